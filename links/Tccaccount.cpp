@@ -244,7 +244,7 @@ void TccAccBalUpdate(TTccLink& /*link*/, const TMsgData& body)
     UpdateAccBal(action, account, balance);
 }
 
-void TccAccPosUpdate(TTccLink& /*link*/, const TMsgData& body)
+void TccAccPosUpdate(TTccLink& link, const TMsgData& body)
 {
     char account[16];
     GetFixed(body, tag::Account, account);
@@ -252,7 +252,8 @@ void TccAccPosUpdate(TTccLink& /*link*/, const TMsgData& body)
     body.GetUInt8(tag::Action, &action);
     TAccPos position;
     DecodeAccPos(body, position);
-    UpdateAccPos(action, account, position);
+    if (UpdateAccPos(action, account, position) == 0 && link.Data().positionChanged)
+        link.Data().positionChanged();
 }
 
 void TccOrderUpdate(TTccLink& link, const TMsgData& body)

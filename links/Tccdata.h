@@ -101,6 +101,8 @@ struct TTccDataHooks {
     // The windows: an account was (re)loaded, with 1 for a new load and 0
     // for a finished list.
     std::function<void(int32_t value)> broadcastAccountLoaded;
+    // A position of the current account changed after its load.
+    std::function<void()> positionChanged;
     std::function<void(const TAccMarginData& margin)> setMargin;
     // The order reply pop-up (shown when no listener handled the reply).
     std::function<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,

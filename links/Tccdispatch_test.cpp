@@ -39,6 +39,7 @@ class TccDispatch : public qm::test::AccountTest {
             events_.push_back("loaded " + std::to_string(value));
         };
         data.webLinksChanged = [this] { events_.push_back("weblinks"); };
+        data.positionChanged = [this] { events_.push_back("position"); };
         data.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code, const char*) {
             events_.push_back("popup " + std::to_string(code));
         };
@@ -77,6 +78,28 @@ TEST_F(TccDispatch, ListPushesLoadTheAccountOnlyWhileItIsAccessed)
     EXPECT_EQ(ClientAcc.AccBalList->At(0)->CashBf, 100.0);
     EXPECT_TRUE(AccLoadFlags.balances);
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"loaded 0"});
+}
+
+TEST_F(TccDispatch, APositionPushOfTheCurrentAccountIsAppliedThenTold)
+{
+    const auto push = [](const char* account, uint8_t action, int32_t qty) -> std::string {
+        return Wire()
+            .Text(tag::Account, account)
+            .U8(tag::Action, action)
+            .Text(tag::ProdCode, "HSIF6")
+            .U8(tag::InOutSide, 'B')
+            .I32(tag::Qty, qty);
+    };
+    tcc_.Receive(kMsgAccPosUpdate, 0, push("ACC2", kActionInsert, 3));
+    EXPECT_EQ(ClientAcc.AccPosList->Count(), 0);
+    EXPECT_TRUE(TakeEvents().empty()) << "another account's position";
+
+    tcc_.Receive(kMsgAccPosUpdate, 0, push("ACC1", kActionInsert, 3));
+    ASSERT_EQ(ClientAcc.AccPosList->Count(), 1);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"position"});
+    tcc_.Receive(kMsgAccPosUpdate, 0, push("ACC1", kActionUpdate, 5));
+    EXPECT_EQ(ClientAcc.AccPosList->At(0)->InOutQty, 5);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"position"});
 }
 
 TEST_F(TccDispatch, AccountInfoStartsALoad)

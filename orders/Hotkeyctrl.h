@@ -68,6 +68,8 @@ std::string HotKeyCaption(uint16_t code, int32_t maxLength);
 // delete buy, sell, all; follow bid, sell, buy, ask; quick close; delete
 // last; reverse.
 constexpr int32_t kOrderHotKeyCount = 10;
+// The capture index of an edit that stands for no order hot key.
+constexpr int32_t kNoOrderHotKey = -1;
 
 // The shortcut codes a keystroke capture refuses: the order hot keys as their
 // dialog last showed them, with the captures it accepted since.

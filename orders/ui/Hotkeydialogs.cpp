@@ -5,14 +5,18 @@
 #include "core/Textids.h"
 #include "orders/ui/Formlayout.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 using namespace qm::gui;
@@ -68,6 +72,50 @@ QString RowCaption(const TOrderKeyRow& row)
     }
     return FromUtf8(caption);
 }
+
+// The actions of a hot-key table's slots 0 to 32, as the setting box
+// captions them.
+const char* const kActionCaptions[THotkeySettingBox::kActionCount] = {
+    "Clear",
+    "Search",
+    "List Active Clients",
+    "Portfolio",
+    "Buy",
+    "Sell",
+    "Sell Portfolio",
+    "Buy Market",
+    "Buy  Best Bid",
+    "Sell Market",
+    "Sell  Best Ask",
+    "Price Up",
+    "Price Down",
+    "Qty Up",
+    "Qty Down",
+    "10M",
+    "AO",
+    "Hold Last Own Order",
+    "Release Last Own Order",
+    "Enquire Order ",
+    "Cancel All Own Orders ",
+    "Send",
+    "Go To Client",
+    "Go To Product",
+    "Go To Price",
+    "Go To Qty",
+    "Go To Order Type",
+    "Lock/Unlock Client",
+    "Lock/Unlock Product",
+    "Lock/Unlock Price",
+    "Lock/Unlock Qty",
+    "Lock/Unlock Type",
+    "Clear Current Field Value",
+};
+// "Search" takes its key only from a ready-made layout.
+constexpr int32_t kSearchEdit = 2;
+constexpr int32_t kSettingRows = 17;
+constexpr int kSettingRowHeight = 24;
+constexpr int kSettingLabelWidth = 170;
+constexpr int kSettingColumnWidth = kSettingLabelWidth + 136;
 
 } // namespace
 
@@ -224,15 +272,143 @@ void TOrderHotKeySet::Accept()
     SetModalResult(mrOk);
 }
 
+// --- Hot-key setting box ------------------------------------------------------
+
+THotkeySettingBox::THotkeySettingBox(THotKeyEntryBox& entry, QWidget* owner)
+    : Form({.style = FormStyle::Dialog,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner),
+      entry_(entry)
+{
+    const int rowsBottom = 20 + kSettingRows * kSettingRowHeight;
+    const int groupWidth = 2 * kSettingColumnWidth + 16;
+    grpKeys = Place(new QGroupBox(this), 8, 8, groupWidth, rowsBottom + 72);
+    const auto rowLeft = [](int32_t n) { return 8 + (n - 1) / kSettingRows * kSettingColumnWidth; };
+    const auto rowTop = [](int32_t n) { return 20 + (n - 1) % kSettingRows * kSettingRowHeight; };
+    // The controls go into the group in the order the box has always made
+    // them: labels, switches, picture buttons, edits.
+    for (int32_t n = 1; n <= kActionCount; ++n)
+        labels_[static_cast<size_t>(n - 1)] =
+            Place(NewPlainLabel(QString::fromLatin1(kActionCaptions[n - 1]), grpKeys), rowLeft(n),
+                  rowTop(n) + 4, kSettingLabelWidth);
+    CheckBox1 = Place(
+        new QCheckBox(QStringLiteral("Use This Shortcut(s) Instead Of User Level Shortcut(s)"), grpKeys), 8,
+        rowsBottom + 8, kSettingColumnWidth + 60);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    cbxMoveCursor = Place(new QCheckBox(QStringLiteral("Move Cursor When Buy/Sell Pressed"), grpKeys), 8,
+                          rowsBottom + 36, kSettingColumnWidth);
+    cbxMoveCursor->setObjectName(QStringLiteral("cbxMoveCursor"));
+    btn59Keys = Place(new QPushButton(QStringLiteral("Reset To 59Keys (Mode 1)"), grpKeys),
+                      kSettingColumnWidth + 96, rowsBottom + 6, 200, 25);
+    btn59Keys->setObjectName(QStringLiteral("btn59Keys"));
+    btnMWSlayout = Place(new QPushButton(QStringLiteral("Reset To MWS Layout"), grpKeys),
+                         kSettingColumnWidth + 96, rowsBottom + 36, 200, 25);
+    btnMWSlayout->setObjectName(QStringLiteral("btnMWSlayout"));
+    for (int32_t n = 1; n <= kActionCount; ++n) {
+        if (n == kSearchEdit)
+            continue;
+        const int left = rowLeft(n) + kSettingLabelWidth + 84;
+        auto* set = Place(new QPushButton(QStringLiteral("..."), grpKeys), left, rowTop(n), 24);
+        set->setObjectName(QStringLiteral("btnSet%1").arg(n));
+        auto* clear = Place(new QPushButton(QStringLiteral("X"), grpKeys), left + 26, rowTop(n), 24);
+        clear->setObjectName(QStringLiteral("btnClear%1").arg(n));
+        connect(set, &QPushButton::clicked, this,
+                [this, n] { RunGuarded([&] { entry_.Capture(Edit(n), kNoOrderHotKey); }); });
+        connect(clear, &QPushButton::clicked, this, [this, n] { Edit(n)->setText(QStringLiteral("None")); });
+        keyButtons_.push_back(set);
+        keyButtons_.push_back(clear);
+    }
+    for (int32_t n = 1; n <= kActionCount; ++n) {
+        auto* edit = Place(new QLineEdit(grpKeys), rowLeft(n) + kSettingLabelWidth, rowTop(n), 80);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(n));
+        edit->setReadOnly(true);
+        edit->setText(QStringLiteral("None"));
+        edits_[static_cast<size_t>(n - 1)] = edit;
+    }
+    btnSetting =
+        Place(new QPushButton(QStringLiteral("OK"), this), groupWidth / 2 - 32, rowsBottom + 88, 80, 25);
+    btnSetting->setObjectName(QStringLiteral("btnSetting"));
+    SetClientSize(groupWidth + 16, rowsBottom + 121);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { ApplyMode(); });
+    for (QPushButton* layout : {btn59Keys, btnMWSlayout})
+        connect(layout, &QPushButton::clicked, this,
+                [this, layout] { RunGuarded([&] { ResetToLayout(layout); }); });
+    connect(btnSetting, &QPushButton::clicked, this, [this] { RunGuarded([this] { Accept(); }); });
+}
+
+int32_t THotkeySettingBox::Execute(THotKeyCtrl& table)
+{
+    table_ = &table;
+    SetCaption(LangText(txt::HotKeySetting));
+    CheckBox1->setChecked(table.GroupMode());
+    // Every edit shows its slot of this table, enabled or not, so OK never
+    // stores what an earlier opening left in a disabled edit.
+    for (int32_t n = 1; n <= kActionCount; ++n)
+        Edit(n)->setText(FromUtf8(table.Slot(n - 1)));
+    ApplyMode();
+    const int32_t result = ShowModal();
+    table_ = nullptr;
+    return result;
+}
+
+void THotkeySettingBox::ApplyMode()
+{
+    const bool on = CheckBox1->isChecked();
+    const QColor text = ToQColor(on ? clWindowText : clGrayText, palette());
+    for (QLabel* label : labels_)
+        Paint(label, QPalette::WindowText, text);
+    for (QPushButton* button : keyButtons_)
+        button->setEnabled(on);
+    const QColor field = ToQColor(on ? clWindow : clMenu, palette());
+    for (QLineEdit* edit : edits_) {
+        edit->setEnabled(on);
+        Paint(edit, QPalette::Base, field);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{cbxMoveCursor, btn59Keys, btnMWSlayout})
+        control->setEnabled(on);
+}
+
+void THotkeySettingBox::ResetToLayout(const QPushButton* button)
+{
+    const bool keys59 = button == btn59Keys;
+    if (!AskYesNoPopup(keys59 ? "Are You Sure To Reset To 59Keys (Mode 1)"
+                              : "Are You Sure To Reset To MWS Layout",
+                       "Quelmont"))
+        return;
+    std::array<std::string, THotKeyCtrl::kSlotCount> texts;
+    THotKeyCtrl::ResetTo59Keys(button->objectName().toStdString(), texts);
+    for (int32_t n = 1; n <= kActionCount; ++n)
+        Edit(n)->setText(FromUtf8(texts[static_cast<size_t>(n - 1)]));
+    MessageBox(keys59 ? QStringLiteral("Reset To 59Keys (Mode 1) Completed")
+                      : QStringLiteral("Reset To MWS Layout Completed"),
+               QStringLiteral("Quelmont"));
+}
+
+void THotkeySettingBox::Accept()
+{
+    if (table_ == nullptr)
+        return;
+    table_->SetGroupMode(CheckBox1->isChecked());
+    std::array<std::string, THotKeyCtrl::kSlotCount> texts;
+    for (int32_t n = 1; n <= kActionCount; ++n)
+        texts[static_cast<size_t>(n - 1)] = Edit(n)->text().toStdString();
+    table_->Save(texts.data(), THotKeyCtrl::kSlotCount);
+    SetModalResult(mrOk);
+}
+
 // --- The installation's dialogs ----------------------------------------------------
 
 THotKeyDialogs::THotKeyDialogs()
-    : entry_(new THotKeyEntryBox(inUse_)), orderKeys_(new TOrderHotKeySet(inUse_, *entry_))
+    : entry_(new THotKeyEntryBox(inUse_)), orderKeys_(new TOrderHotKeySet(inUse_, *entry_)),
+      settings_(new THotkeySettingBox(*entry_))
 {
 }
 
 THotKeyDialogs::~THotKeyDialogs()
 {
+    delete settings_.data();
     delete orderKeys_.data();
     delete entry_.data();
 }
@@ -240,4 +416,9 @@ THotKeyDialogs::~THotKeyDialogs()
 int32_t THotKeyDialogs::ExecuteOrderHotKeys()
 {
     return orderKeys_ ? orderKeys_->Execute() : 0;
+}
+
+int32_t THotKeyDialogs::ExecuteHotKeySettings(THotKeyCtrl& table)
+{
+    return settings_ ? settings_->Execute(table) : 0;
 }

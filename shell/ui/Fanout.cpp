@@ -281,6 +281,11 @@ void OnTradeReset()
     DeliverToSharedWindows(TradeResetEvent{});
 }
 
+void BroadcastPositionChange()
+{
+    Walk(PositionChangeEvent{});
+}
+
 void ApplyPreferencesToWindows()
 {
     Walk(ApplyPreferencesEvent{});

@@ -92,6 +92,9 @@ void ReloadAccountLists();
 void SetClientAccountList(int32_t count, const char* accounts);
 void RefreshOrderEntryControls();
 void OnTradeReset();
+// A position of the current account changed: the tickets' quick-close
+// buttons follow it.
+void BroadcastPositionChange();
 void ApplyPreferencesToWindows();
 void RefreshWebPanes();
 // The cloud profile gave the broker portal link (empty when it has none).

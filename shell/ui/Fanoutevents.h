@@ -115,6 +115,8 @@ struct TickerEvent {
     double price; // the tick price converted once with its decimals
 };
 struct ResetChartMarkersEvent {};
+// A position of the current account changed.
+struct PositionChangeEvent {};
 
 // --- Account lists, preferences and options -------------------------------
 struct ReloadAccountListEvent {};

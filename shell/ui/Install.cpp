@@ -215,6 +215,7 @@ void InstallShellUi(qm::Installation& program)
             link.Data().tradeClassesLoaded = NotifyTradeClassesLoaded;
             // The account's lists arrived: its windows show them.
             link.Data().broadcastAccountLoaded = [](int32_t whole) { BroadcastAccountLoaded(whole != 0); };
+            link.Data().positionChanged = BroadcastPositionChange;
         },
         TLinkSetHooks::kRankTradeServices);
 

@@ -30,10 +30,12 @@
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "links/Updateacc.h"
 #include "orders/Ticketposition.h"
 #include "orders/ui/Hotkeydialogs.h"
 #include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Neworderentry.h"
+#include "orders/ui/Newsinglewin.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
@@ -104,6 +106,10 @@ class AdvanceOrderProgram : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmNewOrderEntry>()) {
+            window->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmNewSingleWin>()) {
             window->Close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -281,6 +287,62 @@ TEST_F(AdvanceOrderProgram, F6ClosesTheHeldStockAtTheMarketAndReverseAsksForTwic
         << "the closing sell fills at the market";
     ASSERT_TRUE(AdvanceOrderPoll([quickClose] { return !quickClose->isEnabled(); }));
     EXPECT_EQ(quickClose->text(), QStringLiteral("No position to close"));
+}
+
+// The held stock's position changes on the account: both kinds of ticket
+// show it on their quick-close buttons from the change itself, before any
+// data-change poll.
+TEST_F(AdvanceOrderProgram, APositionChangeReachesEveryTicketsQuickCloseAtOnce)
+{
+    TfrmNewOrderEntry* ticket = OpenTicketOnTheHeldStock();
+    ASSERT_NE(ticket, nullptr);
+    frmMain->MenuItem("mnuNewSingleWin")->trigger();
+    auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
+    ASSERT_NE(single, nullptr);
+    single->txtProdCode->setText(QStringLiteral("00005"));
+    emit single->txtProdCode->editingFinished();
+    std::vector<QPushButton*> buttons = {ticket->Named<QPushButton>("btnQuickClosePos"),
+                                         single->Named<QPushButton>("btnQuickClosePos")};
+    ASSERT_TRUE(AdvanceOrderPoll([&] { return buttons[0]->isEnabled() && buttons[1]->isEnabled(); }));
+
+    char key[16] = "0005.HK";
+    const TAccPos* held = ClientAcc.AccPosList->FindRecord(key);
+    ASSERT_NE(held, nullptr);
+    TAccPos closed = *held;
+    closed.InOutQty = 0;
+    closed.DayLong = closed.DayShort = closed.PrevQty = 0;
+    ASSERT_EQ(UpdateAccPos(kActionUpdate, ClientAcc.AccNo, closed), 0);
+    BroadcastPositionChange();
+    for (QPushButton* button : buttons) {
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->text(), QStringLiteral("No position to close"));
+    }
+}
+
+// The single window's ShortKey opens the hot-key setting box on its own
+// table: the key set there is stored for the user and in force at once.
+TEST_F(AdvanceOrderProgram, TheSingleWindowsShortKeySetsItsTableKeys)
+{
+    frmMain->MenuItem("mnuNewSingleWin")->trigger();
+    auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
+    ASSERT_NE(single, nullptr);
+    EXPECT_FALSE(single->HotKeys().GroupMode());
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form& form) {
+        if (auto* box = qobject_cast<THotkeySettingBox*>(&form)) {
+            box->CheckBox1->click();
+            box->findChild<QPushButton*>(QStringLiteral("btnSet5"))->click();
+            EXPECT_EQ(box->Edit(5)->text(), QStringLiteral("Ctrl+F10"));
+            box->btnSetting->click();
+            return int(qm::gui::mrNone);
+        }
+        QTest::keyClick(static_cast<THotKeyEntryBox&>(form).lblHint, Qt::Key_F10, Qt::ControlModifier);
+        return int(qm::gui::mrOk);
+    }});
+    single->btnKeySettings->click();
+    EXPECT_TRUE(single->HotKeys().GroupMode());
+    EXPECT_EQ(single->HotKeys().IndexOf("Ctrl+F10"), THotKeyCtrl::kSlotBuy);
+    EXPECT_EQ(OpenUserIni()->ReadString("FrmKeySetting\\1", "4", ""), "Ctrl+F10");
+    OpenUserIni()->EraseSection("FrmKeySetting\\1");
 }
 
 TEST_F(AdvanceOrderProgram, TheDesktopBringsTheTicketBackWithItsTabsAndKeys)

@@ -189,6 +189,7 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&TbcHooks(), TTbcHooks, queueGeneralMessage),
         QM_HOOK(&TbcHooks(), TTbcHooks, isQuietUser),
         QM_HOOK(LinkData(), TTccDataHooks, broadcastAccountLoaded),
+        QM_HOOK(LinkData(), TTccDataHooks, positionChanged),
         QM_HOOK(LinkData(), TTccDataHooks, setMargin),
         QM_HOOK(LinkData(), TTccDataHooks, showOrderReply),
         QM_HOOK(LinkData(), TTccDataHooks, offerOrderReply),
