@@ -105,6 +105,7 @@ int TNewVQChartGraph::MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y)
     fmXYInfo info{};
     fmGraphGetXYinfo(&Graph, dc, x, y, &info);
     hitSubwin_ = info.subwin;
+    hoverBar_ = info.subwin >= 0 ? std::clamp(static_cast<int32_t>(info.barPos), 0, Bars.size - 1) : -1;
     crossX_ = x;
     crossY_ = y;
     crossValue_ = info.rightValue;
@@ -199,6 +200,57 @@ int TNewVQChartGraph::GetSelection(int32_t& id, int32_t& field) const
                 return 0;
             }
     return -1;
+}
+
+int TNewVQChartGraph::MoveCrossHair(int32_t direction)
+{
+    if (!BaseChartAdded || Bars.size <= 0 || !crossHair_)
+        return -1;
+    const int32_t bar = GetCrossHairBar();
+    if (hitSubwin_ < 0 || hitSubwin_ >= Graph.subwinCount) {
+        // Not yet over the chart: it starts on the bar's close.
+        hitSubwin_ = 0;
+        crossValue_ = Bars.close.data[bar];
+        (void)fmGraphGetXYpos(&Graph, 0, Graph.subwins[0].rightAxisChart, bar, crossValue_, &crossX_,
+                              &crossY_);
+    }
+    const fmSubwin& sub = Graph.subwins[hitSubwin_];
+    const int32_t chart = sub.rightAxisChart;
+    int32_t x = 0, y = 0;
+    switch (direction) {
+    case 0:
+    case 1: {
+        const int32_t next = direction == 0 ? bar + 1 : bar - 1;
+        if (next < 0 || next >= Bars.size ||
+            (fmGraphGetXYpos(&Graph, hitSubwin_, chart, next, 0, &x, &y) & 1))
+            return -1;
+        crossBar_ = next;
+        crossX_ = x;
+        return 0;
+    }
+    case 2:
+    case 3: {
+        const int32_t up = direction == 2 ? 1 : -1;
+        double value = crossValue_;
+        if (hitSubwin_ == 0) {
+            const double step = (PriceStep == 0 ? 1 : PriceStep) / std::pow(10.0, std::max(0, Decimals));
+            value = TruncateToPriceStep(crossValue_) + up * step;
+        }
+        (void)fmGraphGetXYpos(&Graph, hitSubwin_, chart, bar, value, &x, &y);
+        if (hitSubwin_ != 0 || y == crossY_) {
+            y = crossY_ - up;
+            value = fmGraphYToValue(&Graph, hitSubwin_, chart, y);
+        }
+        if (y < sub.rcSub.top || y >= sub.rcSub.bottom)
+            return -1;
+        crossBar_ = bar;
+        crossY_ = y;
+        crossValue_ = value;
+        return 0;
+    }
+    default:
+        return -1;
+    }
 }
 
 int TNewVQChartGraph::GetCrossHairPrice(double* out) const

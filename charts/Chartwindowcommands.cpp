@@ -103,6 +103,7 @@ constexpr std::string_view kStyleItems[] = {"pmnCandle", "pmnBars", "pmnLine", "
 constexpr std::string_view kScaleItems[] = {"pmnScaleLeft", "pmnScaleRight", "pmnScaleBoth",
                                             "ScaleLeft1",   "ScaleRight1",   "ScaleBoth1"};
 constexpr std::string_view kIndTextSizeItems[] = {"pmnIndSmall", "pmnIndMedian", "pmnIndBig"};
+constexpr std::string_view kColourStyleItems[] = {"pmnBlackStyle", "pmnWhiteStyle", "pmnClassicStyle"};
 constexpr std::string_view kDrawToolItems[] = {
     "pmnToolLine2",  "pmnRect1",    "pmnCrossover1",    "pmnHorLine1",     "pmnEllicpse1",
     "pmnFibonacci1", "pmnGannFan1", "pmnInfiniteLine1", "pmnTimeDivider1", "pmnCombination1"};
@@ -137,6 +138,16 @@ std::span<const std::string_view> ScaleItems()
 std::span<const std::string_view> IndicatorTextSizeItems()
 {
     return kIndTextSizeItems;
+}
+
+std::span<const std::string_view> ColourStyleItems()
+{
+    return kColourStyleItems;
+}
+
+bool TradeMarksDue(int32_t interval, bool timeSharing)
+{
+    return interval >= 5 && interval <= 3600 && !timeSharing;
 }
 
 std::span<const std::string_view> DrawToolItems()
@@ -330,6 +341,16 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"mnuChartPriceAuto", C, txt::Auto}},
     {kAll, {"mnuChartPrice5", C, txt::N5Levels}},
     {kAll, {"mnuChartPrice10", C, txt::N10Levels}},
+    // Window 1's view commands.
+    {kW1, {"pmnBlackStyle", C, txt::BlackStyle}},
+    {kW1, {"pmnWhiteStyle", C, txt::WhiteStyle}},
+    {kW1, {"pmnClassicStyle", C, txt::ClassicStyle}},
+    {kW1, {"pmnTradeLog", C, txt::ShowTradeFlag}},
+    {kW1, {"mnuShowBuySell", C, txt::ChartOrder}},
+    {kW1, {"btnBS", H, txt::ChartOrder}},
+    {kW1, {"mnuShowChartHint", C, txt::ShowChartDataBox}},
+    {kW1, {"mnuShowTool", C, txt::TitleToolBar}},
+    {kW1, {"mnuDisplayDayLine", C, txt::DisplayDayLine}},
 };
 
 uint8_t MaskOf(TChartWindowKind kind)
@@ -357,7 +378,9 @@ std::vector<TCaptionRow> CaptionRowsOf(TChartWindowKind kind)
 constexpr std::string_view kKeptCaptions[] = {
     // Design captions kept in every language.
     "pmnMeasure1", "mnuShowdaydivider", "btnInsert", "btnAddTicker", "btnInputProduct", "btnHelp",
-    "btnSetting",
+    "btnSetting", "btnBS",
+    // Window 1's title buttons show their letters.
+    "btnDefaultColor", "btnAnModePrice", "btnAnMode",
     // Window 2's indicator speed buttons carry the indicators' short names.
     "sbtnVolume", "sbtnSMA", "sbtnWMA", "sbtnEMA", "sbtnRSI", "sbtnDMI", "sbtnBOLL", "sbtnOVB", "sbtnMACD",
     "sbtnKDJ", "sbtnPROC", "sbtnRI", "sbtnCCI", "sbtnWilliams", "sbtnDPO", "sbtnDX", "sbtnSAR",

@@ -58,11 +58,17 @@ std::span<const std::string_view> PeriodItems(TChartWindowKind kind);
 // The period speed buttons, of which at most one is bold.
 std::span<const std::string_view> PeriodButtons();
 
+// The user's done trades are marked on bar charts of 5 seconds to 60
+// minutes only: not on the tick, daily or time-sharing chart.
+bool TradeMarksDue(int32_t interval, bool timeSharing);
+
 // --- Choice groups ----------------------------------------------------------
 
 std::span<const std::string_view> StyleItems();
 std::span<const std::string_view> ScaleItems();
 std::span<const std::string_view> IndicatorTextSizeItems();
+// The colour styles of window 1: black, white and classic.
+std::span<const std::string_view> ColourStyleItems();
 // The drawing tools: menu items unticked and tool buttons raised together.
 std::span<const std::string_view> DrawToolItems();
 std::span<const std::string_view> DrawToolButtons();

@@ -37,6 +37,20 @@ TEST(ChartPeriodCycle, StepsWalkTheClosedCycleAndNothingElse)
     }
 }
 
+TEST(ChartTradeMarks, OnlyBarChartsOfFiveSecondsToAnHourAreMarked)
+{
+    struct Case {
+        int32_t interval;
+        bool timeSharing, due;
+    };
+    const Case cases[] = {
+        {1, false, false}, {4, false, false},   {5, false, true},     {60, false, true},
+        {60, true, false}, {3600, false, true}, {3601, false, false}, {86400, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TradeMarksDue(c.interval, c.timeSharing), c.due) << c.interval << " " << c.timeSharing;
+}
+
 TEST(ChartPeriodMarks, EachLoadedPeriodTicksItsTwoItemsAndBoldsItsButton)
 {
     struct Case {

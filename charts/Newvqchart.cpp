@@ -546,6 +546,14 @@ void TNewVQChart::ToggleCrossHair()
     Refresh(false);
 }
 
+int TNewVQChart::MoveCrossHair(int32_t direction)
+{
+    if (Graph->MoveCrossHair(direction) != 0)
+        return -1;
+    Refresh(false);
+    return 0;
+}
+
 void TNewVQChart::OnMouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
 {
     if (!Graph->BaseChartAdded)

@@ -182,6 +182,10 @@ class TNewVQChart {
     void ZoomOut();
     void ScrollTo(int32_t lastBar);
     void ToggleCrossHair();
+    bool CrossHairShown() const { return Graph->CrossHair(); }
+    // The cross-hair moved by key (0 right, 1 left, 2 up, 3 down) and
+    // painted there; 0, or -1 when it cannot move.
+    int MoveCrossHair(int32_t direction);
     // The picture's pointer events, with the surface the picture was
     // painted on.
     void OnMouseDown(qm::DrawSurface* dc, int32_t x, int32_t y);

@@ -391,6 +391,16 @@ class TNewVQChartGraph {
     void SetCrossHair(bool on) { crossHair_ = on; }
     bool CrossHair() const { return crossHair_; }
     int32_t GetCrossHairBar() const;
+    // Moves the cross-hair by key: 0 one bar right (not past the last bar),
+    // 1 one bar left (not before the first visible bar), 2 one price step
+    // up, 3 one down (at least a pixel, within its sub-window). 0, or -1
+    // when it cannot move or is off.
+    int MoveCrossHair(int32_t direction);
+    // Where the cross-hair stands on the picture.
+    int32_t CrossX() const { return crossX_; }
+    int32_t CrossY() const { return crossY_; }
+    // The bar under the mouse, -1 when it is off the bars.
+    int32_t HoverBar() const { return hoverBar_; }
     // The price under the cross-hair in the price sub-window, on the step.
     int GetCrossHairPrice(double* out) const;
     int GetLastClose(double* out) const;
@@ -703,6 +713,7 @@ class TNewVQChartGraph {
     bool orderDetailMoved_ = false;
     double crossValue_ = 0;
     int32_t crossBar_ = -1;
+    int32_t hoverBar_ = -1;
     int32_t crossX_ = 0;
     int32_t crossY_ = 0;
 };

@@ -148,6 +148,8 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
         BuildIndicatorBar();
     BuildActions();
     BuildDepthMenu();
+    if (kind_ == TChartWindowKind::Pro)
+        BuildViewCommands();
     frame_.ChartWidget()->SetPopupMenus(pmChartStyle_, nullptr);
     TNewVQChart& chart = *frame_.Chart();
     chart.OnSelectDone = [this] {
@@ -171,7 +173,7 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
         Button("btnFibTime")->setEnabled(false);
     }
     Tick("pmnToolBar", true);
-    Tick("mnuShowdaydivider", chart.ShowDayLine);
+    ShowDayLineChecks();
     SetLanguage();
 }
 
@@ -341,7 +343,7 @@ void TChartCommandSet::BuildMenus()
         pmChartStyle_, "mnuShowdaydivider",
         [this] {
             Chart()->ToggleDayLine(false);
-            Tick("mnuShowdaydivider", Chart()->ShowDayLine);
+            ShowDayLineChecks();
         },
         true)
         ->setText(QStringLiteral("Show Day Divider"));
@@ -570,6 +572,8 @@ void TChartCommandSet::BuildActions()
         {"actShowPrice", Qt::Key_F6, [this] { frame_.btnAnModePriceButtonClick(); }},
         {"actUpPeriod", Qt::Key_F7, [this] { StepPeriod(false); }},
         {"actDownPeriod", Qt::Key_F8, [this] { StepPeriod(true); }},
+        // Esc is the window's: it closes nothing and reaches no control.
+        {"actEsc", Qt::Key_Escape, [] {}},
     };
     for (const TKeyAction& a : actions) {
         auto* action = new QAction(&frame_);
@@ -601,11 +605,18 @@ bool TChartCommandSet::KeyPreview(QWidget* target, QKeyEvent& key)
     return false;
 }
 
-// Scrolls or zooms the chart and erases the selected drawing; the key still
-// goes on to the control that has the focus.
+// Scrolls or zooms the chart, or moves the cross-hair while it shows, and
+// erases the selected drawing; the key still goes on to the control that
+// has the focus.
 void TChartCommandSet::FormKeyDown(int key)
 {
-    QScrollBar& bar = *frame_.ChartWidget()->ScrollBar();
+    TChartWidget& widget = *frame_.ChartWidget();
+    if (const int32_t direction = TChartWidget::CrossHairDirection(key);
+        direction >= 0 && Chart()->CrossHairShown()) {
+        (void)widget.MoveCrossHair(direction);
+        return;
+    }
+    QScrollBar& bar = *widget.ScrollBar();
     switch (key) {
     case Qt::Key_Home:
         bar.setValue(bar.minimum());

@@ -47,6 +47,24 @@ class TChartCommandSet : public QObject {
     void SetLanguage();
     // The lock item follows the product lock.
     void ShowProductLock(bool locked);
+    // The chart-order item and button follow the chart-order marks.
+    void ShowBuySellChecks(bool shown) const;
+    // The user's done trades are wanted on the chart: "Show Trader" is
+    // ticked, in a window that has it.
+    bool TradeMarksWanted() const;
+
+    // Window 1's view commands.
+    // The classic style: white, bars only, without tool bar, tabs, status
+    // bar, title buttons or quote panel; a second click does nothing.
+    void EnterClassicStyle();
+    // Back to the normal layout, before a black or white style applies.
+    void LeaveClassicStyle();
+    void SetColourStyle(bool white);
+    // The title buttons beside the product box (help stays).
+    void ShowTitleToolButtons(bool shown);
+    bool TitleToolButtonsShown() const { return titleButtonsShown_; }
+    // The data box of the bar under the mouse.
+    void SetShowChartHint(bool shown);
 
     // The period commands and the step keys.
     void RunPeriod(const TPeriodRequest& request);
@@ -67,6 +85,10 @@ class TChartCommandSet : public QObject {
     void BuildToolButtons();
     void BuildIndicatorBar();
     void BuildDepthMenu();
+    void BuildViewCommands();
+    void ToggleTradeMarks();
+    // "Show Day Divider" and "Display Day Line" are ticked alike.
+    void ShowDayLineChecks() const;
     // The depth tables show 0 ("Auto"), 5 or 10 levels; the menu ticks the one.
     void SetViewDepthLevel(int32_t level);
     void UpdateDepthLevelChecks() const;
@@ -108,5 +130,6 @@ class TChartCommandSet : public QObject {
     const TChartWindowKind kind_;
     QMenu* pmChartStyle_ = nullptr;
     QWidget* toolBar3_ = nullptr;
+    bool titleButtonsShown_ = true;
     std::vector<QAction*> keyActions_;
 };

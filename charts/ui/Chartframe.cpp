@@ -38,6 +38,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
@@ -117,6 +118,7 @@ void TChartFrame::BuildControls()
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(1);
     auto* top = new QHBoxLayout;
+    productRow_ = top;
     rows->addLayout(top);
     commandRow_ = new QHBoxLayout;
     commandRow_->setSpacing(0);
@@ -278,6 +280,7 @@ std::vector<TChartPollStep> TChartFrame::MakePollSteps()
     steps.push_back({.logText = "Chart PollOrderInfo Exception: ", .run = part(Parts.pollOrderInfo)});
     if (traits_.pollsTradeLog)
         steps.push_back({.logText = "Chart PollTradeLogInfo Exception: ",
+                         .when = [this] { return TradeMarksDue(); },
                          .run = [this] { imgChart_->PollTradeMarks(); }});
     steps.push_back(
         {.logText = "Chart RefreshPrcModeData Exception: ", .run = [this] { RefreshPrcModeData(); }});
@@ -388,6 +391,36 @@ void TChartFrame::SetToolBarVisible(bool visible)
     pnlTop_->setVisible(visible);
 }
 
+void TChartFrame::SetBarsVisible(bool visible)
+{
+    SetToolBarVisible(visible);
+    pageControl_->tabBar()->setVisible(visible);
+    statusBar_->setVisible(visible);
+}
+
+void TChartFrame::AddTitleButton(QWidget* button)
+{
+    productRow_->addWidget(button);
+}
+
+bool TChartFrame::TradeMarksDue() const
+{
+    const TNewVQChart* chart = Chart();
+    return chart && ClientAcc.AccNo[0] != '\0' && commands_->TradeMarksWanted() &&
+           ::TradeMarksDue(chart->Interval, chart->TimeSharing);
+}
+
+void TChartFrame::SetBuySellShown(bool shown)
+{
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    if (shown != buySellShown_)
+        chart->ShowBuySell(shown);
+    buySellShown_ = shown;
+    commands_->ShowBuySellChecks(shown);
+}
+
 void TChartFrame::AddToolBarControl(QWidget* control)
 {
     commandRow_->insertWidget(commandRow_->count() - 1, control);
@@ -448,7 +481,7 @@ void TChartFrame::ProductBoxEnter()
     categoryProduct_ = code;
     ClearTickerQueue();
     ShowLoading();
-    buySellShown_ = false;
+    SetBuySellShown(false);
     ShowCategoryPanel(false);
 }
 
@@ -469,7 +502,7 @@ int TChartFrame::ChangeProduct(const std::string& code)
         quotePanel_->SetOrderQueueProduct(code);
         chart->FirstLoad = false;
         ShowLoading();
-        buySellShown_ = false;
+        SetBuySellShown(false);
         ClearTickerQueue();
         return 0;
     } catch (const std::exception& error) {
@@ -768,16 +801,22 @@ void TChartFrame::RefreshAccInfoData()
 
 void TChartFrame::btnDefaultColorButtonClick()
 {
+    const TNewVQChart* chart = Chart();
+    if (chart && chart->Graph->BaseChartAdded)
+        ApplyColourStyle(chart->Graph->GetBackgroundColor() == 0);
+}
+
+void TChartFrame::ApplyColourStyle(bool white)
+{
     TNewVQChart* chart = Chart();
-    if (!chart || !chart->Graph->BaseChartAdded)
+    if (!chart)
         return;
-    const bool toWhite = chart->Graph->GetBackgroundColor() == 0;
-    const int32_t background = toWhite ? kWhiteBackground : 0;
+    const int32_t background = white ? kWhiteBackground : 0;
     chart->Graph->SetBackgroundColor(background);
     if (Parts.sidePanelColours)
         Parts.sidePanelColours(background);
-    chart->SetHollowBar(toWhite ? 1 : -1);
-    hollowBarVisible_ = !toWhite;
+    chart->SetHollowBar(white ? 1 : -1);
+    hollowBarVisible_ = !white;
     imgChart_->Redraw();
 }
 

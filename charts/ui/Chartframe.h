@@ -128,6 +128,15 @@ class TChartFrame : public QWidget {
     // The top tool bar shown or hidden.
     void SetToolBarVisible(bool visible);
     bool ToolBarVisible() const { return toolBarVisible_; }
+    // The tool bar, the page tabs and the status bar together (the classic
+    // style hides them).
+    void SetBarsVisible(bool visible);
+    // White background with filled bars, or black with hollow ones; the
+    // side panels follow.
+    void ApplyColourStyle(bool white);
+    // The chart-order marks (the chart's buy and sell buttons).
+    bool BuySellShown() const { return buySellShown_; }
+    void SetBuySellShown(bool shown);
     void AddTicker2InfoBox(const TTickerData& trade);
     // The RECORD page's test trade (only with the test menu enabled).
     void AddTestTicker(int32_t time);
@@ -199,6 +208,8 @@ class TChartFrame : public QWidget {
     QWidget* ToolBar() const { return pnlTop_; }
     // A control added at the tool bar's end, and a bar added under the pages.
     void AddToolBarControl(QWidget* control);
+    // A title button at the right end of the product row.
+    void AddTitleButton(QWidget* button);
     void AddBodyBar(QWidget* bar);
     TChartQuotePanel* QuotePanel() const { return quotePanel_; }
     TChartPositionStrip* PositionStrip() const { return positionStrip_; }
@@ -224,6 +235,9 @@ class TChartFrame : public QWidget {
     void AddTickerBarToChart(const TFoldedTrades& folded);
     void FilterOrders(const std::string& code);
     void ShowLoading();
+    // The user's done trades are marked: an account, the marks wanted and a
+    // bar chart they fit.
+    bool TradeMarksDue() const;
     // The product the chart shows, or the one it is loading.
     std::string ChartProduct() const;
 
@@ -233,6 +247,7 @@ class TChartFrame : public QWidget {
 
     QWidget* pnlTop_ = nullptr;
     QBoxLayout* commandRow_ = nullptr;
+    QBoxLayout* productRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
     QCheckBox* chkLockproduct_ = nullptr;
     QTabWidget* pageControl_ = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/chart/Qtsurface.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -206,6 +207,41 @@ void TChartWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     qm::QtImageSurface surface(picture_);
     chart_->OnMouseMove(&surface, event->position().x(), event->position().y());
+    if (showHint_) {
+        const int32_t bar = chart_->Graph->HoverBar();
+        setToolTip(bar < 0 ? QString() : QString::fromStdString(chart_->Graph->HeaderText(bar)));
+    }
+}
+
+void TChartWidget::SetShowHint(bool shown)
+{
+    showHint_ = shown;
+    if (!shown)
+        setToolTip({});
+}
+
+int32_t TChartWidget::CrossHairDirection(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+        return 0;
+    case Qt::Key_Left:
+        return 1;
+    case Qt::Key_Up:
+        return 2;
+    case Qt::Key_Down:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+bool TChartWidget::MoveCrossHair(int32_t direction)
+{
+    if (chart_->MoveCrossHair(direction) != 0)
+        return false;
+    QCursor::setPos(mapToGlobal(QPoint(chart_->Graph->CrossX(), chart_->Graph->CrossY())));
+    return true;
 }
 
 void TChartWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -239,6 +275,12 @@ void TChartWidget::wheelEvent(QWheelEvent* event)
 
 void TChartWidget::keyPressEvent(QKeyEvent* event)
 {
+    // With the cross-hair on, the arrows carry it.
+    if (const int32_t direction = CrossHairDirection(event->key());
+        direction >= 0 && chart_->CrossHairShown()) {
+        (void)MoveCrossHair(direction);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Up:

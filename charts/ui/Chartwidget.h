@@ -52,6 +52,14 @@ class TChartWidget : public QWidget {
     void Redraw() { OnRefresh(false); }
     // The scroll bar re-ranged to the chart's visible bars.
     void UpdateChartScrollBar() { SyncScrollBar(); }
+    // The cross-hair moved by key (0 right, 1 left, 2 up, 3 down); the mouse
+    // pointer follows it. False when it could not move.
+    bool MoveCrossHair(int32_t direction);
+    // The direction an arrow key moves the cross-hair in; -1 for other keys.
+    static int32_t CrossHairDirection(int key);
+    // The data of the bar under the mouse as the picture's hint.
+    void SetShowHint(bool shown);
+    bool HintShown() const { return showHint_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,4 +93,5 @@ class TChartWidget : public QWidget {
     QTimer* pollTimer_ = nullptr;
     bool syncing_ = false;
     bool dirty_ = true;
+    bool showHint_ = false;
 };

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -1050,6 +1052,108 @@ TEST_F(ChartWindows, TheLockKeepsTheProductAgainstHandOvers)
     EXPECT_FALSE(frame->LockId());
     EXPECT_FALSE(IsTicked(*frame, "mnuLockProduct"));
     EXPECT_FALSE(frame->ProductBox()->isReadOnly());
+}
+
+// Window 1's view commands: the title buttons, the done-trade and chart-order
+// marks, the day line and the data box, each ticked alike wherever it shows;
+// the classic style, which a second click leaves alone and a colour style
+// leaves; the arrows carry a shown cross-hair.
+TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleComesAndGoes)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    TChartCommandSet& commands = frame->Commands();
+    TNewVQChart& chart = *frame->Chart();
+    const auto shown = [&](const char* name) { return commands.Button(name)->isVisibleTo(frame); };
+
+    // The title buttons start hidden; help stays.
+    for (bool on : {true, false}) {
+        commands.Item("mnuShowTool")->trigger();
+        EXPECT_EQ(IsTicked(*frame, "mnuShowTool"), on);
+        for (const char* name : {"btnAnMode", "btnAnModePrice", "btnDefaultColor", "btnInputProduct"})
+            EXPECT_EQ(shown(name), on) << name;
+        EXPECT_TRUE(shown("btnHelp"));
+    }
+
+    // Two-way switches: each control's item (and button) ticked with the state.
+    struct Switch {
+        const char* control;
+        std::vector<const char*> ticked;
+        std::function<bool()> state;
+    };
+    const Switch switches[] = {
+        {"pmnTradeLog", {"pmnTradeLog"}, [&] { return commands.TradeMarksWanted(); }},
+        {"btnBS", {"mnuShowBuySell"}, [&] { return frame->BuySellShown(); }},
+        {"mnuShowBuySell", {"mnuShowBuySell"}, [&] { return frame->BuySellShown(); }},
+        {"mnuDisplayDayLine", {"mnuDisplayDayLine", "mnuShowdaydivider"}, [&] { return chart.ShowDayLine; }},
+        {"mnuShowdaydivider", {"mnuDisplayDayLine", "mnuShowdaydivider"}, [&] { return chart.ShowDayLine; }},
+        {"mnuShowChartHint", {"mnuShowChartHint"}, [&] { return frame->ChartWidget()->HintShown(); }},
+    };
+    for (const Switch& s : switches)
+        for (int click = 0; click < 2; ++click) {
+            const bool before = s.state();
+            if (QAction* item = commands.Item(s.control))
+                item->trigger();
+            else
+                commands.Button(s.control)->click();
+            EXPECT_NE(s.state(), before) << s.control;
+            for (const char* item : s.ticked)
+                EXPECT_EQ(IsTicked(*frame, item), s.state()) << s.control << " " << item;
+        }
+    EXPECT_FALSE(commands.Button("btnBS")->isChecked());
+    // Switching the trade marks off takes the marks off the chart.
+    commands.Item("pmnTradeLog")->trigger();
+    chart.AddTradeMark(chart.Graph->BarCount() - 1, 1, 2);
+    commands.Item("pmnTradeLog")->trigger();
+    EXPECT_EQ(chart.GetTradeMarkCount(), 0);
+    // Another product switches the chart-order marks off.
+    commands.Item("mnuShowBuySell")->trigger();
+    Enter(*frame, "0005.HK");
+    EXPECT_FALSE(frame->BuySellShown());
+    EXPECT_FALSE(IsTicked(*frame, "mnuShowBuySell"));
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame) && frame->Chart()->ProdCode == "0005.HK"; }));
+
+    const auto ticked = [&] {
+        std::vector<std::string> names;
+        for (std::string_view name : ColourStyleItems())
+            if (IsTicked(*frame, name))
+                names.emplace_back(name);
+        return names;
+    };
+    commands.Item("pmnClassicStyle")->trigger();
+    EXPECT_TRUE(chart.ClassicStyle);
+    EXPECT_EQ(ticked(), std::vector<std::string>{"pmnClassicStyle"});
+    EXPECT_FALSE(frame->ToolBar()->isVisibleTo(frame));
+    EXPECT_FALSE(frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisibleTo(frame));
+    EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0xFFFFFF);
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    // Again: nothing reloads.
+    commands.Item("pmnClassicStyle")->trigger();
+    EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
+    commands.Item("pmnBlackStyle")->trigger();
+    EXPECT_FALSE(chart.ClassicStyle);
+    EXPECT_EQ(ticked(), std::vector<std::string>{"pmnBlackStyle"});
+    EXPECT_TRUE(frame->ToolBar()->isVisibleTo(frame));
+    EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0);
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+
+    // The arrows typed into the product box carry the cross-hair.
+    ChartSettle();
+    commands.Button("btnCrossover")->click();
+    ASSERT_TRUE(chart.CrossHairShown());
+    const int32_t bar = chart.Graph->GetCrossHairBar();
+    QTest::keyClick(frame->ProductBox(), Qt::Key_Left);
+    EXPECT_EQ(chart.Graph->GetCrossHairBar(), bar - 1);
+    QTest::keyClick(frame->ProductBox(), Qt::Key_Right);
+    EXPECT_EQ(chart.Graph->GetCrossHairBar(), bar);
+    // Not past the last bar.
+    QTest::keyClick(frame->ProductBox(), Qt::Key_Right);
+    EXPECT_EQ(chart.Graph->GetCrossHairBar(), bar);
+    const int32_t y = chart.Graph->CrossY();
+    QTest::keyClick(frame->ProductBox(), Qt::Key_Up);
+    EXPECT_LT(chart.Graph->CrossY(), y);
 }
 
 namespace {
