@@ -154,6 +154,8 @@ struct TCtpArbStore {
     int32_t TradingPeriods[4][2] = {};
     int32_t LastOrderNo = 0;
     TArbMarket Market;
+    // Shows the spread order list window (when spread orders block a close).
+    std::function<void()> ShowOrderList;
 };
 
 // The installed store, or null.

@@ -410,11 +410,13 @@ bool ArbCheckTradingTime(const TCTPArbPrice& pair, bool showMessage, bool checkY
 
 bool CtpArbCanClose()
 {
-    const TCtpArbStore* store = CtpArbData();
+    TCtpArbStore* store = CtpArbData();
     if (!store || !store->OrderList || store->OrderList->Count() == 0)
         return true;
     (void)AppMessageBox(GetLangText(txt::ArbitrageOrdersStillWorking), GetLangText(txt::SpreaderOrder),
                         kMbOk);
+    if (store->ShowOrderList)
+        store->ShowOrderList();
     return false;
 }
 

@@ -344,6 +344,23 @@ TextId ValidateArbPairInput(const std::string& xCode, const std::string& yCode, 
     return txt::NoText;
 }
 
+std::string ArbPairConfirmText(int32_t mode, const TCTPArbPrice& pair)
+{
+    const std::string er = ArbRealText(pair.ExchangeRate);
+    const std::string m = ArbRealText(pair.MValue);
+    char text[1024];
+    (void)std::snprintf(text, sizeof text,
+                        "%.50s:\n%.50s: %.50s\n%.50s: %.50s\n%.50s: %.50s\n%.50s: %.50s\n%.50s: PD = %s - "
+                        "%.50s*%.50s*%s\n%.50s: %.50s",
+                        GetLangText(mode == 1 ? txt::AddSpreaderProduct : txt::ChangeAlertButton),
+                        GetLangText(txt::Leg1), pair.YProdCode, GetLangText(txt::Leg2), pair.XProdCode,
+                        GetLangText(txt::ArbExchangeRate), er.c_str(), GetLangText(txt::ArbValue), m.c_str(),
+                        GetLangText(txt::ArbFormula), GetLangText(txt::ArbLegOneMark), er.c_str(), m.c_str(),
+                        GetLangText(txt::ArbLegTwoMark), GetLangText(txt::TradePeriod),
+                        ArbPeriodsText(pair.TimeZone).c_str());
+    return text;
+}
+
 std::string ArbPeriodsText(const int32_t (&periods)[4][2])
 {
     TCtpTradingPeriod shown[4];

@@ -89,6 +89,10 @@ bool ReadArbPairDesktop(const TRegIniFile& ini, const std::string& section, TCTP
 // txt::NoText when the pair may be used.
 TextId ValidateArbPairInput(const std::string& xCode, const std::string& yCode, double mValue,
                             double exchangeRate, const int32_t (&periods)[4][2]);
+// The question the pair edit box asks before it hands a pair on (mode 1
+// adds it, any other changes one): the legs, ER, M, the formula and the
+// trading periods.
+std::string ArbPairConfirmText(int32_t mode, const TCTPArbPrice& pair);
 // The trading periods as the windows show them.
 std::string ArbPeriodsText(const int32_t (&periods)[4][2]);
 

@@ -61,15 +61,8 @@ class ArbGrids : public qm::ctptest::ArbListsTest {
     }
     TCTPArbOrder* AddOrder(int32_t no, int8_t state)
     {
-        TCTPArbOrder o{};
-        SetText(o.Pair.XProdCode, "HSIX");
-        SetText(o.Pair.YProdCode, "HSIY");
-        o.Pair.XCodeType = o.Pair.YCodeType = kArbSourceOwn;
-        o.Pair.XQty = 1;
+        TCTPArbOrder o = qm::ctptest::TestArbOrder("HSIX", "HSIY", no, state);
         o.Pair.YQty = 2;
-        o.OrderNo = no;
-        o.State = state;
-        o.Side = '0';
         o.XTraded = 1;
         EXPECT_GE(CtpArbAddOrder(o), 0);
         return arb_.store.OrderList->FindRecord(&no);

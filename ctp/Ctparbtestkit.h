@@ -13,6 +13,25 @@
 
 namespace qm::ctptest {
 
+// A spread order on two own-system legs, M and ER 1, trading the whole
+// day, one lot a leg, buying the spread.
+inline TCTPArbOrder TestArbOrder(const char* x, const char* y, int32_t orderNo, int8_t state)
+{
+    TCTPArbOrder o{};
+    qm::ctpapi::SetText(o.Pair.XProdCode, x);
+    qm::ctpapi::SetText(o.Pair.YProdCode, y);
+    o.Pair.XCodeType = kArbSourceOwn;
+    o.Pair.YCodeType = kArbSourceOwn;
+    o.Pair.MValue = 1;
+    o.Pair.ExchangeRate = 1;
+    o.Pair.TimeZone[0][0] = o.Pair.TimeZone[0][1] = kArbWholeDay;
+    o.Pair.XQty = o.Pair.YQty = 1;
+    o.OrderNo = orderNo;
+    o.State = state;
+    o.Side = '0';
+    return o;
+}
+
 class ArbStoreOf final : public TCtpSpreadHost {
   public:
     TCtpArbStore store;

@@ -29,6 +29,26 @@ demo_enable_test_menu() {
     "$settings" >"$settings.new" && mv "$settings.new" "$settings"
 }
 
+# DEMO1's desktop, when the user has none yet: Spreader Product above
+# Spreader Info (the futures spread windows, which have no menu item).
+demo_seed_spread_desktop() {
+  local settings=$1
+  awk '
+    /^K[0-9]+ / { depth = substr($1, 2) + 0; key[depth] = tolower(substr($0, length($1) + 2))
+                  for (d = depth + 1; d in key; d++) delete key[d]; next }
+    key[3] == "user" && key[4] == "demo1" && key[5] == "desktopforms" { found = 1 }
+    END { exit !found }' "$settings" && return
+  awk '$0 == "end" { held = held $0 "\n"; next }
+       { printf "%s", held; held = ""; print }
+       END { print "K1 Software"; print "K2 quelmont"; print "K3 User"; print "K4 DEMO1"
+             print "K5 DesktopForms"; print "V Count=2"; print "V Type1=CTPARBPRODUCT"; print "V Type2=CTPARBORDERBOX"
+             print "K6 Form1"; print "V Left=0"; print "V Top=0"; print "V Width=620"; print "V Height=260"
+             print "V WindowState=0"; print "V IsExisted=0"
+             print "K6 Form2"; print "V Left=0"; print "V Top=270"; print "V Width=900"; print "V Height=300"
+             print "V WindowState=0"; print "end" }' \
+    "$settings" >"$settings.new" && mv "$settings.new" "$settings"
+}
+
 demo_seed() {
   local run=$1 port=$2
   local pki=$run/pki config=$run/config/quelmont
@@ -79,6 +99,7 @@ SETTINGS
   fi
 
   demo_enable_test_menu "$settings"
+  demo_seed_spread_desktop "$settings"
 
   # The login profile of the demo broker (written again when the port changed).
   local profile=$config/VQLogin.ini

@@ -2,6 +2,7 @@
 
 #include "core/Desktopprop.h"
 #include "core/Textids.h"
+#include "ctp/ui/Ctpsteps.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/ui/Windowfactory.h"
@@ -21,31 +22,6 @@ using qm::gui::FromUtf8;
 using qm::gui::LangText;
 
 namespace {
-
-QToolButton* NewStepButton(const char* sign, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(sign);
-    button->setAutoRepeat(true);
-    button->setFixedSize(18, 11);
-    return button;
-}
-
-// An edit with its two step buttons beside it.
-QWidget* WithSteps(QLineEdit* edit, QToolButton* up, QToolButton* down, QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    row->addWidget(edit, 1);
-    auto* steps = new QVBoxLayout();
-    steps->setSpacing(0);
-    steps->addWidget(up);
-    steps->addWidget(down);
-    row->addLayout(steps);
-    return holder;
-}
 
 QColor ColorOf(TColor color)
 {
@@ -85,18 +61,18 @@ TfrmCtpClosePositionBox::TfrmCtpClosePositionBox(QWidget* owner)
     txtProdCode->setReadOnly(true);
     txtPrice = new QLineEdit(Panel1);
     txtQty = new QLineEdit(Panel1);
-    udPriceUp = NewStepButton("+", Panel1);
-    udPriceDown = NewStepButton("-", Panel1);
-    udQtyUp = NewStepButton("+", Panel1);
-    udQtyDown = NewStepButton("-", Panel1);
+    udPriceUp = NewCtpStepButton("+", Panel1);
+    udPriceDown = NewCtpStepButton("-", Panel1);
+    udQtyUp = NewCtpStepButton("+", Panel1);
+    udQtyDown = NewCtpStepButton("-", Panel1);
     fields->addWidget(lblAcc, 0, 0);
     fields->addWidget(txtAcc, 0, 1);
     fields->addWidget(lblProdCode, 1, 0);
     fields->addWidget(txtProdCode, 1, 1);
     fields->addWidget(lblPrice, 2, 0);
-    fields->addWidget(WithSteps(txtPrice, udPriceUp, udPriceDown, Panel1), 2, 1);
+    fields->addWidget(WithCtpSteps(txtPrice, udPriceUp, udPriceDown, Panel1), 2, 1);
     fields->addWidget(lblQty, 3, 0);
-    fields->addWidget(WithSteps(txtQty, udQtyUp, udQtyDown, Panel1), 3, 1);
+    fields->addWidget(WithCtpSteps(txtQty, udQtyUp, udQtyDown, Panel1), 3, 1);
     layout->addWidget(Panel1);
 
     Panel3 = new QWidget(this);

@@ -7,6 +7,9 @@
 #include "ctp/Ctparbengine.h"
 #include "ctp/Ctphosts.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/ui/Ctparbeditbox.h"
+#include "ctp/ui/Ctparborderbox.h"
+#include "ctp/ui/Ctparbproduct.h"
 #include "ctp/ui/Ctpclosepos.h"
 #include "ctp/ui/Ctploginbox.h"
 #include "ctp/ui/Ctpmain.h"
@@ -14,6 +17,7 @@
 #include "ctp/ui/Ctpprice.h"
 #include "ctp/ui/Ctpproxy.h"
 #include "ctp/ui/Ctpsettlement.h"
+#include "ctp/ui/Ctptratimebox.h"
 #include "links/Pricereq.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -153,11 +157,20 @@ void InstallCtpUi(qm::Installation& program)
         TfrmCTPMain::Register();
         TfrmCtpClosePositionBox::Register();
     }
+    if (!qm::wm::IsWindowClassBuilt("TfrmCtpArbOrderBox")) {
+        TfrmCtpArbOrderBox::Register();
+        TfrmOrderTrade::Register();
+        TfrmCtpArbProductEntry::Register();
+        TfrmCtpArbEditBox::Register();
+        TfrmCtpTraTime::Register();
+    }
     program.Install<TCtpLoginBoxAnswers>(CtpLoginBoxHost);
     program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
     // The main window's close, the logout and the system switches wait
     // while any spread order exists.
     MainWindowHooks().ctpSpreadOrdersWorking = [] { return !CtpArbCanClose(); };
+    if (TCtpArbStore* spreads = CtpArbData())
+        spreads->ShowOrderList = OpenCtpArbOrderBox;
     program.Install<TCtpMainWindowAnswers>(CtpMainWindowHost);
     program.Install<TCtpMultiMsgAnswers>(CtpMultiMsgHost);
     program.Install<TCtpPriceWindows>(CtpPriceWindowHost);

@@ -1,8 +1,11 @@
 // Spread orders as the program installs them: the spread engine owns its
 // lists from the start, the futures session poll steps it without a futures
 // login, and the main window's close, the logout and the system switches
-// wait while any spread order exists, paused ones included.
+// wait while any spread order exists, paused ones included, and show
+// Spreader Info.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <cstring>
 #include <string>
@@ -10,8 +13,11 @@
 
 #include "core/Commonio.h"
 #include "ctp/Ctparb.h"
+#include "ctp/Ctparbtestkit.h"
 #include "ctp/Ctpsession.h"
+#include "ctp/ui/Ctparborderbox.h"
 #include "links/Clientacc.h"
+#include "platform/gui/Registry.h"
 #include "shell/ui/Mainwin.h"
 #include "tests/app/Programfixture.h"
 
@@ -33,19 +39,7 @@ class SpreadMessages final : public qm::TCommonioHost {
 
 TCTPArbOrder OwnSpread(int32_t no, int8_t state)
 {
-    TCTPArbOrder o{};
-    std::strcpy(o.Pair.XProdCode, "HSIZ6");
-    std::strcpy(o.Pair.YProdCode, "MHIZ6");
-    o.Pair.XCodeType = kArbSourceOwn;
-    o.Pair.YCodeType = kArbSourceOwn;
-    o.Pair.MValue = 1;
-    o.Pair.ExchangeRate = 1;
-    o.Pair.TimeZone[0][0] = o.Pair.TimeZone[0][1] = kArbWholeDay;
-    o.Pair.XQty = o.Pair.YQty = 1;
-    o.OrderNo = no;
-    o.State = state;
-    o.Side = '0';
-    return o;
+    return qm::ctptest::TestArbOrder("HSIZ6", "MHIZ6", no, state);
 }
 
 TEST(SpreadOrders, TheEngineRunsInTheSessionPollAndHoldsTheProgramOpen)
@@ -83,6 +77,12 @@ TEST(SpreadOrders, TheEngineRunsInTheSessionPollAndHoldsTheProgramOpen)
                                        "cannot to close window now"});
     ASSERT_EQ(store->OrderList->DeleteByKey(&paused.OrderNo), 0);
     EXPECT_FALSE(hooks.ctpSpreadOrdersWorking());
+
+    // The refused close brought Spreader Info forward; it closes again here.
+    auto* info = qm::gui::FindMdiChild<TfrmCtpArbOrderBox>();
+    ASSERT_NE(info, nullptr);
+    info->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

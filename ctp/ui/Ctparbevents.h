@@ -1,0 +1,27 @@
+// The spread pair fan-outs of the window manager: an edited pair handed to
+// the first open window that keeps a pair list, and a chosen pair handed to
+// every open second spread entry window. Windows answer them from their
+// own registration (shell/ui/Entrypoints.h).
+#pragma once
+
+#include <cstdint>
+
+#include "ctp/Ctparb.h"
+
+// Mode 1 adds the pair, mode 2 changes the selected one; the first window
+// that answers takes it and the walk stops.
+struct ArbPairToWindowsEvent {
+    int32_t mode = 0;
+    TCTPArbPrice pair{};
+    bool stop = false;
+};
+struct ArbPairBroadcastEvent {
+    TCTPArbPrice pair{};
+};
+
+constexpr int32_t kArbPairAdd = 1;
+constexpr int32_t kArbPairChange = 2;
+
+// Nothing for any other mode, nor when no such window is open.
+void SendArbPairToWindows(int32_t mode, const TCTPArbPrice& pair);
+void BroadcastArbPair(const TCTPArbPrice& pair);
