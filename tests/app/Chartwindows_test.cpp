@@ -605,6 +605,11 @@ TEST_F(ChartWindows, WindowTwoShowsNoQuotePanel)
     ASSERT_TRUE(frame);
     frame->btnAnModePriceButtonClick();
     EXPECT_FALSE(frame->InfoPanelShown());
+    // Its drawing tools stand in the column at the chart's left.
+    const QWidget* column = frame->findChild<QWidget*>(QStringLiteral("ToolBar2"));
+    ASSERT_TRUE(column);
+    for (const char* tool : {"btnSelect", "btnLine", "btnEraserAll"})
+        EXPECT_TRUE(column->isAncestorOf(frame->Commands().Button(tool))) << tool;
 }
 
 TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
