@@ -1134,6 +1134,8 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     EXPECT_FALSE(frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisibleTo(frame));
     EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0xFFFFFF);
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    // The classic chart keeps only the price and volume sub-windows.
+    EXPECT_EQ(chart.GetSubwinCount(), 2);
     // Again: nothing reloads.
     commands.Item("pmnClassicStyle")->trigger();
     EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
@@ -1143,6 +1145,7 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     EXPECT_TRUE(frame->ToolBar()->isVisibleTo(frame));
     EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0);
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    EXPECT_EQ(chart.GetSubwinCount(), 3);
 
     // The arrows typed into the product box carry the cross-hair.
     ChartSettle();
