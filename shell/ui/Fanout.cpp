@@ -286,6 +286,11 @@ void BroadcastPositionChange()
     Walk(PositionChangeEvent{});
 }
 
+void PlaceSingleWindowViews()
+{
+    Walk(SingleWindowResizeEvent{});
+}
+
 void ApplyPreferencesToWindows()
 {
     Walk(ApplyPreferencesEvent{});

@@ -117,6 +117,9 @@ struct TickerEvent {
 struct ResetChartMarkersEvent {};
 // A position of the current account changed.
 struct PositionChangeEvent {};
+// The main window was resized in single-window mode: the windows of the
+// layout take their places again.
+struct SingleWindowResizeEvent {};
 
 // --- Account lists, preferences and options -------------------------------
 struct ReloadAccountListEvent {};
