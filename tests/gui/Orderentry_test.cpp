@@ -244,6 +244,7 @@ class AccountSwitches : public qm::wm::TSharedDialogHost {
     int32_t SendAccAccessReq(char* account, int32_t) override
     {
         requested.emplace_back(account);
+        AccLoginStatus = AccStatus::Requested; // as the program's request does
         return 0;
     }
     std::vector<std::string> requested;
@@ -363,8 +364,7 @@ TEST_F(OrderEntryWindows, TheSmallEntryAndTheEasyOrderBoxShowTheRefusalOfTheirTy
         switches_.requested.clear();
         box->setCurrentText(QStringLiteral("ACC7"));
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        ASSERT_FALSE(switches_.requested.empty());
-        EXPECT_EQ(switches_.requested.back(), "ACC7");
+        EXPECT_EQ(switches_.requested, std::vector<std::string>{"ACC7"}) << "Enter asks once";
         messages_.clear();
         TAccAccessResult refused{};
         refused.returnCode = -1005;
