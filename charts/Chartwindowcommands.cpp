@@ -351,6 +351,20 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kW1, {"mnuShowChartHint", C, txt::ShowChartDataBox}},
     {kW1, {"mnuShowTool", C, txt::TitleToolBar}},
     {kW1, {"mnuDisplayDayLine", C, txt::DisplayDayLine}},
+    // Chart trading: the chart menu's switch and settings, the order panel
+    // and its menu.
+    {kNot2, {"mnuTrading", C, txt::ChartTrading}},
+    {kNot2, {"mnuTradingSetting", C, txt::TradingSetting}},
+    {kNot2, {"btnDeleteOrder", C, txt::Delete}},
+    {kNot2, {"btnActivateOrder", C, txt::Activate}},
+    {kNot2, {"btnInactivateOrder", C, txt::Inactivate}},
+    {kNot2, {"btnDeleteAll", C, txt::DeleteAll}},
+    {kNot2, {"btnActivateAll", C, txt::ActivateAll}},
+    {kNot2, {"btnInactivateAll", C, txt::InactivateAll}},
+    {kNot2, {"chkOrderAutoFollow", C, txt::AutoFollowMenu}},
+    {kNot2, {"MenuItem13", C, txt::OrderChartItem}},
+    {kNot2, {"mnuCopyOrder", C, txt::CopyAllOrder}},
+    {kNot2, {"mnuChangeMarket", C, txt::ChangeAtMarketPrice}},
 };
 
 uint8_t MaskOf(TChartWindowKind kind)
@@ -379,6 +393,12 @@ constexpr std::string_view kKeptCaptions[] = {
     // Design captions kept in every language.
     "pmnMeasure1", "mnuShowdaydivider", "btnInsert", "btnAddTicker", "btnInputProduct", "btnHelp",
     "btnSetting", "btnBS",
+    // The chart trading items caption themselves with the order's side,
+    // product and price (or its number) each time their menu opens.
+    "mnuBuyLimit", "mnuSellLimit", "mnuBuyStop", "mnuSellStop", "mnuBuyOCO", "mnuSellOCO", "mnuBuyBullBear",
+    "mnuSellBullBear", "N0", "mnuChangeOrder", "mnuDeleteOrder", "mnuActivateOrder", "mnuInactivateOrder",
+    "mnuOrderLog", "mnuOrderReport", "mnuSplitBulkAction", "mnuBulkDeleteAll", "mnuBulkDeleteSide",
+    "mnuBulkActivateAll", "mnuBulkActivateSide", "mnuBulkInactivateAll", "mnuBulkInactivateSide",
     // Window 1's title buttons show their letters.
     "btnDefaultColor", "btnAnModePrice", "btnAnMode",
     // Window 2's indicator speed buttons carry the indicators' short names.

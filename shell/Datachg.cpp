@@ -75,13 +75,7 @@ void InstallDataChgSteps()
             OptionList->ClearAllFlags();
     });
     AddDataChgSharedStep("ClearAccountLists", {}, ClearAccountLists);
-    // The general messages' flags, read by the message windows: without the
-    // clear each poll would list a new message again.
-    AddDataChgSharedStep("ClearGenMsgList", {.follows = {"ClearAccountLists"}}, [] {
-        if (GenMsgList())
-            GenMsgList()->ClearAllFlags();
-    });
-    AddDataChgSharedStep("ClearAccountControlChanged", {.follows = {"ClearGenMsgList"}},
+    AddDataChgSharedStep("ClearAccountControlChanged", {.follows = {"ClearAccountLists"}},
                          [] { AccountControlChanged = false; });
 }
 

@@ -5,9 +5,11 @@
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartorderport.h"
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
+#include "charts/ui/Charttrading.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -82,9 +84,13 @@ TChartFrame::TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, b
 {
     BuildControls();
     commands_ = new TChartCommandSet(*this, traits_.kind);
-    if (traits_.hasOrderTable)
+    if (traits_.hasOrderTable) {
         orderTable_ = std::make_unique<TOrderTbl>(tblChartOrder_, true);
+        trading_ = new TChartTrading(*this, *orderTable_, tblChartOrder_);
+        Parts.pollOrderInfo = [this] { trading_->PollOrderInfo(); };
+    }
     imgChart_->StopOwnPoll();
+    imgChart_->Chart().SetOrderPort(MakeChartOrderPort());
     imgChart_->ProgressBar()->hide();
     Chart()->ProdCode.clear();
     lockId_ = false;
@@ -186,7 +192,6 @@ void TChartFrame::BuildControls()
     tsChart->setObjectName(QStringLiteral("tsChart"));
     auto* chartPage = new QHBoxLayout(tsChart);
     chartPage->setContentsMargins(0, 0, 0, 0);
-    chartPageRow_ = chartPage;
     pnlChart_ = new QWidget(tsChart);
     pnlChart_->setObjectName(QStringLiteral("pnlChart"));
     auto* chart = new QVBoxLayout(pnlChart_);
@@ -402,11 +407,6 @@ void TChartFrame::SetBarsVisible(bool visible)
 void TChartFrame::AddTitleButton(QWidget* button)
 {
     productRow_->addWidget(button);
-}
-
-void TChartFrame::AddLeftBar(QWidget* bar)
-{
-    chartPageRow_->insertWidget(0, bar);
 }
 
 bool TChartFrame::TradeMarksDue() const

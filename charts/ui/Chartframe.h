@@ -33,6 +33,7 @@ class QToolButton;
 class TChartCommandSet;
 class TChartPositionStrip;
 class TChartQuotePanel;
+class TChartTrading;
 class TChartWidget;
 class TNewVQChart;
 class TOrderTbl;
@@ -205,13 +206,13 @@ class TChartFrame : public QWidget {
     QToolButton* ClickPriceButton() const { return btnClickPrc_; }
     QAction* CustomPeriodItem() const { return pmnCustom_; }
     TChartCommandSet& Commands() const { return *commands_; }
+    // Trading from the chart; null in a window without an order table.
+    TChartTrading* Trading() const { return trading_; }
     QWidget* ToolBar() const { return pnlTop_; }
     // A control added at the tool bar's end, and a bar added under the pages.
     void AddToolBarControl(QWidget* control);
     // A title button at the right end of the product row.
     void AddTitleButton(QWidget* button);
-    // A bar at the left of the chart page.
-    void AddLeftBar(QWidget* bar);
     void AddBodyBar(QWidget* bar);
     TChartQuotePanel* QuotePanel() const { return quotePanel_; }
     TChartPositionStrip* PositionStrip() const { return positionStrip_; }
@@ -250,7 +251,6 @@ class TChartFrame : public QWidget {
     QWidget* pnlTop_ = nullptr;
     QBoxLayout* commandRow_ = nullptr;
     QBoxLayout* productRow_ = nullptr;
-    QBoxLayout* chartPageRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
     QCheckBox* chkLockproduct_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
@@ -274,6 +274,7 @@ class TChartFrame : public QWidget {
     TChartQuotePanel* quotePanel_ = nullptr;
     TChartPositionStrip* positionStrip_ = nullptr;
     TChartCommandSet* commands_ = nullptr;
+    TChartTrading* trading_ = nullptr;
     std::string tablesProduct_;
     bool positionPanelShown_ = false;
     QFont tableFont_;

@@ -1,5 +1,6 @@
 #include "charts/ui/Chartwindows.h"
 
+#include "charts/ui/Charttrading.h"
 #include "links/Clientlog.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Entrypoints.h"
@@ -60,6 +61,14 @@ template <class W> void AnswerChartEvents()
     Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.Frame().SetLanguage(); });
     Answer<ShowProductEvent, W>(
         [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });
+    Answer<ChartOrderUpdateEvent, W>([](W& w, ChartOrderUpdateEvent& e) {
+        if (TChartTrading* trading = w.Frame().Trading(); trading && e.order)
+            trading->OnOrderUpdate(e.change, *e.order);
+    });
+    Answer<ResetChartMarkersEvent, W>([](W& w, ResetChartMarkersEvent&) {
+        if (TChartTrading* trading = w.Frame().Trading())
+            trading->ResetMarkers();
+    });
     Answer<PasteCategoryProductEvent, W>(
         [](W& w, PasteCategoryProductEvent& e) { w.Frame().PasteCataProduct(e.product.Text(), e.mode); });
 }

@@ -1,10 +1,12 @@
 #include "charts/ui/Install.h"
 
+#include <cstring>
 #include <memory>
 
 #include "base/os/Programstart.h"
 #include "charts/Chartapi.h"
 #include "charts/ui/Chartapictrl.h"
+#include "charts/ui/Charttradingforms.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classicstrategychart.h"
@@ -12,6 +14,9 @@
 #include "charts/ui/Stresstestform.h"
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "links/Clicall.h"
+#include "links/Clientacc.h"
+#include "links/Tcclink.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginhooks.h"
 #include "shell/ui/Chartprogram.h"
@@ -170,6 +175,18 @@ void InstallChartsUi(qm::Installation& program)
     });
     program.Install<TClassicChartWindows>(StrategyChartWindows);
     InstallChartFeed(program);
+    // Trading from the chart windows: the order form and settings dialog,
+    // and the current account's order changes for the charts' order lines.
+    InstallChartTradingForms(program);
+    program.Connect(
+        LinkSetHooks.attachTradeLink,
+        [](TTccLink& link) {
+            link.orderUpdated.Connect([](uint8_t change, const char* account, const void* order) {
+                if (account && std::strncmp(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0)
+                    OnChartOrderUpdate(change, *static_cast<const TAccOrder*>(order));
+            });
+        },
+        TLinkSetHooks::kRankTradeServices);
     // Trades > Intraday Chart, Volatility Chart and Ticker Chart: the daily
     // chart of data sets 0, 1 and 2.
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {

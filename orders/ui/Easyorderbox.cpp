@@ -440,7 +440,7 @@ void TfrmEasyOrderBox::FillAccountList()
 
 void TfrmEasyOrderBox::SwitchToTypedAccount()
 {
-    refusalWatch_.Asked(SwitchToBoxAccount(cboAccNo));
+    SwitchToBoxAccount(cboAccNo);
 }
 
 void TfrmEasyOrderBox::ApplyTypedProduct()

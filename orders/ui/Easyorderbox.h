@@ -4,7 +4,6 @@
 #pragma once
 
 #include "orders/Easyorder.h"
-#include "orders/ui/Accountlist.h"
 #include "platform/gui/Form.h"
 
 #include <string>
@@ -106,5 +105,4 @@ class TfrmEasyOrderBox : public qm::gui::Form {
 
     std::string product_; // subscribed while set
     bool productMissing_ = false;
-    TAccountRefusalWatch refusalWatch_{*this};
 };

@@ -583,7 +583,9 @@ void TfrmOrderEntry2::NormalizeAccNo()
 
 void TfrmOrderEntry2::SwitchToTypedAccount()
 {
-    refusalWatch_.Asked(SwitchToBoxAccount(cboAccNo));
+    const std::string typed = cboAccNo->currentText().toStdString().substr(0, kCodeSize);
+    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
+        qm::wm::SwitchAccount(typed.c_str(), 0);
 }
 
 void TfrmOrderEntry2::SendOrder(char side)

@@ -118,5 +118,4 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     char side_ = 0;
     bool shown_ = false;
     bool captionLacksName_ = false;
-    TAccountRefusalWatch refusalWatch_{*this};
 };

@@ -16,6 +16,9 @@
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "session/Loginreq.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -534,6 +537,16 @@ void TOrderTbl::ShowSelectedOrderLog()
         return;
     if (const int32_t orderNo = CurrentOrderNo(); orderNo != 0)
         OpenSingleOrderLog(LoginSession.userId, ClientAcc.AccNo, orderNo);
+}
+
+void TOrderTbl::ShowSelectedOrderChart()
+{
+    TAccOrder order{};
+    if (GetSelectedOrder(order) != 0)
+        return;
+    qm::wm::OpenForProductEvent open{qm::wm::ProductCode(order.ProdCode)};
+    if (qm::gui::Form* chart = qm::wm::OpenWindow("TfrmOrderChart"))
+        qm::wm::Deliver(*chart, open);
 }
 
 int TOrderTbl::GetSelectedOrder(TAccOrder& order) const

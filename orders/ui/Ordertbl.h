@@ -77,6 +77,8 @@ class TOrderTbl {
     void ShowOrderReport();
     // The web order log of the selected order.
     void ShowSelectedOrderLog();
+    // The order chart window on the selected order's product.
+    void ShowSelectedOrderChart();
     int GetSelectedOrder(TAccOrder& order) const;
     // The order number of the current row; 0 without a valid one.
     int32_t CurrentOrderNo() const;

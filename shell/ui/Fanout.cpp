@@ -252,6 +252,11 @@ void ResetChartMarkers()
     Walk(ResetChartMarkersEvent{});
 }
 
+void OnChartOrderUpdate(uint8_t change, const TAccOrder& order)
+{
+    Walk(ChartOrderUpdateEvent{change, &order});
+}
+
 void ReloadAccountLists()
 {
     Walk(ReloadAccountListEvent{});
@@ -284,11 +289,6 @@ void OnTradeReset()
 void BroadcastPositionChange()
 {
     Walk(PositionChangeEvent{});
-}
-
-void PlaceSingleWindowViews()
-{
-    Walk(SingleWindowResizeEvent{});
 }
 
 void ApplyPreferencesToWindows()

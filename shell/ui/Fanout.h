@@ -86,6 +86,8 @@ void InsertProductIntoPriceLists(const char* product, const char* secondProduct)
 // failure is shown in a box and goes no further.
 void OnNewTicker(const TTickerData& ticker);
 void ResetChartMarkers();
+// An order change of the current account, for the charts' order lines.
+void OnChartOrderUpdate(uint8_t change, const TAccOrder& order);
 void ReloadAccountLists();
 // A multi-account user's client accounts (";"-separated) become the list
 // the account boxes offer, and every open window refreshes its list.
@@ -95,8 +97,6 @@ void OnTradeReset();
 // A position of the current account changed: the tickets' quick-close
 // buttons follow it.
 void BroadcastPositionChange();
-// The main window's new size in single-window mode.
-void PlaceSingleWindowViews();
 void ApplyPreferencesToWindows();
 void RefreshWebPanes();
 // The cloud profile gave the broker portal link (empty when it has none).

@@ -42,7 +42,6 @@
 #include "shell/Userkey.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
-#include "shell/ui/Fanout.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Shareddlghost.h"
 
@@ -552,6 +551,4 @@ void TfrmMain::FormResize()
 {
     MainClientWidth = Width();
     MainClientHeight = Height();
-    if (HookTrue(MainWindowHooks().isSingleWindow))
-        PlaceSingleWindowViews();
 }

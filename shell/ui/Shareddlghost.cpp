@@ -84,6 +84,7 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         upgrade_->ShowOffer({links.updateVersion, links.updateAction, links.updateLink}, GetDataFolder());
     }
 
+    void ChartTradingEntryShowOrder(const TAccOrder& order) override { ChartTradingForms->ShowOrder(order); }
     void OrderChange3ShowForOrder(const TAccOrder& order) override
     {
         if (OrderDialogs().changeShowForOrder)

@@ -14,6 +14,18 @@ struct TTradeLogData;
 
 void InstallSharedDialogHost(qm::Installation& program);
 
+// The chart trading order form and settings dialog, one each for the
+// program, made by the chart windows' folder.
+class TChartTradingForms {
+  public:
+    virtual ~TChartTradingForms() = default;
+    // The order form shows the order started on a chart, not modal.
+    virtual void ShowOrder(const TAccOrder& /*order*/) {}
+    // The settings dialog, modal.
+    virtual void ShowSetting() {}
+};
+inline qm::Seam<TChartTradingForms> ChartTradingForms{"ChartTradingForms"};
+
 // The order dialogs answer for the host once their folder installs them.
 struct TOrderDialogs {
     std::function<void(const TAccOrder&)> changeShowForOrder{};

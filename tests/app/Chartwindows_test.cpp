@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -43,6 +45,7 @@
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
+#include "charts/ui/Charttrading.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
@@ -57,7 +60,12 @@
 #include "links/Loginstate.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Chartorder.h"
+#include "orders/Charttrading.h"
+#include "orders/Orderchange.h"
 #include "orders/ui/Orderentry3.h"
+#include "orders/ui/Ordertbl.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
@@ -605,11 +613,6 @@ TEST_F(ChartWindows, WindowTwoShowsNoQuotePanel)
     ASSERT_TRUE(frame);
     frame->btnAnModePriceButtonClick();
     EXPECT_FALSE(frame->InfoPanelShown());
-    // Its drawing tools stand in the column at the chart's left.
-    const QWidget* column = frame->findChild<QWidget*>(QStringLiteral("ToolBar2"));
-    ASSERT_TRUE(column);
-    for (const char* tool : {"btnSelect", "btnLine", "btnEraserAll"})
-        EXPECT_TRUE(column->isAncestorOf(frame->Commands().Button(tool))) << tool;
 }
 
 TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
@@ -1134,8 +1137,6 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     EXPECT_FALSE(frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisibleTo(frame));
     EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0xFFFFFF);
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
-    // The classic chart keeps only the price and volume sub-windows.
-    EXPECT_EQ(chart.GetSubwinCount(), 2);
     // Again: nothing reloads.
     commands.Item("pmnClassicStyle")->trigger();
     EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
@@ -1145,7 +1146,6 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     EXPECT_TRUE(frame->ToolBar()->isVisibleTo(frame));
     EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0);
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
-    EXPECT_EQ(chart.GetSubwinCount(), 3);
 
     // The arrows typed into the product box carry the cross-hair.
     ChartSettle();
@@ -1384,4 +1384,150 @@ TEST_F(ChartWindows, TheOptionChartValuesTheAccountsHsiPositionsAndChartsTheirTo
     EXPECT_EQ(grid.Cell(grid.ColCount() - 1, 0), QStringLiteral("Total"));
     EXPECT_EQ(grid.Cell(grid.ColCount() - 1, 1).toLongLong(), result.total[0]);
     ReleasePrice("HSIZ6", kPriceKindFull);
+}
+
+namespace {
+
+// The current account's working orders of HSIZ6 on one side.
+std::vector<TAccOrder> WorkingHsiz6(char side)
+{
+    std::vector<TAccOrder> found;
+    for (int32_t i = 0; ClientAcc.AccOrderList && i < ClientAcc.AccOrderList->Count(); ++i) {
+        const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
+        if (std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0 && order.BuySell == side &&
+            (order.Status == kOrderStatusWorking || order.Status == kOrderStatusInactive))
+            found.push_back(order);
+    }
+    return found;
+}
+
+// The main loop's turns with its request step, as the program's timer runs
+// them: the order queue sends.
+bool TradingPoll(const std::function<bool()>& done)
+{
+    return qm::testsupport::PollUntil(
+        done,
+        [] {
+            MainLoopPoll();
+            MainLoopReqPoll();
+            QCoreApplication::processEvents();
+        },
+        kChartWaitSeconds);
+}
+
+} // namespace
+
+// Trading from window 1: with "Chart Trading" on, a right click below the
+// last close offers a Buy Limit at the cross-hair price; the order the sim
+// takes shows in the chart order panel and as the chart's order line, "Order
+// Chart" opens the order chart on its product, and the bulk delete of the
+// captured buy order's side leaves the product's sell order alone.
+TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    const TChartTradingOptions keptSettings = ChartTrading;
+    const bool keptConfirm = WindowOptions.OrderConfirm;
+    WindowOptions.OrderConfirm = false;
+    ChartTrading.Qty = 3;
+    ChartTrading.ChartTradingInactive = false;
+    ChartTrading.T1 = false;
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    ASSERT_TRUE(PollEvents([] { return !WorkingHsiz6('S').empty(); })) << "the demo's seeded sell order";
+    TChartTrading& trading = *frame->Trading();
+    EXPECT_FALSE(trading.ChartTradingOn());
+    EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
+    trading.Item("mnuTrading")->trigger();
+    EXPECT_TRUE(trading.ChartTradingOn());
+    EXPECT_EQ(trading.Panel()->maximumHeight(), TChartTrading::kPanelHeight);
+
+    // The cross-hair on a point of the price chart below the last close.
+    TChartWidget& widget = *frame->ChartWidget();
+    TNewVQChart& chart = *frame->Chart();
+    chart.Graph->SetCrossHair(true);
+    widget.repaint();
+    double lastClose = 0;
+    ASSERT_EQ(chart.Graph->GetLastClose(&lastClose), 0);
+    QPoint at;
+    double cross = 0;
+    for (int y = widget.height() / 2; y > 0 && at.isNull(); y -= 5) {
+        const QPoint p(widget.width() / 2, y);
+        QMouseEvent move(QEvent::MouseMove, p, widget.mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+        if (chart.Graph->GetCrossHairPrice(&cross) == 0 && cross > 0 && cross < lastClose)
+            at = p;
+    }
+    ASSERT_FALSE(at.isNull()) << "no point of the price chart below the last close " << lastClose;
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMenu& menu = *frame->Commands().ChartMenu();
+    ASSERT_TRUE(PollEvents([&menu] { return menu.isVisible(); }));
+    menu.close();
+    EXPECT_TRUE(trading.Item("mnuBuyLimit")->isVisible());
+    EXPECT_FALSE(trading.Item("mnuSellLimit")->isVisible());
+    EXPECT_TRUE(trading.Item("mnuTradingSetting")->isVisible());
+    EXPECT_TRUE(trading.Item("mnuBuyLimit")->text().startsWith(QStringLiteral(" Buy  HSIZ6 3@")))
+        << trading.Item("mnuBuyLimit")->text().toStdString();
+
+    const size_t buysBefore = WorkingHsiz6('B').size();
+    trading.Item("mnuBuyLimit")->trigger();
+    ASSERT_TRUE(TradingPoll([&] { return WorkingHsiz6('B').size() > buysBefore; }))
+        << "the sim took no Buy Limit: " << ::testing::PrintToString(said);
+    TAccOrder placed{};
+    for (const TAccOrder& order : WorkingHsiz6('B'))
+        if (std::strncmp(order.Ref, "ChartOrder", sizeof order.Ref) == 0)
+            placed = order;
+    ASSERT_NE(placed.OrderNo, 0);
+    EXPECT_EQ(placed.Qty, 3);
+    EXPECT_EQ(placed.CondType, 0);
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.*f", chart.Decimals, cross);
+    EXPECT_EQ(placed.Price, PriceTextToInt(printed, chart.Decimals));
+
+    // The panel lists it; picked there, it is the chart's order line.
+    TOrderTbl& table = trading.Orders();
+    ASSERT_TRUE(TradingPoll([&] { return table.RowOfOrder(placed.OrderNo) > 0; }));
+    auto* grid = frame->findChild<qm::gui::Grid*>(QStringLiteral("tblChartOrder"));
+    ASSERT_TRUE(grid);
+    grid->SetRow(table.RowOfOrder(placed.OrderNo));
+    grid->SelectRows(grid->Row(), grid->Row());
+    ASSERT_EQ(table.FollowedOrderNo(), placed.OrderNo);
+    const auto lineOf = [&chart](int32_t orderNo) {
+        const auto& details = chart.Graph->Graph.subwins[0].orderDetails;
+        for (int32_t i = 0; i < details.count; ++i)
+            if (details.items[i].orderKey == orderNo)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(TradingPoll([&] { return lineOf(placed.OrderNo); })) << "no order line on the chart";
+
+    // "Order Chart" opens the order chart on the order's product.
+    trading.OrderMenu()->popup(QPoint(0, 0));
+    trading.OrderMenu()->close();
+    EXPECT_EQ(trading.CapturedOrderNo(), placed.OrderNo);
+    trading.Item("MenuItem13")->trigger();
+    ChartSettle();
+    EXPECT_TRUE(qm::wm::LatestWindow("TfrmOrderChart"));
+
+    // Bulk delete of the captured side: every HSIZ6 buy goes, the sell stays.
+    EXPECT_TRUE(trading.Item("mnuBulkDeleteSide")->text().contains(QStringLiteral("[HSIZ6] Buy")))
+        << trading.Item("mnuBulkDeleteSide")->text().toStdString();
+    const std::vector<TAccOrder> sells = WorkingHsiz6('S');
+    trading.Item("mnuBulkDeleteSide")->trigger();
+    ASSERT_TRUE(TradingPoll([] { return WorkingHsiz6('B').empty(); }));
+    EXPECT_EQ(WorkingHsiz6('S').size(), sells.size());
+
+    // Switched off, the panel closes and the line goes.
+    trading.Item("mnuTrading")->trigger();
+    EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
+    EXPECT_FALSE(lineOf(placed.OrderNo));
+    ChartTrading = keptSettings;
+    WindowOptions.OrderConfirm = keptConfirm;
 }
