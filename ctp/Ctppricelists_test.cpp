@@ -13,8 +13,6 @@
 
 namespace {
 
-using qm::ctpapi::SetText;
-
 TEST(CtpPriceListRoot, OnlyAPlainUserIdBecomesAKey)
 {
     struct Case {
@@ -116,27 +114,15 @@ TEST(CtpPriceListDrops, CodesLandInReverseOrderUpToTheLimit)
     EXPECT_EQ(rows.back(), "r1");
 }
 
-class CtpPriceTree : public qm::ctptest::CtpStoreTest {
-  protected:
-    void Instrument(const char* code, const char* exchange, const char* product, char productClass)
-    {
-        TCtpInstCodeData record{};
-        SetText(record.Code, code);
-        SetText(record.Instrument.InstrumentID, code);
-        SetText(record.Instrument.ExchangeID, exchange);
-        SetText(record.Instrument.ProductID, product);
-        record.Instrument.ProductClass = productClass;
-        ASSERT_GE(data_->InstrumentList->AddRecord(record), 0);
-    }
-};
+using CtpPriceTree = qm::ctptest::CtpStoreTest;
 
 TEST_F(CtpPriceTree, ExchangesProductsClassesAndInstruments)
 {
-    Instrument("SR605", "CZCE", "SR", '1');
-    Instrument("SR609", "CZCE", "sr", '1');
-    Instrument("SR605C6000", "CZCE", "SR", '2');
-    Instrument("ag2602", "SHFE", "ag", '1');
-    Instrument("CF605", "CZCE", "CF", '1');
+    AddInstrument("SR605", "CZCE", "SR", '1');
+    AddInstrument("SR609", "CZCE", "sr", '1');
+    AddInstrument("SR605C6000", "CZCE", "SR", '2');
+    AddInstrument("ag2602", "SHFE", "ag", '1');
+    AddInstrument("CF605", "CZCE", "CF", '1');
 
     const auto exchanges = CtpTreeExchanges();
     ASSERT_EQ(exchanges.size(), 2u);

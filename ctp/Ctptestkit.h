@@ -105,6 +105,18 @@ class CtpStoreTest : public ::testing::Test {
     }
     void TearDown() override { CtpDataFree(); }
 
+    // An instrument of the exchange's product and class in the store's list.
+    void AddInstrument(const char* code, const char* exchange, const char* product, char productClass)
+    {
+        TCtpInstCodeData record{};
+        qm::ctpapi::SetText(record.Code, code);
+        qm::ctpapi::SetText(record.Instrument.InstrumentID, code);
+        qm::ctpapi::SetText(record.Instrument.ExchangeID, exchange);
+        qm::ctpapi::SetText(record.Instrument.ProductID, product);
+        record.Instrument.ProductClass = productClass;
+        ASSERT_GE(data_->InstrumentList->AddRecord(record), 0);
+    }
+
     qm::Installation program_;
     RecordingCtpHosts hosts_;
     TCtpDataLink* data_ = nullptr;

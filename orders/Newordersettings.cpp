@@ -245,3 +245,12 @@ bool LoadTicketItem(const TRegIniFile& file, const std::string& tabSection, TNew
     LoadStoredFields(file, tabSection.substr(0, 900) + "\\OpenClose", &item.OpenClose, kOpenCloseFields);
     return true;
 }
+
+TTicketPlace SingleWindowTicketPlace(int32_t clientWidth, int32_t clientHeight, int32_t ticketWidth)
+{
+    constexpr int32_t kSingleLowerAreaHeight = 380;
+    constexpr int32_t kSingleTicketTopGap = 60;
+    constexpr int32_t kSingleTicketRightGap = 40;
+    return {clientWidth - ticketWidth - kSingleTicketRightGap,
+            clientHeight - kSingleLowerAreaHeight - kSingleTicketTopGap};
+}

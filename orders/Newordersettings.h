@@ -12,6 +12,15 @@
 
 class TRegIniFile;
 
+// Where the ticket stands in single-window mode: its right edge 40 pixels
+// inside the main window's client area, its top 60 pixels above the
+// layout's lower area of 380 pixels.
+struct TTicketPlace {
+    int32_t left;
+    int32_t top;
+};
+TTicketPlace SingleWindowTicketPlace(int32_t clientWidth, int32_t clientHeight, int32_t ticketWidth);
+
 // "<section>\<index>", the section name cut to 900 characters.
 std::string TicketTabSection(const std::string& section, int32_t index);
 

@@ -75,7 +75,13 @@ void InstallDataChgSteps()
             OptionList->ClearAllFlags();
     });
     AddDataChgSharedStep("ClearAccountLists", {}, ClearAccountLists);
-    AddDataChgSharedStep("ClearAccountControlChanged", {.follows = {"ClearAccountLists"}},
+    // The general messages' flags, read by the message windows: without the
+    // clear each poll would list a new message again.
+    AddDataChgSharedStep("ClearGenMsgList", {.follows = {"ClearAccountLists"}}, [] {
+        if (GenMsgList())
+            GenMsgList()->ClearAllFlags();
+    });
+    AddDataChgSharedStep("ClearAccountControlChanged", {.follows = {"ClearGenMsgList"}},
                          [] { AccountControlChanged = false; });
 }
 

@@ -274,4 +274,12 @@ std::vector<uint8_t> EncodeTick(const std::string& code, int32_t time, int32_t p
     return body.Take();
 }
 
+std::vector<uint8_t> EncodeServerMessage(int32_t time, int16_t type, const std::string& text,
+                                         uint8_t encoding)
+{
+    SimBody body(encoding);
+    body.I32(tag::Time, time).I16(tag::Type, type).Text(tag::MessageText, text.substr(0, 80));
+    return body.Take();
+}
+
 } // namespace qm::sim

@@ -65,5 +65,8 @@ std::vector<uint8_t> EncodeLongPriceProduct(const SimProduct& product, bool begi
                                             uint8_t encoding);
 std::vector<uint8_t> EncodeTick(const std::string& code, int32_t time, int32_t price, int32_t quantity,
                                 uint8_t decimals, uint8_t type, uint8_t encoding);
+// 4112, the price server's general message (its text 80 characters at most).
+std::vector<uint8_t> EncodeServerMessage(int32_t time, int16_t type, const std::string& text,
+                                         uint8_t encoding);
 
 } // namespace qm::sim

@@ -250,6 +250,17 @@ void SimPriceLogic::ListProduct(const std::string& code, std::vector<std::pair<i
         }
 }
 
+void SimPriceLogic::Announce(int16_t type, const std::string& text,
+                             std::vector<std::pair<int, SimFrame>>& out) const
+{
+    if (options_.role != SimPriceRole::Price)
+        return;
+    const auto now = static_cast<int32_t>(qm::NowSeconds());
+    for (const auto& [connection, session] : sessions_)
+        if (!session.user.empty())
+            out.emplace_back(connection, Push(4112, EncodeServerMessage(now, type, text, Encoding())));
+}
+
 void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData& body,
                                    std::vector<SimFrame>& out)
 {
@@ -548,6 +559,14 @@ void SimPriceServer::ListProduct(const std::string& code)
 {
     std::vector<std::pair<int, SimFrame>> pushes;
     logic_.ListProduct(code, pushes);
+    for (const auto& [sock, frame] : pushes)
+        Send(sock, frame);
+}
+
+void SimPriceServer::Announce(int16_t type, const std::string& text)
+{
+    std::vector<std::pair<int, SimFrame>> pushes;
+    logic_.Announce(type, text, pushes);
     for (const auto& [sock, frame] : pushes)
         Send(sock, frame);
 }

@@ -77,6 +77,9 @@ class SimPriceLogic {
     // The static data of a product the broker lists from now on, to every
     // logged-in connection of a price server (the other roles send none).
     void ListProduct(const std::string& code, std::vector<std::pair<int, SimFrame>>& out) const;
+    // A general message of the broker to every logged-in connection of a
+    // price server (the other roles send none, so a terminal gets it once).
+    void Announce(int16_t type, const std::string& text, std::vector<std::pair<int, SimFrame>>& out) const;
 
     const std::vector<SimReceived>& Received() const { return received_; }
     std::string LoggedInUser(int connection) const;
@@ -141,6 +144,7 @@ class SimPriceServer : public SimFaultTarget {
     uint16_t Port() const;
     SimPriceLogic& Logic() { return logic_; }
     void ListProduct(const std::string& code);
+    void Announce(int16_t type, const std::string& text);
     void DropConnections() override;
     void Stop() override;
     std::string Restart() override;

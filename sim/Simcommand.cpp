@@ -155,6 +155,15 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             return true;
         }
         error = "refuse <seconds 0-86400>";
+    } else if (verb == "pricemessage") {
+        if (ReadInt(in, 0, INT16_MAX, value)) {
+            control.message = Rest(in);
+            if (control.message.size() <= 80) {
+                control.value = value;
+                return true;
+            }
+        }
+        error = "pricemessage <type 0-32767> <text of 80 characters at most>";
     } else if (verb == "web") {
         in >> control.target >> control.fault;
         const std::string& fault = control.fault;

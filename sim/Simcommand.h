@@ -3,6 +3,7 @@
 // connected terminal.
 //
 //   message <number> <type> <text...>   general message (3162)
+//   pricemessage <type> <text...>       general message of the price server (4112)
 //   market <state>                      market state (3131)
 //   date <yyyymmdd>                     business date (3165)
 //   rate <currency> <rate>              currency rate (3112)
@@ -77,14 +78,16 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
-    std::string verb; // last, price, product, auction, drop, stop, start, garbage, slow, refuse, ctp, web
+    std::string verb; // last, price, product, auction, drop, stop, start, garbage, slow, refuse, ctp, web,
+                      // pricemessage
     std::string
         target; // the server, the product of `last`, `price`, `product` and `auction`, or the futures command
-    int64_t value = 0;  // the price, the delay in ms, the seconds, or 1 for an auction on
+    int64_t value = 0;  // the price, the delay in ms, the seconds, a message's type, or 1 for an auction on
     SimTouch touch{};   // the rest of `price`
     SimProduct product; // what `product` lists
     // `web`: the fault word (refuse, nojson, slow, off, or on/off for
     // untrusted) and a refusal's message; `value` holds the code or the delay.
+    // `pricemessage`: the message's text.
     std::string fault;
     std::string message;
 };

@@ -40,6 +40,13 @@ std::string SimControls::Apply(const SimControl& control)
             price->ListProduct(control.product.code);
         return {};
     }
+    if (control.verb == "pricemessage") {
+        if (prices_.empty())
+            return "no price server";
+        for (SimPriceServer* price : prices_)
+            price->Announce(static_cast<int16_t>(control.value), control.message);
+        return {};
+    }
     if (control.verb == "auction") {
         if (trades_.empty() ||
             !trades_.front()->Logic().Market().SetAuction(control.target, control.value != 0))

@@ -219,13 +219,13 @@ class AccountBoxFilter : public QObject {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 window_.NormalizeAccountText();
-                window_.ApplyAccountText();
+                window_.ApplyAccountText(TfrmAccBox::AskAgain::Yes);
                 window_.cboAccNo->lineEdit()->selectAll();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
             window_.NormalizeAccountText();
-            window_.ApplyAccountText();
+            window_.ApplyAccountText(TfrmAccBox::AskAgain::No);
             window_.cboAccNo->lineEdit()->deselect();
         }
         return QObject::eventFilter(watched, event);
@@ -460,6 +460,7 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
 
     cboAccNo->installEventFilter(new AccountBoxFilter(*this));
     connect(cboAccNo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        askedAccount_.clear();
         const int pos = cboAccNo->lineEdit()->cursorPosition();
         cboAccNo->lineEdit()->setText(text.toUpper());
         cboAccNo->lineEdit()->setCursorPosition(pos);
@@ -467,7 +468,7 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     // Picking from the list switches at once; typing never does by itself.
     connect(cboAccNo, qOverload<int>(&QComboBox::activated), this, [this](int) {
         selectionPending_ = true;
-        ApplyAccountText();
+        ApplyAccountText(AskAgain::Yes);
         selectionPending_ = false;
     });
     connect(btnOPT, &QPushButton::clicked, this, [this] { ShowOneTimePassword(); });
@@ -1037,11 +1038,13 @@ void TfrmAccBox::NormalizeAccountText()
     cboAccNo->setEditText(QString::fromStdString(account));
 }
 
-void TfrmAccBox::ApplyAccountText()
+void TfrmAccBox::ApplyAccountText(AskAgain again)
 {
     const std::string text = AccountTextToApply(cboAccNo->currentText().toStdString());
-    if (AccountTextSwitches(text, ClientAcc.AccNo))
-        qm::wm::SwitchAccount(text.c_str(), 0);
+    if (!AccountTextSwitches(text, ClientAcc.AccNo) || (again == AskAgain::No && text == askedAccount_))
+        return;
+    askedAccount_ = text;
+    qm::wm::SwitchAccount(text.c_str(), 0);
 }
 
 void TfrmAccBox::OpenAccInfoPicker()
@@ -1059,7 +1062,7 @@ void TfrmAccBox::AccInfoPagePicked(const std::string& account)
     if (!IsAcceptableAccountText(account))
         return;
     cboAccNo->setEditText(QString::fromStdString(account));
-    ApplyAccountText();
+    ApplyAccountText(AskAgain::No);
     cboAccNo->setFocus();
 }
 

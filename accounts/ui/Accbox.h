@@ -109,7 +109,12 @@ class TfrmAccBox : public qm::gui::Form {
 
     // --- Account box --------------------------------------------------------------
     void NormalizeAccountText();
-    void ApplyAccountText();
+    // Asks for the typed account when it is not the current one. Leaving
+    // the box or a pick on the page asks only for an account the box has not
+    // asked for since the user last typed: a refused account is not asked
+    // for again each time the focus moves. Enter and the list always ask.
+    enum class AskAgain { No, Yes };
+    void ApplyAccountText(AskAgain again);
     // Lets the user pick an account on the account information page.
     void OpenAccInfoPicker();
     // An account chosen on the account information page.
@@ -295,6 +300,7 @@ class TfrmAccBox : public qm::gui::Form {
     bool shown_ = false;
     bool orderTabSplit_ = false;
     bool selectionPending_ = false;
+    std::string askedAccount_; // the account the box last asked for, until the user types
     bool productDataLatch_ = false;
     bool showPosition_ = false;
     bool logoLoaded_ = false;

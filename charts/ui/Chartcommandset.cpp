@@ -236,7 +236,10 @@ QToolButton* TChartCommandSet::NewButton(const char* name, const QString& sign, 
         if (Chart())
             run();
     });
-    frame_.AddToolBarControl(button);
+    if (toolColumn_)
+        toolColumn_->addWidget(button);
+    else
+        frame_.AddToolBarControl(button);
     return button;
 }
 
@@ -451,7 +454,15 @@ void TChartCommandSet::BuildToolButtons()
     NewButton("btnZoomIn", QStringLiteral("+"), [this] { Zoom(true); });
     NewButton("btnZoomOut", QStringLiteral("-"), [this] { Zoom(false); });
 
-    // The drawing tools.
+    // The drawing tools; window 2 has them in a column at the chart's left.
+    if (kind_ == TChartWindowKind::Plain) {
+        auto* toolBar2 = new QWidget(&frame_);
+        toolBar2->setObjectName(QStringLiteral("ToolBar2"));
+        toolColumn_ = new QVBoxLayout(toolBar2);
+        toolColumn_->setContentsMargins(0, 2, 0, 2);
+        toolColumn_->setSpacing(0);
+        frame_.AddLeftBar(toolBar2);
+    }
     NewButton(
         "btnSelect", QStringLiteral("Sel"), [this] { SelectTool(); }, true);
     NewButton(
@@ -466,6 +477,10 @@ void TChartCommandSet::BuildToolButtons()
         "btnAddRemark", QStringLiteral("T"), [this] { Chart()->SetDrawMode(kDrawRemark); }, true);
     NewButton("btnEraser2", QStringLiteral("X"), [this] { (void)Chart()->EraseSelected(); });
     NewButton("btnEraserAll", QStringLiteral("XX"), [this] { EraseAll(); });
+    if (toolColumn_) {
+        toolColumn_->addStretch(1);
+        toolColumn_ = nullptr;
+    }
 
     // The product tools.
     NewButton("btnInsert", QStringLiteral("+ "), [this] {

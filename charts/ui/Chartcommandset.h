@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
 class QKeyEvent;
 class QMenu;
 class QToolButton;
@@ -130,6 +131,8 @@ class TChartCommandSet : public QObject {
     const TChartWindowKind kind_;
     QMenu* pmChartStyle_ = nullptr;
     QWidget* toolBar3_ = nullptr;
+    // Window 2's drawing tools stand in a column at the chart's left.
+    QBoxLayout* toolColumn_ = nullptr;
     bool titleButtonsShown_ = true;
     std::vector<QAction*> keyActions_;
 };

@@ -192,6 +192,7 @@ void TChartFrame::BuildControls()
     tsChart->setObjectName(QStringLiteral("tsChart"));
     auto* chartPage = new QHBoxLayout(tsChart);
     chartPage->setContentsMargins(0, 0, 0, 0);
+    chartPageRow_ = chartPage;
     pnlChart_ = new QWidget(tsChart);
     pnlChart_->setObjectName(QStringLiteral("pnlChart"));
     auto* chart = new QVBoxLayout(pnlChart_);
@@ -407,6 +408,11 @@ void TChartFrame::SetBarsVisible(bool visible)
 void TChartFrame::AddTitleButton(QWidget* button)
 {
     productRow_->addWidget(button);
+}
+
+void TChartFrame::AddLeftBar(QWidget* bar)
+{
+    chartPageRow_->insertWidget(0, bar);
 }
 
 bool TChartFrame::TradeMarksDue() const

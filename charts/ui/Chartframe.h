@@ -213,6 +213,8 @@ class TChartFrame : public QWidget {
     void AddToolBarControl(QWidget* control);
     // A title button at the right end of the product row.
     void AddTitleButton(QWidget* button);
+    // A bar at the left of the chart page.
+    void AddLeftBar(QWidget* bar);
     void AddBodyBar(QWidget* bar);
     TChartQuotePanel* QuotePanel() const { return quotePanel_; }
     TChartPositionStrip* PositionStrip() const { return positionStrip_; }
@@ -251,6 +253,7 @@ class TChartFrame : public QWidget {
     QWidget* pnlTop_ = nullptr;
     QBoxLayout* commandRow_ = nullptr;
     QBoxLayout* productRow_ = nullptr;
+    QBoxLayout* chartPageRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
     QCheckBox* chkLockproduct_ = nullptr;
     QTabWidget* pageControl_ = nullptr;

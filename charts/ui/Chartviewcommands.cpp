@@ -132,9 +132,10 @@ void TChartCommandSet::EnterClassicStyle()
     ShowTitleToolButtons(false);
     chart.ClassicStyle = true;
     chart.Graph->SetColorScheme(2);
+    // The charts are reset while the bars still show: the reload keeps them.
+    chart.ResetCharts(false);
     (void)chart.SetInterval(chart.Interval, false, true);
     frame_.ApplyColourStyle(true);
-    chart.ResetCharts(false);
     frame_.ShowInfoPanel(false);
     frame_.UpdateChartTitle(chart.Interval);
     ClearGroup(ColourStyleItems());
@@ -148,9 +149,9 @@ void TChartCommandSet::LeaveClassicStyle()
     Tick("pmnClassicStyle", false);
     frame_.SetBarsVisible(true);
     ShowTitleToolButtons(false);
-    (void)chart.SetInterval(chart.Interval, chart.TimeSharing, true);
     chart.Graph->SetColorScheme(1);
     chart.ResetCharts(true);
+    (void)chart.SetInterval(chart.Interval, chart.TimeSharing, true);
     frame_.ShowInfoPanel(true);
     frame_.UpdateChartTitle(chart.Interval);
 }

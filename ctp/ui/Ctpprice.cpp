@@ -1,10 +1,12 @@
 #include "ctp/ui/Ctpprice.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTabBar>
@@ -27,9 +29,12 @@
 #include "core/Textids.h"
 #include "core/ui/Basetbl.h"
 #include "ctp/Ctpstore.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Dragcursor.h"
 #include "platform/gui/Grid.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -40,6 +45,7 @@ using qm::gui::LangText;
 namespace {
 
 constexpr const char* kCtpRowMime = "application/x-quelmont-ctppricerow";
+constexpr const char* kCtpNodeMime = "application/x-quelmont-ctpnode";
 constexpr int32_t kCtpTreePanelWidth = 170;
 constexpr size_t kInputCodeMax = 30;
 
@@ -97,10 +103,15 @@ TfrmCtpPrice::TfrmCtpPrice(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner), lists_(MakeCtpPriceLists())
 {
     setObjectName("frmCtpPrice");
-    splPrice = new QSplitter(Qt::Horizontal, this);
-    auto* frame = new QHBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(QMargins());
-    frame->addWidget(splPrice);
+    frame->setSpacing(0);
+    btnHelp = new qm::gui::CaptionButtons(this);
+    btnHelp->Add("?", QString());
+    btnHelp->OnClick = [](int, bool) { OpenWebHelp("help=16010002"); };
+    frame->addWidget(btnHelp, 0, Qt::AlignRight);
+    splPrice = new QSplitter(Qt::Horizontal, this);
+    frame->addWidget(splPrice, 1);
 
     // Left: the market page with the exchange filter above the tree.
     PageControl1 = new QTabWidget(splPrice);
@@ -116,7 +127,8 @@ TfrmCtpPrice::TfrmCtpPrice(QWidget* owner)
     cboCtpMarketCode->setMaxVisibleItems(100);
     tvwPrice->setObjectName("tvwPrice");
     tvwPrice->setHeaderHidden(true);
-    tvwPrice->setDragEnabled(true);
+    // The window starts the tree's drags itself, with its own cursors.
+    tvwPrice->setDragEnabled(false);
     tvwPrice->setAcceptDrops(true);
     tvwPrice->setContextMenuPolicy(Qt::PreventContextMenu);
     treeViewport_ = tvwPrice->viewport();
@@ -561,6 +573,17 @@ void TfrmCtpPrice::RemoveSelectedRows()
     ApplyCurrentList();
 }
 
+void TfrmCtpPrice::DragTreeNode(QTreeWidgetItem* item)
+{
+    auto* drag = new QDrag(tvwPrice);
+    auto* data = new QMimeData;
+    data->setData(kCtpNodeMime, item->text(0).toUtf8());
+    drag->setMimeData(data);
+    // Products and classes carry several instruments, an instrument one.
+    drag->setDragCursor(qm::gui::ItemDragCursor(LevelOf(item) < 2), Qt::MoveAction);
+    drag->exec(Qt::MoveAction);
+}
+
 bool TfrmCtpPrice::DropAccepted(bool onGrid, const QObject* source, int gridRow)
 {
     if (!onGrid)
@@ -588,7 +611,19 @@ bool TfrmCtpPrice::eventFilter(QObject* watched, QEvent* event)
     if (!onGrid && watched != treeViewport_)
         return Form::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress && onGrid) {
+    if (type == QEvent::MouseButtonPress && !onGrid) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        treePressAt_ = press->button() == Qt::LeftButton ? press->position().toPoint() : QPoint(-1, -1);
+    } else if (type == QEvent::MouseMove && !onGrid && treePressAt_.x() >= 0) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->buttons() & Qt::LeftButton) && tvwPrice->currentItem() &&
+            (move->position().toPoint() - treePressAt_).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            treePressAt_ = QPoint(-1, -1);
+            DragTreeNode(tvwPrice->currentItem());
+            return true;
+        }
+    } else if (type == QEvent::MouseButtonPress && onGrid) {
         // A drag of the grid starts on a filled data cell only.
         const auto* press = static_cast<QMouseEvent*>(event);
         const QModelIndex cell = tblPrice->indexAt(press->position().toPoint());

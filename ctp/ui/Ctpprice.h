@@ -6,6 +6,8 @@
 // kept per futures user in the settings and with the desktop.
 #pragma once
 
+#include <QPoint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +27,9 @@ class QTreeWidgetItem;
 class TRegIniFile;
 
 namespace qm::gui {
+class CaptionButtons;
 class Grid;
-}
+} // namespace qm::gui
 
 class TfrmCtpPrice : public qm::gui::Form, private TCtpPriceGridView {
     Q_OBJECT
@@ -79,6 +82,7 @@ class TfrmCtpPrice : public qm::gui::Form, private TCtpPriceGridView {
     qm::gui::Grid* tblPrice;
     QMenu* popPrice;
     QMenu* popEditColumn;
+    qm::gui::CaptionButtons* btnHelp;
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
@@ -99,6 +103,8 @@ class TfrmCtpPrice : public qm::gui::Form, private TCtpPriceGridView {
     void LoadUserLists();
     void SaveUserLists();
     std::vector<std::string> ChildCodes(QTreeWidgetItem* item);
+    // Starts a drag of the node with the cursor of one instrument or of several.
+    void DragTreeNode(QTreeWidgetItem* item);
     bool DropAccepted(bool onGrid, const QObject* source, int gridRow);
     void Dropped(bool onGrid, const QObject* source, int gridRow);
 
@@ -106,6 +112,7 @@ class TfrmCtpPrice : public qm::gui::Form, private TCtpPriceGridView {
     TTabCtpPriceList lists_;
     bool building_ = false;
     int32_t dragStartRow_ = -1;
+    QPoint treePressAt_{-1, -1}; // where a left press on the tree may start a drag
     QObject* gridViewport_ = nullptr;
     QObject* treeViewport_ = nullptr;
 };

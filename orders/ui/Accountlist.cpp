@@ -7,6 +7,7 @@
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "orders/Orderchecks.h"
 #include "platform/gui/Controls.h"
@@ -91,10 +92,18 @@ void FillClientAccountItems(QComboBox* box)
 
 std::string SwitchToBoxAccount(QComboBox* box)
 {
+    // The account this box asked for last; Enter reaches both the box's list
+    // and its line edit, and the second must not ask again while the broker
+    // has not answered the first.
+    static constexpr char kAskedAccount[] = "qmAskedAccount";
     std::string typed = box->currentText().toStdString().substr(0, kCodeSize);
     typed.erase(typed.find_last_not_of(" \t\r\n") + 1);
     if (typed.empty() || typed == qm::CodeText(ClientAcc.AccNo))
         return "";
+    if (AccLoginStatus == AccStatus::Requested &&
+        box->property(kAskedAccount).toString().toStdString() == typed)
+        return "";
+    box->setProperty(kAskedAccount, qm::gui::FromUtf8(typed));
     qm::wm::SwitchAccount(typed.c_str(), 0);
     return typed;
 }

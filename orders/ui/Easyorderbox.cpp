@@ -440,7 +440,7 @@ void TfrmEasyOrderBox::FillAccountList()
 
 void TfrmEasyOrderBox::SwitchToTypedAccount()
 {
-    SwitchToBoxAccount(cboAccNo);
+    refusalWatch_.Asked(SwitchToBoxAccount(cboAccNo));
 }
 
 void TfrmEasyOrderBox::ApplyTypedProduct()

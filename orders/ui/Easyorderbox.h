@@ -4,6 +4,7 @@
 #pragma once
 
 #include "orders/Easyorder.h"
+#include "orders/ui/Accountlist.h"
 #include "platform/gui/Form.h"
 
 #include <string>
@@ -105,4 +106,5 @@ class TfrmEasyOrderBox : public qm::gui::Form {
 
     std::string product_; // subscribed while set
     bool productMissing_ = false;
+    TAccountRefusalWatch refusalWatch_{*this};
 };

@@ -8,9 +8,11 @@
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Neworderentry.h"
 #include "platform/gui/Controls.h"
+#include "shell/ui/Mainwin.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -33,8 +35,12 @@ void TfrmNewOrderEntry::SaveDesktop(TRegIniFile& file, const std::string& sectio
 
 void TfrmNewOrderEntry::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
+    if (SingleWindowMode()) {
+        PlaceInSingleWindow();
+    } else {
+        SetLeft(file.ReadInteger(section, "Left", Left()));
+        SetTop(file.ReadInteger(section, "Top", Top()));
+    }
     SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
     const bool panel = file.ReadBool(section, "ShowFuncKeyPanel", false);
     const int32_t page = file.ReadInteger(section, "OrderEntryType", 0);
@@ -99,4 +105,25 @@ void TfrmNewOrderEntry::ApplyColours()
     BoldInColour(btnSell, DesktopColors.ask);
     BoldInColour(Named<QPushButton>("btnBuy1"), DesktopColors.bid);
     BoldInColour(Named<QPushButton>("btnSell1"), DesktopColors.ask);
+}
+
+bool TfrmNewOrderEntry::SingleWindowMode()
+{
+    const auto& single = MainWindowHooks().isSingleWindow;
+    return single && single();
+}
+
+void TfrmNewOrderEntry::RemoveCaption()
+{
+    SetCaptionBarVisible(false);
+    // The frame keeps no room for the title bar it lost.
+    layout()->activate();
+    FitFrameToForm();
+}
+
+void TfrmNewOrderEntry::PlaceInSingleWindow()
+{
+    const TTicketPlace place = SingleWindowTicketPlace(MainClientWidth, MainClientHeight, Width());
+    SetLeft(place.left);
+    SetTop(place.top);
 }

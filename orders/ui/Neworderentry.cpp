@@ -134,6 +134,7 @@ template <class W> void AnswerAsTicket()
     });
     Answer<OrderHotKeysEvent, W>([](W& w, OrderHotKeysEvent&) { w.RekeyOrderHotKeys(); });
     Answer<PositionChangeEvent, W>([](W& w, PositionChangeEvent&) { w.RefreshQuickClose(); });
+    Answer<SingleWindowResizeEvent, W>([](W& w, SingleWindowResizeEvent&) { w.PlaceInSingleWindow(); });
 }
 
 void SetUpTicket(qm::gui::Form& form)
@@ -177,6 +178,8 @@ TfrmNewOrderEntry::TfrmNewOrderEntry(QWidget* owner)
     ConnectHandlers();
     BuildFuncKeyMenus();
     FillItemLists();
+    if (SingleWindowMode())
+        RemoveCaption();
 }
 
 TfrmNewOrderEntry::~TfrmNewOrderEntry()
@@ -1323,8 +1326,11 @@ void TfrmNewOrderEntry::InitWindow()
 
 void TfrmNewOrderEntry::FormResize()
 {
-    // The ticket takes the size its texts need.
+    // The ticket takes the size its texts need; in single-window mode its
+    // right edge stays where the layout puts it.
     FitFrameToForm();
+    if (SingleWindowMode())
+        PlaceInSingleWindow();
 }
 
 void TfrmNewOrderEntry::FormShow()
@@ -1332,6 +1338,9 @@ void TfrmNewOrderEntry::FormShow()
     Control("lblEscBuy")->setVisible(false);
     Control("lblEscSell")->setVisible(false);
     FillClientAccounts();
+    // The first show's placement takes no account of the layout.
+    if (SingleWindowMode())
+        PlaceInSingleWindow();
 }
 
 void TfrmNewOrderEntry::FormClose(CloseAction& action)

@@ -187,6 +187,11 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void SaveSettings(TRegIniFile& file, const std::string& section);
     void LoadSettings(TRegIniFile& file, const std::string& section);
     void ApplyColours();
+    // Single-window mode: the ticket without its title bar, at its place at
+    // the main window's lower right.
+    static bool SingleWindowMode();
+    void RemoveCaption();
+    void PlaceInSingleWindow();
 
     // --- Function keys ----------------------------------------------------------
     // Quantity key 1 to 10 (A to J) on the normal page's quantity.

@@ -583,9 +583,7 @@ void TfrmOrderEntry2::NormalizeAccNo()
 
 void TfrmOrderEntry2::SwitchToTypedAccount()
 {
-    const std::string typed = cboAccNo->currentText().toStdString().substr(0, kCodeSize);
-    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
-        qm::wm::SwitchAccount(typed.c_str(), 0);
+    refusalWatch_.Asked(SwitchToBoxAccount(cboAccNo));
 }
 
 void TfrmOrderEntry2::SendOrder(char side)

@@ -118,4 +118,5 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     char side_ = 0;
     bool shown_ = false;
     bool captionLacksName_ = false;
+    TAccountRefusalWatch refusalWatch_{*this};
 };

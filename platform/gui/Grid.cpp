@@ -385,6 +385,8 @@ void Grid::UpdateOverlays()
     fixedRowsView_->setGeometry(area.x(), area.y(), area.width(), height);
     fixedColsView_->setGeometry(area.x(), area.y(), width, area.height());
     cornerView_->setGeometry(area.x(), area.y(), width, height);
+    for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
+        view->raise();
     fixedRowsView_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     fixedColsView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }

@@ -291,6 +291,11 @@ void BroadcastPositionChange()
     Walk(PositionChangeEvent{});
 }
 
+void PlaceSingleWindowViews()
+{
+    Walk(SingleWindowResizeEvent{});
+}
+
 void ApplyPreferencesToWindows()
 {
     Walk(ApplyPreferencesEvent{});

@@ -97,6 +97,8 @@ void OnTradeReset();
 // A position of the current account changed: the tickets' quick-close
 // buttons follow it.
 void BroadcastPositionChange();
+// The main window's new size in single-window mode.
+void PlaceSingleWindowViews();
 void ApplyPreferencesToWindows();
 void RefreshWebPanes();
 // The cloud profile gave the broker portal link (empty when it has none).

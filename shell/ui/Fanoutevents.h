@@ -117,6 +117,9 @@ struct TickerEvent {
 struct ResetChartMarkersEvent {};
 // A position of the current account changed.
 struct PositionChangeEvent {};
+// The main window was resized in single-window mode: the windows of the
+// layout take their places again.
+struct SingleWindowResizeEvent {};
 // An order of the current account inserted (1), updated (2) or removed (3).
 struct ChartOrderUpdateEvent {
     uint8_t change;

@@ -42,6 +42,7 @@
 #include "shell/Userkey.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Shareddlghost.h"
 
@@ -551,4 +552,6 @@ void TfrmMain::FormResize()
 {
     MainClientWidth = Width();
     MainClientHeight = Height();
+    if (HookTrue(MainWindowHooks().isSingleWindow))
+        PlaceSingleWindowViews();
 }

@@ -19,12 +19,14 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
+#include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -317,6 +319,46 @@ TEST_F(AdvanceOrderProgram, APositionChangeReachesEveryTicketsQuickCloseAtOnce)
         EXPECT_FALSE(button->isEnabled());
         EXPECT_EQ(button->text(), QStringLiteral("No position to close"));
     }
+}
+
+// Single-window mode: the ticket opens without its title bar at the main
+// window's lower right, keeps that place over a desktop's, and follows the
+// main window when it is resized.
+TEST_F(AdvanceOrderProgram, InSingleWindowModeTheTicketStandsAtTheMainWindowsLowerRight)
+{
+    struct KeptSingleWindow {
+        std::function<bool()> hook = MainWindowHooks().isSingleWindow;
+        int32_t width = MainClientWidth;
+        int32_t height = MainClientHeight;
+        ~KeptSingleWindow()
+        {
+            MainWindowHooks().isSingleWindow = hook;
+            MainClientWidth = width;
+            MainClientHeight = height;
+        }
+    } kept;
+    MainWindowHooks().isSingleWindow = [] { return true; };
+    MainClientWidth = 1200;
+    MainClientHeight = 800;
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    ASSERT_NE(ticket, nullptr);
+    EXPECT_FALSE(ticket->CaptionBarVisible());
+    EXPECT_EQ(ticket->Left() + ticket->Width(), 1160) << "40 pixels inside the right edge";
+    EXPECT_EQ(ticket->Top(), 360) << "above the lower area";
+
+    TRegIniPtr ini = OpenUserIni();
+    ini->WriteInteger("SingleDeskTest", "Left", 5);
+    ini->WriteInteger("SingleDeskTest", "Top", 5);
+    ticket->LoadDesktop(*ini, "SingleDeskTest");
+    ini->EraseSection("SingleDeskTest");
+    EXPECT_EQ(ticket->Top(), 360) << "the desktop's place is not read";
+
+    MainClientWidth = 1000;
+    MainClientHeight = 700;
+    PlaceSingleWindowViews();
+    EXPECT_EQ(ticket->Left() + ticket->Width(), 960);
+    EXPECT_EQ(ticket->Top(), 260);
 }
 
 // The single window's ShortKey opens the hot-key setting box on its own

@@ -613,6 +613,11 @@ TEST_F(ChartWindows, WindowTwoShowsNoQuotePanel)
     ASSERT_TRUE(frame);
     frame->btnAnModePriceButtonClick();
     EXPECT_FALSE(frame->InfoPanelShown());
+    // Its drawing tools stand in the column at the chart's left.
+    const QWidget* column = frame->findChild<QWidget*>(QStringLiteral("ToolBar2"));
+    ASSERT_TRUE(column);
+    for (const char* tool : {"btnSelect", "btnLine", "btnEraserAll"})
+        EXPECT_TRUE(column->isAncestorOf(frame->Commands().Button(tool))) << tool;
 }
 
 TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
@@ -1137,6 +1142,8 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     EXPECT_FALSE(frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisibleTo(frame));
     EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0xFFFFFF);
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    // The classic chart keeps only the price and volume sub-windows.
+    EXPECT_EQ(chart.GetSubwinCount(), 2);
     // Again: nothing reloads.
     commands.Item("pmnClassicStyle")->trigger();
     EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
@@ -1146,6 +1153,7 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     EXPECT_TRUE(frame->ToolBar()->isVisibleTo(frame));
     EXPECT_EQ(chart.Graph->GetBackgroundColor(), 0);
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    EXPECT_EQ(chart.GetSubwinCount(), 3);
 
     // The arrows typed into the product box carry the cross-hair.
     ChartSettle();

@@ -74,7 +74,8 @@ const Waiting kWaiting[] = {
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
-    {"TLoginAccountHooks.accessRefused", "each open Enter Order window listens while it is open"},
+    {"TLoginAccountHooks.accessRefused",
+     "each open Enter Order, small-style entry and easy order box listens while it is open"},
 };
 
 // One member of a hooks struct and whether the program set it.

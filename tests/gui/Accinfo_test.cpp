@@ -131,12 +131,14 @@ class AccessHost : public qm::wm::TSharedDialogHost {
     explicit AccessHost(TTccLink& link) : link_(link) {}
     int32_t SendAccAccessReq(char* account, int32_t mode) override
     {
+        asked.emplace_back(account, strnlen(account, 16));
         const int32_t result = link_.SendAccAccess(account, 0, mode);
         if (result == 0)
             AccLoginStatus = AccStatus::Requested;
         return result;
     }
     void ClearCurrentAccount() override { std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo); }
+    std::vector<std::string> asked; // the accounts sent, in order
 
   private:
     TTccLink& link_;
@@ -222,8 +224,10 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "dealer01", 8); });
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
-            if (access.returnCode != 0)
+            if (access.returnCode != 0) {
+                AccLoginStatus = AccStatus::Error;
                 return;
+            }
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
             std::memcpy(ClientAcc.AccNo, access.account, strnlen(access.account, sizeof ClientAcc.AccNo));
@@ -896,6 +900,33 @@ TEST_F(AccountInfoWindow, LeavingTheAccountBoxSwitchesToTheTypedAccount)
 {
     ASSERT_TRUE(ChooseAccount("ACC2", true)) << testing::PrintToString(messages_);
     EXPECT_EQ(window_->Caption().toStdString(), "Account Info - [ACC2<Client Two>] AE:AE02");
+}
+
+// A refused account is asked for once when the user leaves the box, leaves
+// it again or picks the same account on the account information page;
+// Enter asks again, as does leaving after the user typed.
+TEST_F(AccountInfoWindow, ARefusedAccountIsNotAskedForAgainUntilTheUserAsks)
+{
+    auto leave = [this] {
+        QFocusEvent event(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(window_->cboAccNo, &event);
+    };
+    host_.asked.clear();
+    window_->cboAccNo->setEditText("NOSUCH");
+    leave();
+    ASSERT_EQ(host_.asked, std::vector<std::string>{"NOSUCH"});
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
+    leave();
+    window_->AccInfoPagePicked("NOSUCH");
+    EXPECT_EQ(host_.asked, std::vector<std::string>{"NOSUCH"});
+
+    QTest::keyClick(window_->cboAccNo, Qt::Key_Return);
+    EXPECT_EQ(host_.asked.size(), 2u) << "Enter asks again";
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_H, Qt::Key_Backspace}) // Enter selected the text
+        QTest::keyClick(window_->cboAccNo->lineEdit(), key);
+    leave();
+    EXPECT_EQ(host_.asked.size(), 3u) << "leaving after typing asks again";
 }
 
 TEST_F(AccountInfoWindow, TypingAloneDoesNotSwitch)

@@ -1,4 +1,4 @@
-// The "?" caption buttons of the account and order windows each open their
+// The "?" caption buttons of the account, order and futures windows each open their
 // own help page in a new help window.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Posbookbox.h"
 #include "accounts/ui/Posbox.h"
+#include "ctp/ui/Ctpprice.h"
 #include "orders/ui/Orderchange3.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
@@ -32,6 +33,14 @@ template <class W> std::unique_ptr<qm::gui::Form> Make(qm::gui::CaptionButtons*&
 {
     auto window = std::make_unique<W>();
     buttons = window->captionButtons;
+    return window;
+}
+
+// The futures windows name their button as their forms do.
+template <class W> std::unique_ptr<qm::gui::Form> MakeWithHelpButton(qm::gui::CaptionButtons*& buttons)
+{
+    auto window = std::make_unique<W>();
+    buttons = window->btnHelp;
     return window;
 }
 
@@ -66,15 +75,16 @@ TEST_P(WindowHelp, QuestionMarkOpensTheWindowsHelpPage)
         << help->PageAddress();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowHelp,
-                         testing::Values(HelpCase{"ClickToTrade", Make<TfrmMouseTrade>, "help=14010000"},
-                                         HelpCase{"PositionBook", Make<TfrmPosBookBox>, "help=00000000"},
-                                         HelpCase{"Positions", Make<TfrmPos>, "help=04010000"},
-                                         HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>,
-                                                  "help=03010000"},
-                                         HelpCase{"EnterOrder", Make<TfrmOrderEntry3>, "help=03020000"},
-                                         HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"},
-                                         HelpCase{"ChangeOrder", Make<TfrmOrderChange3>, "help=11010002"}),
-                         [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowHelp,
+    testing::Values(HelpCase{"ClickToTrade", Make<TfrmMouseTrade>, "help=14010000"},
+                    HelpCase{"PositionBook", Make<TfrmPosBookBox>, "help=00000000"},
+                    HelpCase{"Positions", Make<TfrmPos>, "help=04010000"},
+                    HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>, "help=03010000"},
+                    HelpCase{"EnterOrder", Make<TfrmOrderEntry3>, "help=03020000"},
+                    HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"},
+                    HelpCase{"ChangeOrder", Make<TfrmOrderChange3>, "help=11010002"},
+                    HelpCase{"CtpMarketPrice", MakeWithHelpButton<TfrmCtpPrice>, "help=16010002"}),
+    [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });
 
 } // namespace

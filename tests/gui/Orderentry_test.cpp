@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "orders/Proddevdata.h"
+#include "orders/ui/Easyorderbox.h"
+#include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/gui/Form.h"
 #include "services/Shareddlgs.h"
@@ -241,6 +244,7 @@ class AccountSwitches : public qm::wm::TSharedDialogHost {
     int32_t SendAccAccessReq(char* account, int32_t) override
     {
         requested.emplace_back(account);
+        AccLoginStatus = AccStatus::Requested; // as the program's request does
         return 0;
     }
     std::vector<std::string> requested;
@@ -326,6 +330,54 @@ TEST_F(OrderEntryWindows, TheBrokersRefusalOfATypedAccountShowsInTheWindowThatAs
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(messages_, std::vector<std::string>{"Account Login Error -1005:Account not found!"});
+}
+
+// The small-style entry and the easy order box show the refusal of the
+// account typed into them as Enter Order does.
+TEST_F(OrderEntryWindows, TheSmallEntryAndTheEasyOrderBoxShowTheRefusalOfTheirTypedAccount)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<qm::gui::Form>(QComboBox*&)> open;
+    };
+    const Case cases[] = {
+        {"small entry",
+         [](QComboBox*& box) {
+             auto form = std::make_unique<TfrmOrderEntry2>();
+             box = form->cboAccNo;
+             return form;
+         }},
+        {"easy order box",
+         [](QComboBox*& box) {
+             auto form = std::make_unique<TfrmEasyOrderBox>();
+             box = form->cboAccNo;
+             return form;
+         }},
+    };
+    const bool administrator = HasRight(Right::Administrator); // a dealer's account box
+    SetRight(Right::Administrator, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QComboBox* box = nullptr;
+        std::unique_ptr<qm::gui::Form> form = c.open(box);
+        form->Show();
+        switches_.requested.clear();
+        box->setCurrentText(QStringLiteral("ACC7"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(switches_.requested, std::vector<std::string>{"ACC7"}) << "Enter asks once";
+        messages_.clear();
+        TAccAccessResult refused{};
+        refused.returnCode = -1005;
+        std::snprintf(refused.resultText, sizeof refused.resultText, "Account not found");
+        std::snprintf(refused.account, sizeof refused.account, "ACC7");
+        OnAccAccessResult(refused);
+        ASSERT_TRUE(PollUntil([this] {
+            QCoreApplication::processEvents();
+            return !messages_.empty();
+        }));
+        EXPECT_EQ(messages_, std::vector<std::string>{"Account Login Error -1005:Account not found!"});
+    }
+    SetRight(Right::Administrator, administrator);
 }
 
 TEST_F(OrderEntryWindows, TheMouseBringsAnInactiveWindowForwardWhenTheOptionSaysSo)

@@ -2,6 +2,7 @@
 // poll step with the server-message alerts, and its log lines.
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "shell/Datachg.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "tests/support/Programstate.h"
 #include "tests/support/Recordingio.h"
@@ -82,6 +83,23 @@ TEST_F(SysMsgWindow, AllKindsWindowListsEveryMessageAndOrderTradeWindowIgnoresTh
     all.PollDataChg();
     EXPECT_EQ(orderTrade.lbSysMsg->count(), 0);
     EXPECT_EQ(all.lbSysMsg->count(), 3);
+}
+
+// The program's data-change poll clears the messages' flags once the windows
+// have read them: a new message is listed once, however many polls follow.
+TEST_F(SysMsgWindow, TheProgramsPollsListANewMessageOnce)
+{
+    TfrmSysMsgBox box;
+    box.SetKind(0);
+    box.LoadMessages();
+    ASSERT_EQ(Lines(box).size(), 1u);
+    qm::testing::RestoreDataChgSteps();
+    SetDataChgWindowWalk([&box] { box.PollDataChg(); });
+    AddGenMsg(1706662805, 0, "pushed", 0, 0);
+    for (int poll = 0; poll < 3; ++poll)
+        PollDataChg();
+    qm::testing::RestoreDataChgSteps();
+    EXPECT_EQ(Lines(box), (std::vector<std::string>{"09:00:00 general", "09:00:05 pushed"}));
 }
 
 } // namespace

@@ -14,10 +14,14 @@
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -122,6 +126,32 @@ TEST_F(TickerWindow, ListsTheProductsTradesAsTheyHappen)
     qm::wm::ShowProductEvent other{qm::wm::ProductCode("6EM6")};
     qm::wm::Deliver(*window_, other);
     EXPECT_EQ(window_->ProdCode(), "HSIZ6");
+}
+
+// The header row stays at the top of the grid, painted in its own colour,
+// while the newest trade scrolls into view below it.
+TEST_F(TickerWindow, TheHeaderRowStaysInSightAsTradesArrive)
+{
+    window_ = OpenTicker2For("HSIZ6");
+    ASSERT_NE(window_, nullptr);
+    qm::gui::Grid* grid = window_->tblTicker;
+    const int before = window_->Table().Rows().ShownCount();
+    TTickerData tick{};
+    std::memcpy(tick.ProdCode, "HSIZ6", 5);
+    tick.Qty = 1;
+    for (int i = 0; i < 80; ++i) {
+        tick.Time = 1700000000 + i;
+        tick.Price = 20000 + i;
+        AddTicker(tick);
+        if (i % 10 == 9) { // trades arrive between the window's polls
+            ASSERT_TRUE(PollUntil([&] { return window_->Table().Rows().ShownCount() >= before + i + 1; }));
+        }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid->verticalScrollBar()->value(), 0) << "the grid follows the newest trade";
+    const QImage shown = grid->grab().toImage();
+    const QPoint inHeader = grid->viewport()->geometry().topLeft() + QPoint(2, 2);
+    EXPECT_EQ(shown.pixelColor(inHeader), QColor(192, 192, 192)) << "the header's silver at the top";
 }
 
 TEST_F(TickerWindow, TradesComeBackAfterARestartThroughTheDayFile)

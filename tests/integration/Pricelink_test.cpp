@@ -26,6 +26,8 @@
 #include "session/Loginsettings.h"
 #include "session/Pricelogin.h"
 #include "sim/Pricesim.h"
+#include "sim/Simcommand.h"
+#include "sim/Simcontrol.h"
 #include "sim/Simserver.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
@@ -103,6 +105,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
     void TearDown() override
     {
         CliCallFree();
+        FreeGenMsg();
         FreeLongPriceData();
         FreePriceData();
         QpcHooks() = {};
@@ -206,6 +209,33 @@ TEST_P(PriceLinkTest, ScrambledLoginCarriesNoClearUserId)
         EXPECT_EQ(body.GetBytes(tag::ScrambledUserId, field, 16), 0);
         EXPECT_EQ(server->Logic().LoggedInUser(login.connection), "SCRAMBLE");
     }
+}
+
+// The broker's "pricemessage" command reaches the general messages (type 0
+// is what the General Message window lists) once, though the terminal is
+// logged in to all three price slots.
+TEST_P(PriceLinkTest, PriceServerMessageCommandReachesTheGeneralMessagesOnce)
+{
+    ASSERT_EQ(InitGenMsg(), 0);
+    Login("USER01", "secret01");
+    qm::sim::SimControls controls;
+    const char* names[] = {"price", "long_price", "information"};
+    for (size_t slot = 0; slot < prices_.size(); ++slot)
+        controls.AddPriceServer(names[slot], *prices_[slot]);
+    qm::sim::SimControl control;
+    std::string error;
+    ASSERT_TRUE(qm::sim::ParseControlCommand("pricemessage 0 Trading halts at 16:10", control, error));
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(controls.Apply(control), "");
+
+    ASSERT_TRUE(PollUntil([] { return GenMsgList()->Count() > 0; }));
+    for (int round = 0; round < 50; ++round) // room for a repeat from another slot
+        Poll();
+    ASSERT_EQ(GenMsgList()->Count(), 1);
+    const TGenMsgData& message = *GenMsgList()->At(0);
+    EXPECT_EQ(message.type, 0);
+    EXPECT_STREQ(message.text, "Trading halts at 16:10");
+    EXPECT_GT(message.time, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PriceLinkTest,
