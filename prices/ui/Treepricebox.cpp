@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -684,7 +685,9 @@ void TfrmTreePriceBox::SaveSettings(TRegIniFile& ini, const std::string& section
     ini.WriteInteger(section, "Width", Width());
     ini.WriteInteger(section, "Height", Height());
     ini.WriteInteger(section, "PageIndex", PageIndex());
-    ini.WriteInteger(section, "TreeHSplitPos", tvwPrice->width());
+    // The split itself: the tree inside its tab is narrower by the tab's frame.
+    ini.WriteInteger(section, "TreeHSplitPos",
+                     PageControl1->isVisible() ? splPrice->sizes().value(0) : tvwPrice->width());
     ini.WriteInteger(section, "ShowTree", PageControl1->isVisible() ? 1 : 0);
     ini.WriteString(section, "SelectedMarket", selectedMarket_);
     ini.WriteBool(section, "LinkToDde", mode_ == 1);
@@ -698,7 +701,7 @@ void TfrmTreePriceBox::LoadSettings(const TRegIniFile& ini, const std::string& s
     SetWindowState(ini.ReadInteger(section, "WindowState", WindowState()));
     mode_ = ini.ReadBool(section, "LinkToDde", mode_ == 1) ? 1 : 0;
     const int32_t pageIndex = ini.ReadInteger(section, "PageIndex", PageIndex());
-    splPrice->setSizes({ini.ReadInteger(section, "TreeHSplitPos", tvwPrice->width()), width()});
+    PlaceTreeSplit(ini.ReadInteger(section, "TreeHSplitPos", tvwPrice->width()));
     const bool showTree = ini.ReadInteger(section, "ShowTree", PageControl1->isVisible() ? 1 : 0) != 0;
     selectedMarket_ = ini.ReadString(section, "SelectedMarket", selectedMarket_).substr(0, kCodeSize);
     LoadPriceLists(ini, section, pages_);
@@ -708,6 +711,18 @@ void TfrmTreePriceBox::LoadSettings(const TRegIniFile& ini, const std::string& s
     FillPageTabs();
     ShowPage(mode_ == 1 ? 0 : std::clamp(pageIndex, 0, kPricePageCount - 1));
     ShowTree(showTree);
+}
+
+void TfrmTreePriceBox::PlaceTreeSplit(int32_t treeWidth)
+{
+    // A splitter scales the sizes it is given to its width at the time; a
+    // window just restored is not laid out yet, so the split is placed again
+    // once it is.
+    const auto place = [this, treeWidth] {
+        splPrice->setSizes({treeWidth, std::max(splPrice->width() - splPrice->handleWidth() - treeWidth, 1)});
+    };
+    place();
+    QTimer::singleShot(0, this, place);
 }
 
 void TfrmTreePriceBox::FormClose(qm::gui::CloseAction& action)

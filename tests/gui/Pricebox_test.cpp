@@ -1,6 +1,7 @@
 // The grid table base, the price list model over a real grid, and the Price
 // Info window with its pages, sorting, drops and saved lists; the product
 // store is filled directly.
+#include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -385,6 +387,37 @@ TEST_F(PriceBoxTest, PagesColumnsAndNamesSurviveTheNextWindow)
     next->ShowPage(2);
     EXPECT_EQ(next->Table().CellText(1, 0), "Ask");
     EXPECT_EQ(next->tbcPrice->tabText(2), QStringLiteral("Mine"));
+}
+
+// The split between the tree and the grid comes back from the desktop where
+// it was left, though the restored window is not laid out when it reads it.
+TEST_F(PriceBoxTest, TheTreeSplitComesBackWhereTheDesktopLeftIt)
+{
+    TfrmTreePriceBox* window = Open();
+    window->SetBounds(0, 0, 760, 420);
+    QCoreApplication::processEvents();
+    QSplitter* split = window->splPrice;
+    split->setSizes({230, split->width() - split->handleWidth() - 230});
+    ASSERT_EQ(split->sizes().value(0), 230);
+    const std::string section = "Desktop\\Form1";
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        window->SaveSettings(*ini, section);
+        ASSERT_TRUE(CloseIni(std::move(ini)));
+    }
+    ASSERT_TRUE(window->Close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto* restored = new TfrmTreePriceBox(area_.get());
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        restored->LoadSettings(*ini, section);
+    }
+    restored->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored->splPrice->sizes().value(0), 230);
 }
 
 TEST_F(PriceBoxTest, DropsFromTheTreeInsertInReverseAtARowAndInOrderBelow)
