@@ -3,6 +3,7 @@
 // windows' menus and buttons call.
 #include "charts/Newvqchart.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -80,6 +81,33 @@ void TNewVQChart::ToggleDayLine(bool clear)
 void TNewVQChart::ToggleLabel()
 {
     Graph->ShowTickLabel = !Graph->ShowTickLabel;
+    Refresh(false);
+}
+
+int TNewVQChart::HasVolumeChart() const
+{
+    for (int32_t sub = 0; sub < Graph->SubwinCount(); ++sub)
+        for (const TVQChartData& r : Graph->ChartData(sub))
+            if (r.ChartType == kIndVolume)
+                return 1;
+    return 0;
+}
+
+void TNewVQChart::ToggleVolumeChart()
+{
+    if (!Graph->BaseChartAdded)
+        return;
+    if (HasVolumeChart() == 1) {
+        // From the last down, so the numbers of those still to go stay.
+        for (int32_t sub = Graph->SubwinCount() - 1; sub > 0; --sub) {
+            const std::vector<TVQChartData>& charts = Graph->ChartData(sub);
+            if (std::any_of(charts.begin(), charts.end(),
+                            [](const TVQChartData& r) { return r.ChartType == kIndVolume; }))
+                (void)Graph->RemoveSubwin(sub);
+        }
+    } else if (Graph->SubwinCount() < kMaxSubwins) {
+        (void)Graph->AddVolumeChart(Graph->SubwinCount(), -1, 0xFF0000);
+    }
     Refresh(false);
 }
 

@@ -351,6 +351,7 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kW1, {"mnuShowChartHint", C, txt::ShowChartDataBox}},
     {kW1, {"mnuShowTool", C, txt::TitleToolBar}},
     {kW1, {"mnuDisplayDayLine", C, txt::DisplayDayLine}},
+    {kW1, {"btnRefresh", H, txt::RefreshChart}},
     // Chart trading: the chart menu's switch and settings, the order panel
     // and its menu.
     {kNot2, {"mnuTrading", C, txt::ChartTrading}},
@@ -400,7 +401,7 @@ constexpr std::string_view kKeptCaptions[] = {
     "mnuOrderLog", "mnuOrderReport", "mnuSplitBulkAction", "mnuBulkDeleteAll", "mnuBulkDeleteSide",
     "mnuBulkActivateAll", "mnuBulkActivateSide", "mnuBulkInactivateAll", "mnuBulkInactivateSide",
     // Window 1's title buttons show their letters.
-    "btnDefaultColor", "btnAnModePrice", "btnAnMode",
+    "btnDefaultColor", "btnAnModePrice", "btnAnMode", "btnChangeVolume", "btnRefresh",
     // Window 2's indicator speed buttons carry the indicators' short names.
     "sbtnVolume", "sbtnSMA", "sbtnWMA", "sbtnEMA", "sbtnRSI", "sbtnDMI", "sbtnBOLL", "sbtnOVB", "sbtnMACD",
     "sbtnKDJ", "sbtnPROC", "sbtnRI", "sbtnCCI", "sbtnWilliams", "sbtnDPO", "sbtnDX", "sbtnSAR",

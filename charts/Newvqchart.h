@@ -196,6 +196,11 @@ class TNewVQChart {
     // what is selected.
     int32_t PopupMenuFor() const;
     void RemoveSubwin(int32_t subwin);
+    // 1 when a volume chart shows, else 0.
+    int HasVolumeChart() const;
+    // Takes the sub-windows of the volume charts away, or adds a volume
+    // chart in a new sub-window when none shows and one more fits.
+    void ToggleVolumeChart();
     void ResetCharts(bool withIndicators);
     // The style of one chart (3 candles, 2 bars, 5 line); the price chart
     // keeps it as its own outside the time-sharing and tick charts.

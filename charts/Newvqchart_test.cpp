@@ -377,6 +377,31 @@ TEST_F(ChartLoadTest, WithoutBarsOfTheBusinessDayTheScanStartsAtTheFirstBar)
     EXPECT_EQ(chart.GetTradeMarkCount(), 1);
 }
 
+TEST_F(ChartLoadTest, TheVolumeToggleTakesItsSubWindowAwayAndAddsOneBack)
+{
+    EXPECT_EQ(chart.HasVolumeChart(), 0);
+    chart.ToggleVolumeChart(); // no chart yet: nothing
+    EXPECT_EQ(chart.HasVolumeChart(), 0);
+    Request("HSIZ5");
+    port.done(BarAnswer(30));
+    chart.Poll();
+    ASSERT_EQ(chart.HasVolumeChart(), 1);
+    const int32_t subwins = chart.GetSubwinCount();
+    chart.ToggleVolumeChart();
+    EXPECT_EQ(chart.HasVolumeChart(), 0);
+    EXPECT_EQ(chart.GetSubwinCount(), subwins - 1);
+    chart.ToggleVolumeChart();
+    EXPECT_EQ(chart.HasVolumeChart(), 1);
+    EXPECT_EQ(chart.GetSubwinCount(), subwins);
+    // With five sub-windows there is no room for one more.
+    chart.ToggleVolumeChart();
+    while (chart.GetSubwinCount() < kMaxSubwins)
+        ASSERT_EQ(chart.ReplaceIndicator(kIndRSI), 0);
+    chart.ToggleVolumeChart();
+    EXPECT_EQ(chart.HasVolumeChart(), 0);
+    EXPECT_EQ(chart.GetSubwinCount(), kMaxSubwins);
+}
+
 TEST_F(ChartLoadTest, CandleMarksMoveOrAreAdded)
 {
     Request("HSIZ5");

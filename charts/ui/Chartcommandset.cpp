@@ -321,7 +321,7 @@ void TChartCommandSet::BuildMenus()
             size, "pmnIndBig", [this] { SetIndTextSize(3, "pmnIndBig"); }, true);
     }
     NewItem(
-        pmChartStyle_, "pmnShowVolume", [] {}, true);
+        pmChartStyle_, "pmnShowVolume", [this] { ToggleVolumeChart(); }, true);
 
     // The last price's label and line.
     QMenu* tickerDisplay = NewMenu("pmnTickDisplay", pmChartStyle_);
@@ -796,6 +796,15 @@ void TChartCommandSet::ReplaceIndicator(int32_t id)
     (void)Chart()->ReplaceIndicator(id);
     if (id == kIndVolume)
         Tick("pmnShowVolume", true);
+}
+
+void TChartCommandSet::ToggleVolumeChart()
+{
+    TNewVQChart& chart = *Chart();
+    if (!chart.Graph->BaseChartAdded)
+        return;
+    chart.ToggleVolumeChart();
+    Tick("pmnShowVolume", chart.HasVolumeChart() == 1);
 }
 
 void TChartCommandSet::SetIndTextSize(int32_t size, const char* item)

@@ -61,6 +61,8 @@ class TChartCommandSet : public QObject {
     // Back to the normal layout, before a black or white style applies.
     void LeaveClassicStyle();
     void SetColourStyle(bool white);
+    // Reloads the product at the current period.
+    void ReloadChart();
     // The title buttons beside the product box (help stays).
     void ShowTitleToolButtons(bool shown);
     bool TitleToolButtonsShown() const { return titleButtonsShown_; }
@@ -121,6 +123,8 @@ class TChartCommandSet : public QObject {
     void CombinationTool();
     void EraseAll();
     void SetIndTextSize(int32_t size, const char* item);
+    // "Show Volume" ticked exactly while a volume chart shows.
+    void ToggleVolumeChart();
     void ToggleToolBar();
     // "Display" is ticked in both menus exactly while the last-price line shows.
     void ShowTickerLineChecks() const;

@@ -229,7 +229,11 @@ void TChartFrame::BuildControls()
     record->setContentsMargins(0, 0, 0, 0);
     chkAutoFollow_ = new QCheckBox(QStringLiteral("Auto Follow"), tsRecord);
     chkAutoFollow_->setObjectName(QStringLiteral("chkAutoFollow"));
-    connect(chkAutoFollow_, &QCheckBox::toggled, this, [this](bool on) { autoFollow_ = on; });
+    connect(chkAutoFollow_, &QCheckBox::toggled, this, [this](bool on) {
+        autoFollow_ = on;
+        if (on && recordGrid_->RowCount() > 2)
+            recordGrid_->SetRow(recordGrid_->RowCount() - 1);
+    });
     recordGrid_ = new qm::gui::Grid(tsRecord);
     recordGrid_->setObjectName(QStringLiteral("RecordGrid"));
     record->addWidget(chkAutoFollow_);

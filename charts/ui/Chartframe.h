@@ -213,6 +213,8 @@ class TChartFrame : public QWidget {
     void AddToolBarControl(QWidget* control);
     // A title button at the right end of the product row.
     void AddTitleButton(QWidget* button);
+    // "Loading..." in the first status panel.
+    void ShowLoading();
     // A bar at the left of the chart page.
     void AddLeftBar(QWidget* bar);
     void AddBodyBar(QWidget* bar);
@@ -239,7 +241,6 @@ class TChartFrame : public QWidget {
     void ResetAllTable();
     void AddTickerBarToChart(const TFoldedTrades& folded);
     void FilterOrders(const std::string& code);
-    void ShowLoading();
     // The user's done trades are marked: an account, the marks wanted and a
     // bar chart they fit.
     bool TradeMarksDue() const;

@@ -11,10 +11,13 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
+#include <functional>
+
 namespace {
 
 // The title buttons the "Title ToolBar" switch shows and hides; help stays.
-constexpr const char* kTitleButtons[] = {"btnAnMode", "btnAnModePrice", "btnDefaultColor", "btnInputProduct"};
+constexpr const char* kTitleButtons[] = {"btnAnMode", "btnAnModePrice", "btnChangeVolume", "btnDefaultColor",
+                                         "btnInputProduct"};
 
 } // namespace
 
@@ -48,17 +51,21 @@ void TChartCommandSet::BuildViewCommands()
         },
         true);
 
-    // The title buttons: quote panel, quote panel with position, background.
+    NewButton("btnRefresh", QStringLiteral("R"), [this] { ReloadChart(); });
+
+    // The title buttons: volume, quote panel, quote panel with position,
+    // background.
     struct TTitleButton {
         const char* name;
         const char* sign;
         const char* hint;
-        void (TChartFrame::*run)();
+        std::function<void()> run;
     };
     const TTitleButton buttons[] = {
-        {"btnDefaultColor", "B", "Black/White", &TChartFrame::btnDefaultColorButtonClick},
-        {"btnAnModePrice", "P", "Show Price", &TChartFrame::btnAnModePriceButtonClick},
-        {"btnAnMode", "A", "Show Pos/Price", &TChartFrame::btnAnModeButtonClick},
+        {"btnChangeVolume", "V", "Volume", [this] { ToggleVolumeChart(); }},
+        {"btnDefaultColor", "B", "Black/White", [this] { frame_.btnDefaultColorButtonClick(); }},
+        {"btnAnModePrice", "P", "Show Price", [this] { frame_.btnAnModePriceButtonClick(); }},
+        {"btnAnMode", "A", "Show Pos/Price", [this] { frame_.btnAnModeButtonClick(); }},
     };
     for (const TTitleButton& b : buttons) {
         auto* button = new QToolButton(&frame_);
@@ -68,12 +75,18 @@ void TChartCommandSet::BuildViewCommands()
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, run = b.run] {
             if (Chart())
-                (frame_.*run)();
+                run();
         });
         frame_.AddTitleButton(button);
     }
     // A new window starts without them.
     ShowTitleToolButtons(false);
+}
+
+void TChartCommandSet::ReloadChart()
+{
+    if (Chart()->Reload() != -1)
+        frame_.ShowLoading();
 }
 
 void TChartCommandSet::ShowTitleToolButtons(bool shown)

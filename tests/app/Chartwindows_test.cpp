@@ -1085,7 +1085,8 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     for (bool on : {true, false}) {
         commands.Item("mnuShowTool")->trigger();
         EXPECT_EQ(IsTicked(*frame, "mnuShowTool"), on);
-        for (const char* name : {"btnAnMode", "btnAnModePrice", "btnDefaultColor", "btnInputProduct"})
+        for (const char* name :
+             {"btnAnMode", "btnAnModePrice", "btnChangeVolume", "btnDefaultColor", "btnInputProduct"})
             EXPECT_EQ(shown(name), on) << name;
         EXPECT_TRUE(shown("btnHelp"));
     }
@@ -1103,6 +1104,8 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
         {"mnuDisplayDayLine", {"mnuDisplayDayLine", "mnuShowdaydivider"}, [&] { return chart.ShowDayLine; }},
         {"mnuShowdaydivider", {"mnuDisplayDayLine", "mnuShowdaydivider"}, [&] { return chart.ShowDayLine; }},
         {"mnuShowChartHint", {"mnuShowChartHint"}, [&] { return frame->ChartWidget()->HintShown(); }},
+        {"btnChangeVolume", {"pmnShowVolume"}, [&] { return chart.HasVolumeChart() == 1; }},
+        {"pmnShowVolume", {"pmnShowVolume"}, [&] { return chart.HasVolumeChart() == 1; }},
     };
     for (const Switch& s : switches)
         for (int click = 0; click < 2; ++click) {
@@ -1121,6 +1124,10 @@ TEST_F(ChartWindows, WindowOnesViewCommandsSwitchTheirMarksAndTheClassicStyleCom
     chart.AddTradeMark(chart.Graph->BarCount() - 1, 1, 2);
     commands.Item("pmnTradeLog")->trigger();
     EXPECT_EQ(chart.GetTradeMarkCount(), 0);
+    // The refresh button reloads the chart.
+    commands.Button("btnRefresh")->click();
+    EXPECT_NE(chart.LoadState, ChartLoadState::Idle);
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
     // Another product switches the chart-order marks off.
     commands.Item("mnuShowBuySell")->trigger();
     Enter(*frame, "0005.HK");
