@@ -985,11 +985,12 @@ void TfrmNewOrderEntry::FormKeyDown(KeyCode& key)
     const std::string text = hotKeys_.KeyText(key.code, shift);
     if (text.empty())
         return;
+    // A key that pressed a button is spent: it must not travel on to the
+    // controls around, which would press it again once the order's
+    // confirmation closes.
     const int32_t slot = hotKeys_.IndexOf(text);
-    if (slot == THotKeyCtrl::kSlotBuy)
-        PressBuy();
-    else if (slot == THotKeyCtrl::kSlotSell)
-        PressSell();
+    if ((slot == THotKeyCtrl::kSlotBuy && PressBuy()) || (slot == THotKeyCtrl::kSlotSell && PressSell()))
+        key.code = 0;
 }
 
 void TfrmNewOrderEntry::SpinFocused(int32_t direction)
@@ -1002,16 +1003,20 @@ void TfrmNewOrderEntry::SpinFocused(int32_t direction)
         StepQty(direction);
 }
 
-void TfrmNewOrderEntry::PressBuy()
+bool TfrmNewOrderEntry::PressBuy()
 {
-    if (orderPage_ == kPageNormal && btnBuy->isEnabled() && btnBuy->isVisible())
-        btnBuy->click();
+    if (orderPage_ != kPageNormal || !btnBuy->isEnabled() || !btnBuy->isVisible())
+        return false;
+    btnBuy->click();
+    return true;
 }
 
-void TfrmNewOrderEntry::PressSell()
+bool TfrmNewOrderEntry::PressSell()
 {
-    if (orderPage_ == kPageNormal && btnSell->isEnabled() && btnSell->isVisible())
-        btnSell->click();
+    if (orderPage_ != kPageNormal || !btnSell->isEnabled() || !btnSell->isVisible())
+        return false;
+    btnSell->click();
+    return true;
 }
 
 void TfrmNewOrderEntry::FollowPrice(char level, char lock)

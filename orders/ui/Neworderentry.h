@@ -154,8 +154,9 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void ClearSideLock();
     void FollowPrice(char level, char lock);
     void Unselect();
-    void PressBuy();
-    void PressSell();
+    // True when the button was there to press.
+    bool PressBuy();
+    bool PressSell();
     void UpdateHotKeyCaptions();
     void ApplyOrderHotKeys();
     // "K": the order hot-key dialog; its OK stores the keys and re-keys

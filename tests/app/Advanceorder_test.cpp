@@ -385,6 +385,22 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowsShortKeySetsItsTableKeys)
     EXPECT_EQ(single->HotKeys().IndexOf("Ctrl+F10"), THotKeyCtrl::kSlotBuy);
     EXPECT_EQ(OpenUserIni()->ReadString("FrmKeySetting\\1", "4", ""), "Ctrl+F10");
     OpenUserIni()->EraseSection("FrmKeySetting\\1");
+
+    // The key presses Buy once, even when its release comes while the press
+    // is still at work (as while the order's question is open).
+    single->txtProdCode->setText(QStringLiteral("00005"));
+    emit single->txtProdCode->editingFinished();
+    ASSERT_TRUE(AdvanceOrderPoll([single] { return single->btnBuy->isEnabled(); }));
+    qm::gui::ScopedDialogAnswers refused({.messageBox = [](const qm::gui::MessageBoxRequest&) {
+        return int(qm::gui::mrOk); // the empty price and quantity
+    }});
+    int pressed = 0;
+    QObject::connect(single->btnBuy, &QPushButton::clicked, single, [&pressed, single] {
+        ++pressed;
+        QTest::keyRelease(single->txtQty, Qt::Key_F10, Qt::ControlModifier);
+    });
+    QTest::keyPress(single->txtQty, Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(AdvanceOrderProgram, TheDesktopBringsTheTicketBackWithItsTabsAndKeys)
