@@ -685,9 +685,7 @@ void TfrmTreePriceBox::SaveSettings(TRegIniFile& ini, const std::string& section
     ini.WriteInteger(section, "Width", Width());
     ini.WriteInteger(section, "Height", Height());
     ini.WriteInteger(section, "PageIndex", PageIndex());
-    // The split itself: the tree inside its tab is narrower by the tab's frame.
-    ini.WriteInteger(section, "TreeHSplitPos",
-                     PageControl1->isVisible() ? splPrice->sizes().value(0) : tvwPrice->width());
+    ini.WriteInteger(section, "TreeHSplitPos", tvwPrice->width());
     ini.WriteInteger(section, "ShowTree", PageControl1->isVisible() ? 1 : 0);
     ini.WriteString(section, "SelectedMarket", selectedMarket_);
     ini.WriteBool(section, "LinkToDde", mode_ == 1);
@@ -719,7 +717,9 @@ void TfrmTreePriceBox::PlaceTreeSplit(int32_t treeWidth)
     // window just restored is not laid out yet, so the split is placed again
     // once it is.
     const auto place = [this, treeWidth] {
-        splPrice->setSizes({treeWidth, std::max(splPrice->width() - splPrice->handleWidth() - treeWidth, 1)});
+        // The tree sits in a tab, whose frame the panel adds to its width.
+        const int32_t panel = treeWidth + std::max(splPrice->sizes().value(0) - tvwPrice->width(), 0);
+        splPrice->setSizes({panel, std::max(splPrice->width() - splPrice->handleWidth() - panel, 1)});
     };
     place();
     QTimer::singleShot(0, this, place);

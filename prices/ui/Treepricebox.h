@@ -132,7 +132,7 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The tree panel `treeWidth` pixels wide, the grid taking the rest.
+    // The tree `treeWidth` pixels wide, the grid taking the rest.
     void PlaceTreeSplit(int32_t treeWidth);
 
     TTabPriceItem* CurrentPage();

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -398,7 +399,8 @@ TEST_F(PriceBoxTest, TheTreeSplitComesBackWhereTheDesktopLeftIt)
     QCoreApplication::processEvents();
     QSplitter* split = window->splPrice;
     split->setSizes({230, split->width() - split->handleWidth() - 230});
-    ASSERT_EQ(split->sizes().value(0), 230);
+    QCoreApplication::processEvents();
+    const int treeWidth = window->tvwPrice->width();
     const std::string section = "Desktop\\Form1";
     {
         TRegIniPtr ini = OpenUserIni();
@@ -417,7 +419,7 @@ TEST_F(PriceBoxTest, TheTreeSplitComesBackWhereTheDesktopLeftIt)
     }
     restored->Show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(restored->splPrice->sizes().value(0), 230);
+    EXPECT_EQ(restored->tvwPrice->width(), treeWidth);
 }
 
 TEST_F(PriceBoxTest, DropsFromTheTreeInsertInReverseAtARowAndInOrderBelow)
