@@ -10,6 +10,7 @@
 #include "accounts/ui/Autoliqbox.h"
 #include "accounts/ui/Blotterevents.h"
 #include "accounts/ui/Cashiobox.h"
+#include "accounts/ui/Menuitems.h"
 #include "accounts/ui/Mgncallbox.h"
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
@@ -142,6 +143,7 @@ class TClickTradeWindows final : public TCtpClickTradeHost {
 
 void InstallAccountsUi(qm::Installation& program)
 {
+    AddAccountsMenuItems(program);
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmPos")) {
         TfrmPos::Register();

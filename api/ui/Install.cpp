@@ -5,6 +5,7 @@
 
 #include "api/Relayterminal.h"
 #include "api/Traderapi.h"
+#include "api/ui/Menuitems.h"
 #include "api/ui/Relayclientctrl.h"
 #include "api/ui/Relayserverctrl.h"
 #include "api/ui/Traderapimain.h"
@@ -97,6 +98,7 @@ void InstallOrderRelayUi(qm::Installation& program)
 
 void InstallApiUi(qm::Installation& program)
 {
+    AddApiMenuItems(program);
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmTraderAPIMain"))
         TfrmTraderAPIMain::Register();

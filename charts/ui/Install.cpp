@@ -11,6 +11,7 @@
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classicstrategychart.h"
 #include "charts/ui/Dailychartform.h"
+#include "charts/ui/Menuitems.h"
 #include "charts/ui/Stresstestform.h"
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
@@ -165,6 +166,7 @@ void InstallChartFeed(qm::Installation& program)
 
 void InstallChartsUi(qm::Installation& program)
 {
+    AddChartsMenuItems(program);
     // Tools > DDE Program Trade > DDE Program Chart: the classic chart in DDE mode.
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
         if (call.item != "mnuProgramChart")

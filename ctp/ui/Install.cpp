@@ -18,6 +18,7 @@
 #include "ctp/ui/Ctpproxy.h"
 #include "ctp/ui/Ctpsettlement.h"
 #include "ctp/ui/Ctptratimebox.h"
+#include "ctp/ui/Menuitems.h"
 #include "links/Pricereq.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -146,6 +147,7 @@ void CtpLoginCommand()
 
 void InstallCtpUi(qm::Installation& program)
 {
+    AddCtpMenuItems(program);
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmCtpLoginBox")) {
         TfrmCtpLoginBox::Register();

@@ -15,6 +15,7 @@
 #include "dealer/ui/Bulkorderbox.h"
 #include "dealer/ui/Finaninspectorbox.h"
 #include "dealer/ui/Limitchange.h"
+#include "dealer/ui/Menuitems.h"
 #include "dealer/ui/Orderapprove.h"
 #include "dealer/ui/Orderdeal.h"
 #include "dealer/ui/Tradeconfbox.h"
@@ -145,6 +146,7 @@ void InstallTradeReports(qm::Installation& program)
 
 void InstallDealerUi(qm::Installation& program)
 {
+    AddDealerMenuItems(program);
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmAETrade"))
         TfrmAETrade::Register();

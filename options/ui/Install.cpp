@@ -1,6 +1,7 @@
 #include "options/ui/Install.h"
 
 #include "accounts/Poscell.h"
+#include "options/ui/Menuitems.h"
 #include "options/ui/Optionpayoutbox.h"
 #include "options/ui/Optpricebox.h"
 #include "options/ui/Rtbox.h"
@@ -8,8 +9,9 @@
 
 #include <string>
 
-void InstallOptionsUi(qm::Installation&)
+void InstallOptionsUi(qm::Installation& program)
 {
+    AddOptionsMenuItems(program);
     static const bool registered = [] {
         TfrmOptPrice::Register();
         TfrmOptionPayOut::Register();

@@ -10,6 +10,7 @@
 #include "orders/ui/Easyorderbox.h"
 #include "orders/ui/Hotkeydialogs.h"
 #include "orders/ui/Marketorderentry.h"
+#include "orders/ui/Menuitems.h"
 #include "orders/ui/Neworderentry.h"
 #include "orders/ui/Oddlottradebox.h"
 #include "orders/ui/Orderchange2.h"
@@ -81,6 +82,7 @@ void InstallOrderQueueQuestions(qm::Installation& program)
 
 void InstallOrdersUi(qm::Installation& program)
 {
+    AddOrdersMenuItems(program);
     using namespace qm::wm;
     AddSharedWindow("MarketOrderEntry", {.staysOnTop = true});
     AddSharedWindow("TargetPositionEntry", {.place = {.follows = {"MarketOrderEntry"}}});

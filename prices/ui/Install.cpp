@@ -5,6 +5,7 @@
 #include "prices/Pricealertdata.h"
 #include "prices/ui/Fxfuture.h"
 #include "prices/ui/Longprice.h"
+#include "prices/ui/Menuitems.h"
 #include "prices/ui/Pricealert.h"
 #include "prices/ui/Pricealertsetting.h"
 #include "prices/ui/Pricedepth.h"
@@ -85,6 +86,7 @@ void InstallPriceAlerts(qm::Installation& program)
 
 void InstallPricesUi(qm::Installation& program)
 {
+    AddPricesMenuItems(program);
     AddPriceSharedWindows();
     static const bool registered = [] {
         TfrmPriceDepth::Register();

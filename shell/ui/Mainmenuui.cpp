@@ -45,6 +45,7 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Mainmenuitems.h"
 #include "shell/ui/Menucommands.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Sysmsgbox.h"
@@ -123,47 +124,85 @@ std::function<void()> KeepOneOpener(std::function<void()> TDesktopHooks::*show)
 
 } // namespace
 
-void TfrmMain::CreateMenus()
+// The action of the item made after `index` in the same menu, if any: an
+// item added later goes in before it, at its place in the table.
+QAction* TfrmMain::MadeSiblingAfter(const std::vector<TMenuItem>& items, size_t index) const
+{
+    const char* parent = items[index].parent;
+    for (size_t next = index + 1; next < items.size(); ++next) {
+        const char* other = items[next].parent;
+        if (parent ? !other || std::strcmp(parent, other) != 0 : other != nullptr)
+            continue;
+        if (auto made = menuItems_.find(items[next].name); made != menuItems_.end())
+            return made->second;
+    }
+    return nullptr;
+}
+
+QAction* TfrmMain::MakeMenuEntry(const TMenuItem& item,
+                                 const std::map<std::string, std::function<void()>>& commands)
+{
+    QMenu* parent = item.parent ? menus_.at(item.parent) : nullptr;
+    const QString caption = QString::fromUtf8(item.formCaption);
+    switch (item.kind) {
+    case TMenuItem::Submenu: {
+        QMenu* menu = parent ? parent->addMenu(caption) : MainMenu1->addMenu(caption);
+        menu->setToolTipsVisible(true);
+        menus_[item.name] = menu;
+        return menu->menuAction();
+    }
+    case TMenuItem::Separator:
+        return AddMenuSeparator(parent);
+    case TMenuItem::Group:
+        return nullptr;
+    case TMenuItem::Item:
+        break;
+    }
+    auto command = commands.find(item.name);
+    std::function<void()> click = command != commands.end() ? command->second : std::function<void()>{};
+    QAction* action = parent ? AddMenuItem(parent, caption, click) : MainMenu1->addAction(caption);
+    if (!parent && click)
+        connect(action, &QAction::triggered, this, click);
+    if (item.opens)
+        qm::wm::BindOpener(action, item.opens);
+    else if (!click)
+        qm::wm::BindMenuCommand(action, parent, item.name);
+    else if (std::strcmp(item.name, "mnuLogoutCTP") == 0)
+        BindCtpLogout(action, parent);
+    if (item.shortcut)
+        action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+    if (item.disabled)
+        action->setEnabled(false);
+    return action;
+}
+
+// Makes the items of the table not made yet, each at its place among those
+// made: the frame's at start, a folder's when its installation adds them.
+void TfrmMain::MakeNewMenuItems()
 {
     const auto commands = MenuCommands();
-    for (const TMenuItem& item : MainMenuItems()) {
-        QMenu* parent = item.parent ? menus_.at(item.parent) : nullptr;
-        const QString caption = QString::fromUtf8(item.formCaption);
-        QAction* action = nullptr;
-        switch (item.kind) {
-        case TMenuItem::Submenu: {
-            QMenu* menu = parent ? parent->addMenu(caption) : MainMenu1->addMenu(caption);
-            menu->setToolTipsVisible(true);
-            menus_[item.name] = menu;
-            action = menu->menuAction();
-            break;
-        }
-        case TMenuItem::Separator:
-            action = AddMenuSeparator(parent);
-            break;
-        case TMenuItem::Item: {
-            auto command = commands.find(item.name);
-            std::function<void()> click =
-                command != commands.end() ? command->second : std::function<void()>{};
-            action = parent ? AddMenuItem(parent, caption, click) : MainMenu1->addAction(caption);
-            if (!parent && click)
-                connect(action, &QAction::triggered, this, click);
-            if (item.opens)
-                qm::wm::BindOpener(action, item.opens);
-            else if (!click)
-                qm::wm::BindMenuCommand(action, parent, item.name);
-            else if (std::strcmp(item.name, "mnuLogoutCTP") == 0)
-                BindCtpLogout(action, parent);
-            if (item.shortcut)
-                action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
-            if (item.disabled)
-                action->setEnabled(false);
-            break;
-        }
-        }
+    const std::vector<TMenuItem>& items = menuTable_.Items();
+    const TMenuVisibility initial = menuTable_.InitialVisibility();
+    for (size_t index = 0; index < items.size(); ++index) {
+        const TMenuItem& item = items[index];
+        if (menuItems_.count(item.name))
+            continue;
+        QAction* action = MakeMenuEntry(item, commands);
+        if (!action)
+            continue;
+        QWidget* container = item.parent ? static_cast<QWidget*>(menus_.at(item.parent)) : MainMenu1;
+        // Made at the end of its menu; moved before the next item made.
+        if (QAction* before = MadeSiblingAfter(items, index))
+            container->insertAction(before, action);
         menuItems_[item.name] = action;
+        menuVisibility_.emplace(item.name, initial.at(item.name));
     }
-    menuVisibility_ = InitialMenuVisibility();
+}
+
+void TfrmMain::CreateMenus()
+{
+    MakeNewMenuItems();
+    menuVisibility_ = menuTable_.InitialVisibility();
 
     mnuFile = menus_.at("mnuFile");
     mnuTools = menus_.at("mnuTools");
@@ -186,6 +225,53 @@ void TfrmMain::CreateMenus()
     // The window menu: its fixed items, then the open windows.
     windowListSeparator_ = AddMenuSeparator(mnuDesktop);
     connect(mnuDesktop, &QMenu::aboutToShow, this, [this] { FillWindowList(); });
+}
+
+bool TfrmMain::AddMenuItems(const char* group, std::span<const TMenuItem> items)
+{
+    if (!menuTable_.Add(group, items))
+        return false;
+    MakeNewMenuItems();
+    if (started_)
+        ApplyMenuCaptions();
+    if (IsLoggedWithLink())
+        ApplyUserRights();
+    else
+        ShowMenuVisibility();
+    return true;
+}
+
+void TfrmMain::RemoveMenuItems(std::span<const TMenuItem> items)
+{
+    if (!menuTable_.Remove(items))
+        return;
+    // A submenu takes the items under it along.
+    for (const TMenuItem& item : items) {
+        const bool underRemovedMenu = item.parent && !menuTable_.Find(item.parent);
+        if (!underRemovedMenu) {
+            if (auto menu = menus_.find(item.name); menu != menus_.end())
+                delete menu->second;
+            else
+                delete menuItems_.at(item.name);
+        }
+    }
+    for (const TMenuItem& item : items) {
+        menus_.erase(item.name);
+        menuItems_.erase(item.name);
+        menuVisibility_.erase(item.name);
+    }
+}
+
+void AddMainMenuItems(qm::Installation& program, const char* group, std::span<const TMenuItem> items)
+{
+    // An installation run again finds its items there and leaves them to
+    // the one that added them.
+    if (!frmMain || !frmMain->AddMenuItems(group, items))
+        return;
+    program.OnUninstall([window = QPointer<TfrmMain>(frmMain), items] {
+        if (window)
+            window->RemoveMenuItems(items);
+    });
 }
 
 void TfrmMain::CreateCaptionButtons()
@@ -406,7 +492,7 @@ QAction* TfrmMain::MenuItem(const std::string& name) const
 
 void TfrmMain::ApplyMenuCaptions()
 {
-    for (const TMenuItem& item : MainMenuItems()) {
+    for (const TMenuItem& item : menuTable_.Items()) {
         if (item.textId == txt::NoText)
             continue;
         if (auto menu = menus_.find(item.name); menu != menus_.end())
@@ -442,7 +528,7 @@ void TfrmMain::ApplyUserRights()
 {
     if (!HasRight(Right::BusinessDate) || menusReleased_)
         ApplyMenuRights();
-    ApplyItemRules(MenuState(), menuVisibility_);
+    menuTable_.ApplyItemRules(MenuState(), menuVisibility_);
     ShowMenuVisibility();
     CheckOrderButtonSize();
 }

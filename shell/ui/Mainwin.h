@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 class QAction;
@@ -112,6 +113,12 @@ class TfrmMain : public qm::gui::Form {
     void UpdateTitle();
     void UpdateLanguage();
     void ApplyMenuCaptions();
+    // The menu's items: the shell's frame and what the folders added.
+    const TMainMenuTable& MenuTable() const { return menuTable_; }
+    // A folder's items, made at their place in the menus already made;
+    // false when the table was added before.
+    bool AddMenuItems(const char* group, std::span<const TMenuItem> items);
+    void RemoveMenuItems(std::span<const TMenuItem> items);
     // The top-level menus; then every item by the user's rights.
     void ApplyMenuRights();
     void ApplyUserRights();
@@ -219,6 +226,10 @@ class TfrmMain : public qm::gui::Form {
     };
 
     void CreateMenus();
+    QAction* MadeSiblingAfter(const std::vector<TMenuItem>& items, size_t index) const;
+    QAction* MakeMenuEntry(const TMenuItem& item,
+                           const std::map<std::string, std::function<void()>>& commands);
+    void MakeNewMenuItems();
     void CreateCaptionButtons();
     std::map<std::string, std::function<void()>> MenuCommands();
     TMenuState MenuState() const;
@@ -251,6 +262,7 @@ class TfrmMain : public qm::gui::Form {
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QAction*> menuItems_;
     TMenuVisibility menuVisibility_;
+    TMainMenuTable menuTable_;
     bool menusReleased_ = false;
     bool upgradeMessages_ = false;
     std::string versionDate_;

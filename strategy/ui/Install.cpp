@@ -15,6 +15,7 @@
 #include "strategy/ui/Btreportbox.h"
 #include "strategy/ui/Frmddeorder.h"
 #include "strategy/ui/Frmstoreorder.h"
+#include "strategy/ui/Menuitems.h"
 #include "strategy/ui/Ordersetbox.h"
 #include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Strategymanager.h"
@@ -118,6 +119,7 @@ class TSignalEditors : public TSignalEditorHost {
 
 void InstallStrategyUi(qm::Installation& program)
 {
+    AddStrategyMenuItems(program);
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmMsgBox"))
         TfrmMsgBox::Register();

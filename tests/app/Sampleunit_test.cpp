@@ -2,7 +2,9 @@
 // the sample unit (tests/sampleunit) adds its steps, routes, option, shared
 // window and preference page with the public calls alone, and the program
 // runs and shows them in the places they declare.
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -22,6 +24,7 @@
 #include "services/Shareddlgs.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
 #include "tests/app/Programfixture.h"
@@ -137,6 +140,35 @@ TEST(SampleUnit, ItsSharedWindowAndPreferencePageTakeTheirPlacesAmongThePrograms
     EXPECT_EQ(CurrentSharedWindows(), WithStep(InstalledSharedWindows(), "ToolKit", "SampleWindow"));
     EXPECT_EQ(PreferPageNames(), WithStep(InstalledPreferPages(), "MarginWatchdog", "SamplePage"));
     EXPECT_EQ(WithoutTheSamples(PreferPageNames()), InstalledPreferPages());
+}
+
+// Its item goes in the main window's Tools menu after the group it chose,
+// runs its command, and goes with its installation.
+TEST(SampleUnit, ItsMenuItemTakesItsPlaceInTheMainWindowAndGoesWithItsInstallation)
+{
+    InstallProgramOnce();
+    const auto toolsItems = [] {
+        std::vector<std::string> names;
+        for (QAction* action : frmMain->MenuItem("mnuTools")->menu()->actions())
+            for (const TMenuItem& item : frmMain->MenuTable().Items())
+                if (frmMain->MenuItem(item.name) == action)
+                    names.push_back(item.name);
+        return names;
+    };
+    const std::vector<std::string> before = toolsItems();
+    {
+        qm::Installation installed;
+        InstallSampleUnit(installed);
+        InstallSampleUnitUi(installed);
+        EXPECT_EQ(toolsItems(), WithStep(before, "mnuOptionChart", "mnuSampleCommand"));
+        qm::sample::Trace().clear();
+        emit frmMain->MenuItem("mnuTools")->menu()->aboutToShow(); // as the user opens it
+        frmMain->MenuItem("mnuSampleCommand")->trigger();
+        EXPECT_EQ(qm::sample::Trace(), (Names{"SampleMenuCommand"}));
+    }
+    EXPECT_EQ(frmMain->MenuItem("mnuSampleCommand"), nullptr);
+    EXPECT_EQ(frmMain->MenuTable().Find("mnuSampleCommand"), nullptr);
+    EXPECT_EQ(toolsItems(), before);
 }
 
 TEST(SampleUnit, TheBroadcastItAskedForReachesItsSharedWindowWhileItExists)

@@ -184,7 +184,7 @@ class WindowCensus : public qm::testsupport::ProgramStateTest {
 // An item is reachable when it and every menu above it are shown.
 bool CensusReachable(const TMenuItem& item)
 {
-    for (const TMenuItem* at = &item; at; at = at->parent ? FindMenuItem(at->parent) : nullptr) {
+    for (const TMenuItem* at = &item; at; at = at->parent ? frmMain->MenuTable().Find(at->parent) : nullptr) {
         const QAction* action = frmMain->MenuItem(at->name);
         if (!action || !action->isVisible())
             return false;
@@ -267,7 +267,7 @@ TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
         return [action] { return std::string(action->isChecked() ? "checked" : "unchecked"); };
     };
     const auto languageState = [] { return "language " + std::to_string(CurrentLanguage()); };
-    for (const TMenuItem& item : MainMenuItems()) {
+    for (const TMenuItem& item : frmMain->MenuTable().Items()) {
         if (item.kind != TMenuItem::Item || last.count(item.name))
             continue;
         if (!CensusReachable(item)) {

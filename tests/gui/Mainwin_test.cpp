@@ -633,13 +633,13 @@ class TfrmLateWindow : public Form {
 TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltAreDisabledUntilTheirClassRegisters)
 {
     Start();
-    QAction* depth = frmMain->MenuItem("mnuPriceDepth");
-    ASSERT_NE(depth, nullptr);
-    EXPECT_FALSE(depth->isEnabled());
-    EXPECT_EQ(depth->toolTip(), Lang(LANG_ENGLISH, txt::AvailableVersion));
+    QAction* notBuilt = frmMain->MenuItem("mnuQuickOrderEntry");
+    ASSERT_NE(notBuilt, nullptr);
+    EXPECT_FALSE(notBuilt->isEnabled());
+    EXPECT_EQ(notBuilt->toolTip(), Lang(LANG_ENGLISH, txt::AvailableVersion));
     EXPECT_TRUE(frmMain->MenuItem("mnuClock")->isEnabled());
     SetLanguage(LANG_SIMPLIFIED);
-    EXPECT_EQ(depth->toolTip(), Lang(LANG_SIMPLIFIED, txt::AvailableVersion));
+    EXPECT_EQ(notBuilt->toolTip(), Lang(LANG_SIMPLIFIED, txt::AvailableVersion));
 
     QAction later(QStringLiteral("later"));
     qm::wm::BindOpener(&later, TfrmLateWindow::staticMetaObject.className());

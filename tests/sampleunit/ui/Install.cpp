@@ -2,10 +2,23 @@
 
 #include <memory>
 
+#include "core/Textids.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Mainmenuitems.h"
+#include "shell/ui/Menucommands.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
+#include "tests/sampleunit/Sampleunit.h"
 #include "tests/sampleunit/ui/Samplewindows.h"
+
+namespace {
+
+constexpr TMenuItem kSampleMenuItems[] = {
+    {"mnuSampleCommand", "mnuTools", txt::NoText, "Sample Command", TMenuItem::Item, false, nullptr,
+     QM_MENU_RULE(true)},
+};
+
+} // namespace
 
 void InstallSampleUnitUi(qm::Installation& program)
 {
@@ -19,4 +32,12 @@ void InstallSampleUnitUi(qm::Installation& program)
     ReachSharedWindow<DisplaySettingsEvent>("SampleWindow");
     AddPreferPage("SamplePage", {.follows = {"MarginWatchdog"}, .precedes = {"SimulatedMarketOrder"}},
                   [] { return std::make_unique<qm::sample::TSamplePage>(); });
+    AddMainMenuItems(program, "grpOptionChart", kSampleMenuItems);
+    program.Connect(MenuCommands(), [](TMenuCommandCall& call) {
+        if (call.item != "mnuSampleCommand")
+            return;
+        call.answered = true;
+        if (call.run)
+            qm::sample::Trace().push_back("SampleMenuCommand");
+    });
 }

@@ -1,0 +1,7 @@
+// The items of the strategy windows in the main menu, each in its group of the menu's
+// frame (shell/Mainmenu.h).
+#pragma once
+
+#include "base/seam/Installation.h"
+
+void AddStrategyMenuItems(qm::Installation& program);
