@@ -40,7 +40,10 @@
 #include "orders/ui/Newsinglewin.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "prices/ui/Pricetbl.h"
+#include "prices/ui/Treepricebox.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
@@ -459,6 +462,35 @@ TEST_F(AdvanceOrderProgram, APriceHandedOverFillsTheOpenTicketUnlessItsProductIs
     ticket->chkLockId->click();
     FillOrderEntries("0005.HK", 0, 0, 'B', false);
     EXPECT_EQ(ticket->CurProdCode(), "HSIZ6") << "a locked product ignores other products";
+}
+
+// The Price Info window's ask double-clicked: the open ticket takes the
+// product and the ask as its price.
+TEST_F(AdvanceOrderProgram, AnAskDoubleClickedInPriceInfoFillsTheOpenTicket)
+{
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    ASSERT_NE(ticket, nullptr);
+    auto* prices = qobject_cast<TfrmTreePriceBox*>(qm::wm::OpenWindow("TfrmTreePriceBox"));
+    ASSERT_NE(prices, nullptr);
+    prices->Table().InsertProduct("HSIZ6");
+    qm::gui::Grid* grid = prices->tblPrice;
+    int askColumn = -1;
+    for (int col = 0; col < grid->ColCount() && askColumn < 0; ++col)
+        if (grid->Cell(col, 0) == QStringLiteral("Ask"))
+            askColumn = col;
+    ASSERT_GE(askColumn, 0);
+    const int row = prices->Table().FindProductRow("HSIZ6");
+    ASSERT_GE(row, 1);
+    ASSERT_TRUE(AdvanceOrderPoll([&] { return !grid->Cell(askColumn, row).trimmed().isEmpty(); }))
+        << "the ask shown";
+    const QString ask = grid->Cell(askColumn, row).trimmed();
+    grid->SetRow(row);
+    grid->SetCol(askColumn);
+    grid->OnDblClickCell(askColumn, row);
+    EXPECT_EQ(ticket->CurProdCode(), "HSIZ6");
+    EXPECT_EQ(ticket->txtPrice->text(), ask);
+    prices->Close();
 }
 
 TEST_F(AdvanceOrderProgram, KMovesBuyAskToF2InEveryOpenTicketAtOnceAndRefusesAKeyInUse)
