@@ -15,6 +15,7 @@
 #include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
 #include "links/Clicall.h"
+#include "services/Sessionlists.h"
 #include "services/Shareddlgs.h"
 #include "strategy/Ctpscript.h"
 
@@ -98,6 +99,7 @@ void InstallCtp(qm::Installation& program)
     program.Install<TCtpScriptAnswers>(CtpScriptApi);
     program.Install<TCtpSpreadEngine>(CtpSpreadHost);
     program.Connect(LinkSetHooks.attachTradeLink, AttachSpreadEngine, TLinkSetHooks::kRankSpreadEngine);
+    SessionListHooks().dropSpreadCurrentPair = DropCurrentArbPair;
     AddInitStep("CtpDataInit", {.follows = {"ScripterCommonDataInit"}, .precedes = {"HttpGlobalInit"}},
                 [] { (void)CtpDataInit(); });
     // A session still running ends before its lists go.

@@ -18,5 +18,7 @@ struct TSessionListHooks {
     std::function<void()> clearAEOrders;
     // The stored orders: saved for the user they belong to, then emptied.
     std::function<void()> endStoredOrders;
+    // The current spread pair, with the price references it holds.
+    std::function<void()> dropSpreadCurrentPair;
 };
 TSessionListHooks& SessionListHooks();

@@ -55,6 +55,8 @@ void ClearCurrentAccount()
 
 void ResetSessionOnLogout()
 {
+    // Before the price requests go: the pair gives back what it took.
+    Call(SessionListHooks().dropSpreadCurrentPair);
     ClearSessionPriceData();
     ClearAETradeData();
     Call(SessionListHooks().clearAEOrders);

@@ -52,6 +52,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/app/Demobroker.h"
 #include "tests/app/Programfixture.h"
 #include "tests/gui/Textfit.h"
 #include "tests/integration/Simbroker.h"
@@ -77,61 +78,7 @@ bool AdvanceOrderPoll(const std::function<bool()>& done)
 }
 
 // The program installed, DEMO1 logged in to the demo broker.
-class AdvanceOrderProgram : public qm::testsupport::ProgramStateTest {
-  protected:
-    qm::Installation reinstalled_;
-    void SetUp() override
-    {
-        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        sim_ = std::make_unique<qm::testsupport::SimProcess>(
-            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
-                                                     "--key", cert.keyFile, "--trade-port", "0", "--web-port",
-                                                     "0", "--price-rate", "0"});
-        unsigned port = 0;
-        const std::string line = sim_->ReadLine();
-        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
-        const std::string host = "127.0.0.1:" + std::to_string(port);
-        InstallProgramOnce();
-        programArea_ = qm::gui::MdiArea();
-        area_.resize(1200, 800);
-        area_.show();
-        qm::gui::SetMdiArea(&area_);
-        qm::testing::ResetSession();
-        LoginStatusSink = &dialog_;
-        InstallFolders(reinstalled_);
-        MainLoopInit();
-        char password[] = "demo1";
-        SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
-        LoginRequest = kLoginRequestPending;
-        ASSERT_TRUE(AdvanceOrderPoll([] {
-            return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
-        })) << "the program's login to quelmont-sim";
-    }
-    void TearDown() override
-    {
-        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmNewOrderEntry>()) {
-            window->Close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmNewSingleWin>()) {
-            window->Close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        qm::gui::SetMdiArea(programArea_);
-        MainLoopFree();
-        LoginStatusSink = nullptr;
-        qm::testing::ResetSession();
-        SetBrokerCaFile("");
-    }
-
-    qm::testing::TempSettingsDir settings_;
-    qm::testsupport::TestPki pki_;
-    std::unique_ptr<qm::testsupport::SimProcess> sim_;
-    qm::testsupport::QuietLoginDialog dialog_;
-    QMdiArea area_;
-    QMdiArea* programArea_ = nullptr;
-};
+class AdvanceOrderProgram : public qm::apptest::DemoBrokerProgram {};
 
 TEST_F(AdvanceOrderProgram, TheMenuOpensTheTicketWhichFollowsTheProductAndTheAccount)
 {

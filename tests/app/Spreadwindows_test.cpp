@@ -9,15 +9,20 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
 #include "core/Commonio.h"
+#include "core/Kvtsslsock.h"
 #include "core/Regini.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctparbtestkit.h"
@@ -33,9 +38,19 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "session/Loginreq.h"
+#include "session/Sessionreset.h"
+#include "shell/Mainloop.h"
+#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/app/Demobroker.h"
 #include "tests/app/Programfixture.h"
+#include "tests/integration/Simbroker.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
+#include "tests/support/Simprocess.h"
+#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -304,6 +319,70 @@ TEST_F(SpreadWindows, TheEditBoxRefusesInTheCheckOrderAndRunsTheRatioTextsTogeth
     EXPECT_EQ(ArbPairCount(), 0);
     int32_t none[4][2] = {};
     SetCtpTradingPeriods(none);
+}
+
+// DEMO1 logged in to the demo broker through the program's main loop.
+class SpreadWindowsAtTheBroker : public qm::apptest::DemoBrokerProgram {
+  protected:
+    void Reinstalled() override
+    {
+        // Over the shell's own answers, which the installation put back.
+        answersToken_ = qm::CommonioHost.Install(answers_);
+    }
+    void TearDown() override
+    {
+        if (TCtpArbStore* store = CtpArbData())
+            for (int32_t i = store->OrderList->Count() - 1; i >= 0; --i)
+                (void)store->OrderList->Delete(i);
+        DemoBrokerProgram::TearDown();
+    }
+    static bool Poll(const std::function<bool()>& done) { return PollProgram(done); }
+
+    SpreadAnswers answers_;
+    qm::SeamToken answersToken_;
+};
+
+TEST_F(SpreadWindowsAtTheBroker, AddedSpreadOrdersShowRunStopAndCompleteIntoTheCompletedGrid)
+{
+    TCtpArbStore* store = CtpArbData();
+    ASSERT_NE(store, nullptr);
+    // One spread stopped, and one that buys the spread at once: its
+    // difference limit lies far above the market's.
+    TCTPArbOrder held = qm::ctptest::TestArbOrder("HSI19000L7", "HSIZ6", NextArbOrderNo(), kArbStopped);
+    TCTPArbOrder buying = qm::ctptest::TestArbOrder("HSI19000L7", "HSIZ6", NextArbOrderNo(), kArbStopped);
+    for (TCTPArbOrder* order : {&held, &buying}) {
+        std::memcpy(order->XAccNo, "DEMO1", 5);
+        std::memcpy(order->YAccNo, "DEMO1", 5);
+        order->OrderPD = 1000000;
+        ASSERT_GE(CtpArbAddOrder(*order), 0);
+    }
+
+    // The main window's close is held, and Spreader Info comes forward.
+    EXPECT_TRUE(MainWindowHooks().ctpSpreadOrdersWorking());
+    auto* box = qm::gui::FindMdiChild<TfrmCtpArbOrderBox>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Poll([box] { return box->tblArbOrder->RowCount() == 3; }));
+
+    // Start on the second order: it runs, trades both legs and moves to
+    // the completed grid; the first stays stopped.
+    qm::gui::Grid* working = box->tblArbOrder;
+    const int keyColumn = box->Grids().Working().KeyColumn();
+    for (int row = 1; row < working->RowCount(); ++row)
+        if (working->Cell(keyColumn, row).toStdString() == std::to_string(buying.OrderNo))
+            working->SetRow(row);
+    box->btnStart->click();
+    ASSERT_TRUE(Poll([box] { return box->tblArbComTrade->RowCount() == 2; }))
+        << "the spread did not complete: " << (answers_.said.empty() ? "" : answers_.said.back());
+    EXPECT_EQ(box->tblArbComTrade->Cell(0, 1).toStdString(), std::to_string(buying.OrderNo));
+    EXPECT_EQ(box->tblArbComTrade->Cell(1, 1).toStdString(), "Both Traded");
+    ASSERT_TRUE(Poll([box] { return box->tblArbOrder->RowCount() == 2; }));
+    EXPECT_EQ(box->tblArbOrder->Cell(keyColumn, 1).toStdString(), std::to_string(held.OrderNo));
+
+    // Delete takes the stopped one without asking; the close may go on.
+    box->tblArbOrder->SetRow(1);
+    box->btnDeleteOrder->click();
+    EXPECT_EQ(store->OrderList->Count(), 0);
+    EXPECT_FALSE(MainWindowHooks().ctpSpreadOrdersWorking());
 }
 
 } // namespace

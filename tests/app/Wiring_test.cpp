@@ -344,6 +344,7 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&SessionListHooks(), TSessionListHooks, clearMarginLists),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, clearAEOrders),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, endStoredOrders),
+        QM_HOOK(&SessionListHooks(), TSessionListHooks, dropSpreadCurrentPair),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, linkLocked),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, profileLinks),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, refreshWebPanes),

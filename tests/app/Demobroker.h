@@ -1,0 +1,106 @@
+// DEMO1 logged in to the demo broker (quelmont-sim on the demo's data)
+// through the program's main loop, in an MDI area of the test's own; the
+// windows a test leaves open are closed at its end. The test files that
+// include it define QM_SIM_PROGRAM and QM_SIM_DEMO_DATA.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/registry/Regtestdir.h"
+#include "base/seam/Installation.h"
+#include "core/Kvtsslsock.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Registry.h"
+#include "session/Loginreq.h"
+#include "session/Sessionreset.h"
+#include "shell/Mainloop.h"
+#include "shell/app/Folders.h"
+#include "tests/app/Programfixture.h"
+#include "tests/integration/Simbroker.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
+#include "tests/support/Simprocess.h"
+#include "tests/support/Testpki.h"
+
+namespace qm::apptest {
+
+class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
+  protected:
+    void SetUp() override
+    {
+        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        sim_ = std::make_unique<qm::testsupport::SimProcess>(
+            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
+                                                     "--key", cert.keyFile, "--trade-port", "0", "--web-port",
+                                                     "0", "--price-rate", "0"});
+        unsigned port = 0;
+        const std::string line = sim_->ReadLine();
+        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
+        const std::string host = "127.0.0.1:" + std::to_string(port);
+        InstallProgramOnce();
+        programArea_ = qm::gui::MdiArea();
+        area_.resize(1200, 800);
+        area_.show();
+        qm::gui::SetMdiArea(&area_);
+        qm::testing::ResetSession();
+        LoginStatusSink = &dialog_;
+        InstallFolders(reinstalled_);
+        Reinstalled();
+        MainLoopInit();
+        char password[] = "demo1";
+        SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
+        LoginRequest = kLoginRequestPending;
+        ASSERT_TRUE(PollProgram([] {
+            return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
+        })) << "the program's login to quelmont-sim";
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow* sub : area_.subWindowList())
+            if (auto* window = qobject_cast<qm::gui::Form*>(sub->widget()))
+                window->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qm::gui::SetMdiArea(programArea_);
+        MainLoopFree();
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+    }
+    // After the folders were installed again, before the login.
+    virtual void Reinstalled() {}
+
+    // The main loop's polls until `done`, at most a minute.
+    static bool PollProgram(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done,
+            [] {
+                MainLoopPoll();
+                MainLoopReqPoll();
+                QCoreApplication::processEvents();
+            },
+            60);
+    }
+
+    qm::Installation reinstalled_;
+    qm::testing::TempSettingsDir settings_;
+    qm::testsupport::TestPki pki_;
+    std::unique_ptr<qm::testsupport::SimProcess> sim_;
+    qm::testsupport::QuietLoginDialog dialog_;
+    QMdiArea area_;
+    QMdiArea* programArea_ = nullptr;
+};
+
+} // namespace qm::apptest
