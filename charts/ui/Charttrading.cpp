@@ -88,7 +88,11 @@ void TChartTrading::BuildChartItems()
         auto* item = new QAction(menu);
         item->setObjectName(Utf8(name));
         menu->insertAction(first, item);
-        connect(item, &QAction::triggered, this, [name, run = std::move(run)] { Logged(name, run); });
+        // Queued: the command may open a modal box, which must not run
+        // inside the menu's own mouse event.
+        connect(
+            item, &QAction::triggered, this, [name, run = std::move(run)] { Logged(name, run); },
+            Qt::QueuedConnection);
         return item;
     };
     add("mnuBuyLimit", [this] { SendChartOrder('B', TChartOrderKind::Limit); });
@@ -159,7 +163,9 @@ void TChartTrading::BuildOrderMenu()
         auto* item = new QAction(m);
         item->setObjectName(Utf8(name));
         m->addAction(item);
-        connect(item, &QAction::triggered, this, [name, run = std::move(run)] { Logged(name, run); });
+        connect(
+            item, &QAction::triggered, this, [name, run = std::move(run)] { Logged(name, run); },
+            Qt::QueuedConnection);
     };
     act("mnuChangeOrder", [this] { orders_.ChangeSelectedOrder(capturedNo_); });
     act("mnuDeleteOrder", [this] { orders_.DeleteOrderNo(capturedNo_); });

@@ -1458,6 +1458,7 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     EXPECT_FALSE(trading.ChartTradingOn());
     EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
     trading.Item("mnuTrading")->trigger();
+    ChartSettle();
     EXPECT_TRUE(trading.ChartTradingOn());
     EXPECT_EQ(trading.Panel()->maximumHeight(), TChartTrading::kPanelHeight);
 
@@ -1493,6 +1494,7 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
 
     const size_t buysBefore = WorkingHsiz6('B').size();
     trading.Item("mnuBuyLimit")->trigger();
+    ChartSettle();
     ASSERT_TRUE(TradingPoll([&] { return WorkingHsiz6('B').size() > buysBefore; }))
         << "the sim took no Buy Limit: " << ::testing::PrintToString(said);
     TAccOrder placed{};
@@ -1536,11 +1538,13 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
         << trading.Item("mnuBulkDeleteSide")->text().toStdString();
     const std::vector<TAccOrder> sells = WorkingHsiz6('S');
     trading.Item("mnuBulkDeleteSide")->trigger();
+    ChartSettle();
     ASSERT_TRUE(TradingPoll([] { return WorkingHsiz6('B').empty(); }));
     EXPECT_EQ(WorkingHsiz6('S').size(), sells.size());
 
     // Switched off, the panel closes and the line goes.
     trading.Item("mnuTrading")->trigger();
+    ChartSettle();
     EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
     EXPECT_FALSE(lineOf(placed.OrderNo));
     ChartTrading = keptSettings;
