@@ -110,6 +110,7 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             control.value = figures[0];
             if (figures.size() == 4)
                 control.touch = {figures[1], figures[2], figures[3]};
+            control.touch.hold = true;
             return true;
         }
         error = "price <product> <last> [<bid> <ask> <qty>], each above 0";

@@ -19,7 +19,9 @@
 //                                       stops trigger, crossing orders fill
 //   price <product> <last> [<bid> <ask> <qty>]
 //                                       as last, with the best bid and ask and
-//                                       the trade's quantity
+//                                       the trade's quantity; the product's
+//                                       walk holds this quote until the next
+//                                       price or last line
 //   product <code> <instrument> <market> <type> <last> <name...>
 //                                       the broker lists a new product (type as
 //                                       tag 144: 1 future, 4 stock ...) and sends

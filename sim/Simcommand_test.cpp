@@ -229,6 +229,10 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
     EXPECT_EQ(second.done, done) << "a name stands for every server of the slot";
     EXPECT_TRUE(trade.Logic().LoginGate().Refusing());
     EXPECT_EQ(trade.Logic().Market().LastPrice("HSIF6"), 20500);
+    // The price lines hold the product's walk at their quote.
+    const uint64_t held = trade.Logic().Market().Revision("HSIF6");
+    trade.Logic().Market().Walk("HSIF6");
+    EXPECT_EQ(trade.Logic().Market().Revision("HSIF6"), held);
     // A listed product is traded, described by the price servers and known to the trade server.
     EXPECT_EQ(trade.Logic().Market().LastPrice("MHIZ6"), 20000);
     ASSERT_TRUE(data.products.count("MHIZ6"));

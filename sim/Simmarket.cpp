@@ -103,7 +103,7 @@ void SimMarket::PrintTrade(Product& product, int32_t price, int32_t qty)
 void SimMarket::Walk(const std::string& code)
 {
     const auto found = products_.find(code);
-    if (found == products_.end())
+    if (found == products_.end() || found->second.held)
         return;
     Product& product = found->second;
     const int32_t tick = product.tick;
@@ -133,7 +133,7 @@ void SimMarket::Advance(int64_t nowMs)
     const auto due = static_cast<uint64_t>(static_cast<double>(nowMs - startMs_) * rate_ / 1000.0);
     std::vector<std::string> watched;
     for (const auto& [code, product] : products_)
-        if (product.watchers > 0)
+        if (product.watchers > 0 && !product.held)
             watched.push_back(code);
     if (watched.empty() || rate_ <= 0 || due <= stepsDone_) {
         stepsDone_ = std::max(stepsDone_, due); // no backlog builds up while nobody watches
@@ -180,6 +180,7 @@ bool SimMarket::SetLast(const std::string& code, int32_t price, const SimTouch& 
     if (found == products_.end() || price <= 0)
         return false;
     Product& product = found->second;
+    product.held = touch.hold;
     DrawBook(product, price, false);
     if (touch.bid > 0 && !product.quote.bids.empty())
         product.quote.bids.front().price = touch.bid;

@@ -22,11 +22,13 @@ namespace qm::sim {
 constexpr int kSimBookLevels = 10;
 
 // The best prices and the trade quantity a price command sets beside the
-// last price; 0 leaves the value as the book is drawn.
+// last price; 0 leaves the value as the book is drawn. A held quote stays
+// as set: the product's walk stops there until the next price is set.
 struct SimTouch {
     int32_t bid = 0;
     int32_t ask = 0;
     int32_t qty = 0;
+    bool hold = false;
 };
 
 // The auction's marks at level 1 of each side, the real book behind them
@@ -61,14 +63,15 @@ class SimMarket {
     // The steps that fell due since the market opened (ms on the program clock).
     void Advance(int64_t nowMs);
     // A subscription of the product came (+1) or went (-1); only watched
-    // products walk.
+    // products that are not held walk.
     void Watch(const std::string& code, int delta);
     bool AnyWatched() const;
 
     // The trade price of the product becomes `price`: a trade prints there
     // (of `touch.qty`, else a lot) and the book is drawn again around it,
-    // its best prices set from `touch` when given. False for an unknown
-    // product or a price of 0 or less.
+    // its best prices set from `touch` when given; the walk holds it there
+    // when `touch.hold` says so, else walks on from it. False for an
+    // unknown product or a price of 0 or less.
     bool SetLast(const std::string& code, int32_t price, const SimTouch& touch = {});
     // The product's price updates show an auction (`on`) or its book again;
     // its orders still match the real book. False for an unknown product.
@@ -88,6 +91,7 @@ class SimMarket {
         int64_t trades = 0;
         int watchers = 0;
         bool auction = false;
+        bool held = false; // the walk leaves it alone
     };
 
     // The book around `last`: levels a tick apart, fresh quantities.

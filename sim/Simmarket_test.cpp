@@ -123,6 +123,35 @@ TEST(SimMarketTest, AFillTakesTheLevelAndPrintsTheTradeAndOnlyWatchedProductsWal
     EXPECT_EQ(market.TradeCount("CCC"), 0);
 }
 
+// A held quote stays put while the walk moves the other watched products;
+// a price set without the hold walks on from there.
+TEST(SimMarketTest, AHeldQuoteStaysWhileTheOthersWalkUntilAPriceWithoutTheHold)
+{
+    const SimData data = MarketData();
+    SimMarket market;
+    market.AddProducts(data);
+    market.SetRate(10);
+    market.Watch("AAA", 1);
+    market.Watch("BBB", 1);
+    ASSERT_TRUE(market.SetLast("AAA", 20300, {20290, 20310, 5, true}));
+    const uint64_t held = market.Revision("AAA");
+    const int64_t others = market.TradeCount("BBB");
+    market.Advance(0);
+    market.Advance(1000);
+    market.Walk("AAA");
+    EXPECT_EQ(market.Revision("AAA"), held);
+    EXPECT_EQ(market.Quote("AAA")->bids.front().price, 20290);
+    EXPECT_EQ(market.Quote("AAA")->asks.front().price, 20310);
+    EXPECT_EQ(market.TradeCount("BBB"), others + 10) << "every step goes to the product that walks";
+
+    market.Fill("AAA", 'B', 20310, 1);
+    EXPECT_EQ(market.LastPrice("AAA"), 20310) << "a fill still prints while held";
+    ASSERT_TRUE(market.SetLast("AAA", 20400));
+    const int64_t trades = market.TradeCount("AAA");
+    market.Advance(2000);
+    EXPECT_EQ(market.TradeCount("AAA"), trades + 5) << "half of the ten steps each";
+}
+
 // A price server's pushes decoded by the tags of the legacy form.
 int32_t LegacyField(const SimFrame& frame, uint16_t tag)
 {

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -768,8 +769,18 @@ TEST_F(ChartWindows, TheIntradayChartLoadsTheSimsBarsAndFollowsItsTrades)
     EXPECT_TRUE(widget.SeriesAt(TfrmDailyChart::kSerVolume).visible);
     EXPECT_EQ(widget.AxisAt(TfrmDailyChart::kAxisPrice).endPercent, 80);
 
-    SimCommand("price HSIZ6 20123 20120 20125 3");
-    ASSERT_TRUE(PollEvents([&] { return chart.Bars().back().close == 20123; }));
+    // The sim holds the product's quote at the line's price. A load of the
+    // chart that is out when the trade comes (a desktop load of the window
+    // may start one) brings bars without it, and a trade that comes
+    // meanwhile is not folded in: the line goes again until the chart shows it.
+    auto sentAt = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    ASSERT_TRUE(PollEvents([&] {
+        if (!chart.QueryPending() && std::chrono::steady_clock::now() - sentAt > std::chrono::seconds(2)) {
+            SimCommand("price HSIZ6 20123 20120 20125 3");
+            sentAt = std::chrono::steady_clock::now();
+        }
+        return chart.Bars().back().close == 20123;
+    }));
     EXPECT_GE(chart.Bars().back().high, 20123);
     EXPECT_NE(chart.LastPriceLabel().find('('), std::string::npos) << "the last trade's price and quantity";
 
