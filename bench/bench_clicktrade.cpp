@@ -17,6 +17,7 @@
 #include "accounts/ui/Mousetrade.h"
 #include "base/seam/Installation.h"
 #include "bench/Percentile.h"
+#include "bench/Windowbench.h"
 #include "core/Commondata.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Install.h"
@@ -76,39 +77,11 @@ int BenchSeconds()
     return seconds ? std::max(1, std::atoi(seconds)) : 10;
 }
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_clicktrade";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Marks the paints of the grid's views, so that the cell texts asked for
-// while painting are told apart from those read to decide what to repaint.
-class PaintMark : public QObject {
-  public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || painting)
-            return false;
-        painting = true;
-        QCoreApplication::sendEvent(watched, event);
-        painting = false;
-        return true;
-    }
-    static inline bool painting = false;
-};
-
 class LadderDesk {
   public:
     explicit LadderDesk(bool ctp = false) : ctp_(ctp)
     {
-        App();
+        qm::bench::OffscreenApp("bench_clicktrade");
         InitPriceData();
         if (ctp_)
             FuturesStore();
@@ -314,7 +287,7 @@ class LadderDesk {
             view->viewport()->installEventFilter(&paintMark_);
         auto inner = grid->OnGetCellText;
         grid->OnGetCellText = [this, inner](int col, int row) {
-            if (measuring_ && PaintMark::painting && row >= kLadderFixedRows) {
+            if (measuring_ && qm::bench::PaintMark::painting && row >= kLadderFixedRows) {
                 ++cellPaints;
                 const int slot = SlotOfCell(col, row);
                 if (slot >= 0 && changedNs_[slot] > firstPaintNs_[slot]) {
@@ -328,7 +301,7 @@ class LadderDesk {
 
     bool ctp_ = false;
     qm::Installation program_;
-    PaintMark paintMark_;
+    qm::bench::PaintMark paintMark_;
     bool measuring_ = false;
     int64_t updates_ = 0;
     int64_t changedNs_[2 * kLevels] = {};

@@ -13,6 +13,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_ctpaccount
 #include "base/seam/Installation.h"
 #include "bench/Percentile.h"
+#include "bench/Windowbench.h"
 #include "core/Clock.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Install.h"
@@ -25,8 +26,6 @@
 #include <QMdiArea>
 
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,13 +42,6 @@ constexpr int32_t kWorkingEvery = 20; // 100 working orders
 constexpr int32_t kInstruments = 100; // a long and a short each: 200 positions
 constexpr int32_t kUpdates = 100;     // one second of depth updates
 constexpr int64_t kUpdateMs = 10;
-
-int64_t ThreadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 QApplication& App()
 {
@@ -199,11 +191,11 @@ void RunSecond(benchmark::State& state, bool updates)
         }
         int64_t busy = 0;
         for (int32_t u = 0; u < kUpdates; ++u) {
-            const int64_t start = ThreadCpuNs();
+            const int64_t start = qm::bench::ThreadCpuNs();
             if (updates)
                 day.Update();
             day.Refresh();
-            paints.push_back(ThreadCpuNs() - start);
+            paints.push_back(qm::bench::ThreadCpuNs() - start);
             busy += paints.back();
         }
         state.SetIterationTime(static_cast<double>(busy) / 1e9);

@@ -6,31 +6,18 @@
 // records the market-data ring dropped ("dropped", none allowed) and the
 // time from the front's push to the record in the store, seen by the poll
 // that stored it ("store_p50_ms", "store_p99_ms").
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "base/seam/Installation.h"
+#include "bench/Ctpbenchsession.h"
 #include "bench/Percentile.h"
-#include "core/Clock.h"
-#include "core/Commonio.h"
-#include "ctp/Ctpbridge.h"
-#include "ctp/Ctprequests.h"
-#include "ctp/Ctpsession.h"
-#include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
-#include "ctp/Install.h"
-#include "shell/Mainloop.h"
-#include "sim/Simctpfront.h"
 
 namespace {
 
@@ -40,35 +27,7 @@ constexpr int kSessionInstruments = 300;
 constexpr auto kPollInterval = std::chrono::milliseconds(qm::kLoopTimerCheckMs);
 constexpr auto kRunTime = std::chrono::seconds(4);
 
-class BenchBridgeFolder final : public TCtpBridgeFolderHost {
-  public:
-    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
-};
-
-std::string InstrumentName(int index)
-{
-    return "B" + std::to_string(1000 + index).substr(1);
-}
-
-qm::sim::SimCtpData BenchData()
-{
-    qm::sim::SimCtpData data;
-    data.brokerId = "1";
-    data.confirmed = true;
-    data.priceRate = 0; // only the bench's pushes
-    qm::sim::SimCtpUser user;
-    user.id = "U1";
-    user.password = "p";
-    data.users["U1"] = user;
-    for (int i = 0; i < kSessionInstruments; ++i) {
-        qm::sim::SimCtpInstrument instrument;
-        instrument.id = InstrumentName(i);
-        instrument.product = "B";
-        instrument.prices = {100};
-        data.instruments[instrument.id] = instrument;
-    }
-    return data;
-}
+using qm::bench::BenchInstrumentName;
 
 double PercentileMs(std::vector<int64_t> values, double share)
 {
@@ -77,69 +36,14 @@ double PercentileMs(std::vector<int64_t> values, double share)
 
 // A running session with every instrument subscribed and its first prices
 // stored.
-class BenchSession {
+class BenchSession : public qm::bench::CtpBenchSession {
   public:
-    BenchSession() : front_(BenchData()), scopedClock_(clock_)
+    BenchSession() : CtpBenchSession(kSessionInstruments)
     {
-        InstallCtp(program_);
-        program_.Install(CtpBridgeFolder, folder_);
-        flow_ = std::filesystem::temp_directory_path() / ("qm-benchctp-" + std::to_string(getpid()));
-        std::filesystem::create_directories(flow_);
-        SetDataFolder(flow_.string());
-        if (CtpDataInit() != 0 || !front_.Start({}).empty())
-            std::abort();
-        data_ = CtpData();
-        qm::ctpapi::SetText(data_->BrokerId, "1");
-        qm::ctpapi::SetText(data_->UserId, "U1");
-        qm::ctpapi::SetText(data_->Password, "p");
-        data_->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front_.TradePort())};
-        data_->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front_.MdPort())};
-        if (LoadCtpBridge() != 0)
-            std::abort();
-        CtpStartTimers();
-        CtpTraderStart();
-        PollUntil(
-            [this] { return data_->SessionState == 17 && data_->InstrumentsLoaded && data_->MdConnected; });
         for (int i = 0; i < kSessionInstruments; ++i)
-            SubscribeArbLegPrice(InstrumentName(i).c_str(), kPriceSourceCtp);
-        PollUntil([this] { return data_->PriceList->Count() == kSessionInstruments; });
+            SubscribeArbLegPrice(BenchInstrumentName(i).c_str(), kPriceSourceCtp);
+        PollUntil([this] { return Data().PriceList->Count() == kSessionInstruments; });
     }
-    ~BenchSession()
-    {
-        CtpShutdown();
-        front_.Stop();
-        CtpDataFree();
-        std::filesystem::remove_all(flow_);
-    }
-
-    // The session poll as the program runs it; the session's timers follow.
-    void Poll()
-    {
-        clock_.AdvanceMilliseconds(qm::kLoopTimerCheckMs);
-        CtpSessionPoll();
-    }
-    template <class Done> void PollUntil(Done done)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (Clock::now() > deadline)
-                std::abort();
-            Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    qm::sim::SimCtpFront& Front() { return front_; }
-    TCtpDataLink& Data() { return *data_; }
-
-  private:
-    qm::sim::SimCtpFront front_;
-    qm::FakeClock clock_;
-    qm::ScopedClock scopedClock_;
-    qm::Installation program_;
-    BenchBridgeFolder folder_;
-    std::filesystem::path flow_;
-    TCtpDataLink* data_ = nullptr;
 };
 
 void BM_CtpDepthToStore(benchmark::State& state)
@@ -165,7 +69,8 @@ void BM_CtpDepthToStore(benchmark::State& state)
                 std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 * n / rate));
                 sentAt[n] = Clock::now().time_since_epoch().count();
                 const int index = static_cast<int>(n % kSessionInstruments);
-                session.Front().SetDepth(InstrumentName(index), 99.8, static_cast<int>(n), 100.2, 1, 100);
+                session.Front().SetDepth(BenchInstrumentName(index), 99.8, static_cast<int>(n), 100.2, 1,
+                                         100);
             }
             done = true;
         });
