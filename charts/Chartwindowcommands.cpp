@@ -345,7 +345,7 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kW1, {"pmnBlackStyle", C, txt::BlackStyle}},
     {kW1, {"pmnWhiteStyle", C, txt::WhiteStyle}},
     {kW1, {"pmnClassicStyle", C, txt::ClassicStyle}},
-    {kW1, {"pmnTradeLog", C, txt::ShowTradeFlag}},
+    {kNot2, {"pmnTradeLog", C, txt::ShowTradeFlag}},
     {kW1, {"mnuShowBuySell", C, txt::ChartOrder}},
     {kW1, {"btnBS", H, txt::ChartOrder}},
     {kW1, {"mnuShowChartHint", C, txt::ShowChartDataBox}},

@@ -148,6 +148,8 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
         BuildIndicatorBar();
     BuildActions();
     BuildDepthMenu();
+    if (kind_ != TChartWindowKind::Plain)
+        BuildTradeLogItem();
     if (kind_ == TChartWindowKind::Pro)
         BuildViewCommands();
     frame_.ChartWidget()->SetPopupMenus(pmChartStyle_, nullptr);

@@ -89,6 +89,8 @@ class TChartCommandSet : public QObject {
     void BuildIndicatorBar();
     void BuildDepthMenu();
     void BuildViewCommands();
+    // "Show Trade Flag" of windows 1 and 3.
+    void BuildTradeLogItem();
     void ToggleTradeMarks();
     // "Show Day Divider" and "Display Day Line" are ticked alike.
     void ShowDayLineChecks() const;

@@ -1,7 +1,7 @@
-// Window 1's view commands: the classic style and the black and white
-// styles that leave it, the done-trade marks ("Show Trader"), the
-// chart-order marks, the day line of the style drop-down, the chart's data
-// box and the title buttons beside the product box.
+// The view commands: window 1's classic style and the black and white
+// styles that leave it, the done-trade marks ("Show Trader", also window
+// 3's), the chart-order marks, the day line of the style drop-down, the
+// chart's data box and the title buttons beside the product box.
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartframe.h"
@@ -30,9 +30,6 @@ void TChartCommandSet::BuildViewCommands()
         styles, "pmnWhiteStyle", [this] { SetColourStyle(true); }, true);
     NewItem(
         styles, "pmnClassicStyle", [this] { EnterClassicStyle(); }, true);
-    QMenu* tickerDisplay = frame_.findChild<QMenu*>(QStringLiteral("pmnTickDisplay"));
-    NewItem(
-        tickerDisplay, "pmnTradeLog", [this] { ToggleTradeMarks(); }, true);
     NewItem(
         styles, "mnuShowBuySell", [this] { frame_.SetBuySellShown(!frame_.BuySellShown()); }, true);
     NewButton(
@@ -87,6 +84,13 @@ void TChartCommandSet::ReloadChart()
 {
     if (Chart()->Reload() != -1)
         frame_.ShowLoading();
+}
+
+void TChartCommandSet::BuildTradeLogItem()
+{
+    QMenu* tickerDisplay = frame_.findChild<QMenu*>(QStringLiteral("pmnTickDisplay"));
+    NewItem(
+        tickerDisplay, "pmnTradeLog", [this] { ToggleTradeMarks(); }, true);
 }
 
 void TChartCommandSet::ShowTitleToolButtons(bool shown)
