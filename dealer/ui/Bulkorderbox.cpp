@@ -19,6 +19,7 @@
 #include "orders/Maxqty.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Formlayout.h"
+#include "orders/ui/Orderwindowhover.h"
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Sideradios.h"
 #include "platform/gui/Captionbtns.h"
@@ -110,20 +111,22 @@ class TBulkGroupGrid final : public TBulkOrderView {
 
 namespace {
 
-// The fields and the Buy and Sell buttons above the account list.
-constexpr int kBulkEntryHeight = 262;
+// The window's own size: the fields with the Buy and Sell buttons, then the
+// account list and its editor; the AE grids take what lies to the right
+// when the window is shown larger.
+constexpr int kBulkLeftWidth = 355;
+constexpr int kBulkEntryHeight = 250;
 constexpr int kBulkListTop = kBulkEntryHeight;
-constexpr int kBulkListHeight = 150;
-constexpr int kBulkEditorHeight = 56;
-constexpr int kBulkLeftWidth = 390;
+constexpr int kBulkListHeight = 103;
+constexpr int kBulkTipHeight = 42; // three lines of the tip
+constexpr int kBulkEditorHeight = 52;
+constexpr int kBulkHeight = kBulkListTop + kBulkListHeight + kBulkEditorHeight;
 constexpr int kGroupNameMax = 7;
-
-void ResetBulkDate(QDateEdit* date)
-{
-    const QDate today = QDate::currentDate();
-    date->setMinimumDate(today.addDays(-1));
-    date->setDate(today);
-}
+// The condition pages in the right column, and the send buttons under them.
+constexpr int kBulkPageWidth = kBulkLeftWidth - 186;
+constexpr int kBulkSendTop = 216;
+constexpr int kBulkSendWidth = 75;
+constexpr int kBulkSendHeight = 33;
 
 } // namespace
 
@@ -151,6 +154,7 @@ TfrmBulkOrderBox::TfrmBulkOrderBox(QWidget* owner)
     : TfrmOrderCustom3(owner, kBulkEntryHeight), random_(ClockSeededBulkRandom())
 {
     BuildOrderForm();
+    ArrangeEntry();
     BuildGroupControls();
     BuildAccountList();
     BuildOrderGrids();
@@ -166,7 +170,12 @@ TfrmBulkOrderBox::TfrmBulkOrderBox(QWidget* owner)
             StepQty(direction);
     });
     captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=18010000"); };
-    SetClientSize(kBulkLeftWidth, kBulkListTop + kBulkListHeight + kBulkEditorHeight);
+    // The window has no menu of panels: its size stays as laid out here.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    WatchOrderWindowHover(*this, {this, pnlBulkAccList, pnlBulkEAccList, tblBulk->viewport()});
+    SetClientSize(kBulkLeftWidth, kBulkHeight);
+    // The frame takes the form's own size when it first shows.
+    resize(kBulkLeftWidth, kBulkHeight);
     ApplyColors();
 }
 
@@ -174,6 +183,24 @@ TfrmBulkOrderBox::~TfrmBulkOrderBox()
 {
     if (!product_.empty())
         ReleasePrice(product_.c_str(), kPriceKindFull);
+}
+
+// The shared order form is wider than this window: its condition pages
+// narrow into the right column, the help button moves to the corner and the
+// send buttons go under the pages.
+void TfrmBulkOrderBox::ArrangeEntry()
+{
+    captionButtons->move(kBulkLeftWidth - captionButtons->width() - 2, 0);
+    for (QWidget* page : {pnlGeneral, pnlStopOrder, pnlOCO, pnlHighLow, pnlBBMarket, pnlTimeOrder,
+                          pnlBookTrade, pnlStockTrade, pnlStock, pnlIceberg}) {
+        page->resize(kBulkPageWidth, page->height());
+        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->geometry().right() >= kBulkPageWidth - 4)
+                child->resize(std::max(0, kBulkPageWidth - 4 - child->x()), child->height());
+    }
+    btnBuy->setGeometry(kBulkLeftWidth - 2 * kBulkSendWidth - 8, kBulkSendTop, kBulkSendWidth,
+                        kBulkSendHeight);
+    btnSell->setGeometry(kBulkLeftWidth - kBulkSendWidth - 6, kBulkSendTop, kBulkSendWidth, kBulkSendHeight);
 }
 
 void TfrmBulkOrderBox::BuildGroupControls()
@@ -196,9 +223,10 @@ void TfrmBulkOrderBox::BuildAccountList()
     pnlBulkAccList = Place(new QWidget(this), 0, kBulkListTop, kBulkLeftWidth, kBulkListHeight);
     lblAccList = NewPlainLabel({}, pnlBulkAccList, 8, 2);
     lblAccList->hide();
-    lblTip = Place(new QLabel(pnlBulkAccList), 8, 0, kBulkLeftWidth - 16, 30);
+    lblTip = Place(new QLabel(pnlBulkAccList), 8, 0, kBulkLeftWidth - 16, kBulkTipHeight);
     lblTip->setWordWrap(true);
-    tblBulk = Place(new Grid(pnlBulkAccList), 8, 32, kBulkLeftWidth - 16, kBulkListHeight - 34);
+    tblBulk = Place(new Grid(pnlBulkAccList), 8, kBulkTipHeight + 2, kBulkLeftWidth - 16,
+                    kBulkListHeight - kBulkTipHeight - 4);
     tblBulk->SetFixedCols(0);
     tblBulk->SetFixedRows(1);
     tblBulk->SetColCount(2);
@@ -215,10 +243,10 @@ void TfrmBulkOrderBox::BuildAccountList()
     txtBulkAcc->setMaxLength(kCodeSize);
     lblVol = NewPlainLabel({}, pnlBulkEAccList, 170, 6);
     txtBulkVol = Place(new QLineEdit(pnlBulkEAccList), 240, 2, 100);
-    btnAdd = Place(new QPushButton(pnlBulkEAccList), 8, 28, 80, 24);
-    btnDel = Place(new QPushButton(pnlBulkEAccList), 100, 28, 80, 24);
-    btnChange = Place(new QPushButton(pnlBulkEAccList), 192, 28, 80, 24);
-    btnAllDel = Place(new QPushButton(pnlBulkEAccList), 284, 28, 80, 24);
+    btnAdd = Place(new QPushButton(pnlBulkEAccList), 8, 28, 80, 22);
+    btnDel = Place(new QPushButton(pnlBulkEAccList), 94, 28, 80, 22);
+    btnChange = Place(new QPushButton(pnlBulkEAccList), 180, 28, 80, 22);
+    btnAllDel = Place(new QPushButton(pnlBulkEAccList), 266, 28, 80, 22);
 }
 
 void TfrmBulkOrderBox::BuildOrderGrids()
@@ -267,33 +295,7 @@ void TfrmBulkOrderBox::ConnectHandlers()
 {
     connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendBulkOrder('B'); }); });
     connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendBulkOrder('S'); }); });
-    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
-    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
-    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
-    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
-    connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
-    for (QCheckBox* box :
-         {chkLockAccNo, chkInactive, chkStopOrder, chkStopTol, chkTrailStop, chkStopGTD, chkBBMarket})
-        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
-    connect(chkLockId, &QCheckBox::clicked, this, [this] {
-        UpdateControls();
-        UpdateCaption();
-    });
-    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
-        connect(box, &QCheckBox::clicked, this, [this] {
-            txtPrice->clear();
-            UpdateControls();
-        });
-    connect(cboCond, &QComboBox::currentIndexChanged, this, [this] {
-        UnlockSide();
-        UpdateControls();
-    });
-    connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
-        ApplyTypedProduct();
-        UpdateControls();
-    });
-    connect(txtPrice, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
-    connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    ConnectEntryHandlers();
     // Group names are capitals.
     connect(cboAccGroup->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString upper = text.toUpper();
@@ -350,14 +352,6 @@ void TfrmBulkOrderBox::ConnectHandlers()
             return;
         groupTbl_->ClickCell(col, {tblBulk->Cell(TBulkOrderTbl::kAccountColumn, row).toStdString(),
                                    tblBulk->Cell(TBulkOrderTbl::kRatioColumn, row).toStdString()});
-    };
-    rgpStopBuySell->OnClick = [this](int32_t index) {
-        SetSideLock(index == 0 ? 'B' : 'S');
-        txtPrice->setFocus();
-    };
-    rgpOCOBuySell->OnClick = [this](int32_t index) {
-        SetSideLock(index == 0 ? 'B' : 'S');
-        txtOCOLevel->setFocus();
     };
 }
 
@@ -454,127 +448,6 @@ int32_t TfrmBulkOrderBox::SelectedCondition() const
     return conditions_.ConditionOfIndex(cboCond->currentIndex());
 }
 
-void TfrmBulkOrderBox::UpdateControls()
-{
-    const int32_t code = SelectedCondition();
-    const auto panel = [](QWidget* widget, bool on) {
-        widget->setEnabled(on);
-        widget->setVisible(on);
-    };
-    panel(pnlGeneral, code == ocNormal);
-    panel(pnlStopOrder, code == ocEnhancedStop);
-    panel(pnlOCO, code == ocOco);
-    panel(pnlHighLow, code == ocBullBear);
-    panel(pnlBBMarket, code == ocBullBear);
-    panel(pnlTimeOrder, code == ocTimeToSend);
-    panel(pnlIceberg, code == ocIceberg);
-    panel(pnlBookTrade, code == ocTradeBooking);
-    panel(pnlStockTrade, code == ocManualTrade);
-    panel(pnlStock, false);
-    const bool conditionList = cboCond->count() != 1 || code != ocNormal;
-    cboCond->setVisible(conditionList);
-    lblCond->setVisible(conditionList);
-    txtRef->setEnabled(false);
-    txtRef->clear();
-    // A disabled box is unticked.
-    const auto tick = [](QCheckBox* box, bool enabled) {
-        box->setEnabled(enabled);
-        if (!enabled)
-            box->setChecked(false);
-    };
-    tick(chkInactive, code == ocNormal || (code == ocBullBear && !chkBBMarket->isChecked()));
-    tick(chkBBMarket, code == ocBullBear && !chkInactive->isChecked());
-    tick(chkAuctionOrder, code == ocNormal && !chkMarketOrder->isChecked());
-    chkMarketOrder->setVisible(HasRight(Right::MarketOrder));
-    tick(chkMarketOrder, code == ocNormal && !chkAuctionOrder->isChecked() && HasRight(Right::MarketOrder));
-    chkTPlus1->setVisible(HasRight(Right::TPlus1));
-    tick(chkTPlus1, HasRight(Right::TPlus1));
-    tick(chkStopOrder, code == ocNormal);
-    cboStopOrder->setEnabled(chkStopOrder->isChecked());
-    EnableEditWithArrows(txtStopPrice, chkStopOrder->isChecked());
-    cboValidType->setEnabled(code == ocNormal);
-    dtpSpecTime->setEnabled(code == ocNormal && cboValidType->currentIndex() == 4);
-    EnableEditWithArrows(txtStopTol, code == ocEnhancedStop && chkStopTol->isChecked());
-    EnableEditWithArrows(txtTrailStep, code == ocEnhancedStop && chkTrailStop->isChecked());
-    dtpStopSchedDate->setEnabled(code == ocEnhancedStop && chkStopGTD->isChecked());
-    EnableEditWithArrows(txtOpenTol, code == ocBullBear && chkBBMarket->isChecked());
-    cboBBValidType->setEnabled(false);
-    const bool marketPrice =
-        (code == ocNormal && (chkAuctionOrder->isChecked() || chkMarketOrder->isChecked())) ||
-        (code == ocBullBear && chkBBMarket->isChecked());
-    for (QWidget* price : std::initializer_list<QWidget*>{txtPrice, btnPriceUp, btnPriceDown, lblPrice})
-        price->setEnabled(!marketPrice);
-    if (chkAuctionOrder->isChecked())
-        txtPrice->setText(LangText(txt::Auction));
-    else if (chkMarketOrder->isChecked())
-        txtPrice->setText(LangText(txt::MarketOrder));
-    chkLockId->setEnabled(!txtProdCode->text().isEmpty());
-    txtProdCode->setReadOnly(chkLockId->isChecked());
-    cboAccGroup->setEnabled(!chkLockAccNo->isChecked());
-    UpdateOrderValue();
-}
-
-void TfrmBulkOrderBox::ClearFields()
-{
-    chkLockId->setChecked(false);
-    chkLockAccNo->setChecked(false);
-    txtProdCode->setText(FromUtf8(product_));
-    for (QLineEdit* field : {txtQty, txtPrice, txtRef, txtStopPrice, txtStopLevel, txtStopTol, txtTrailStep,
-                             txtProfit, txtLoss, txtLossTol, txtOpenTol, txtOCOLevel, txtOCOTol,
-                             txtExecBrokerId, txtClearBrokerId, txtBrokerNo, txtShortCode, txtVisibleQty})
-        field->clear();
-    txtOrderValue->clear();
-    cboValidType->setCurrentIndex(0);
-    cboStopOrder->setCurrentIndex(0);
-    cboBBValidType->setCurrentIndex(0);
-    for (QCheckBox* box : {chkKeepAll, chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive, chkStopTol,
-                           chkTrailStop, chkStopGTD, chkBBMarket})
-        box->setChecked(false);
-    for (QDateEdit* date : {dtpSpecTime, dtpStopSchedDate, dtpSchedDate})
-        ResetBulkDate(date);
-    dtpSchedTime->setTime(QTime::currentTime());
-    cboTradeInd->setCurrentIndex(cboTradeInd->count() > 0 ? 0 : -1);
-    sideLock_ = 0;
-    rgpStopBuySell->SetItemIndex(-1);
-    rgpOCOBuySell->SetItemIndex(-1);
-}
-
-void TfrmBulkOrderBox::ResetAfterSend()
-{
-    if (chkKeepAll->isChecked())
-        return;
-    if (OrderRequest.ResetAfterSend) {
-        if (!chkLockId->isChecked())
-            txtProdCode->clear();
-        txtPrice->clear();
-        txtQty->clear();
-    }
-    cboValidType->setCurrentIndex(0);
-    ResetBulkDate(dtpSpecTime);
-    for (QCheckBox* box : {chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive})
-        box->setChecked(false);
-    cboStopOrder->setCurrentIndex(0);
-    for (QLineEdit* field : {txtStopPrice, txtBrokerNo, txtShortCode})
-        field->clear();
-    txtOrderValue->clear();
-    UnlockSide();
-}
-
-void TfrmBulkOrderBox::SetSideLock(char side)
-{
-    sideLock_ = side;
-    ShowSideLock();
-}
-
-void TfrmBulkOrderBox::UnlockSide()
-{
-    sideLock_ = 0;
-    for (TSideRadios* radios : {rgpStopBuySell, rgpOCOBuySell})
-        if (radios->isEnabled())
-            radios->SetItemIndex(-1);
-    ShowSideLock();
-}
-
 void TfrmBulkOrderBox::ShowSideLock()
 {
     ShowSideButtons(sideLock_);
@@ -591,6 +464,8 @@ void TfrmBulkOrderBox::FormKeyDown(KeyCode& key)
             UnlockSide();
         else
             ResetAfterSend();
+        UpdateControls();
+        ShowSideLock();
         key.code = 0;
     } else if (key.code == vk::Return && ctrl) {
         ClickSideButton(sideLock_);
@@ -615,29 +490,6 @@ void TfrmBulkOrderBox::SetProduct(const std::string& code)
         SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateOrderValue();
-}
-
-void TfrmBulkOrderBox::PickPrice(const std::string& code, int32_t price, int32_t qty, char side)
-{
-    SetProductPrice(code, price, qty, side);
-}
-
-void TfrmBulkOrderBox::SetProductPrice(const std::string& code, int32_t price, int32_t quantity, char side)
-{
-    const TProduct* product = FindProduct(qm::wm::ProductCode(code.c_str()).code);
-    if ((chkLockId->isChecked() && code != product_) || product == nullptr)
-        return;
-    SetProduct(code);
-    if (quantity > 0)
-        txtQty->setText(FromUtf8(ScaledQtyStr(quantity, GetTradeClassMultiplier(*product))));
-    if (price == INT32_MAX || price == INT32_MIN) {
-        chkAuctionOrder->setChecked(true);
-        txtPrice->clear();
-    } else if (price != 0 || GetDefaultOrderPrice(product->ProductCode, side, &price, 0) == 0) {
-        chkAuctionOrder->setChecked(false);
-        txtPrice->setText(FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product))));
-    }
-    UpdateControls();
 }
 
 TOrderEntryValues TfrmBulkOrderBox::Entry() const

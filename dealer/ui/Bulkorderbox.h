@@ -22,6 +22,8 @@ class TAEOrderTbl;
 class TAETradeTbl;
 class TRegIniFile;
 class TBulkGroupGrid;
+struct TBulkControls;
+struct TProduct;
 
 class TfrmBulkOrderBox : public TfrmOrderCustom3 {
     Q_OBJECT
@@ -43,10 +45,16 @@ class TfrmBulkOrderBox : public TfrmOrderCustom3 {
     void SendBulkOrder(char side);
     void ClearFields();
     void ResetAfterSend();
+    // The prices the Enhanced Stop and OCO pages derive; `priceEdited`: the
+    // price box was just left.
+    void UpdateDerivedPrices(bool priceEdited);
+    // A Bull & Bear market order's price from the other side of the market.
+    void RefreshBullBearPrice();
     void ApplyColors();
     void RefreshGrids();
     void ShowSideLock();
     void UnlockSide();
+    void ClearSideLock();
     void SetSideLock(char side);
     char SideLock() const { return sideLock_; }
     // The order of the accounts of each send (tests make it repeatable).
@@ -90,18 +98,27 @@ class TfrmBulkOrderBox : public TfrmOrderCustom3 {
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
+    void StepConditionEdit(QLineEdit* edit, int32_t direction) override;
     void PickPrice(const std::string& code, int32_t price, int32_t qty, char side) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void ArrangeEntry();
     void BuildGroupControls();
     void BuildAccountList();
     void BuildOrderGrids();
     void ConnectHandlers();
+    void ConnectEntryHandlers();
+    void ApplyControlStates(const TBulkControls& c);
+    void SetBullBearMarketPrice(char side);
+    void ReformatQty();
+    void ConfirmProduct();
     void SetCaptions();
     void UpdateCaption();
     void ApplyTypedProduct();
     void SetProduct(const std::string& code);
+    void FillHandedQty(const TProduct& product, int32_t quantity);
+    void FillHandedPrice(const TProduct& product, int32_t price, char side);
     void FocusAfterSend();
     int32_t SelectedCondition() const;
     TOrderEntryValues Entry() const;

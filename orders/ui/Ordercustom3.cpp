@@ -8,6 +8,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "orders/Conditionspin.h"
 #include "orders/Maxqty.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Entrydepthtbl.h"
@@ -74,6 +75,33 @@ void TfrmOrderCustom3::BuildOrderForm()
 }
 
 void TfrmOrderCustom3::StepConditionEdit(QLineEdit*, int32_t) {}
+
+bool TfrmOrderCustom3::StepConditionText(QLineEdit* edit, int32_t direction)
+{
+    const std::pair<QLineEdit*, TConditionField> fields[] = {
+        {txtStopPrice, TConditionField::StopPrice}, {txtStopLevel, TConditionField::StopLevel},
+        {txtStopTol, TConditionField::StopTol},     {txtTrailStep, TConditionField::TrailStep},
+        {txtProfit, TConditionField::Profit},       {txtLoss, TConditionField::Loss},
+        {txtLossTol, TConditionField::LossTol},     {txtOpenTol, TConditionField::OpenTol},
+        {txtOCOLevel, TConditionField::OcoLevel},   {txtOCOTol, TConditionField::OcoTol},
+    };
+    const auto field = std::find_if(std::begin(fields), std::end(fields),
+                                    [edit](const auto& entry) { return entry.first == edit; });
+    if (field == std::end(fields) || !edit->isEnabled())
+        return false;
+    const TConditionSpinBases bases{.price = txtPrice->text().toStdString(),
+                                    .stopLevel = txtStopLevel->text().toStdString(),
+                                    .ocoLevel = txtOCOLevel->text().toStdString(),
+                                    .stopSell = rgpStopBuySell->ItemIndex() == 1,
+                                    .ocoSell = rgpOCOBuySell->ItemIndex() == 1,
+                                    .bbMarket = chkBBMarket->isChecked()};
+    std::string text = edit->text().toStdString();
+    if (!StepConditionField(field->second, text, direction, qm::wm::ProductCode(product_.c_str()).code,
+                            bases))
+        return false;
+    edit->setText(FromUtf8(text));
+    return true;
+}
 
 void TfrmOrderCustom3::BuildControls()
 {
@@ -481,6 +509,15 @@ void TfrmOrderCustom3::UpdateOrderValue()
     lblOrderValue->setVisible(shown);
     const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
     btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
+}
+
+void TfrmOrderCustom3::FormKeyPress(char16_t& ch)
+{
+    if ((ch == u'k' || ch == u'K') && focusWidget() == txtQty) {
+        txtQty->setText(txtQty->text() + QStringLiteral(",000"));
+        txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
+        ch = 0;
+    }
 }
 
 bool TfrmOrderCustom3::StepFocusedField(const qm::gui::KeyCode& key)

@@ -215,6 +215,9 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     qm::gui::CaptionButtons* captionButtons; // "?": the form's help page
 
   protected:
+    // "k" in the quantity appends ",000".
+    void FormKeyPress(char16_t& ch) override;
+
     // Where every option panel sits: one shows at a time.
     static constexpr int kPanelLeft = 186;
     static constexpr int kPanelTop = 56;
@@ -237,6 +240,9 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // A step of a condition edit's arrows; forms without conditions of
     // their own leave the arrows alone.
     virtual void StepConditionEdit(QLineEdit* edit, int32_t direction);
+    // Steps a condition edit of the base from the boxes it starts from;
+    // false when it did not step (a disabled edit among them).
+    bool StepConditionText(QLineEdit* edit, int32_t direction);
     void ShowQtyCaptions();
     void PressQtyKey(int32_t key);
     // The depth grid hands the selected price over only while the panel shows it.

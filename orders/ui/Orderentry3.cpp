@@ -758,15 +758,6 @@ void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
     }
 }
 
-void TfrmOrderEntry3::FormKeyPress(char16_t& ch)
-{
-    if ((ch == u'k' || ch == u'K') && focusWidget() == txtQty) {
-        txtQty->setText(txtQty->text() + QStringLiteral(",000"));
-        txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
-        ch = 0;
-    }
-}
-
 bool TfrmOrderEntry3::SimpleMode() const
 {
     return normalWidth_ > 0 && ClientWidth() < normalWidth_;

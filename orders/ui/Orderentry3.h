@@ -92,7 +92,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
-    void FormKeyPress(char16_t& ch) override;
 
   private:
     // The window came forward: its typed account becomes the current one.

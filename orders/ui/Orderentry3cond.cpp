@@ -296,35 +296,10 @@ void TfrmOrderEntry3::UpdateBBMarketPrice()
     RefreshPreview(false);
 }
 
-// Levels start from the limit price when empty; offsets and tolerances step
-// by the tick at the price they are added to.
 void TfrmOrderEntry3::StepConditionEdit(QLineEdit* edit, int32_t direction)
 {
-    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
-    if (product == nullptr || !edit->isEnabled())
+    if (!StepConditionText(edit, direction))
         return;
-    const int32_t decimals = product->Decimals;
-    const auto priceOf = [decimals](const QLineEdit* field) {
-        const std::string text = field->text().toStdString();
-        return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
-    };
-    std::string text = edit->text().toStdString();
-    if (edit == txtStopLevel || edit == txtOCOLevel || edit == txtStopPrice) {
-        SpinPriceEdit(text, direction, product_.c_str(), priceOf(txtPrice));
-    } else if (edit == txtOCOTol) {
-        StepPriceEditFrom(text, priceOf(txtOCOLevel), rgpOCOBuySell->ItemIndex() == 1, direction,
-                          product_.c_str(), 0, INT32_MAX);
-    } else if (edit == txtStopTol || edit == txtTrailStep) {
-        StepPriceEditFrom(text, priceOf(txtStopLevel), rgpStopBuySell->ItemIndex() == 1, direction,
-                          product_.c_str(), edit == txtTrailStep ? 1 : 0, INT32_MAX);
-    } else {
-        int32_t base = priceOf(txtPrice);
-        if (chkBBMarket->isChecked() && GetDefaultOrderPrice(product->ProductCode, 'B', &base, 0) != 0)
-            return;
-        const bool tolerance = edit == txtLossTol || edit == txtOpenTol;
-        StepPriceEditFrom(text, base, false, direction, product_.c_str(), tolerance ? 0 : 1, INT32_MAX);
-    }
-    edit->setText(FromUtf8(text));
     if (edit == txtOpenTol)
         UpdateBBMarketPrice();
     if (edit != txtTrailStep)

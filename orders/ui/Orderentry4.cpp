@@ -585,15 +585,6 @@ void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
     }
 }
 
-void TfrmOrderEntry4::FormKeyPress(char16_t& ch)
-{
-    if ((ch == u'k' || ch == u'K') && focusWidget() == txtQty) {
-        txtQty->setText(txtQty->text() + QStringLiteral(",000"));
-        txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
-        ch = 0;
-    }
-}
-
 void TfrmOrderEntry4::RefreshAccount()
 {
     if (!chkLockAccNo->isChecked() || !HasRight(Right::Administrator))

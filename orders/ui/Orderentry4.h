@@ -61,7 +61,6 @@ class TfrmOrderEntry4 : public TfrmOrderCustom3 {
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
-    void FormKeyPress(char16_t& ch) override;
     void PickPrice(const std::string& code, int32_t price, int32_t qty, char side) override;
 
   private:

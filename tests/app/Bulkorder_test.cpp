@@ -4,6 +4,7 @@
 // and Buy sends one order per account in the order of a seeded source.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "core/Msgdata.h"
 #include "core/Options.h"
 #include "core/Wiretags.h"
@@ -28,6 +30,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "orders/Bulkordertbl.h"
+#include "orders/ui/Sideradios.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
@@ -40,18 +43,21 @@
 #include "sim/Simserver.h"
 #include "sim/Simwire.h"
 #include "tests/app/Programfixture.h"
+#include "tests/gui/Textfit.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
 
 // BULK1 is a dealer (right 2) who sends bulk orders (163) for accounts he
-// has not accessed (115) and enters manual trades (40).
+// has not accessed (115), with every condition the window offers: OCO (1),
+// Time to Send (6), Trade Booking (16), Bull & Bear (35), Enhanced Stop
+// (36), Iceberg (37) and Manual Trade (40).
 constexpr char kBulkOrderData[] = R"([server]
 system_id = BULKSYS
 [user BULK1]
 password = bulk1
-rights = 0x00000004, 0x00000100, 0, 0x00080000, 0, 0x8
+rights = 0x00010046, 0x00000138, 0, 0x00080000, 0, 0x8
 accounts = ACC1, ACC2, ACC3
 open_account = ACC1
 [account ACC1]
@@ -299,6 +305,85 @@ TEST_F(BulkOrderWindow, AManualTradeGoesOutAsATradeAction)
     qm::sim::GetText(body, tag::ChangeText, 100, text);
     EXPECT_EQ(text, ",,,,AB12");
     EXPECT_TRUE(WireOrders(3103).empty());
+}
+
+// Every page of the window, in each language, lies inside 355 x 405 with
+// its texts whole: the order form it shares with Enter Order is wider.
+TEST_F(BulkOrderWindow, EveryPageFitsTheWindowsOwnSizeInEachLanguage)
+{
+    TfrmBulkOrderBox* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->txtProdCode->setText("HSIZ6");
+    const QRect client(0, 0, 355, 405);
+    std::vector<std::string> faults;
+    for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+        SetLanguage(language);
+        QCoreApplication::processEvents();
+        for (int item = 0; item < window->cboCond->count(); ++item) {
+            window->cboCond->setCurrentIndex(item);
+            QCoreApplication::processEvents();
+            const std::string page =
+                std::to_string(language) + " " + window->cboCond->currentText().toStdString();
+            if (window->ClientWidth() != client.width() || window->ClientHeight() != client.height())
+                faults.push_back(page + ": client " + std::to_string(window->ClientWidth()) + "x" +
+                                 std::to_string(window->ClientHeight()));
+            for (const QWidget* widget : window->findChildren<QWidget*>()) {
+                if (!widget->isVisibleTo(window) || widget->isWindow() ||
+                    window->Panel2->isAncestorOf(widget))
+                    continue;
+                const QRect at(widget->mapTo(window, QPoint(0, 0)), widget->size());
+                if (!client.contains(at))
+                    faults.push_back(page + ": " + widget->metaObject()->className() + " '" +
+                                     widget->objectName().toStdString() + "' " + std::to_string(at.right()) +
+                                     "," + std::to_string(at.bottom()));
+            }
+            for (const std::string& cut : qm::testing::CutTexts(window))
+                faults.push_back(page + ": " + cut);
+        }
+    }
+    SetLanguage(LANG_ENGLISH);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_FALSE(window->Panel2->isVisible()) << "the AE grids show only in a larger window";
+}
+
+// The window applies the entry rules and the derived prices: AO takes the
+// price box, an empty product box stops the send, and the Enhanced Stop's
+// limit and tolerance follow each other.
+TEST_F(BulkOrderWindow, EntryRulesAndDerivedPricesReachTheControls)
+{
+    TfrmBulkOrderBox* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->btnBuy->isEnabled()) << "no product yet";
+    EnterOrder(*window, "2");
+    EXPECT_TRUE(window->btnBuy->isEnabled());
+    window->chkAuctionOrder->click();
+    EXPECT_EQ(window->txtPrice->text(), "AO");
+    EXPECT_FALSE(window->txtPrice->isEnabled());
+    window->chkAuctionOrder->click();
+    EXPECT_EQ(window->txtPrice->text(), "");
+    EXPECT_TRUE(window->txtPrice->isEnabled());
+
+    const int stop = window->cboCond->findText("Enhanced Stop");
+    ASSERT_GE(stop, 0);
+    window->cboCond->setCurrentIndex(stop);
+    ASSERT_TRUE(window->pnlStopOrder->isVisible());
+    window->rgpStopBuySell->SetItemIndex(0);
+    window->rgpStopBuySell->OnClick(0);
+    EXPECT_EQ(window->SideLock(), 'B');
+    EXPECT_TRUE(window->btnSell->isHidden()) << "the Buy lock hides Sell";
+    window->txtStopLevel->setText("20000");
+    window->chkStopTol->click();
+    window->txtStopTol->setText("2");
+    emit window->txtStopTol->editingFinished();
+    EXPECT_EQ(window->txtPrice->text(), "20002");
+    window->txtPrice->setText("20005");
+    emit window->txtPrice->editingFinished();
+    EXPECT_EQ(window->txtStopTol->text(), "5");
+
+    // Leaving the lock shows both buttons again.
+    window->UnlockSide();
+    EXPECT_EQ(window->SideLock(), 0);
+    EXPECT_FALSE(window->btnSell->isHidden());
 }
 
 } // namespace
