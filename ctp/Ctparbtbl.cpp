@@ -682,8 +682,12 @@ void TCtpArbPriceTbl::PaintRow(int32_t index, const TCTPArbPrice& pair)
         grid_.SetCell(static_cast<int32_t>(col), index + 1, ArbPriceCell(columns_[col], pair, legs, now));
 }
 
+// The columns are sized a second after the first repaint not yet sized
+// for, so that prices that change faster still get their columns sized.
 void TCtpArbPriceTbl::Repainted()
 {
+    if (repainted_)
+        return;
     repainted_ = true;
     autoSizeTimer_.Start(kArbAutoSizeDelay);
 }

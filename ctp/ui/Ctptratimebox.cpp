@@ -138,9 +138,12 @@ void TfrmCtpTraTime::ResetInputs(bool full)
         cboTraTimeCount->setCurrentIndex(-1);
         ShowPeriodCount(0);
     }
-    if (cboSendTraTimeCount->count() == 0)
-        for (const char* count : {"1", "2", "3", "4"})
-            cboSendTraTimeCount->addItem(count);
+    if (cboSendTraTimeCount->count() > 0)
+        return;
+    for (const char* count : {"1", "2", "3", "4"})
+        cboSendTraTimeCount->addItem(count);
+    // No count is chosen until the user chooses one.
+    cboSendTraTimeCount->setCurrentIndex(-1);
 }
 
 void TfrmCtpTraTime::LoadTable()
