@@ -9,6 +9,11 @@
 // shows what a call would cost if none of its memory were ever given back:
 // an indicator whose default-heap figure is well above that one allocates
 // per call.
+//
+// Each indicator also reports `x_loop`: its time per bar over the plain
+// loop's, the loop timed (CPU time, fastest of a few passes) just before the
+// indicator's runs. On a machine shared with other work both move together,
+// so the ratio is the figure to compare between runs and machines.
 #include "ta/Fmaverage.h"
 #include "ta/Fmbands.h"
 #include "ta/Fmbreadth.h"
@@ -23,6 +28,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -73,28 +79,60 @@ Data& Shared()
     return data;
 }
 
+double SumCloses(const Data& d)
+{
+    double sum = 0;
+    for (int32_t i = 0; i < barCount; ++i)
+        sum += d.bars.close.data[i];
+    return sum;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds per bar of the plain loop, the fastest of a few passes.
+double PlainLoopSecondsPerBar(const Data& d)
+{
+    double fastest = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        const double before = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(SumCloses(d));
+        const double spent = ThreadCpuSeconds() - before;
+        if (pass == 0 || spent < fastest)
+            fastest = spent;
+    }
+    return fastest / barCount;
+}
+
 using Indicator = std::function<int32_t(fmBars*, fmArray*, int32_t n)>;
+
+const benchmark::Counter::Flags perBarFlags =
+    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
 
 void Run(benchmark::State& state, const Indicator& indicator, int32_t n)
 {
     Data& d = Shared();
+    const double loopPerBar = PlainLoopSecondsPerBar(d);
+    const double before = ThreadCpuSeconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(indicator(&d.bars, d.out, n));
-    state.counters["per_bar"] = benchmark::Counter(barCount, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    const double perBar = (ThreadCpuSeconds() - before) / double(state.iterations()) / barCount;
+    state.counters["per_bar"] = benchmark::Counter(barCount, perBarFlags);
+    if (loopPerBar > 0)
+        state.counters["x_loop"] = perBar / loopPerBar;
 }
 
 void SumOfCloses(benchmark::State& state)
 {
     Data& d = Shared();
-    for (auto _ : state) {
-        double sum = 0;
-        for (int32_t i = 0; i < barCount; ++i)
-            sum += d.bars.close.data[i];
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["per_bar"] = benchmark::Counter(barCount, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SumCloses(d));
+    state.counters["per_bar"] = benchmark::Counter(barCount, perBarFlags);
 }
 BENCHMARK(SumOfCloses)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@
 #
 #   bench/stream_cpu.sh [build dir with quelmont and quelmont-sim] [seconds]
 #
+# STREAM_PORT sets the broker's first port (two are used) instead of a random one.
 # STREAM_SIM names another quelmont-sim, e.g. to run an older terminal
 # against the same broker.
 set -euo pipefail
@@ -55,7 +56,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$((20000 + RANDOM % 20000))
+port=${STREAM_PORT:-$((20000 + RANDOM % 20000))}
 source scripts/demo-seed.sh
 demo_seed "$run" "$port" >/dev/null
 
