@@ -30,7 +30,10 @@ demo_enable_test_menu() {
 }
 
 # DEMO1's desktop, when the user has none yet: Spreader Product above
-# Spreader Info (the futures spread windows, which have no menu item).
+# Spreader Info, and Auto Spreader beside them on the pair of the demo
+# futures IF2601 (Y) against HSIZ6 (X) at M 0.1, traded all day (the futures
+# spread windows, which have no menu item). The pair is in both pair stores,
+# so it is listed whichever window loads the list.
 demo_seed_spread_desktop() {
   local settings=$1
   awk '
@@ -41,11 +44,27 @@ demo_seed_spread_desktop() {
   awk '$0 == "end" { held = held $0 "\n"; next }
        { printf "%s", held; held = ""; print }
        END { print "K1 Software"; print "K2 quelmont"; print "K3 User"; print "K4 DEMO1"
-             print "K5 DesktopForms"; print "V Count=2"; print "V Type1=CTPARBPRODUCT"; print "V Type2=CTPARBORDERBOX"
+             print "K5 DesktopForms"; print "V Count=3"; print "V Type1=CTPARBPRODUCT"; print "V Type2=CTPARBORDERBOX"
+             print "V Type3=CTPPORDERTRADE"
              print "K6 Form1"; print "V Left=0"; print "V Top=0"; print "V Width=620"; print "V Height=260"
              print "V WindowState=0"; print "V IsExisted=0"
              print "K6 Form2"; print "V Left=0"; print "V Top=270"; print "V Width=900"; print "V Height=300"
-             print "V WindowState=0"; print "end" }' \
+             print "V WindowState=0"
+             print "K6 Form3"; print "V Left=630"; print "V Top=0"; print "V Width=900"; print "V Height=620"
+             print "V WindowState=0"; print "V FollowPrice=0"; print "V IsExisted=1"
+             print "V YProdCode=IF2601"; print "V XProdCode=HSIZ6"; print "V MValue=0.1"; print "V ExchangeRate=1"
+             for (p = 0; p < 4; p++) for (e = 0; e < 2; e++) print "V TimeZone" p e "=" (p ? 0 : 57600)
+             print "V YQty=1"; print "V XQty=1"; print "V YTickSize=0"; print "V XTickSize=0"; print "V YFirst=0"
+             print "V XFirst=0"; print "V YTime=1000"; print "V XTime=1000"; print "V HitTicks=0.4"; print "V JoinTicks=0.2"
+             for (s = 0; s < 2; s++) {
+               print "K5 " (s ? "ArbOrderPrice" : "ArbProduct"); print "V " (s ? "ArbPriceCount" : "ArbProductCount") "=1"
+               print "K6 0"; print "V YProdCode=IF2601"; print "V XProdCode=HSIZ6"; print "V MValue=0.1"
+               print "V ExchangeRate=1"
+               for (p = 0; p < 4; p++) for (e = 0; e < 2; e++) print "V TimeZone" p e "=" (p ? 0 : 57600)
+               print "V OrderFirst=0"; print "V XQty=1"; print "V XOffset=0"; print "V XTimeBreak=1000"; print "V YQty=1"
+               print "V YOffset=0"; print "V YTimeBreak=1000"; print "V YCodeType=2"
+             }
+             print "end" }' \
     "$settings" >"$settings.new" && mv "$settings.new" "$settings"
 }
 

@@ -8,6 +8,7 @@
 #include "ctp/Ctphosts.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/ui/Ctparbeditbox.h"
+#include "ctp/ui/Ctparborder.h"
 #include "ctp/ui/Ctparborderbox.h"
 #include "ctp/ui/Ctparbproduct.h"
 #include "ctp/ui/Ctpclosepos.h"
@@ -166,6 +167,9 @@ void InstallCtpUi(qm::Installation& program)
         TfrmCtpArbEditBox::Register();
         TfrmCtpTraTime::Register();
     }
+    // Reached through a desktop only: its menu item stays hidden.
+    if (!qm::wm::IsWindowClassBuilt("TfrmCtpArbOrderEntry"))
+        TfrmCtpArbOrderEntry::Register();
     program.Install<TCtpLoginBoxAnswers>(CtpLoginBoxHost);
     program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
     // The main window's close, the logout and the system switches wait

@@ -20,11 +20,15 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Textids.h"
 #include "core/Wiretags.h"
 #include "ctp/Ctparb.h"
 #include "ctp/Ctparbengine.h"
+#include "ctp/Ctparbentry.h"
+#include "ctp/Ctplookup.h"
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/Ctpsubscribe.h"
 #include "ctp/Install.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -397,6 +401,51 @@ TEST_F(SpreadFuturesRoad, AFuturesLegPartFilledCancelledAndResentEndsWithItsQuan
     for (int32_t i = 0; i < data_->TradeLogList->Count(); ++i)
         volume += data_->TradeLogList->At(i)->Trade.Volume;
     EXPECT_EQ(volume, 2) << "never more than the leg's quantity";
+}
+
+TEST_F(SpreadFuturesRoad, TheAutoSpreadersBuyAndHitBuyTradeBothLegs)
+{
+    Quote("HSIF6", 20000, 20001);
+    ASSERT_TRUE(kit_.front->SetDepth("IF2601", 3500.0, 10, 3500.2, 10, 3500.2));
+    TCTPArbPrice pair{};
+    std::snprintf(pair.XProdCode, sizeof pair.XProdCode, "HSIF6");
+    std::snprintf(pair.YProdCode, sizeof pair.YProdCode, "IF2601");
+    pair.XCodeType = kArbSourceOwn;
+    pair.YCodeType = kArbSourceCtp;
+    pair.MValue = 0.1; // buying costs 3500.2 - 2000.0
+    pair.ExchangeRate = 1;
+    pair.TimeZone[0][0] = pair.TimeZone[0][1] = kArbWholeDay;
+    TArbEntryBoxes boxes;
+    boxes.yCode = "IF2601";
+    boxes.xCode = "HSIF6";
+    boxes.yQty = "1";
+    boxes.xQty = "1";
+    boxes.buyPD = "1500.2";
+    boxes.hitTicks = "0.4";
+    // The window holds its pair's prices from the choice on.
+    SubscribeArbLegPrice("IF2601", kArbSourceCtp);
+    ASSERT_TRUE(PollUntil([] { return CtpAskPriceOf("IF2601") == 3500.2; }));
+
+    ASSERT_EQ(PlaceSpreadOrder(pair, boxes, '0', TArbEntryKind::Typed, "Auto Spreader"), txt::NoText);
+    ASSERT_TRUE(PollUntil([this] { return Store().TradeList->Count() == 1; }));
+    const TCTPArbOrder& typed = Store().TradeList->At(0)->Order;
+    EXPECT_EQ(typed.XTraded, 1);
+    EXPECT_EQ(typed.YTraded, 1);
+    EXPECT_DOUBLE_EQ(typed.OrderPD, 1500.2);
+
+    // In follow mode the hit buy is priced at the live difference plus the
+    // hit distance, and trades as well.
+    boxes.follow = true;
+    boxes.buyPD = "locked";
+    ASSERT_EQ(PlaceSpreadOrder(pair, boxes, '0', TArbEntryKind::HitBuy, "Auto Spreader"), txt::NoText);
+    ASSERT_EQ(Store().OrderList->Count(), 1);
+    EXPECT_DOUBLE_EQ(Store().OrderList->At(0)->OrderPD, 1500.6);
+    ASSERT_TRUE(PollUntil([this] { return Store().TradeList->Count() == 2; }));
+    Settle();
+    EXPECT_EQ(Store().TradeList->At(1)->Order.YTraded, 1);
+    EXPECT_EQ(Store().TradeList->At(1)->Order.XTraded, 1);
+    EXPECT_TRUE(io_.popups.empty());
+    ReleaseArbLegPrice("IF2601", kArbSourceCtp);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ for settings in "$work/fresh/config/quelmont/settings" "$earlier/config/quelmont
     fail=1
   fi
   # DEMO1's desktop with the two spread windows, seeded once.
-  if [[ $(grep -cx "V Type1=CTPARBPRODUCT" "$settings") != 1 || $(grep -cx "V Type2=CTPARBORDERBOX" "$settings") != 1 ]]; then
+  if [[ $(grep -cx "V Type1=CTPARBPRODUCT" "$settings") != 1 || $(grep -cx "V Type2=CTPARBORDERBOX" "$settings") != 1 ||
+        $(grep -cx "V Type3=CTPPORDERTRADE" "$settings") != 1 ]]; then
     echo "$settings: the spread windows' desktop is not there once:"
     cat "$settings"
     fail=1
