@@ -109,30 +109,35 @@ double PlainLoopSecondsPerBar(const Data& d)
     return fastest / barCount;
 }
 
-using Indicator = std::function<int32_t(fmBars*, fmArray*, int32_t n)>;
-
 const benchmark::Counter::Flags perBarFlags =
     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+
+// Times `pass` over the bars. Every run reports the same counters (the
+// CSV output takes its columns from the first run): the loop's own x_loop
+// is about 1.
+template <typename Pass> void TimePerBar(benchmark::State& state, const Pass& pass)
+{
+    const double loopPerBar = PlainLoopSecondsPerBar(Shared());
+    const double before = ThreadCpuSeconds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pass());
+    const double perBar = (ThreadCpuSeconds() - before) / double(state.iterations()) / barCount;
+    state.counters["per_bar"] = benchmark::Counter(barCount, perBarFlags);
+    state.counters["x_loop"] = loopPerBar > 0 ? perBar / loopPerBar : 0.0;
+}
+
+using Indicator = std::function<int32_t(fmBars*, fmArray*, int32_t n)>;
 
 void Run(benchmark::State& state, const Indicator& indicator, int32_t n)
 {
     Data& d = Shared();
-    const double loopPerBar = PlainLoopSecondsPerBar(d);
-    const double before = ThreadCpuSeconds();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(indicator(&d.bars, d.out, n));
-    const double perBar = (ThreadCpuSeconds() - before) / double(state.iterations()) / barCount;
-    state.counters["per_bar"] = benchmark::Counter(barCount, perBarFlags);
-    if (loopPerBar > 0)
-        state.counters["x_loop"] = perBar / loopPerBar;
+    TimePerBar(state, [&] { return indicator(&d.bars, d.out, n); });
 }
 
 void SumOfCloses(benchmark::State& state)
 {
-    Data& d = Shared();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SumCloses(d));
-    state.counters["per_bar"] = benchmark::Counter(barCount, perBarFlags);
+    const Data& d = Shared();
+    TimePerBar(state, [&] { return SumCloses(d); });
 }
 BENCHMARK(SumOfCloses)->Unit(benchmark::kMillisecond);
 
