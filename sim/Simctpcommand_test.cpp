@@ -13,6 +13,23 @@
 namespace qm::sim {
 namespace {
 
+// The book's best prices lie on the tick, without the remainder of a
+// binary sum, so that a terminal's decimals check takes them.
+TEST(SimCtpFrontTest, BestPricesLieOnTheTick)
+{
+    const struct {
+        double price;
+        double tick;
+        int direction;
+        double expected;
+    } cases[] = {
+        {3514.6, 0.2, 1, 3514.8}, {3514.6, 0.2, -1, 3514.4}, {0.3, 0.1, 1, 0.4},
+        {4100, 1, 1, 4101},       {2.05, 0.05, -1, 2.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SimTickAway(c.price, c.tick, c.direction), c.expected) << c.price << " " << c.tick;
+}
+
 TEST(SimCtpCommandTest, LinesAreTakenOrRefusedWithTheirForm)
 {
     const struct {

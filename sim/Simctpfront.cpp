@@ -134,6 +134,18 @@ int CtpListen(uint16_t port, uint16_t& bound, std::string& error)
 
 } // namespace
 
+// A price one tick from `price`, as a front sends it: on the tick's
+// decimals, without the binary remainder the sum carries (3514.6 + 0.2
+// would read 3514.7999999999997).
+double SimTickAway(double price, double tick, int direction)
+{
+    int decimals = 0;
+    for (double scaled = tick; decimals < 8 && std::fabs(scaled - std::round(scaled)) > 1e-9; scaled *= 10)
+        ++decimals;
+    const double scale = std::pow(10.0, decimals);
+    return std::round((price + direction * tick) * scale) / scale;
+}
+
 struct SimCtpFront::Connection {
     int sock = -1;
     bool md = false;
@@ -207,8 +219,8 @@ SimCtpFront::SimCtpFront(SimCtpData data) : data_(std::move(data))
         if (!instrument.prices.empty()) {
             const double first = instrument.prices.front();
             book->last = book->open = book->high = book->low = book->preSettlement = first;
-            book->bid = first - instrument.tick;
-            book->ask = first + instrument.tick;
+            book->bid = SimTickAway(first, instrument.tick, -1);
+            book->ask = SimTickAway(first, instrument.tick, 1);
             book->bidVolume = book->askVolume = 10;
         }
         books_[id] = std::move(book);
@@ -1051,8 +1063,8 @@ void SimCtpFront::WalkPrices()
         struct Book& book = *books_[id];
         book.step = (book.step + 1) % instrument.prices.size();
         book.last = instrument.prices[book.step];
-        book.bid = book.last - instrument.tick;
-        book.ask = book.last + instrument.tick;
+        book.bid = SimTickAway(book.last, instrument.tick, -1);
+        book.ask = SimTickAway(book.last, instrument.tick, 1);
         book.bidVolume = book.askVolume = 10;
         const int traded = 1 + static_cast<int>(book.step % 5);
         book.volume += traded;

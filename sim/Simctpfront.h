@@ -43,6 +43,10 @@ struct SimCtpOptions {
 // The largest double: a price the front has not got.
 inline constexpr double kSimCtpNoPrice = 1.7976931348623157e308;
 
+// A price one tick above (direction 1) or below (-1) `price`, on the
+// tick's decimals as a front sends it.
+double SimTickAway(double price, double tick, int direction);
+
 class SimCtpFront {
   public:
     explicit SimCtpFront(SimCtpData data);
