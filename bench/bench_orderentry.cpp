@@ -4,17 +4,23 @@
 // request queue, until the queue has written the order to the trade link's
 // socket; timed over 2,000 orders (p50 and p99), offscreen. Also the Advance
 // Order ticket's order hot key F5 on its market page, which sends a hit
-// order when the key is released.
+// order when the key is released. And a chart window's right click with the
+// cross-hair on, through its menu's Buy Limit at the cross-hair price, to
+// the order on the socket.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +28,12 @@
 #include <memory>
 #include <vector>
 
+#include "charts/Newvqchart.h"
+#include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartframe.h"
+#include "charts/ui/Charttrading.h"
+#include "charts/ui/Chartwidget.h"
+#include "charts/ui/Chartwindows.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Options.h"
@@ -309,5 +321,100 @@ void BM_AdvanceOrderHotKeyToWire(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AdvanceOrderHotKeyToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two thousand one-minute bars of HSIF6 around 20000, as after a load.
+void LoadFutureBars(TNewVQChart& chart)
+{
+    constexpr int32_t kBars = 2000;
+    constexpr int64_t kStart = 1765677600;
+    TNewVQChartGraph& g = *chart.Graph;
+    double prev = 20000;
+    for (int32_t i = 0; i < kBars; ++i) {
+        const double close = std::round(20000 + 60 * std::sin(i / 90.0));
+        g.SetBar(i, prev, std::max(prev, close) + 5, std::min(prev, close) - 5, close, 1000,
+                 ChartTimeToDate(kStart - 60LL * (kBars - i)), 0);
+        prev = close;
+    }
+    g.ResizeBars(kBars);
+    g.DefaultIndicatorsPending = false;
+    g.AddBaseChart(0, 1);
+    g.Graph.lastBar = kBars + kRightMarginBars;
+    chart.ProdCode = "HSIF6";
+    chart.Decimals = 0;
+    chart.Interval = 60;
+}
+
+// A point of the price chart below the last close and the market: the
+// order rests.
+QPoint PointBelowMarket(TChartWidget& widget)
+{
+    TNewVQChart& chart = widget.Chart();
+    double last = 0;
+    double cross = 0;
+    if (chart.Graph->GetLastClose(&last) != 0) {
+        std::fprintf(stderr, "the chart has no last close\n");
+        std::abort();
+    }
+    for (int y = widget.height() - 1; y > 0; y -= 2) {
+        const QPoint p(widget.width() / 2, y);
+        QMouseEvent move(QEvent::MouseMove, p, widget.mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+        if (chart.Graph->GetCrossHairPrice(&cross) == 0 && cross > 0 && cross < std::min(last, 19990.0))
+            return p;
+    }
+    std::fprintf(stderr, "no point below %f on a chart of %dx%d\n", last, widget.width(), widget.height());
+    std::abort();
+}
+
+void BM_ChartRightClickBuyLimitToWire(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        Desk desk;
+        SetRight(Right::ChartTrading, true);
+        QMdiArea area;
+        area.resize(1200, 800);
+        area.show();
+        qm::gui::SetMdiArea(&area);
+        auto* window = new TfrmNewVQChart(nullptr);
+        window->Show();
+        TChartFrame& frame = window->Frame();
+        frame.ShowCategoryPanel(false);
+        LoadFutureBars(*frame.Chart());
+        frame.ChartWidget()->repaint();
+        QApplication::processEvents();
+        frame.Chart()->Graph->SetCrossHair(true);
+        TChartWidget& widget = *frame.ChartWidget();
+        const QPoint at = PointBelowMarket(widget);
+        QMenu& menu = *frame.Commands().ChartMenu();
+        QAction& buyLimit = *frame.Trading()->Item("mnuBuyLimit");
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kOrders);
+        for (int i = 0; i < kOrders; ++i) {
+            times.push_back(desk.KeyToWire([&] {
+                QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::RightButton,
+                                  Qt::RightButton, Qt::NoModifier);
+                QApplication::sendEvent(&widget, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::RightButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(&widget, &release);
+                if (!buyLimit.isVisible()) {
+                    std::fprintf(stderr, "no Buy Limit in the chart menu\n");
+                    std::abort();
+                }
+                menu.close();
+                buyLimit.trigger();
+                // The item runs once the menu's event has returned.
+                QCoreApplication::sendPostedEvents();
+            }));
+        }
+        ReportTimes(state, times);
+        delete window;
+        qm::gui::SetMdiArea(nullptr);
+        SetRight(Right::ChartTrading, false);
+    }
+}
+BENCHMARK(BM_ChartRightClickBuyLimitToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -59,6 +59,7 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
@@ -1552,6 +1553,27 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     ChartSettle();
     ASSERT_TRUE(TradingPoll([] { return WorkingHsiz6('B').empty(); }));
     EXPECT_EQ(WorkingHsiz6('S').size(), sells.size());
+
+    // A Sell Stop at the same point: the sim holds it with its stop, its
+    // limit Toler ticks below and its stop type.
+    ChartTrading.Toler = 3;
+    QApplication::sendEvent(&widget, &press);
+    ASSERT_TRUE(PollEvents([&menu] { return menu.isVisible(); }));
+    menu.close();
+    ASSERT_TRUE(trading.Item("mnuSellStop")->isVisible());
+    trading.Item("mnuSellStop")->trigger();
+    ChartSettle();
+    TAccOrder stop{};
+    ASSERT_TRUE(TradingPoll([&] {
+        for (const TAccOrder& order : WorkingHsiz6('S'))
+            if (order.CondType == kCondStop)
+                stop = order;
+        return stop.OrderNo != 0;
+    })) << "the sim took no Sell Stop";
+    EXPECT_EQ(stop.StopPrice, placed.Price);
+    EXPECT_EQ(stop.Price, placed.Price - 3 * GetProductTick(*FindProduct("HSIZ6")));
+    EXPECT_EQ(stop.StopType, 'L');
+    EXPECT_STREQ(stop.Ref, "ChartOrder");
 
     // Switched off, the panel closes and the line goes.
     trading.Item("mnuTrading")->trigger();
