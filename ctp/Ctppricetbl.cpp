@@ -562,7 +562,10 @@ void TCtpPriceTbl::Refresh()
     TCtpDataLink* data = CtpData();
     if (!data || !data->PriceList)
         return;
-    if (data->InstStatusList && data->InstStatusList->IsChanged()) {
+    // A status change, or a list changed since the last fill (a code added
+    // or removed without its refill), fills every row.
+    const bool listChanged = cells_.size() != std::max<size_t>(products_.size(), 1);
+    if (listChanged || (data->InstStatusList && data->InstStatusList->IsChanged())) {
         RefillRows();
         return;
     }

@@ -256,6 +256,22 @@ TEST_F(CtpPriceTblTest, APollRedrawsOnlyTheUpdatedRows)
     EXPECT_FALSE(table.Cell(1, 0).empty());
 }
 
+// A code added between two polls, before any refill, is filled with the
+// rest at the next poll rather than read past the rows.
+TEST_F(CtpPriceTblTest, ACodeAddedBetweenPollsIsFilledAtTheNextPoll)
+{
+    Instrument("ag2602", "SHFE", 1, 15);
+    Instrument("cu2603", "SHFE", 10, 5);
+    TCtpPriceTbl table(view);
+    table.SetList({"ag2602"}, {}, 1);
+    CtpClearUpdateFlags();
+    table.AddProduct("cu2603");
+    Depth("cu2603", 70000, 0);
+    table.Refresh();
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.Cell(3, 1), "70000");
+}
+
 TEST_F(CtpPriceTblTest, AnEmptyListShowsOneEmptyRow)
 {
     TCtpPriceTbl table(view);
