@@ -3,6 +3,7 @@
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcombination.h"
 #include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartlogged.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Commonio.h"
@@ -126,16 +127,6 @@ QString Text(TextId id)
 
 // The key of an action the window's key preview hands it.
 constexpr char kKeyProperty[] = "qmKey";
-
-// Runs a command that only logs its failure: the window stays open.
-template <class F> void Logged(const char* logText, F&& run)
-{
-    try {
-        run();
-    } catch (const std::exception& error) {
-        WriteLog("%s%s", logText, error.what());
-    }
-}
 
 } // namespace
 

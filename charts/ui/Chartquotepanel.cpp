@@ -1,5 +1,6 @@
 #include "charts/ui/Chartquotepanel.h"
 
+#include "charts/ui/Chartlogged.h"
 #include "core/Brokerlist.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -88,15 +89,6 @@ void SetDepthRows(qm::gui::Grid& grid, int32_t rows)
     grid.SetRowCount(rows);
     grid.setFixedHeight(rows == 5 ? kChartDepthHeight5 : kChartDepthHeightMore);
     grid.setVisible(rows > 0);
-}
-
-template <class F> void Logged(const char* text, F&& run)
-{
-    try {
-        run();
-    } catch (const std::exception& error) {
-        WriteLog("%s%s", text, error.what());
-    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartlogged.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
@@ -49,16 +50,6 @@ constexpr const char* kBulkItems[] = {"mnuSplitBulkAction",   "mnuBulkDeleteAll"
 QString Utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-// Runs a handler that only logs its failure: the window stays open.
-template <class F> void Logged(const char* logText, F&& run)
-{
-    try {
-        run();
-    } catch (const std::exception& error) {
-        WriteLog("%s%s", logText, error.what());
-    }
 }
 
 } // namespace
