@@ -47,6 +47,7 @@
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Charttrading.h"
+#include "charts/ui/Charttradingforms.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
@@ -1574,6 +1575,37 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     EXPECT_EQ(stop.Price, placed.Price - 3 * GetProductTick(*FindProduct("HSIZ6")));
     EXPECT_EQ(stop.StopType, 'L');
     EXPECT_STREQ(stop.Ref, "ChartOrder");
+
+    // A Buy OCO opens the order form at the cross-hair price; its level and
+    // tolerance go to the sim as the OCO's first two condition values.
+    QApplication::sendEvent(&widget, &press);
+    ASSERT_TRUE(PollEvents([&menu] { return menu.isVisible(); }));
+    menu.close();
+    trading.Item("mnuBuyOCO")->trigger();
+    ChartSettle();
+    TfrmOrderChartTradingEntry* form = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TfrmOrderChartTradingEntry*>(top); found && found->isVisible())
+            form = found;
+    ASSERT_TRUE(form) << "no chart trading order form";
+    EXPECT_EQ(form->Condition(), kFormOco);
+    EXPECT_EQ(form->txtPrice->text().toInt(), placed.Price);
+    EXPECT_EQ(form->txtQty->text(), QStringLiteral("3"));
+    const int32_t level = placed.Price + 300;
+    form->txtOCOLevel->setText(QString::number(level));
+    form->txtOCOTol->setText(QStringLiteral("2"));
+    form->btnChange->click();
+    TAccOrder oco{};
+    ASSERT_TRUE(TradingPoll([&] {
+        for (const TAccOrder& order : WorkingHsiz6('B'))
+            if (order.CondType == kCondOco)
+                oco = order;
+        return oco.OrderNo != 0;
+    })) << "the sim took no OCO: "
+        << ::testing::PrintToString(said);
+    EXPECT_EQ((std::array{oco.UpLevel, oco.UpPrice, oco.DownLevel, oco.DownPrice}),
+              (std::array{level, level + 2, 0, 0}));
+    EXPECT_FALSE(form->isVisible()) << "a queued order closes the form";
 
     // Switched off, the panel closes and the line goes.
     trading.Item("mnuTrading")->trigger();
