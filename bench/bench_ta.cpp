@@ -204,7 +204,7 @@ const Entry entries[] = {
     {"CorCoefMv", [](fmBars* b, fmArray* o, int32_t n) { return fmCorCoefMv(&b->close, &b->volume, o, 1, n, 0); }},
     {"RSquared", [](fmBars* b, fmArray* o, int32_t n) { return fmRSquared(&b->close, o, n, 0); }},
     {"RegressionLineMv", [](fmBars* b, fmArray* o, int32_t n) { return fmRegressionLineMv(&b->close, o, o + 1, n, 0, barCount - 1); }},
-    {"McClellanSummation", [](fmBars* b, fmArray* o, int32_t n) { return fmMcClellanSummation(&b->high, &b->low, o, 19, 39, 0); }},
+    {"McClellanSummation", [](fmBars* b, fmArray* o, int32_t) { return fmMcClellanSummation(&b->high, &b->low, o, 19, 39, 0); }},
     {"Open10TRIN", [](fmBars* b, fmArray* o, int32_t) { return fmOpen10TRIN(&b->high, &b->low, &b->open, &b->close, o, 0); }},
     {"FormationFill", [](fmBars* b, fmArray* o, int32_t) { return fmFormationFill(b, o, "fmKeyReversal", 0, barCount); }},
     {"CandleFill", [](fmBars* b, fmArray* o, int32_t) {
