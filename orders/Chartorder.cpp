@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kChartOrderReference[] = "ChartOrder";
 
-void CopyCode(char (&field)[16], const std::string& code)
+void SetCodeField(char (&field)[16], const std::string& code)
 {
     std::memset(field, 0, sizeof field);
     std::memcpy(field, code.data(), std::min(code.size(), sizeof field));
@@ -82,8 +82,8 @@ TextId BuildChartOrder(char side, TChartOrderKind kind, const std::string& code,
     order.BuySell = side;
     order.DecInPrice = static_cast<uint8_t>(decimals);
     order.Qty = ChartTrading.Qty;
-    CopyCode(order.ProdCode, code);
-    CopyCode(order.Ref, kChartOrderReference);
+    SetCodeField(order.ProdCode, code);
+    SetCodeField(order.Ref, kChartOrderReference);
     if (ChartTrading.T1)
         order.Flags |= kOrderFlagTPlus1;
     const int32_t price = PriceTextToInt(PrintedPrice(decimals, cross), decimals);
@@ -107,7 +107,7 @@ uint8_t ChartOrderRequestType(TChartOrderKind kind)
 TAccOrder ChartSpecialOrder(char side, bool bullBear, const std::string& code, int32_t decimals, double cross)
 {
     TAccOrder order{};
-    CopyCode(order.ProdCode, code);
+    SetCodeField(order.ProdCode, code);
     order.BuySell = side;
     order.DecInPrice = static_cast<uint8_t>(decimals);
     order.Qty = ChartTrading.Qty;

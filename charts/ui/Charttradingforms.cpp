@@ -33,12 +33,12 @@
 
 namespace {
 
-QString Text(TextId id)
+QString FormText(TextId id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
 
-std::string Field(const char* field, size_t size)
+std::string OrderField(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
@@ -124,15 +124,15 @@ void TfrmChartTradingSetting::FormShow()
 
 void TfrmChartTradingSetting::SetCaptions()
 {
-    setWindowTitle(Text(txt::ChartTradingSetting));
-    lblTradingQty_->setText(Text(txt::ChartTradingQty));
-    lblTradingToler_->setText(Text(txt::StopOrderToler));
-    lblTradingT1_->setText(Text(txt::ChartTradingTPlus1));
-    chkTradingT1->setText(Text(txt::TPlus1));
-    lblChartTradingLimit_->setText(Text(txt::LimitOrder));
-    chkInactive->setText(Text(txt::Inactive));
-    btnTradingOk->setText(Text(txt::Ok));
-    btnTradingCancel->setText(Text(txt::Cancel));
+    setWindowTitle(FormText(txt::ChartTradingSetting));
+    lblTradingQty_->setText(FormText(txt::ChartTradingQty));
+    lblTradingToler_->setText(FormText(txt::StopOrderToler));
+    lblTradingT1_->setText(FormText(txt::ChartTradingTPlus1));
+    chkTradingT1->setText(FormText(txt::TPlus1));
+    lblChartTradingLimit_->setText(FormText(txt::LimitOrder));
+    chkInactive->setText(FormText(txt::Inactive));
+    btnTradingOk->setText(FormText(txt::Ok));
+    btnTradingCancel->setText(FormText(txt::Cancel));
 }
 
 void TfrmChartTradingSetting::LoadFields()
@@ -169,7 +169,7 @@ TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner) : Form(kO
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     auto row = [&](int at, TextId caption, QWidget* field) {
-        grid->addWidget(new QLabel(Text(caption), this), at, 0);
+        grid->addWidget(new QLabel(FormText(caption), this), at, 0);
         grid->addWidget(field, at, 1);
     };
     auto edit = [&](const char* name, QWidget* parent) {
@@ -221,9 +221,9 @@ TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner) : Form(kO
     layout->addWidget(pnlHighLow);
 
     auto* boxes = new QHBoxLayout;
-    chkInactive = new QCheckBox(Text(txt::Inactive), this);
+    chkInactive = new QCheckBox(FormText(txt::Inactive), this);
     chkInactive->setObjectName(QStringLiteral("chkInactive"));
-    chkTPlus1 = new QCheckBox(Text(txt::TPlus1), this);
+    chkTPlus1 = new QCheckBox(FormText(txt::TPlus1), this);
     chkTPlus1->setObjectName(QStringLiteral("chkTPlus1"));
     boxes->addWidget(chkInactive);
     boxes->addWidget(chkTPlus1);
@@ -232,7 +232,7 @@ TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner) : Form(kO
     auto* buttons = new QHBoxLayout;
     btnChange = new QPushButton(this);
     btnChange->setObjectName(QStringLiteral("btnChange"));
-    btnCancel = new QPushButton(Text(txt::Cancel), this);
+    btnCancel = new QPushButton(FormText(txt::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnChange);
     buttons->addWidget(btnCancel);
@@ -271,33 +271,33 @@ void TfrmOrderChartTradingEntry::ShowOrder(const TAccOrder& order)
 
 void TfrmOrderChartTradingEntry::SetCaptionAndColours()
 {
-    const std::string code = Field(order_.ProdCode, sizeof order_.ProdCode);
+    const std::string code = OrderField(order_.ProdCode, sizeof order_.ProdCode);
     const TProduct* product = FindProduct(code.c_str());
-    const std::string name = product ? Field(product->ProductName, sizeof product->ProductName) : code;
-    setWindowTitle(Text(txt::ChartTrading) + QStringLiteral(" - ") + QString::fromStdString(name));
+    const std::string name = product ? OrderField(product->ProductName, sizeof product->ProductName) : code;
+    setWindowTitle(FormText(txt::ChartTrading) + QStringLiteral(" - ") + QString::fromStdString(name));
     const bool buy = order_.BuySell == 'B';
     const TColor back = buy ? DesktopColors.buyBackground : DesktopColors.sellBackground;
     const TColor font = buy ? DesktopColors.bid : DesktopColors.ask;
     setStyleSheet(
         QStringLiteral("QPushButton#btnChange { background-color: %1; color: %2; font-weight: bold; }")
             .arg(qm::gui::ToQColor(back).name(), qm::gui::ToQColor(font).name()));
-    btnChange->setText(Text(buy ? txt::BuyUpper : txt::SellUpper));
+    btnChange->setText(FormText(buy ? txt::BuyUpper : txt::SellUpper));
 }
 
 void TfrmOrderChartTradingEntry::FillFromOrder()
 {
-    const std::string code = Field(order_.ProdCode, sizeof order_.ProdCode);
+    const std::string code = OrderField(order_.ProdCode, sizeof order_.ProdCode);
     const TProduct* product = FindProduct(code.c_str());
     const double multiplier = product ? GetTradeClassMultiplier(*product) : 1.0;
-    lblAccNo->setText(QString::fromStdString(Field(ClientAcc.AccNo, sizeof ClientAcc.AccNo)));
+    lblAccNo->setText(QString::fromStdString(OrderField(ClientAcc.AccNo, sizeof ClientAcc.AccNo)));
     SetCaptionAndColours();
     condition_ = ChartFormConditionOf(order_, HasRight(Right::EnhancedStop));
-    lblCond->setText(Text(condition_ == kFormOco        ? txt::OcoCondition
-                          : condition_ == kFormBullBear ? txt::BullBear
-                                                        : txt::Normal));
+    lblCond->setText(FormText(condition_ == kFormOco        ? txt::OcoCondition
+                              : condition_ == kFormBullBear ? txt::BullBear
+                                                            : txt::Normal));
     txtProdCode->setText(QString::fromStdString(code));
     txtQty->setText(QString::fromStdString(ScaledQtyStr(order_.Qty, multiplier)));
-    txtRef->setText(QString::fromStdString(Field(order_.Ref, sizeof order_.Ref)));
+    txtRef->setText(QString::fromStdString(OrderField(order_.Ref, sizeof order_.Ref)));
     const int32_t decimals = product ? product->Decimals : order_.DecInPrice;
     txtPrice->setText(QString::fromUtf8(FormatOrderPriceByTypeTick(
         order_.Price, decimals, product ? GetProductTick(*product) : 1, order_.OrderType)));
@@ -397,7 +397,7 @@ void TfrmOrderChartTradingEntry::SendOrder()
         prompt.Refuse(GetLangText(txt::FunctionNotAllowed));
         return;
     }
-    if (!CheckCurrentAccount(prompt, Field(ClientAcc.AccNo, sizeof ClientAcc.AccNo)))
+    if (!CheckCurrentAccount(prompt, OrderField(ClientAcc.AccNo, sizeof ClientAcc.AccNo)))
         return;
     TAccOrder order{};
     bool inactive = false;
