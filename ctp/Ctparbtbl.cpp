@@ -33,7 +33,7 @@ std::string Lang(TextId id)
     return GetLangText(id);
 }
 
-std::string IntText(int64_t value)
+std::string ArbIntText(int64_t value)
 {
     return std::to_string(value);
 }
@@ -272,7 +272,7 @@ std::string ArbOrderCell(int32_t id, const TCTPArbOrder& o)
 {
     switch (id) {
     case 0:
-        return IntText(o.OrderNo);
+        return ArbIntText(o.OrderNo);
     case 1:
         return ArbStateText(o.State);
     case 2:
@@ -286,11 +286,11 @@ std::string ArbOrderCell(int32_t id, const TCTPArbOrder& o)
     case 6:
         return CtpRealText(o.TradedPD);
     case 8:
-        return IntText(o.XTraded);
+        return ArbIntText(o.XTraded);
     case 9:
-        return IntText(o.Pair.YQty) + " : " + IntText(o.Pair.XQty);
+        return ArbIntText(o.Pair.YQty) + " : " + ArbIntText(o.Pair.XQty);
     case 10:
-        return IntText(o.YTraded);
+        return ArbIntText(o.YTraded);
     case 11:
     case 12:
         return ClockText(o.AddTime);
@@ -311,7 +311,7 @@ std::string ArbOrderCell(int32_t id, const TCTPArbOrder& o)
     case 24:
         return PeriodsText(o.Pair.TimeZone);
     case 25:
-        return IntText(o.Lots);
+        return ArbIntText(o.Lots);
     case 26:
         return std::string(o.YAccNo, strnlen(o.YAccNo, sizeof o.YAccNo));
     case 27:
@@ -623,9 +623,9 @@ std::string ArbPriceCell(int32_t id, const TCTPArbPrice& pair, const TArbPairLeg
     case 19:
         return PeriodsText(pair.TimeZone);
     case 20:
-        return IntText(pair.YQty);
+        return ArbIntText(pair.YQty);
     case 21:
-        return IntText(pair.XQty);
+        return ArbIntText(pair.XQty);
     case 22:
         return CtpRealText(pair.YOffset);
     case 23:
