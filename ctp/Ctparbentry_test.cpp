@@ -213,6 +213,20 @@ TEST_F(ArbEntry, RefusedOrdersAreReportedAndNothingReachesTheEngine)
               txt::InvalidPriceProduct);
     EXPECT_EQ(PlaceSpreadOrder(futures, boxes, '0', TArbEntryKind::Typed, "Auto Spreader"),
               txt::InvalidPriceProduct);
+    // A bid but an ask off the tick's decimals: the buy difference reads 0,
+    // so a hit buy is refused rather than sent at 0 + H; a hit sell goes.
+    TCtpProduct quote{};
+    SetText(quote.Code, "IF2601");
+    SetText(quote.Depth.InstrumentID, "IF2601");
+    quote.Depth.BidPrice1 = 20100.2;
+    quote.Depth.AskPrice1 = 20103.25;
+    ASSERT_GE(data_->PriceList->AddRecord(quote), 0);
+    EXPECT_EQ(PlaceSpreadOrder(futures, boxes, '0', TArbEntryKind::HitBuy, "Auto Spreader"),
+              txt::InvalidPriceProduct);
+    EXPECT_EQ(PlaceSpreadOrder(futures, boxes, '1', TArbEntryKind::HitSell, "Auto Spreader"), txt::NoText);
+    ASSERT_EQ(arb_.store.OrderList->Count(), 1);
+    EXPECT_DOUBLE_EQ(arb_.store.OrderList->At(0)->OrderPD, 95.2) << "S 98.2 less H 3";
+    ASSERT_EQ(arb_.store.OrderList->Clear(), 0);
     boxes = GoodBoxes();
     boxes.xQty = "0";
     EXPECT_EQ(PlaceSpreadOrder(OwnPair(), boxes, '1', TArbEntryKind::Typed, "Auto Spreader"),
@@ -225,11 +239,12 @@ TEST_F(ArbEntry, RefusedOrdersAreReportedAndNothingReachesTheEngine)
               txt::NoText);
     EXPECT_EQ(PlaceSpreadOrder(OwnPair(), GoodBoxes(), '0', TArbEntryKind::Typed, "Auto Spreader"),
               txt::SpreadOrderNotAdded);
-    EXPECT_EQ(popups_.said, (std::vector<std::string>{
-                                "Auto Spreader: Invalid Price Product!",
-                                "Auto Spreader: Invalid Price Product!", "Auto Spreader: Invalid quantity!",
-                                "Auto Spreader: The spread order was not added: the spread order "
-                                "list refused it"}));
+    EXPECT_EQ(popups_.said,
+              (std::vector<std::string>{
+                  "Auto Spreader: Invalid Price Product!", "Auto Spreader: Invalid Price Product!",
+                  "Auto Spreader: Invalid Price Product!", "Auto Spreader: Invalid quantity!",
+                  "Auto Spreader: The spread order was not added: the spread order "
+                  "list refused it"}));
 }
 
 TEST_F(ArbEntry, StepsKeepQuantitiesAboveZeroAndStartADifferenceFromTheLiveOne)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "base/registry/Reginifile.h"
@@ -117,6 +118,22 @@ bool LiveDiffsOf(const TCTPArbPrice& pair, TLiveDiffs& live)
         return false;
     live.decimals = std::max(decX, decY);
     return true;
+}
+
+// A chosen pair keeps its Y source; a restored one (none stored) takes the
+// source of the listed pair of its Y code, so that a futures leg restored
+// before the futures login is not asked of the own price server.
+int32_t YSourceOf(const TCTPArbPrice& pair)
+{
+    if (pair.YCodeType == kArbSourceOwn || pair.YCodeType == kArbSourceCtp)
+        return pair.YCodeType;
+    for (int32_t i = 0; i < ArbPairCount(); ++i) {
+        const TCTPArbPrice listed = ArbPairAt(i);
+        if (std::strcmp(listed.YProdCode, pair.YProdCode) == 0 &&
+            (listed.YCodeType == kArbSourceOwn || listed.YCodeType == kArbSourceCtp))
+            return listed.YCodeType;
+    }
+    return CtpPriceSourceOf(pair.YProdCode);
 }
 
 // Another window shows the spread orders or trades.
@@ -660,7 +677,7 @@ void TfrmCtpArbOrderEntry::SelectPair(TCTPArbPrice pair)
     ReleaseCurrentPair();
     pair_ = pair;
     pair_.XCodeType = kArbSourceOwn;
-    pair_.YCodeType = CtpPriceSourceOf(pair_.YProdCode);
+    pair_.YCodeType = YSourceOf(pair_);
     SubscribeArbLegPrice(pair_.XProdCode, kArbSourceOwn);
     SubscribeArbLegPrice(pair_.YProdCode, pair_.YCodeType);
     ClearInputBoxes();
@@ -819,11 +836,16 @@ void TfrmCtpArbOrderEntry::RefreshPriceDiffs()
         RefreshMarketButtons();
         return;
     }
-    lblBySx->setText(LabelledDiff(txt::BuyOneSellTwo, live.buy, live.decimals));
-    lblSyBx->setText(LabelledDiff(txt::SellOneBuyTwo, live.sell, live.decimals));
+    ShowDiffLabels(live.buy, live.sell, live.decimals);
     txtXPrice->setText(FromUtf8(DiffText(live.buy, live.decimals)));
     txtSellPrice->setText(FromUtf8(DiffText(live.sell, live.decimals)));
     RefreshBuySellCaptions();
+}
+
+void TfrmCtpArbOrderEntry::ShowDiffLabels(double buyPD, double sellPD, int32_t decimals)
+{
+    lblBySx->setText(LabelledDiff(txt::BuyOneSellTwo, buyPD, decimals));
+    lblSyBx->setText(LabelledDiff(txt::SellOneBuyTwo, sellPD, decimals));
 }
 
 void TfrmCtpArbOrderEntry::RefreshMarketButtons()
@@ -916,10 +938,12 @@ void TfrmCtpArbOrderEntry::RefreshAll()
     const bool changed = hasPair && LegPricesChanged();
     if (hasPair) {
         TrackHighLow();
+        // The typed price boxes stay as the user left them.
+        TLiveDiffs live;
         if (chkFollow->isChecked())
             RefreshMarketButtons();
-        else if (changed)
-            RefreshPriceDiffs();
+        else if (changed && LiveDiffsOf(pair_, live))
+            ShowDiffLabels(live.buy, live.sell, live.decimals);
     }
     orderTbl_->RefreshChanged();
     tradeTbl_->RefreshChanged();

@@ -166,6 +166,7 @@ class TfrmCtpArbOrderEntry : public qm::gui::Form {
     void FillBoxesFromPair();
     void ShowTradeTime();
     void RefreshPriceDiffs();
+    void ShowDiffLabels(double buyPD, double sellPD, int32_t decimals);
     void RefreshMarketButtons();
     void RefreshBuySellCaptions();
     void TrackHighLow();
