@@ -117,9 +117,10 @@ namespace {
 constexpr int kBulkLeftWidth = 355;
 constexpr int kBulkEntryHeight = 250;
 constexpr int kBulkListTop = kBulkEntryHeight;
-constexpr int kBulkListHeight = 103;
+constexpr int kBulkListHeight = 109;
 constexpr int kBulkTipHeight = 42; // three lines of the tip
-constexpr int kBulkEditorHeight = 52;
+constexpr int kBulkRowHeight = 18;
+constexpr int kBulkEditorHeight = 46;
 constexpr int kBulkHeight = kBulkListTop + kBulkListHeight + kBulkEditorHeight;
 constexpr int kGroupNameMax = 7;
 // The condition pages in the right column, and the send buttons under them.
@@ -225,8 +226,9 @@ void TfrmBulkOrderBox::BuildAccountList()
     lblAccList->hide();
     lblTip = Place(new QLabel(pnlBulkAccList), 8, 0, kBulkLeftWidth - 16, kBulkTipHeight);
     lblTip->setWordWrap(true);
-    tblBulk = Place(new Grid(pnlBulkAccList), 8, kBulkTipHeight + 2, kBulkLeftWidth - 16,
-                    kBulkListHeight - kBulkTipHeight - 4);
+    // Wide enough for both columns beside the scroll bar: no sideways scrolling.
+    tblBulk = Place(new Grid(pnlBulkAccList), 4, kBulkTipHeight + 2, kBulkLeftWidth - 8,
+                    kBulkListHeight - kBulkTipHeight - 2);
     tblBulk->SetFixedCols(0);
     tblBulk->SetFixedRows(1);
     tblBulk->SetColCount(2);
@@ -234,6 +236,7 @@ void TfrmBulkOrderBox::BuildAccountList()
     tblBulk->SetRangeSelect(true);
     tblBulk->SetRowSelect(false);
     tblBulk->SetHintsForLongTexts(true);
+    tblBulk->SetDefaultRowHeight(kBulkRowHeight);
     tblBulk->SetColWidth(TBulkOrderTbl::kAccountColumn, 165);
     tblBulk->SetColWidth(TBulkOrderTbl::kRatioColumn, 160);
     pnlBulkEAccList =
@@ -243,10 +246,10 @@ void TfrmBulkOrderBox::BuildAccountList()
     txtBulkAcc->setMaxLength(kCodeSize);
     lblVol = NewPlainLabel({}, pnlBulkEAccList, 170, 6);
     txtBulkVol = Place(new QLineEdit(pnlBulkEAccList), 240, 2, 100);
-    btnAdd = Place(new QPushButton(pnlBulkEAccList), 8, 28, 80, 22);
-    btnDel = Place(new QPushButton(pnlBulkEAccList), 94, 28, 80, 22);
-    btnChange = Place(new QPushButton(pnlBulkEAccList), 180, 28, 80, 22);
-    btnAllDel = Place(new QPushButton(pnlBulkEAccList), 266, 28, 80, 22);
+    btnAdd = Place(new QPushButton(pnlBulkEAccList), 8, 24, 80, 22);
+    btnDel = Place(new QPushButton(pnlBulkEAccList), 94, 24, 80, 22);
+    btnChange = Place(new QPushButton(pnlBulkEAccList), 180, 24, 80, 22);
+    btnAllDel = Place(new QPushButton(pnlBulkEAccList), 266, 24, 80, 22);
 }
 
 void TfrmBulkOrderBox::BuildOrderGrids()

@@ -261,6 +261,9 @@ void TfrmBulkOrderBox::ResetAfterSend()
         txtPrice->clear();
         txtQty->clear();
     }
+    // AO and Market write their name into the price box; taking them off empties it, as their clicks do.
+    if (chkAuctionOrder->isChecked() || chkMarketOrder->isChecked())
+        txtPrice->clear();
     SetBulkItem(cboValidType, 0);
     ResetBulkValidityDate(dtpSpecTime);
     for (QCheckBox* box : {chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive, chkStopTol,

@@ -362,6 +362,12 @@ TEST_F(BulkOrderWindow, EntryRulesAndDerivedPricesReachTheControls)
     window->chkAuctionOrder->click();
     EXPECT_EQ(window->txtPrice->text(), "");
     EXPECT_TRUE(window->txtPrice->isEnabled());
+    window->chkAuctionOrder->click();
+    window->ResetAfterSend();
+    window->UpdateControls();
+    EXPECT_FALSE(window->chkAuctionOrder->isChecked());
+    EXPECT_EQ(window->txtPrice->text(), "") << "the reset takes AO off with its text";
+    EXPECT_TRUE(window->txtPrice->isEnabled());
 
     const int stop = window->cboCond->findText("Enhanced Stop");
     ASSERT_GE(stop, 0);
