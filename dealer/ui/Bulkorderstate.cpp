@@ -434,10 +434,11 @@ void TfrmBulkOrderBox::SetBullBearMarketPrice(char side)
         txtPrice->clear();
         return;
     }
-    const char* code = qm::wm::ProductCode(product_.c_str()).code;
+    // At most 16 characters, terminated.
+    const std::string code = qm::wm::ProductCode(product_.c_str()).Text();
     int32_t price = 0;
-    if (GetDefaultOrderPrice(code, OppositeSide(side), &price, 0) == 0)
-        txtPrice->setText(QString::number(IntToPriceForProduct(price, code), 'g', 15));
+    if (GetDefaultOrderPrice(code.c_str(), OppositeSide(side), &price, 0) == 0)
+        txtPrice->setText(QString::number(IntToPriceForProduct(price, code.c_str()), 'g', 15));
 }
 
 void TfrmBulkOrderBox::ReformatQty()
