@@ -77,8 +77,10 @@ TfrmCtpArbProductEntry::TfrmCtpArbProductEntry(QWidget* owner)
         ->setObjectName("mnuEditColumn");
     tblArbitrage->SetPopupMenu(popArbProduct);
     tblArbitrage->OnRightClickCell = [this](int col, int row) {
-        if (row >= 1)
-            tblArbitrage->SetRow(row), tblArbitrage->SetCol(col);
+        if (row >= 1) {
+            tblArbitrage->SetRow(row);
+            tblArbitrage->SetCol(col);
+        }
         tblArbitrage->SetPopupMenu(row >= 1 ? popArbProduct : popArbEditColumn);
     };
     tblArbitrage->OnDblClickCell = [this](int, int row) { table_->DoubleClickRow(row); };

@@ -94,6 +94,8 @@ class SpreadWindows : public ::testing::Test {
     void SetUp() override
     {
         InstallProgramOnce();
+        // Over the shell's own answers, which the first installation puts in.
+        answersToken_ = qm::CommonioHost.Install(answers_);
         store_ = CtpArbData();
         ASSERT_NE(store_, nullptr);
         regRoot_ = GetRegRoot();
@@ -151,7 +153,7 @@ class SpreadWindows : public ::testing::Test {
     qm::testing::TempSettingsDir settings_;
     TCtpArbStore* store_ = nullptr;
     SpreadAnswers answers_;
-    qm::SeamToken answersToken_ = qm::CommonioHost.Install(answers_);
+    qm::SeamToken answersToken_;
     std::string regRoot_;
     std::string regUser_;
     qm::test::RecordingPriceLink priceLink_;
