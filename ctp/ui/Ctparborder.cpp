@@ -480,8 +480,9 @@ void TfrmCtpArbOrderEntry::BuildMarketPanel()
 {
     pnlMarket = new QWidget(pnlInput);
     pnlMarket->setObjectName("pnlMarket");
-    auto* row = new QHBoxLayout(pnlMarket);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The buy side above the sell side, so the window keeps its width.
+    auto* rows = new QGridLayout(pnlMarket);
+    rows->setContentsMargins(0, 0, 0, 0);
     lblHitTicks = NewEntryLabel("lblHitTicks", pnlMarket);
     txtHitTicks = NewEntryBox("txtHitTicks", pnlMarket);
     lblJoinTicks = NewEntryLabel("lblJoinTicks", pnlMarket);
@@ -503,16 +504,17 @@ void TfrmCtpArbOrderEntry::BuildMarketPanel()
         connect(down, &QToolButton::clicked, this, [this, box] { StepHitJoin(box, false); });
         return WithCtpSteps(box, up, down, pnlMarket);
     };
-    row->addWidget(lblHitTicks);
-    row->addWidget(distance(txtHitTicks));
-    row->addWidget(lblJoinTicks);
-    row->addWidget(distance(txtJoinTicks));
-    row->addWidget(btnHitBuy);
-    row->addWidget(lblMarketBid);
-    row->addWidget(btnJoinBuy);
-    row->addWidget(btnHitSell);
-    row->addWidget(lblMarketAsk);
-    row->addWidget(btnJoinSell);
+    rows->addWidget(lblHitTicks, 0, 0);
+    rows->addWidget(distance(txtHitTicks), 0, 1);
+    rows->addWidget(btnHitBuy, 0, 2);
+    rows->addWidget(lblMarketBid, 0, 3);
+    rows->addWidget(btnJoinBuy, 0, 4);
+    rows->addWidget(lblJoinTicks, 1, 0);
+    rows->addWidget(distance(txtJoinTicks), 1, 1);
+    rows->addWidget(btnHitSell, 1, 2);
+    rows->addWidget(lblMarketAsk, 1, 3);
+    rows->addWidget(btnJoinSell, 1, 4);
+    rows->setColumnStretch(3, 1);
     connect(btnHitBuy, &QPushButton::clicked, this, [this] { PlaceOrder('0', TArbEntryKind::HitBuy); });
     connect(btnJoinBuy, &QPushButton::clicked, this, [this] { PlaceOrder('0', TArbEntryKind::JoinBuy); });
     connect(btnHitSell, &QPushButton::clicked, this, [this] { PlaceOrder('1', TArbEntryKind::HitSell); });
