@@ -1,0 +1,305 @@
+// The spread order window's order side on the program's spread lists: the
+// field checks, the record each button sends, the refusals, the quick-order
+// captions and the ratio and leg texts.
+#include "ctp/Ctparbentry2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Langtext.h"
+#include "core/Textids.h"
+#include "ctp/Ctparbpairs.h"
+#include "ctp/Ctparbtestkit.h"
+#include "links/Pricedata.h"
+
+namespace {
+
+using qm::ctpapi::SetText;
+
+int32_t Order2TextNo(TextId id)
+{
+    return static_cast<int32_t>(id);
+}
+
+class ArbOrder2Test : public qm::ctptest::ArbListsTest {
+  protected:
+    void SetUp() override
+    {
+        ArbListsTest::SetUp();
+        Own("HSIX", 0, 100, 102);
+        Own("HSIY", 0, 300, 303);
+        Own("HSIQ", 2, 100, 102);
+        pair_ = WholeDayPair("HSIX", "HSIY");
+        pair_.XCodeType = pair_.YCodeType = kArbSourceOwn;
+        pair_.XQty = 2;
+        pair_.YQty = 3;
+        ASSERT_TRUE(ChooseArbPair(pair_));
+        ResetWindow();
+    }
+    void TearDown() override
+    {
+        DropCurrentArbPair();
+        ArbListsTest::TearDown();
+    }
+
+    // The boxes as a user fills them for one lot, the legs priced again.
+    void ResetWindow()
+    {
+        Own("HSIX", 0, 100, 102);
+        Own("HSIY", 0, 300, 303);
+        confirmed_.clear();
+        fields_ = {};
+        fields_.currentAccount = "ACC1";
+        fields_.xCode = "HSIX";
+        fields_.yCode = "HSIY";
+        fields_.price = "150";
+        fields_.lots = "1";
+        fields_.hitTicks = "2";
+        fields_.joinTicks = "3";
+        fields_.xAccount = "ACC1";
+        fields_.yAccount = "ACC1";
+    }
+    // Stores an order under the number the next order will get.
+    void TakeTheNextOrderNumber()
+    {
+        TCTPArbOrder taken{};
+        taken.OrderNo = INT32_MAX;
+        ASSERT_GE(arb_.store.OrderList->AddRecord(taken), 0);
+        arb_.store.LastOrderNo = INT32_MAX - 1;
+    }
+
+    static void Own(const char* code, uint8_t decimals, int32_t bid, int32_t ask)
+    {
+        TProduct p{};
+        SetText(p.ProductCode, code);
+        p.Decimals = decimals;
+        p.ProductType = 1;
+        p.BidPrice[0] = bid;
+        p.AskPrice[0] = ask;
+        if (TProduct* existing = PriceList->FindRecordForUpdate(p.ProductCode)) {
+            *existing = p;
+            return;
+        }
+        ASSERT_GE(PriceList->AddRecord(p), 0);
+    }
+    TArbOrder2Outcome Send(char side, int32_t kind, bool accept = true)
+    {
+        return SendArbOrder2(fields_, side, kind, pair_, [this, accept](const TCTPArbOrder& order) {
+            confirmed_.push_back(order);
+            return accept;
+        });
+    }
+    int32_t Stored() const { return arb_.store.OrderList->Count(); }
+
+    TCTPArbPrice pair_{};
+    TArbOrder2Fields fields_;
+    std::vector<TCTPArbOrder> confirmed_;
+};
+
+TEST_F(ArbOrder2Test, FieldChecksRunInOrderAndStopAtTheFirstFailure)
+{
+    AddInstrument("IF2601", "CFFEX", "IF", '1');
+    data_->InstrumentList->FindRecordForUpdate("IF2601")->Instrument.PriceTick = 0.2;
+    data_->SessionState = 17;
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* x;
+        const char* y;
+        const char* price;
+        const char* lots;
+        int32_t kind;
+        int32_t text;
+    };
+    const Case cases[] = {
+        {"no current account comes first", "", "HSIX", "HSIX", "x", "0", 0,
+         Order2TextNo(txt::VqAccNotLoggedIn)},
+        {"equal codes in any case", "ACC1", "hsix", "HSIX", "x", "0", 0, Order2TextNo(txt::InvalidProduct)},
+        {"an unknown X code", "ACC1", "NOPE", "HSIY", "150", "1", 0, Order2TextNo(txt::InvalidProduct)},
+        {"an unknown own Y code", "ACC1", "HSIX", "NOPE", "150", "1", 0, Order2TextNo(txt::InvalidProduct)},
+        {"a price finer than both legs", "ACC1", "HSIX", "HSIY", "150.5", "1", 0,
+         Order2TextNo(txt::InvalidPrice)},
+        {"the finer leg's decimals allow it", "ACC1", "HSIQ", "HSIY", "150.25", "1", 0, 0},
+        {"a futures leg's decimals come from its tick", "ACC1", "HSIX", "IF2601", "150.2", "1", 0, 0},
+        {"a quick order ignores the price box", "ACC1", "HSIX", "HSIY", "x", "1", kArbOrder2HitBuy, 0},
+        {"lots 0", "ACC1", "HSIX", "HSIY", "150", "0", 0, Order2TextNo(txt::OrderInvalidQuantity)},
+        {"lots empty", "ACC1", "HSIX", "HSIY", "150", "", 0, Order2TextNo(txt::OrderInvalidQuantity)},
+        {"lots not a number", "ACC1", "HSIX", "HSIY", "150", "1a", 0,
+         Order2TextNo(txt::OrderInvalidQuantity)},
+    };
+    for (const Case& c : cases) {
+        fields_.currentAccount = c.account;
+        fields_.xCode = c.x;
+        fields_.yCode = c.y;
+        fields_.price = c.price;
+        fields_.lots = c.lots;
+        EXPECT_EQ(CheckArbOrderFields(fields_, c.kind), c.text) << c.name;
+    }
+}
+
+TEST_F(ArbOrder2Test, EachButtonSendsItsSideAndPriceDifference)
+{
+    // Buy PD = Y ask - X bid = 203, sell PD = Y bid - X ask = 198, tick 1.
+    struct Case {
+        const char* name;
+        char side;
+        int32_t kind;
+        const char* hit;
+        double pd;
+    };
+    const Case cases[] = {
+        {"Buy from the price box", '0', kArbOrder2Limit, "2", 150},
+        {"Sell from the same price box", '1', kArbOrder2Limit, "2", 150},
+        {"Hit Buy: buy PD + hit ticks", '0', kArbOrder2HitBuy, "2", 205},
+        {"Hit Buy at -1 tick", '0', kArbOrder2HitBuy, "-1", 202},
+        {"Join Buy: sell PD - join ticks", '0', kArbOrder2JoinBuy, "2", 195},
+        {"Hit Sell: sell PD - hit ticks", '1', kArbOrder2HitSell, "2", 196},
+        {"Join Sell: buy PD + join ticks", '1', kArbOrder2JoinSell, "2", 206},
+    };
+    for (const Case& c : cases) {
+        fields_.hitTicks = c.hit;
+        const int32_t before = Stored();
+        const TArbOrder2Outcome out = Send(c.side, c.kind);
+        EXPECT_TRUE(out.sent) << c.name;
+        EXPECT_EQ(out.text, 0) << c.name;
+        EXPECT_EQ(Stored(), before + 1) << c.name;
+        EXPECT_EQ(out.order.Side, c.side) << c.name;
+        EXPECT_DOUBLE_EQ(out.order.OrderPD, c.pd) << c.name;
+    }
+}
+
+TEST_F(ArbOrder2Test, TheOrderCarriesLotsTimesTheRatiosAndTheWindowsLegSettings)
+{
+    pair_.XOffset = 1.5;
+    pair_.YOffset = 2.5;
+    pair_.XTimeBreak = 0;
+    pair_.YTimeBreak = 800;
+    fields_.lots = "2";
+    fields_.xAccount = "ACC1";
+    fields_.yAccount = "A2345678901234567890";
+    fields_.xFirst = true;
+    fields_.tPlus1 = true;
+    const TArbOrder2Outcome out = Send('0', kArbOrder2Limit);
+    ASSERT_TRUE(out.sent);
+    const TCTPArbOrder& o = out.order;
+    EXPECT_EQ(o.Pair.XQty, 4);
+    EXPECT_EQ(o.Pair.YQty, 6);
+    EXPECT_EQ(o.Lots, 2);
+    EXPECT_EQ(o.State, kArbNew);
+    EXPECT_EQ(o.Pair.OrderFirst, 2);
+    EXPECT_DOUBLE_EQ(o.Pair.XOffset, 1.5);
+    EXPECT_DOUBLE_EQ(o.Pair.YOffset, 2.5);
+    EXPECT_EQ(o.Pair.XTimeBreak, 100) << "a break below 100 ms is raised";
+    EXPECT_EQ(o.Pair.YTimeBreak, 800);
+    EXPECT_EQ(o.TPlus1, 1);
+    EXPECT_EQ(std::string(o.YAccNo, sizeof o.YAccNo), "A234567890123456");
+    ASSERT_EQ(confirmed_.size(), 1u);
+    EXPECT_EQ(confirmed_[0].OrderNo, o.OrderNo) << "the confirmed order is the one sent";
+
+    // Two orders in one millisecond still get their own numbers.
+    const TArbOrder2Outcome second = Send('0', kArbOrder2Limit);
+    ASSERT_TRUE(second.sent);
+    EXPECT_NE(second.order.OrderNo, o.OrderNo);
+}
+
+TEST_F(ArbOrder2Test, RefusalsSendNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int32_t kind;
+        bool accept;
+        int32_t text;
+        bool messageBox;
+        size_t confirms;
+    };
+    const Case cases[] = {
+        {"a field check", [this] { fields_.lots = "0"; }, kArbOrder2Limit, true,
+         Order2TextNo(txt::OrderInvalidQuantity), false, 0},
+        {"an empty hit ticks box", [this] { fields_.hitTicks = ""; }, kArbOrder2HitBuy, true,
+         Order2TextNo(txt::InvalidPrice), true, 0},
+        {"a join ticks box that is no integer", [this] { fields_.joinTicks = "1.5"; }, kArbOrder2JoinSell,
+         true, Order2TextNo(txt::InvalidPrice), true, 0},
+        {"a quick order without live differences is never sent at 0", [] { Own("HSIY", 0, INT_MAX, 303); },
+         kArbOrder2HitBuy, true, Order2TextNo(txt::InvalidPriceProduct), false, 0},
+        {"a limit order whose legs lack the prices it needs", [] { Own("HSIY", 0, 300, 0); }, kArbOrder2Limit,
+         true, Order2TextNo(txt::InvalidPriceProduct), false, 0},
+        {"the user declines", [] {}, kArbOrder2Limit, false, 0, false, 1},
+        {"the engine's list refuses the order", [this] { TakeTheNextOrderNumber(); }, kArbOrder2Limit, true,
+         Order2TextNo(txt::ArbOrderError), false, 1},
+    };
+    for (const Case& c : cases) {
+        ResetWindow();
+        c.arrange();
+        const int32_t before = Stored();
+        const TArbOrder2Outcome out = Send('0', c.kind, c.accept);
+        EXPECT_FALSE(out.sent) << c.name;
+        EXPECT_EQ(out.text, c.text) << c.name;
+        EXPECT_EQ(out.messageBox, c.messageBox) << c.name;
+        EXPECT_EQ(confirmed_.size(), c.confirms) << c.name;
+        EXPECT_EQ(Stored(), before) << c.name;
+    }
+}
+
+TEST_F(ArbOrder2Test, QuickCaptionsShowTheLiveDifferencesAndTheirTargets)
+{
+    const std::string hitTo = GetLangText(txt::HitTo);
+    const std::string joinTo = GetLangText(txt::JoinTo);
+    const TArbQuickCaptions c = ArbQuickCaptions(203, 198, 0.5, "2", "-1");
+    EXPECT_EQ(c.hitBuy, "Hit BUY 203\n(" + hitTo + " 204)");
+    EXPECT_EQ(c.joinBuy, "Join BUY 198\n(" + joinTo + " 198.5)");
+    EXPECT_EQ(c.hitSell, "Hit SELL 198\n(" + hitTo + " 197)");
+    EXPECT_EQ(c.joinSell, "Join SELL 203\n(" + joinTo + " 202.5)");
+    EXPECT_TRUE(c.bold);
+
+    const TArbQuickCaptions empty = ArbQuickCaptions(203, 198, 0.5, "", "x");
+    EXPECT_EQ(empty.hitBuy, "Hit BUY") << "a box without an integer leaves its buttons plain";
+    EXPECT_EQ(empty.joinSell, "Join SELL");
+
+    // "Join SELL 203.12345\n(Join to  204.12345)" is 40 characters and keeps
+    // the bold; one more digit on each line loses it on all four.
+    struct Case {
+        double buyPD;
+        bool bold;
+    };
+    for (const Case& k : {Case{203.12345, true}, Case{203.123456, false}}) {
+        const TArbQuickCaptions q = ArbQuickCaptions(k.buyPD, 198, 1, "1", "1");
+        EXPECT_EQ(q.bold, k.bold) << q.joinSell;
+    }
+}
+
+TEST_F(ArbOrder2Test, QuickCaptionsOfTheCurrentPair)
+{
+    TArbQuickCaptions c;
+    ASSERT_TRUE(ArbQuickCaptionsNow(pair_, "1", "1", &c));
+    EXPECT_EQ(c.hitBuy, "Hit BUY 203\n(" + std::string(GetLangText(txt::HitTo)) + " 204)");
+
+    Own("HSIY", 0, INT_MAX, 303);
+    EXPECT_FALSE(ArbQuickCaptionsNow(pair_, "1", "1", &c)) << "without live differences they stay";
+}
+
+TEST(ArbOrder2Texts, RatioShowsAZeroAsNothing)
+{
+    EXPECT_EQ(ArbRatioText(2, 1), "2: 1");
+    EXPECT_EQ(ArbRatioText(2, 0), "2: ");
+    EXPECT_EQ(ArbRatioText(0, 3), ": 3");
+}
+
+TEST_F(ArbOrder2Test, LegFiguresOnlyForTheCurrentAccount)
+{
+    const TArbLegFigures other = ArbLegFiguresOf(pair_, "ACC2", "ACC1", true);
+    EXPECT_FALSE(other.shown);
+    EXPECT_TRUE(other.clear) << "an account executive sees the figures emptied";
+    EXPECT_FALSE(ArbLegFiguresOf(pair_, "ACC2", "ACC1", false).clear);
+
+    const TArbLegFigures none = ArbLegFiguresOf(pair_, "ACC1", "ACC1", false);
+    EXPECT_TRUE(none.shown);
+    EXPECT_EQ(none.totalPL, GetLangText(txt::TotalPl)) << "without a Y currency the total shows alone";
+}
+
+} // namespace
