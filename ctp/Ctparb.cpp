@@ -128,6 +128,14 @@ int32_t CalcArbPriceDiff(const TCTPArbPrice& pair, double* buyPD, double* sellPD
     return 0;
 }
 
+bool ArbSidePriced(const TCTPArbPrice& pair, char side)
+{
+    if (pair.YCodeType != kArbSourceCtp)
+        return true;
+    const double y = side == '0' ? CtpAskPriceOf(pair.YProdCode) : CtpBidPriceOf(pair.YProdCode);
+    return y != 0 && HasAtMostDecimals(y, CtpPriceDecimals(pair.YProdCode));
+}
+
 bool ArbLegsHavePrice(const TCTPArbOrder& order)
 {
     const TCTPArbPrice& pair = order.Pair;

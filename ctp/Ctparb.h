@@ -168,6 +168,10 @@ int CtpArbDataInit(TCtpArbStore& store);
 int32_t CalcArbPriceDiff(const TCTPArbPrice& pair, double* buyPD, double* sellPD, int32_t* decX,
                          int32_t* decY, double* tickX, double* tickY);
 bool ArbLegsHavePrice(const TCTPArbOrder& order);
+// Whether the difference of the order's side (side '0' buys, '1' sells) is
+// made of real prices: a futures price off its decimals gives that side a
+// difference of 0, which must never trigger the spread.
+bool ArbSidePriced(const TCTPArbPrice& pair, char side);
 // A new order number: the millisecond tick count, or the last number + 1
 // when that is not larger, so two orders never share one.
 int32_t NextArbOrderNo();

@@ -382,6 +382,24 @@ TEST_F(ArbTest, BuyingTheSpreadTriggersAtItsDifferenceAndSendsBothLegs)
     EXPECT_TRUE(Take().empty());
 }
 
+// A futures price off its tick gives its side a difference of 0, which
+// would trigger any buy; the spread waits for a real price instead.
+TEST_F(ArbTest, ASideWithoutARealFuturesPriceNeverTriggers)
+{
+    data_->SessionState = 17;
+    Futures("IF2602", 0.2, 3500.2, 3500.25); // the ask is finer than the tick
+    TCTPArbOrder* buy = Add(Spread(8, '0', 1000, "IF2602", kArbSourceCtp));
+    ASSERT_EQ(CtpArbEngineStep(), 0);
+    EXPECT_EQ(buy->State, kArbWorking);
+    EXPECT_TRUE(Take().empty());
+
+    Futures("IF2602", 0.2, 3500.2, 3500.4); // buy PD 3500.4 - 100
+    buy->OrderPD = 3400.4;
+    ASSERT_EQ(CtpArbEngineStep(), 0);
+    EXPECT_EQ(buy->State, kArbTriggered);
+    EXPECT_FALSE(Take().empty());
+}
+
 TEST_F(ArbTest, BothLegsTradedCompleteWithTheAchievedDifference)
 {
     Own("HSIX", 1, 1000, 1002);

@@ -366,7 +366,8 @@ void StepArbOrder(TCtpArbStore& store, int32_t index, const TArbStepClock& clock
     int32_t decY = 0;
     double tickX = 0;
     double tickY = 0;
-    if (CalcArbPriceDiff(o.Pair, &buyPD, &sellPD, &decX, &decY, &tickX, &tickY) != 0)
+    if (CalcArbPriceDiff(o.Pair, &buyPD, &sellPD, &decX, &decY, &tickX, &tickY) != 0 ||
+        !ArbSidePriced(o.Pair, o.Side))
         return;
     const bool triggered = o.Side == '0' ? buyPD <= o.OrderPD : o.Side == '1' && sellPD >= o.OrderPD;
     o.State = triggered || o.XTraded > 0 || o.YTraded > 0 ? kArbTriggered : kArbWorking;
