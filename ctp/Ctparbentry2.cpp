@@ -14,6 +14,8 @@
 #include "ctp/Ctparblegs.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctplookup.h"
+#include "ctp/Ctpsession.h"
+#include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
@@ -304,4 +306,38 @@ TArbLegFigures ArbLegFiguresOf(const TCTPArbPrice& pair, const std::string& acco
                                      AmountCcyStr(f.totalValue, yCcy).substr(0, 50)
                                : GetLangText(txt::TotalPl);
     return f;
+}
+
+TArbCtpClose ArbCtpCloseFor(const char* code, char direction)
+{
+    TArbCtpClose close;
+    const TCtpDataLink* data = CtpData();
+    if (!CtpSessionReady()) {
+        close.kind = TArbCtpClose::Popup;
+        close.text = GetLangText(txt::ArbCtpAccountNotLogin);
+        close.title = static_cast<int32_t>(txt::PositionCloseClosePosition);
+        return close;
+    }
+    if (!data || !data->AccPosList)
+        return close;
+    for (int32_t i = 0; i < data->AccPosList->Count(); ++i) {
+        const TCTPAccPos* pos = data->AccPosList->At(i);
+        if (pos->PosDirection == direction && std::strncmp(pos->Code, code, sizeof pos->Code) == 0) {
+            close.ydPosition = pos->YdPosition;
+            close.todayPosition = pos->TodayPosition;
+            break;
+        }
+    }
+    if (close.ydPosition + close.todayPosition <= 0) {
+        close.kind = TArbCtpClose::MessageBox;
+        close.text = std::string(code) + " " + GetLangText(direction == '2' ? txt::LegLong : txt::LegShort) +
+                     " " + GetLangText(txt::NoPositionToCloseWarning);
+        close.title = static_cast<int32_t>(txt::ClosePositionOrder);
+        return close;
+    }
+    const TCtpProduct* price = CtpPriceRecordOf(code);
+    close.kind = TArbCtpClose::CloseBox;
+    close.side = direction == '2' ? '1' : '0';
+    close.lastPrice = price ? price->Depth.LastPrice : 0;
+    return close;
 }

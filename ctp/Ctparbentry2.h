@@ -114,3 +114,19 @@ struct TArbLegFigures {
 };
 TArbLegFigures ArbLegFiguresOf(const TCTPArbPrice& pair, const std::string& accountBox,
                                const std::string& currentAccount, bool accountExecutive);
+
+// What a futures leg's close button does.
+struct TArbCtpClose {
+    enum Kind { Nothing, Popup, MessageBox, CloseBox } kind = Nothing;
+    std::string text; // the pop-up's or the message box's text
+    int32_t title = 0;
+    // The close box's figures.
+    char side = 0; // '1' sells a long position, '0' buys back a short one
+    double lastPrice = 0;
+    int32_t ydPosition = 0;
+    int32_t todayPosition = 0;
+};
+// The close of the futures position of `code` in `direction` ('2' long,
+// '3' short): refused before the futures session runs, the close box with
+// the position's quantities, or a message when there is nothing to close.
+TArbCtpClose ArbCtpCloseFor(const char* code, char direction);

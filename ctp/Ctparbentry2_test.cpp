@@ -302,4 +302,33 @@ TEST_F(ArbOrder2Test, LegFiguresOnlyForTheCurrentAccount)
     EXPECT_EQ(none.totalPL, GetLangText(txt::TotalPl)) << "without a Y currency the total shows alone";
 }
 
+TEST_F(ArbOrder2Test, AFuturesLegClosesThroughTheCloseBoxOnceTheSessionRuns)
+{
+    EXPECT_EQ(ArbCtpCloseFor("IF2601", '2').kind, TArbCtpClose::Popup) << "before the session runs";
+    EXPECT_EQ(ArbCtpCloseFor("IF2601", '2').text, GetLangText(txt::ArbCtpAccountNotLogin));
+
+    data_->SessionState = 17;
+    TCTPAccPos pos{};
+    SetText(pos.Code, "IF2601");
+    pos.PosDirection = '2';
+    pos.YdPosition = 1;
+    pos.TodayPosition = 2;
+    ASSERT_GE(data_->AccPosList->AddRecord(pos), 0);
+    TCtpProduct price{};
+    SetText(price.Code, "IF2601");
+    price.Depth.LastPrice = 3500.2;
+    ASSERT_GE(data_->PriceList->AddRecord(price), 0);
+
+    const TArbCtpClose longClose = ArbCtpCloseFor("IF2601", '2');
+    EXPECT_EQ(longClose.kind, TArbCtpClose::CloseBox);
+    EXPECT_EQ(longClose.side, '1') << "a long position is sold";
+    EXPECT_EQ(longClose.ydPosition, 1);
+    EXPECT_EQ(longClose.todayPosition, 2);
+    EXPECT_DOUBLE_EQ(longClose.lastPrice, 3500.2);
+
+    const TArbCtpClose shortClose = ArbCtpCloseFor("IF2601", '3');
+    EXPECT_EQ(shortClose.kind, TArbCtpClose::MessageBox);
+    EXPECT_EQ(shortClose.text, "IF2601 Short No position to close!");
+}
+
 } // namespace
