@@ -341,3 +341,19 @@ TArbCtpClose ArbCtpCloseFor(const char* code, char direction)
     close.lastPrice = price ? price->Depth.LastPrice : 0;
     return close;
 }
+
+std::string ArbStepLots(const std::string& lots, bool up)
+{
+    const int64_t next = std::strtoll(lots.c_str(), nullptr, 10) + (up ? 1 : -1);
+    return next <= 0 ? lots : std::to_string(next);
+}
+
+std::string ArbStepTicks(const std::string& ticks, bool up)
+{
+    return std::to_string(Order2TicksOf(ticks) + (up ? 1 : -1));
+}
+
+std::string ArbStepPrice(const std::string& price, double tick, bool up)
+{
+    return ArbRealText(std::strtod(price.c_str(), nullptr) + (up ? tick : -tick));
+}

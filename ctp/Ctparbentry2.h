@@ -130,3 +130,10 @@ struct TArbCtpClose {
 // '3' short): refused before the futures session runs, the close box with
 // the position's quantities, or a message when there is nothing to close.
 TArbCtpClose ArbCtpCloseFor(const char* code, char direction);
+
+// The up-down steps of the boxes (`up` adds): lots by 1, never below 1 (a
+// step that would leave less keeps the box as it is); a tick box by 1 with
+// no lower bound; the price box by `tick`.
+std::string ArbStepLots(const std::string& lots, bool up);
+std::string ArbStepTicks(const std::string& ticks, bool up);
+std::string ArbStepPrice(const std::string& price, double tick, bool up);

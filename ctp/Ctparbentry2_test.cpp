@@ -331,4 +331,27 @@ TEST_F(ArbOrder2Test, AFuturesLegClosesThroughTheCloseBoxOnceTheSessionRuns)
     EXPECT_EQ(shortClose.text, "IF2601 Short No position to close!");
 }
 
+TEST(ArbOrder2Texts, StepsKeepLotsAboveZeroAndTicksUnbounded)
+{
+    struct Case {
+        const char* name;
+        std::string (*step)(const std::string&, bool);
+        const char* from;
+        bool up;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"lots up", ArbStepLots, "1", true, "2"},
+        {"lots down to 1", ArbStepLots, "2", false, "1"},
+        {"lots never below 1", ArbStepLots, "1", false, "1"},
+        {"an empty lots box steps to 1", ArbStepLots, "", true, "1"},
+        {"ticks below zero", ArbStepTicks, "0", false, "-1"},
+        {"ticks up", ArbStepTicks, "-1", true, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.step(c.from, c.up), c.to) << c.name;
+    EXPECT_EQ(ArbStepPrice("0.3", 0.1, false), "0.2") << "the shortest text of the stepped value";
+    EXPECT_EQ(ArbStepPrice("198", 0.2, true), "198.2");
+}
+
 } // namespace
