@@ -30,6 +30,7 @@
 #include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
 #include "ctp/Ctptratime.h"
+#include "ctp/ui/Ctparborderbox.h"
 #include "ctp/ui/Ctpgridcontrol.h"
 #include "ctp/ui/Ctpsteps.h"
 #include "ctp/ui/Ctptratimebox.h"
@@ -237,6 +238,8 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     tradeTbl_ = std::make_unique<TCtpArbOrderTbl>(*tradeView_, TArbOrderGridMode::Completed);
     pairTbl_->OnPairChosen = [this](const TCTPArbPrice& pair) { SelectPair(pair); };
     ApplyColours();
+    ShowErrorRowsRed(tblArbOrder, *orderTbl_);
+    ShowErrorRowsRed(tblArbComTrade, *tradeTbl_);
     HoldArbPairList(kArbOrderPriceStore);
     SetBounds(0, 0, 1040, 640);
 }
@@ -247,6 +250,7 @@ TfrmCtpArbOrderEntry::~TfrmCtpArbOrderEntry()
     for (qm::gui::Grid* grid : {tblArbitrage, tblArbOrder, tblArbComTrade}) {
         grid->OnDblClickCell = nullptr;
         grid->OnRightClickCell = nullptr;
+        grid->OnGetCellColor = nullptr;
     }
     tradeTbl_.reset();
     orderTbl_.reset();

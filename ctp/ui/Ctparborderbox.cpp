@@ -24,15 +24,6 @@ namespace {
 
 constexpr const char* kSpreaderHelp = "help=15010000";
 
-// An error-stopped order's row is drawn in red.
-void ShowErrorRowsRed(qm::gui::Grid* grid, TCtpArbOrderTbl& table)
-{
-    grid->OnGetCellColor = [&table](int, int row, qm::gui::CellStyle& style) {
-        if (table.RowInError(row))
-            style.fontColor = qm::gui::clRed;
-    };
-}
-
 QPushButton* NewButton(QWidget* parent, const char* name, QHBoxLayout* row)
 {
     auto* button = new QPushButton(parent);
@@ -51,6 +42,14 @@ QAction* NewItem(QMenu* menu, const char* name, std::function<void()> run)
 } // namespace
 
 // --- The two grids ---------------------------------------------------------
+
+void ShowErrorRowsRed(qm::gui::Grid* grid, TCtpArbOrderTbl& table)
+{
+    grid->OnGetCellColor = [&table](int, int row, qm::gui::CellStyle& style) {
+        if (table.RowInError(row))
+            style.fontColor = qm::gui::clRed;
+    };
+}
 
 TArbOrderGrids::TArbOrderGrids(qm::gui::Grid* working, qm::gui::Grid* completed)
     : workingView_(std::make_unique<TCtpGridControl>(working)),

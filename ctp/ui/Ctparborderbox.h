@@ -21,6 +21,11 @@ namespace qm::gui {
 class Grid;
 }
 
+// Draws the rows of `grid` whose orders stopped on an error in red, as long
+// as the grid and `table` live (the owner clears the grid's colour event
+// before `table` goes).
+void ShowErrorRowsRed(qm::gui::Grid* grid, TCtpArbOrderTbl& table);
+
 // The two spread order grids of a window with their models.
 class TArbOrderGrids {
   public:

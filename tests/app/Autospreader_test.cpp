@@ -25,6 +25,7 @@
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Desktop.h"
 #include "tests/app/Programfixture.h"
@@ -144,6 +145,13 @@ TEST(AutoSpreaderWindow, ComesBackFromADesktopPlacesAnOrderAndWaitsForIt)
     EXPECT_EQ(order.Pair.YTimeBreak, 100);
     EXPECT_EQ(order.Pair.XTimeBreak, 1500);
     EXPECT_STREQ(order.XAccNo, "DEMO1");
+
+    // An order stopped by an error shows in red.
+    TCTPArbOrder* stored = store->OrderList->At(0);
+    stored->State = kArbError;
+    store->OrderList->MarkUpdated(0);
+    window->RefreshAll();
+    EXPECT_EQ(window->tblArbOrder->StyleOf(1, 1).fontColor, qm::gui::clRed);
 
     // The order holds the window open and brings Spreader Info forward.
     EXPECT_FALSE(window->Close());
