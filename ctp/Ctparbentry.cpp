@@ -12,7 +12,6 @@
 #include "core/Commonio.h"
 #include "core/Textids.h"
 #include "ctp/Ctparbpairs.h"
-#include "ctp/Ctpcodetext.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctpsubscribe.h"
 #include "links/Clientacc.h"
@@ -55,16 +54,6 @@ uint8_t OrderFirstOf(const TArbEntryBoxes& boxes, uint8_t otherwise)
     if (boxes.xFirst)
         return 2;
     return otherwise;
-}
-
-// A futures Y prices the side only with its best ask (buying) or bid
-// (selling) on its decimals; without it the side's difference reads 0.
-bool CtpSideHasPrice(const TCTPArbPrice& pair, bool buy)
-{
-    if (pair.YCodeType != kArbSourceCtp)
-        return true;
-    const double price = buy ? CtpAskPriceOf(pair.YProdCode) : CtpBidPriceOf(pair.YProdCode);
-    return price != 0 && HasAtMostDecimals(price, CtpPriceDecimals(pair.YProdCode));
 }
 
 } // namespace
@@ -171,7 +160,7 @@ bool HitJoinPrice(const TCTPArbPrice& pair, TArbEntryKind kind, const TArbEntryB
     const bool buy = kind == TArbEntryKind::HitBuy || kind == TArbEntryKind::JoinBuy;
     if (!ArbEntryHasPair(pair) ||
         CalcArbPriceDiff(pair, &buyPD, &sellPD, &decX, &decY, &tickX, &tickY) != 0 ||
-        !CtpSideHasPrice(pair, buy))
+        !ArbSidePriced(pair, buy ? '0' : '1'))
         return false;
     const double hit = ArbRealOf(boxes.hitTicks);
     const double join = ArbRealOf(boxes.joinTicks);
