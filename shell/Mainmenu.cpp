@@ -331,11 +331,17 @@ void TMainMenuTable::Fill()
     }
 }
 
+std::vector<TMainMenuTable::Added>::iterator TMainMenuTable::FindAdded(std::span<const TMenuItem> items)
+{
+    return std::find_if(added_.begin(), added_.end(), [&](const Added& added) {
+        return added.items.data() == items.data() && added.items.size() == items.size();
+    });
+}
+
 bool TMainMenuTable::Add(const char* group, std::span<const TMenuItem> items)
 {
-    for (const Added& added : added_)
-        if (added.items.data() == items.data() && added.items.size() == items.size())
-            return false;
+    if (FindAdded(items) != added_.end())
+        return false;
     added_.push_back({group, items});
     Fill();
     return true;
@@ -343,10 +349,7 @@ bool TMainMenuTable::Add(const char* group, std::span<const TMenuItem> items)
 
 bool TMainMenuTable::Remove(std::span<const TMenuItem> items)
 {
-    auto same = [&](const Added& added) {
-        return added.items.data() == items.data() && added.items.size() == items.size();
-    };
-    auto found = std::find_if(added_.begin(), added_.end(), same);
+    auto found = FindAdded(items);
     if (found == added_.end())
         return false;
     added_.erase(found);

@@ -84,6 +84,7 @@ class TMainMenuTable {
         std::span<const TMenuItem> items;
     };
     void Fill();
+    std::vector<Added>::iterator FindAdded(std::span<const TMenuItem> items);
 
     std::vector<Added> added_;
     std::vector<TMenuItem> filled_;

@@ -182,7 +182,6 @@ void TfrmMain::MakeNewMenuItems()
 {
     const auto commands = MenuCommands();
     const std::vector<TMenuItem>& items = menuTable_.Items();
-    const TMenuVisibility initial = menuTable_.InitialVisibility();
     for (size_t index = 0; index < items.size(); ++index) {
         const TMenuItem& item = items[index];
         if (menuItems_.count(item.name))
@@ -195,14 +194,14 @@ void TfrmMain::MakeNewMenuItems()
         if (QAction* before = MadeSiblingAfter(items, index))
             container->insertAction(before, action);
         menuItems_[item.name] = action;
-        menuVisibility_.emplace(item.name, initial.at(item.name));
+        menuVisibility_.emplace(item.name, !item.hiddenAtStart);
     }
 }
 
 void TfrmMain::CreateMenus()
 {
-    MakeNewMenuItems();
     menuVisibility_ = menuTable_.InitialVisibility();
+    MakeNewMenuItems();
 
     mnuFile = menus_.at("mnuFile");
     mnuTools = menus_.at("mnuTools");
