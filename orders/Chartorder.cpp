@@ -3,6 +3,7 @@
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
 #include "orders/Charttrading.h"
+#include "orders/Orderbuild.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,20 +139,6 @@ int32_t ChartFormConditionOf(const TAccOrder& order, bool enhancedStopRight)
     const bool extended =
         order.UpLevel != 0 || order.UpPrice != 0 || order.DownLevel != 0 || order.DownPrice != 0;
     return extended ? kFormBullBear : kFormNormal;
-}
-
-void SetChartOcoValues(TAccOrder& order, int32_t level, int32_t tolerance)
-{
-    order.CondType = kCondOco;
-    if (order.BuySell == 'B') {
-        order.UpLevel = level;
-        order.UpPrice = level + tolerance;
-        order.DownLevel = order.DownPrice = 0;
-    } else {
-        order.UpLevel = order.UpPrice = 0;
-        order.DownLevel = level;
-        order.DownPrice = level - tolerance;
-    }
 }
 
 void SetChartBullBearValues(TAccOrder& order, int32_t profit, int32_t loss, int32_t lossTolerance)

@@ -78,9 +78,8 @@ enum TChartFormCondition : int32_t {
 };
 // The form condition an order opens with; the enhanced stop needs its right.
 int32_t ChartFormConditionOf(const TAccOrder& order, bool enhancedStopRight);
-// OCO: the level and tolerance on the order's side. Bull & Bear: profit,
-// loss and loss tolerance around the order's price. Scaled prices.
-void SetChartOcoValues(TAccOrder& order, int32_t level, int32_t tolerance);
+// Bull & Bear: profit, loss and loss tolerance around the order's price
+// (OCO: SetOcoValues). Scaled prices.
 void SetChartBullBearValues(TAccOrder& order, int32_t profit, int32_t loss, int32_t lossTolerance);
 
 // The settings form's check of its quantity and tolerance texts: 0 and the

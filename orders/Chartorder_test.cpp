@@ -1,4 +1,5 @@
 #include "orders/Chartorder.h"
+#include "orders/Orderbuild.h"
 
 #include "links/Pricedata.h"
 #include "orders/Charttrading.h"
@@ -134,11 +135,11 @@ TEST_F(ChartOrderTest, SpecialOrdersAndTheirConditionValues)
     EXPECT_EQ(oco.Price, 1000);
     EXPECT_EQ(oco.Qty, 4);
     EXPECT_EQ(ChartFormConditionOf(oco, false), kFormOco);
-    SetChartOcoValues(oco, 1020, 5);
+    SetOcoValues(oco, 1020, 5);
     EXPECT_EQ((std::array{oco.UpLevel, oco.UpPrice, oco.DownLevel, oco.DownPrice}),
               (std::array{1020, 1025, 0, 0}));
     oco.BuySell = 'S';
-    SetChartOcoValues(oco, 980, 5);
+    SetOcoValues(oco, 980, 5);
     EXPECT_EQ((std::array{oco.UpLevel, oco.UpPrice, oco.DownLevel, oco.DownPrice}),
               (std::array{0, 0, 980, 975}));
 

@@ -142,16 +142,7 @@ int BuildBullBear(const TCheckPrompt& prompt, const TProduct& product, const TOr
 
 void BuildOco(const TProduct& product, const TOrderEntryValues& v, TAccOrder& order)
 {
-    const int32_t level = Price(product, v.fields.ocoLevel);
-    const int32_t tolerance = Price(product, v.fields.ocoTol);
-    if (order.BuySell == 'B') {
-        order.UpLevel = level;
-        order.UpPrice = level + tolerance;
-    } else {
-        order.DownLevel = level;
-        order.DownPrice = level - tolerance;
-    }
-    order.CondType = kCondOco;
+    SetOcoValues(order, Price(product, v.fields.ocoLevel), Price(product, v.fields.ocoTol));
 }
 
 // Twelve blanks and four zero bytes; the indicator at 5, the broker number at 8-11.
@@ -207,6 +198,20 @@ bool ConditionAllowed(int32_t code)
         return HasRight(Right::Iceberg);
     default:
         return true;
+    }
+}
+
+void SetOcoValues(TAccOrder& order, int32_t level, int32_t tolerance)
+{
+    order.CondType = kCondOco;
+    if (order.BuySell == 'B') {
+        order.UpLevel = level;
+        order.UpPrice = level + tolerance;
+        order.DownLevel = order.DownPrice = 0;
+    } else {
+        order.UpLevel = order.UpPrice = 0;
+        order.DownLevel = level;
+        order.DownPrice = level - tolerance;
     }
 }
 

@@ -45,6 +45,9 @@ int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& values, char
 // The conditions that need a right of their own to be sent: time to send,
 // bull and bear, OCO and iceberg.
 bool ConditionAllowed(int32_t code);
+// An OCO order: its stop level and the tolerance to its limit on the order's
+// side (a buy above, a sell below), the other side cleared. Scaled prices.
+void SetOcoValues(TAccOrder& order, int32_t level, int32_t tolerance);
 // ",,,,<short code>" of a manual trade. The server splits the text at its
 // commas and lines, so only the letters and digits of the code go out, at
 // most 40 of them.

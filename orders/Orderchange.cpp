@@ -303,21 +303,9 @@ TAccOrder BuildChangedOrder(const TAccOrder& order, const TChangeValues& values)
         n.CondType = 3;
         n.SchedTime = static_cast<int32_t>(v.schedTime);
         break;
-    case ocOco: {
-        n.CondType = 4;
-        const int32_t level = price(v.fields.ocoLevel.text);
-        const int32_t tolerance = price(v.fields.ocoTol.text);
-        if (n.BuySell == 'B') {
-            n.UpLevel = level;
-            n.UpPrice = level + tolerance;
-            n.DownLevel = n.DownPrice = 0;
-        } else {
-            n.UpLevel = n.UpPrice = 0;
-            n.DownLevel = level;
-            n.DownPrice = level - tolerance;
-        }
+    case ocOco:
+        SetOcoValues(n, price(v.fields.ocoLevel.text), price(v.fields.ocoTol.text));
         break;
-    }
     default:
         break;
     }

@@ -12,6 +12,7 @@
 #include "links/Valuetext.h"
 #include "orders/Chartorder.h"
 #include "orders/Charttrading.h"
+#include "orders/Orderbuild.h"
 #include "orders/Ordercells.h"
 #include "orders/Orderchecks.h"
 #include "platform/gui/Convert.h"
@@ -374,7 +375,7 @@ bool TfrmOrderChartTradingEntry::BuildOrder(TAccOrder& order, bool& inactive)
         int32_t tolerance = 0;
         if (!price(txtOCOLevel, level) || !price(txtOCOTol, tolerance))
             return prompt.Refuse(GetLangText(txt::InvalidPrice));
-        SetChartOcoValues(order, level, tolerance);
+        SetOcoValues(order, level, tolerance);
     } else if (condition_ == kFormBullBear) {
         int32_t profit = 0;
         int32_t loss = 0;
