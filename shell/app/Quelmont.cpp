@@ -67,6 +67,18 @@ void CloseOnStopSignals(QObject* owner)
         sigaction(signal, &action, nullptr);
 }
 
+// The windows repaint a few cells many times a second while prices stream.
+// Drawn through shared memory, each repaint first waits for the X server to
+// be done with the last one: a round trip per frame that wakes this thread
+// and the X event thread (about 90 wake-ups a second at 160 updates a
+// second). Sent through the connection, a repaint of a few cells needs no
+// answer. A user who sets the variable keeps their choice.
+void DrawThroughTheXConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +86,7 @@ int main(int argc, char** argv)
     try {
         // The embedded browser shares its GL contexts; this must precede the application.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        DrawThroughTheXConnection();
         QApplication application(argc, argv);
         // Every text and number format of the program is written with the C
         // library's formats, which must not follow the user's decimal comma.
