@@ -365,6 +365,7 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kNot2, {"chkOrderAutoFollow", C, txt::AutoFollowMenu}},
     {kNot2, {"MenuItem13", C, txt::OrderChartItem}},
     {kNot2, {"mnuCopyOrder", C, txt::CopyAllOrder}},
+    {kNot2, {"mnuQuotePrice", C, txt::PriceInfoQuotePrice}},
     {kNot2, {"mnuChangeMarket", C, txt::ChangeAtMarketPrice}},
 };
 

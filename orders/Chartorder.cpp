@@ -141,20 +141,25 @@ int32_t ChartFormConditionOf(const TAccOrder& order, bool enhancedStopRight)
     return extended ? kFormBullBear : kFormNormal;
 }
 
-void SetChartBullBearValues(TAccOrder& order, int32_t profit, int32_t loss, int32_t lossTolerance)
+TChartFormControls ChartFormControlsFor(const TChartFormState& state)
 {
-    const int32_t p = order.Price;
-    order.CondType = kCondNone;
-    order.ValidType = 0;
-    if (order.BuySell == 'B') {
-        order.UpLevel = order.UpPrice = p + profit;
-        order.DownLevel = p - loss;
-        order.DownPrice = p - loss - lossTolerance;
-    } else {
-        order.DownLevel = order.DownPrice = p - profit;
-        order.UpLevel = p + loss;
-        order.UpPrice = p + loss + lossTolerance;
-    }
+    const int32_t c = state.condition;
+    TChartFormControls controls{.general = c == kFormNormal,
+                                .stop = c == kFormEnhancedStop,
+                                .time = c == kFormTimeToSend,
+                                .highLow = c == kFormBullBear,
+                                .oco = c == kFormOco,
+                                .iceberg = c == kFormIceberg};
+    controls.conditionEdits = state.editable;
+    controls.price =
+        state.editable && !(controls.general && (state.auction || state.market)) && !controls.stop;
+    controls.specTime = state.validity == 4;
+    controls.tPlus1 = state.tPlus1Right;
+    controls.conditionList = state.conditionCount > 1 || c != kFormNormal;
+    controls.auctionMarket = controls.general;
+    controls.inactive = controls.general || controls.highLow;
+    controls.poll = !state.editable;
+    return controls;
 }
 
 TextId CheckChartTradingFields(const std::string& qtyText, const std::string& tolerText, int32_t& qty,

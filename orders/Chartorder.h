@@ -78,9 +78,38 @@ enum TChartFormCondition : int32_t {
 };
 // The form condition an order opens with; the enhanced stop needs its right.
 int32_t ChartFormConditionOf(const TAccOrder& order, bool enhancedStopRight);
-// Bull & Bear: profit, loss and loss tolerance around the order's price
-// (OCO: SetOcoValues). Scaled prices.
-void SetChartBullBearValues(TAccOrder& order, int32_t profit, int32_t loss, int32_t lossTolerance);
+
+// What the order form's controls show for its condition.
+struct TChartFormState {
+    // The current account is set and usable, and the product is in the price store.
+    bool editable = false;
+    int32_t condition = kFormNormal;
+    bool auction = false;
+    bool market = false;
+    int32_t validity = 0;       // item of the validity list; 4 is a date
+    int32_t conditionCount = 0; // items of the condition list
+    bool tPlus1Right = false;
+};
+struct TChartFormControls {
+    // Each condition's panel, enabled and shown only for its condition.
+    bool general = false;
+    bool stop = false;
+    bool time = false;
+    bool highLow = false; // with the Bull & Bear market panel
+    bool oco = false;
+    bool iceberg = false;
+    // The edits of the shown panel.
+    bool conditionEdits = false;
+    bool price = false;
+    bool specTime = false;
+    bool tPlus1 = false;
+    bool conditionList = false;
+    bool auctionMarket = false;
+    bool inactive = false;
+    // The form looks again at the next tick until it is editable.
+    bool poll = false;
+};
+TChartFormControls ChartFormControlsFor(const TChartFormState& state);
 
 // The settings form's check of its quantity and tolerance texts: 0 and the
 // two values (txt::NoText), or the id of the first refusal.

@@ -147,11 +147,11 @@ TEST_F(ChartOrderTest, SpecialOrdersAndTheirConditionValues)
     EXPECT_EQ(bull.CondType, kCondNone);
     EXPECT_EQ(bull.UpPrice, 1000) << "the price stands in the second condition value";
     EXPECT_EQ(ChartFormConditionOf(bull, false), kFormBullBear);
-    SetChartBullBearValues(bull, 20, 10, 5);
+    SetBullBearValues(bull, 20, 10, 5);
     EXPECT_EQ((std::array{bull.UpLevel, bull.UpPrice, bull.DownLevel, bull.DownPrice}),
               (std::array{1020, 1020, 990, 985}));
     bull.BuySell = 'S';
-    SetChartBullBearValues(bull, 20, 10, 5);
+    SetBullBearValues(bull, 20, 10, 5);
     EXPECT_EQ((std::array{bull.UpLevel, bull.UpPrice, bull.DownLevel, bull.DownPrice}),
               (std::array{1010, 1015, 980, 980}));
 }
@@ -183,6 +183,104 @@ TEST_F(ChartOrderTest, FormConditionMap)
         EXPECT_EQ(ChartFormConditionOf(order, c.enhancedRight), c.condition)
             << int(c.condType) << " " << c.stopType;
     }
+}
+
+// The order form's controls: the shown panel by condition, the price shut
+// by a stop condition or an auction or market order, and the poll kept
+// running until the account and product are usable.
+TEST_F(ChartOrderTest, FormControlsFollowTheConditionAndTheAccount)
+{
+    struct Case {
+        const char* name;
+        TChartFormState state;
+        std::array<bool, 6> panels; // general, stop, time, high-low, OCO, iceberg
+        bool edits, price, inactive, auctionMarket, list, poll;
+    };
+    const Case cases[] = {
+        {"OCO",
+         {.editable = true, .condition = kFormOco, .conditionCount = 5},
+         {false, false, false, false, true, false},
+         true,
+         true,
+         false,
+         false,
+         true,
+         false},
+        {"Bull & Bear keeps Inactive",
+         {.editable = true, .condition = kFormBullBear, .conditionCount = 5},
+         {false, false, false, true, false, false},
+         true,
+         true,
+         true,
+         false,
+         true,
+         false},
+        {"enhanced stop shuts the price",
+         {.editable = true, .condition = kFormEnhancedStop, .conditionCount = 5},
+         {false, true, false, false, false, false},
+         true,
+         false,
+         false,
+         false,
+         true,
+         false},
+        {"normal at auction",
+         {.editable = true, .auction = true, .conditionCount = 1},
+         {true, false, false, false, false, false},
+         true,
+         false,
+         true,
+         true,
+         false,
+         false},
+        {"normal at market",
+         {.editable = true, .market = true, .conditionCount = 2},
+         {true, false, false, false, false, false},
+         true,
+         false,
+         true,
+         true,
+         true,
+         false},
+        {"no account: all shut, polling",
+         {.condition = kFormOco, .conditionCount = 5},
+         {false, false, false, false, true, false},
+         false,
+         false,
+         false,
+         false,
+         true,
+         true},
+        {"time to send",
+         {.editable = true, .condition = kFormTimeToSend, .conditionCount = 5},
+         {false, false, true, false, false, false},
+         true,
+         true,
+         false,
+         false,
+         true,
+         false},
+        {"iceberg",
+         {.editable = true, .condition = kFormIceberg, .conditionCount = 5},
+         {false, false, false, false, false, true},
+         true,
+         true,
+         false,
+         false,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        const TChartFormControls got = ChartFormControlsFor(c.state);
+        EXPECT_EQ((std::array{got.general, got.stop, got.time, got.highLow, got.oco, got.iceberg}), c.panels)
+            << c.name;
+        EXPECT_EQ((std::array{got.conditionEdits, got.price, got.inactive, got.auctionMarket,
+                              got.conditionList, got.poll}),
+                  (std::array{c.edits, c.price, c.inactive, c.auctionMarket, c.list, c.poll}))
+            << c.name;
+    }
+    EXPECT_TRUE(ChartFormControlsFor({.validity = 4}).specTime);
+    EXPECT_FALSE(ChartFormControlsFor({.validity = 3}).specTime);
 }
 
 TEST_F(ChartOrderTest, SettingsFieldChecks)

@@ -124,19 +124,7 @@ int BuildBullBear(const TCheckPrompt& prompt, const TProduct& product, const TOr
         }
         order.Price = static_cast<int32_t>(std::clamp<int64_t>(price, INT32_MIN, INT32_MAX));
     }
-    auto clamp = [](int64_t value) {
-        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-    };
-    const int64_t base = order.Price;
-    if (order.BuySell == 'B') {
-        order.UpLevel = order.UpPrice = clamp(base + profit);
-        order.DownLevel = clamp(base - loss);
-        order.DownPrice = clamp(base - loss - lossTol);
-    } else {
-        order.DownLevel = order.DownPrice = clamp(base - profit);
-        order.UpLevel = clamp(base + loss);
-        order.UpPrice = clamp(base + loss + lossTol);
-    }
+    SetBullBearValues(order, profit, loss, lossTol);
     return 0;
 }
 
@@ -275,6 +263,23 @@ int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& v, char side
     }
     *inactive = (code == ocNormal || code == ocBullBear) && v.inactive;
     return 0;
+}
+
+void SetBullBearValues(TAccOrder& order, int64_t profit, int64_t loss, int64_t lossTolerance)
+{
+    auto clamp = [](int64_t value) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    const int64_t base = order.Price;
+    if (order.BuySell == 'B') {
+        order.UpLevel = order.UpPrice = clamp(base + profit);
+        order.DownLevel = clamp(base - loss);
+        order.DownPrice = clamp(base - loss - lossTolerance);
+    } else {
+        order.DownLevel = order.DownPrice = clamp(base - profit);
+        order.UpLevel = clamp(base + loss);
+        order.UpPrice = clamp(base + loss + lossTolerance);
+    }
 }
 
 std::string ManualTradeText(const std::string& shortCode)

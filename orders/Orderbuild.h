@@ -48,6 +48,10 @@ bool ConditionAllowed(int32_t code);
 // An OCO order: its stop level and the tolerance to its limit on the order's
 // side (a buy above, a sell below), the other side cleared. Scaled prices.
 void SetOcoValues(TAccOrder& order, int32_t level, int32_t tolerance);
+// A Bull & Bear order's levels around its price: the profit on the order's
+// side, the loss and its tolerance on the other. Scaled prices, held inside
+// the 32-bit range.
+void SetBullBearValues(TAccOrder& order, int64_t profit, int64_t loss, int64_t lossTolerance);
 // ",,,,<short code>" of a manual trade. The server splits the text at its
 // commas and lines, so only the letters and digits of the code go out, at
 // most 40 of them.

@@ -1,5 +1,6 @@
 #include "charts/ui/Charttrading.h"
 
+#include "base/registry/Reginifile.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartframe.h"
@@ -17,6 +18,7 @@
 #include "orders/Orderacts.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Ordertbl.h"
+#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -166,6 +168,7 @@ void TChartTrading::BuildOrderMenu()
     act("mnuOrderLog", [this] { orders_.ShowSelectedOrderLog(); });
     act("mnuOrderReport", [this] { orders_.ShowOrderReport(); });
     act("mnuCopyOrder", [this] { orders_.CopyAll(); });
+    act("mnuQuotePrice", [this] { QuoteSelectedProduct(); });
     act("mnuChangeMarket", [this] { orders_.ChangeSelectedToMarket(); });
     m->addSeparator()->setObjectName(QStringLiteral("mnuSplitBulkAction"));
     act("mnuBulkDeleteAll", [this] { BulkOnCaptured(kBulkDelete, true); });
@@ -297,6 +300,24 @@ void TChartTrading::SetChartTrading(bool on)
     }
 }
 
+void TChartTrading::SaveDesktop(TRegIniFile& file, const std::string& section) const
+{
+    if (!frame_.Chart())
+        return;
+    file.WriteBool(section, "ShowTradeLog", Item("pmnTradeLog")->isChecked());
+    file.WriteBool(section, "ChartTrading", chartTrading_);
+    SaveChartTradingSettings();
+}
+
+void TChartTrading::LoadDesktop(const TRegIniFile& file, const std::string& section)
+{
+    if (!frame_.Chart())
+        return;
+    Item("pmnTradeLog")->setChecked(file.ReadBool(section, "ShowTradeLog", false));
+    SetChartTrading(file.ReadBool(section, "ChartTrading", false) && HasRight(Right::ChartTrading));
+    chkOrderAutoFollow_->setChecked(ChartTrading.ChartOrderAutoFollow);
+}
+
 void TChartTrading::PrepareOrderMenu()
 {
     TAccOrder order{};
@@ -350,6 +371,15 @@ void TChartTrading::BulkOnProductBox(uint8_t requestType)
 void TChartTrading::ShowCapturedOrderChart()
 {
     orders_.ShowSelectedOrderChart();
+}
+
+void TChartTrading::QuoteSelectedProduct()
+{
+    TAccOrder order{};
+    if (orders_.GetSelectedOrder(order) != 0)
+        return;
+    const std::string code(order.ProdCode, strnlen(order.ProdCode, sizeof order.ProdCode));
+    OpenQuoteRequest(code.c_str());
 }
 
 void TChartTrading::PollOrderInfo()

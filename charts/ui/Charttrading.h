@@ -20,6 +20,7 @@ class QMenu;
 class QWidget;
 class TChartFrame;
 class TOrderTbl;
+class TRegIniFile;
 
 namespace qm::gui {
 class Grid;
@@ -61,6 +62,12 @@ class TChartTrading : public QObject {
     void OnOrderUpdate(uint8_t change, const TAccOrder& order);
     void ResetMarkers();
 
+    // The switch and "Show Trader" kept with the window's desktop, with the
+    // program's chart trading settings; a user without the chart trading
+    // right gets the panel off whatever the desktop says.
+    void SaveDesktop(TRegIniFile& file, const std::string& section) const;
+    void LoadDesktop(const TRegIniFile& file, const std::string& section);
+
     QMenu* OrderMenu() const { return popOrder_; }
     TOrderTbl& Orders() const { return orders_; }
     QWidget* Panel() const { return pnlBottom_; }
@@ -75,6 +82,9 @@ class TChartTrading : public QObject {
     void CaptionChartItems(const std::string& priceText);
     void ShowTradingSetting();
     void ShowCapturedOrderChart();
+    // The quote request form for the product of the table's selected order;
+    // nothing without one.
+    void QuoteSelectedProduct();
     std::string ChartCode() const;
 
     TChartFrame& frame_;

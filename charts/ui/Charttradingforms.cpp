@@ -15,21 +15,34 @@
 #include "orders/Orderbuild.h"
 #include "orders/Ordercells.h"
 #include "orders/Orderchecks.h"
+#include "orders/ui/Formlayout.h"
+#include "orders/ui/Pricewheel.h"
+#include "orders/ui/Sideradios.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Shareddlghost.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -164,92 +177,69 @@ void TfrmChartTradingSetting::btnTradingOkClick()
 
 // --- Order form ------------------------------------------------------------------
 
-TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner) : Form(kOrderFormOptions, owner)
+namespace {
+
+// The form's own area above the optional panels it never shows.
+constexpr int kOrderFormHeight = 250;
+
+} // namespace
+
+TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner)
+    : TfrmOrderCustom3(kOrderFormOptions, owner, kOrderFormHeight)
 {
     setObjectName(QStringLiteral("frmOrderChartTradingEntry"));
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    auto row = [&](int at, TextId caption, QWidget* field) {
-        grid->addWidget(new QLabel(FormText(caption), this), at, 0);
-        grid->addWidget(field, at, 1);
-    };
-    auto edit = [&](const char* name, QWidget* parent) {
-        auto* e = new QLineEdit(parent);
-        e->setObjectName(QString::fromUtf8(name));
-        return e;
-    };
-    lblAccNo = new QLabel(this);
-    lblAccNo->setObjectName(QStringLiteral("cboAccNo"));
-    txtProdCode = edit("txtProdCode", this);
-    txtProdCode->setEnabled(false);
-    txtQty = edit("txtQty", this);
-    txtPrice = edit("txtPrice", this);
-    txtRef = edit("txtRef", this);
-    txtRef->setMaxLength(16);
-    lblCond = new QLabel(this);
-    lblCond->setObjectName(QStringLiteral("cboCond"));
-    row(0, txt::ReplyAccount, lblAccNo);
-    row(1, txt::Product, txtProdCode);
-    row(2, txt::Qty, txtQty);
-    row(3, txt::Price, txtPrice);
-    row(4, txt::Ref, txtRef);
-    row(5, txt::Condition, lblCond);
-    layout->addLayout(grid);
-
-    pnlOCO = new QWidget(this);
-    pnlOCO->setObjectName(QStringLiteral("pnlOCO"));
-    auto* oco = new QGridLayout(pnlOCO);
-    txtOCOLevel = edit("txtOCOLevel", pnlOCO);
-    txtOCOTol = edit("txtOCOTol", pnlOCO);
-    oco->addWidget(new QLabel(QStringLiteral("Level"), pnlOCO), 0, 0);
-    oco->addWidget(txtOCOLevel, 0, 1);
-    oco->addWidget(new QLabel(QStringLiteral("Tol"), pnlOCO), 1, 0);
-    oco->addWidget(txtOCOTol, 1, 1);
-    layout->addWidget(pnlOCO);
-
-    pnlHighLow = new QWidget(this);
-    pnlHighLow->setObjectName(QStringLiteral("pnlHighLow"));
-    auto* bull = new QGridLayout(pnlHighLow);
-    txtProfit = edit("txtProfit", pnlHighLow);
-    txtLoss = edit("txtLoss", pnlHighLow);
-    txtLossTol = edit("txtLossTol", pnlHighLow);
-    bull->addWidget(new QLabel(QStringLiteral("Profit"), pnlHighLow), 0, 0);
-    bull->addWidget(txtProfit, 0, 1);
-    bull->addWidget(new QLabel(QStringLiteral("Loss"), pnlHighLow), 1, 0);
-    bull->addWidget(txtLoss, 1, 1);
-    bull->addWidget(new QLabel(QStringLiteral("Loss Tol"), pnlHighLow), 2, 0);
-    bull->addWidget(txtLossTol, 2, 1);
-    layout->addWidget(pnlHighLow);
-
-    auto* boxes = new QHBoxLayout;
-    chkInactive = new QCheckBox(FormText(txt::Inactive), this);
-    chkInactive->setObjectName(QStringLiteral("chkInactive"));
-    chkTPlus1 = new QCheckBox(FormText(txt::TPlus1), this);
-    chkTPlus1->setObjectName(QStringLiteral("chkTPlus1"));
-    boxes->addWidget(chkInactive);
-    boxes->addWidget(chkTPlus1);
-    layout->addLayout(boxes);
-
-    auto* buttons = new QHBoxLayout;
-    btnChange = new QPushButton(this);
+    BuildOrderForm();
+    // One button sends the order's own side; the entry form's side buttons,
+    // locks and form menu do not belong here.
+    for (QWidget* unused : std::initializer_list<QWidget*>{btnBuy, btnSell, lblEscBuy, lblEscSell, chkKeepAll,
+                                                           chkLockAccNo, chkLockId, btnAccInfo, btnMaxQty})
+        unused->hide();
+    setContextMenuPolicy(Qt::NoContextMenu);
+    btnChange = Place(new QPushButton(this), 190, kOrderFormHeight - 40, 190, 32);
     btnChange->setObjectName(QStringLiteral("btnChange"));
-    btnCancel = new QPushButton(FormText(txt::Cancel), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnChange);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    SetDefaultButton(btnChange);
-    SetCancelButton(btnCancel);
-    connect(btnChange, &QPushButton::clicked, this, [this] { qm::gui::RunGuarded([this] { SendOrder(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { Hide(); });
-
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=11010002"); };
     // Runs only while the form cannot be edited, until the account and the
     // product are usable.
     tmrPoll = new QTimer(this);
     tmrPoll->setInterval(1);
+    ConnectHandlers();
+    WatchPriceWheel(*this, [this](int32_t direction) {
+        if (focusWidget() != txtPrice)
+            return;
+        StepPrice(direction);
+        Preview();
+    });
+    txtPrice->installEventFilter(this);
+}
+
+void TfrmOrderChartTradingEntry::ConnectHandlers()
+{
+    connect(btnChange, &QPushButton::clicked, this, [this] { qm::gui::RunGuarded([this] { SendOrder(); }); });
     connect(tmrPoll, &QTimer::timeout, this, [this] {
         tmrPoll->stop();
         qm::gui::RunGuarded([this] { UpdateControls(); });
+    });
+    connect(btnPriceUp, &QToolButton::clicked, this, [this] {
+        StepPrice(kStepUp);
+        Preview();
+    });
+    connect(btnPriceDown, &QToolButton::clicked, this, [this] {
+        StepPrice(kStepDown);
+        Preview();
+    });
+    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
+    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    for (QLineEdit* field : {txtPrice, txtStopLevel, txtOCOLevel, txtOCOTol, txtProfit, txtLoss, txtLossTol})
+        connect(field, &QLineEdit::editingFinished, this, [this] { Preview(); });
+    for (QLineEdit* field : {txtPrice, txtQty})
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            UpdateOrderValue();
+            btnMaxQty->hide();
+        });
+    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
+        std::string qty = txtQty->text().toStdString();
+        if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
+            txtQty->setText(QString::fromStdString(qty));
     });
 }
 
@@ -259,7 +249,19 @@ void TfrmOrderChartTradingEntry::ShowOrder(const TAccOrder& order)
     order_ = order;
     Show();
     BringToFront();
+    PrepareForm();
+}
+
+void TfrmOrderChartTradingEntry::PrepareForm()
+{
+    conditions_ = BuildConditionTable();
+    product_ = OrderField(order_.ProdCode, sizeof order_.ProdCode);
+    RecaptionConditionList(conditions_);
+    CaptionConditionPanels();
+    SetCaptionAndColours();
     FillFromOrder();
+    UpdateOrderValue();
+    btnMaxQty->hide();
     UpdateControls();
     if (txtPrice->isEnabled()) {
         txtPrice->setFocus();
@@ -274,15 +276,19 @@ void TfrmOrderChartTradingEntry::SetCaptionAndColours()
 {
     const std::string code = OrderField(order_.ProdCode, sizeof order_.ProdCode);
     const TProduct* product = FindProduct(code.c_str());
-    const std::string name = product ? OrderField(product->ProductName, sizeof product->ProductName) : code;
+    const std::string name =
+        product ? OrderField(product->ProductName, std::min<size_t>(sizeof product->ProductName, 40)) : code;
     setWindowTitle(FormText(txt::ChartTrading) + QStringLiteral(" - ") + QString::fromStdString(name));
     const bool buy = order_.BuySell == 'B';
     const TColor back = buy ? DesktopColors.buyBackground : DesktopColors.sellBackground;
     const TColor font = buy ? DesktopColors.bid : DesktopColors.ask;
     setStyleSheet(
-        QStringLiteral("QPushButton#btnChange { background-color: %1; color: %2; font-weight: bold; }")
-            .arg(qm::gui::ToQColor(back).name(), qm::gui::ToQColor(font).name()));
-    btnChange->setText(FormText(buy ? txt::BuyUpper : txt::SellUpper));
+        QStringLiteral("#frmOrderChartTradingEntry, QPushButton#btnChange { background-color: %1; }")
+            .arg(qm::gui::ToQColor(back).name()));
+    BoldInColour(btnChange, font);
+    char caption[128];
+    std::snprintf(caption, sizeof caption, "%.100s", SideTextUpper(order_.BuySell));
+    btnChange->setText(QString::fromUtf8(caption));
 }
 
 void TfrmOrderChartTradingEntry::FillFromOrder()
@@ -290,46 +296,125 @@ void TfrmOrderChartTradingEntry::FillFromOrder()
     const std::string code = OrderField(order_.ProdCode, sizeof order_.ProdCode);
     const TProduct* product = FindProduct(code.c_str());
     const double multiplier = product ? GetTradeClassMultiplier(*product) : 1.0;
-    lblAccNo->setText(QString::fromStdString(OrderField(ClientAcc.AccNo, sizeof ClientAcc.AccNo)));
+    const std::string account = OrderField(ClientAcc.AccNo, sizeof ClientAcc.AccNo);
+    if (!account.empty()) {
+        cboAccNo->setCurrentText(QString::fromStdString(account));
+        const TAccInfo* info = ClientAcc.Info();
+        lblAccName->setText(info ? QString::fromStdString(OrderField(info->Name, sizeof info->Name))
+                                 : QString());
+    }
     SetCaptionAndColours();
     condition_ = ChartFormConditionOf(order_, HasRight(Right::EnhancedStop));
-    lblCond->setText(FormText(condition_ == kFormOco        ? txt::OcoCondition
-                              : condition_ == kFormBullBear ? txt::BullBear
-                                                            : txt::Normal));
+    cboCond->setCurrentIndex(conditions_.IndexOfCondition(condition_));
     txtProdCode->setText(QString::fromStdString(code));
     txtQty->setText(QString::fromStdString(ScaledQtyStr(order_.Qty, multiplier)));
     txtRef->setText(QString::fromStdString(OrderField(order_.Ref, sizeof order_.Ref)));
-    const int32_t decimals = product ? product->Decimals : order_.DecInPrice;
-    txtPrice->setText(QString::fromUtf8(FormatOrderPriceByTypeTick(
-        order_.Price, decimals, product ? GetProductTick(*product) : 1, order_.OrderType)));
+    FillPriceAndValidity(product);
+    rgpOCOBuySell->SetItemIndex(order_.BuySell == 'B' ? 0 : 1);
     txtOCOLevel->clear();
     txtOCOTol->clear();
+    cboBBValidType->setCurrentIndex(0);
+    cboBBValidType->setEnabled(false);
     txtProfit->clear();
     txtLoss->clear();
     txtLossTol->clear();
+    Preview();
+}
+
+void TfrmOrderChartTradingEntry::FillPriceAndValidity(const TProduct* product)
+{
+    chkAuctionOrder->setChecked(false);
+    chkMarketOrder->setChecked(false);
+    const int32_t decimals = product ? product->Decimals : order_.DecInPrice;
+    txtPrice->setText(QString::fromUtf8(FormatOrderPriceByTypeTick(
+        order_.Price, decimals, product ? GetProductTick(*product) : 1, order_.OrderType)));
+    if (order_.Price == INT32_MAX || order_.OrderType == kOrderTypeAuction) {
+        chkAuctionOrder->setChecked(true);
+        txtPrice->setText(FormText(txt::Auction));
+    } else if (order_.OrderType == kOrderTypeMarket) {
+        chkMarketOrder->setChecked(true);
+        txtPrice->setText(FormText(txt::MarketOrder));
+    }
+    const QDate today = QDate::currentDate();
+    dtpSpecTime->setMinimumDate(today.addDays(-1));
+    cboValidType->setCurrentIndex(order_.ValidType);
+    QDate shown = today;
+    if (order_.ValidType == 3 && product && product->ExpiryDate > 0)
+        shown =
+            QDate(product->ExpiryDate / 10000, product->ExpiryDate / 100 % 100, product->ExpiryDate % 100);
+    else if (order_.ValidType == 4)
+        shown = QDateTime::fromSecsSinceEpoch(order_.SpecTime).date();
+    dtpSpecTime->setDate(shown);
 }
 
 void TfrmOrderChartTradingEntry::UpdateControls()
 {
-    const std::string code = EditText(txtProdCode);
+    const std::string code = txtProdCode->text().trimmed().toStdString();
     editable_ = ClientAcc.AccNo[0] != 0 && OrderListState.accountAccessFlag == 0 && !code.empty() &&
                 FindProduct(code.c_str()) != nullptr;
-    const bool oco = condition_ == kFormOco;
-    const bool bullBear = condition_ == kFormBullBear;
-    pnlOCO->setVisible(oco);
-    pnlHighLow->setVisible(bullBear);
-    for (QLineEdit* e : {txtOCOLevel, txtOCOTol})
-        e->setEnabled(editable_ && oco);
-    for (QLineEdit* e : {txtProfit, txtLoss, txtLossTol})
-        e->setEnabled(editable_ && bullBear);
-    txtPrice->setEnabled(editable_);
-    chkTPlus1->setVisible(HasRight(Right::TPlus1));
-    // Inactive applies to plain and Bull & Bear orders only.
-    chkInactive->setVisible(condition_ == kFormNormal || bullBear);
-    if (editable_)
-        tmrPoll->stop();
-    else
+    const TChartFormControls c = ChartFormControlsFor({.editable = editable_,
+                                                       .condition = condition_,
+                                                       .auction = chkAuctionOrder->isChecked(),
+                                                       .market = chkMarketOrder->isChecked(),
+                                                       .validity = cboValidType->currentIndex(),
+                                                       .conditionCount = conditions_.count,
+                                                       .tPlus1Right = HasRight(Right::TPlus1)});
+    // Shown by the order, never changed here.
+    for (QWidget* fixed :
+         std::initializer_list<QWidget*>{cboAccNo, txtProdCode, cboCond, cboValidType, dtpSpecTime,
+                                         chkAuctionOrder, chkMarketOrder, rgpOCOBuySell, rgpStopBuySell,
+                                         chkStopOrder, cboStopOrder, chkStopTol, chkTrailStop, chkBBMarket})
+        fixed->setEnabled(false);
+    txtStopPrice->clear();
+    cboStopOrder->setCurrentIndex(-1);
+    for (QLineEdit* fixed : {txtStopPrice, txtStopTol, txtTrailStep, txtOpenTol})
+        EnableEditWithArrows(fixed, false);
+    pnlBBMarket->hide();
+    const auto show = [](QWidget* panel, bool on) {
+        panel->setEnabled(on);
+        panel->setVisible(on);
+    };
+    show(pnlGeneral, c.general);
+    show(pnlStopOrder, c.stop);
+    show(pnlTimeOrder, c.time);
+    show(pnlHighLow, c.highLow);
+    show(pnlOCO, c.oco);
+    show(pnlIceberg, c.iceberg);
+    for (QWidget* never : {pnlStock, pnlStockTrade, pnlBookTrade})
+        show(never, false);
+    EnableEditWithArrows(txtStopLevel, c.conditionEdits && c.stop);
+    lblStopLevel->setEnabled(c.conditionEdits && c.stop);
+    for (QWidget* time :
+         std::initializer_list<QWidget*>{dtpSchedDate, dtpSchedTime, lblSchedDate, lblSchedTime})
+        time->setEnabled(c.conditionEdits && c.time);
+    for (QLineEdit* edit : {txtProfit, txtLoss, txtLossTol})
+        EnableEditWithArrows(edit, c.conditionEdits && c.highLow);
+    for (QLabel* label : {lblProfit, lblLoss, lblLossTol})
+        label->setEnabled(c.conditionEdits && c.highLow);
+    for (QLineEdit* edit : {txtOCOLevel, txtOCOTol})
+        EnableEditWithArrows(edit, c.conditionEdits && c.oco);
+    for (QLabel* label : {lblOCOLevel, lblOCOTol})
+        label->setEnabled(c.conditionEdits && c.oco);
+    txtVisibleQty->setEnabled(c.conditionEdits && c.iceberg);
+    for (QWidget* price : std::initializer_list<QWidget*>{txtPrice, lblPrice, btnPriceUp, btnPriceDown})
+        price->setEnabled(c.price);
+    for (QWidget* qty : std::initializer_list<QWidget*>{txtQty, btnQtyUp, btnQtyDown})
+        qty->setEnabled(true);
+    const bool value = txtPrice->isEnabled() && txtQty->isEnabled();
+    txtOrderValue->setEnabled(value);
+    lblOrderValue->setEnabled(value);
+    dtpSpecTime->setVisible(c.specTime);
+    lblSpecTime->setVisible(c.specTime);
+    chkTPlus1->setVisible(c.tPlus1);
+    cboCond->setVisible(c.conditionList);
+    lblCond->setVisible(c.conditionList);
+    chkAuctionOrder->setVisible(c.auctionMarket);
+    chkMarketOrder->setVisible(c.auctionMarket);
+    chkInactive->setVisible(c.inactive);
+    if (c.poll)
         tmrPoll->start();
+    else
+        tmrPoll->stop();
 }
 
 void TfrmOrderChartTradingEntry::SelectPriceText()
@@ -338,86 +423,47 @@ void TfrmOrderChartTradingEntry::SelectPriceText()
     if (WindowOptions.ChangOrderSAllPrice)
         txtPrice->selectAll();
     else if (text.size() >= 3)
-        txtPrice->setSelection(text.size() - 2, 2);
+        txtPrice->setSelection(static_cast<int>(text.size()) - 2, 2);
 }
 
-bool TfrmOrderChartTradingEntry::BuildOrder(TAccOrder& order, bool& inactive)
+bool TfrmOrderChartTradingEntry::eventFilter(QObject* watched, QEvent* event)
 {
-    const TCheckPrompt prompt{.caption = windowTitle().toStdString(), .refusalAsPopup = false};
-    const std::string code = EditText(txtProdCode);
-    const TProduct* product = FindProduct(code.c_str());
-    if (!product)
-        return prompt.Refuse(GetLangText(txt::InvalidProduct));
-    const int32_t decimals = product->Decimals;
-    auto price = [&](const QLineEdit* edit, int32_t& out) {
-        bool valid = false;
-        out = ParsePriceText(EditText(edit), decimals, &valid);
-        return valid;
-    };
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, order_.ProdCode, sizeof order.ProdCode);
-    order.BuySell = order_.BuySell;
-    order.DecInPrice = static_cast<uint8_t>(decimals);
-    if (!price(txtPrice, order.Price))
-        return prompt.Refuse(GetLangText(txt::InvalidPrice));
-    bool validQty = false;
-    const int64_t qty = ParseScaledQtyText(EditText(txtQty), GetTradeClassMultiplier(*product), &validQty);
-    if (!validQty || qty <= 0)
-        return prompt.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    order.Qty = static_cast<int32_t>(qty);
-    const std::string ref = EditText(txtRef);
-    std::memcpy(order.Ref, ref.data(), std::min(ref.size(), sizeof order.Ref));
-    if (chkTPlus1->isVisible() && chkTPlus1->isChecked())
-        order.Flags |= kOrderFlagTPlus1;
-    inactive = false;
-    if (condition_ == kFormOco) {
-        int32_t level = 0;
-        int32_t tolerance = 0;
-        if (!price(txtOCOLevel, level) || !price(txtOCOTol, tolerance))
-            return prompt.Refuse(GetLangText(txt::InvalidPrice));
-        SetOcoValues(order, level, tolerance);
-    } else if (condition_ == kFormBullBear) {
-        int32_t profit = 0;
-        int32_t loss = 0;
-        int32_t lossTolerance = 0;
-        if (!price(txtProfit, profit) || !price(txtLoss, loss) || !price(txtLossTol, lossTolerance))
-            return prompt.Refuse(GetLangText(txt::InvalidPrice));
-        SetChartBullBearValues(order, profit, loss, lossTolerance);
-        inactive = chkInactive->isChecked();
-    } else {
-        inactive = chkInactive->isChecked();
+    if (watched == txtPrice && event->type() == QEvent::MouseButtonDblClick) {
+        SelectPriceText();
+        return true;
     }
-    return true;
+    return TfrmOrderCustom3::eventFilter(watched, event);
+}
+
+void TfrmOrderChartTradingEntry::Preview()
+{
+    if (condition_ == kFormOco)
+        UpdateOCOPrices();
+}
+
+void TfrmOrderChartTradingEntry::StepConditionEdit(QLineEdit* edit, int32_t direction)
+{
+    if (StepConditionText(edit, direction))
+        Preview();
+}
+
+void TfrmOrderChartTradingEntry::FormKeyDown(qm::gui::KeyCode& key)
+{
+    namespace vk = qm::gui::vk;
+    if (key.code == vk::Return && (key.shift & qm::gui::ssCtrl) != 0) {
+        key.code = 0;
+        SendOrder();
+    } else if (key.code == vk::Escape) {
+        key.code = 0;
+        Hide();
+    }
 }
 
 void TfrmOrderChartTradingEntry::SendOrder()
 {
     const TCheckPrompt prompt{.caption = windowTitle().toStdString(), .refusalAsPopup = false};
-    const bool allowed = condition_ == kFormOco || condition_ == kFormBullBear ? HasRight(Right::Oco) : true;
-    if (!allowed) {
-        prompt.Refuse(GetLangText(txt::FunctionNotAllowed));
-        return;
-    }
-    if (!CheckCurrentAccount(prompt, OrderField(ClientAcc.AccNo, sizeof ClientAcc.AccNo)))
-        return;
-    TAccOrder order{};
-    bool inactive = false;
-    // A product gone from the price store since the form opened is refused
-    // with its message, not silently.
-    if (!BuildOrder(order, inactive))
-        return;
-    const uint8_t requestType = inactive ? 10 : 1;
-    if (HasRight(Right::CrossCheck) && CheckCrossTrade(order))
-        return;
-    bool mayTrigger = false;
-    if (!CheckConditionPrices(prompt, order, &mayTrigger))
-        return;
-    char account[17] = {};
-    std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);
-    if (!ConfirmRequest(requestType, account, order))
-        return;
-    if (CheckShortSell(order))
-        return;
-    if (AddReq(requestType, account, order, 0, 0, nullptr, 0) == 0)
+    TOrderEntryValues values = FormValues(conditions_.ConditionOfIndex(cboCond->currentIndex()));
+    values.fields.accNo = OrderField(ClientAcc.AccNo, sizeof ClientAcc.AccNo);
+    if (SendEntryOrder(prompt, conditions_, values, order_.BuySell) != TSendResult::Refused)
         Hide();
 }

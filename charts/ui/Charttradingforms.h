@@ -6,6 +6,7 @@
 
 #include "base/seam/Installation.h"
 #include "links/Clientacc.h"
+#include "orders/ui/Ordercustom3.h"
 #include "platform/gui/Form.h"
 
 #include <QPointer>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+struct TProduct;
 
 class TfrmChartTradingSetting : public qm::gui::Form {
     Q_OBJECT
@@ -46,7 +48,10 @@ class TfrmChartTradingSetting : public qm::gui::Form {
     QLabel* lblChartTradingLimit_;
 };
 
-class TfrmOrderChartTradingEntry : public qm::gui::Form {
+// The chart trading order form ("Chart Trading - <product>") over the full
+// order form's controls: the order's own condition panel, its spins and
+// previews, and one BUY or SELL button that checks and queues the order.
+class TfrmOrderChartTradingEntry : public TfrmOrderCustom3 {
     Q_OBJECT
 
   public:
@@ -60,35 +65,33 @@ class TfrmOrderChartTradingEntry : public qm::gui::Form {
     // The form condition shown (OCO 5, Bull & Bear 4, ...).
     int32_t Condition() const { return condition_; }
     bool Editable() const { return editable_; }
+    // The form has no simple mode and no price panel to pick from.
+    void SetSimpleMode(bool, bool) override {}
+    bool SimpleMode() const override { return false; }
 
-    QLabel* lblAccNo;
-    QLineEdit* txtProdCode;
-    QLineEdit* txtQty;
-    QLineEdit* txtPrice;
-    QLineEdit* txtRef;
-    QLabel* lblCond;
-    QCheckBox* chkInactive;
-    QCheckBox* chkTPlus1;
-    QWidget* pnlOCO;
-    QLineEdit* txtOCOLevel;
-    QLineEdit* txtOCOTol;
-    QWidget* pnlHighLow;
-    QLineEdit* txtProfit;
-    QLineEdit* txtLoss;
-    QLineEdit* txtLossTol;
     QPushButton* btnChange;
-    QPushButton* btnCancel;
     QTimer* tmrPoll;
 
+  protected:
+    void FormKeyDown(qm::gui::KeyCode& key) override;
+    void PickPrice(const std::string&, int32_t, int32_t, char) override {}
+    void StepConditionEdit(QLineEdit* edit, int32_t direction) override;
+
   private:
+    void ConnectHandlers();
+    void PrepareForm();
     void SetCaptionAndColours();
     void FillFromOrder();
+    void FillPriceAndValidity(const TProduct* product);
     void UpdateControls();
     void SelectPriceText();
-    // The order to queue, or a refusal the user was shown.
-    bool BuildOrder(TAccOrder& order, bool& inactive);
+    // The condition's derived prices beside its fields.
+    void Preview();
+    // A double click in the price selects its last two digits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TAccOrder order_{};
+    TConditionTable conditions_;
     int32_t condition_ = 0;
     bool editable_ = false;
 };

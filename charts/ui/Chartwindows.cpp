@@ -69,6 +69,14 @@ template <class W> void AnswerChartEvents()
         if (TChartTrading* trading = w.Frame().Trading())
             trading->ResetMarkers();
     });
+    Answer<SaveDesktopEvent, W>([](W& w, SaveDesktopEvent& e) {
+        if (TChartTrading* trading = w.Frame().Trading(); trading && e.file)
+            trading->SaveDesktop(*e.file, e.section);
+    });
+    Answer<LoadDesktopEvent, W>([](W& w, LoadDesktopEvent& e) {
+        if (TChartTrading* trading = w.Frame().Trading(); trading && e.file)
+            trading->LoadDesktop(*e.file, e.section);
+    });
     Answer<PasteCategoryProductEvent, W>(
         [](W& w, PasteCategoryProductEvent& e) { w.Frame().PasteCataProduct(e.product.Text(), e.mode); });
 }

@@ -55,7 +55,12 @@ void FillStockList(QComboBox* list, std::initializer_list<const char*> items)
 } // namespace
 
 TfrmOrderCustom3::TfrmOrderCustom3(QWidget* owner, int baseHeight)
-    : Form({.style = FormStyle::MdiChild, .systemMenuOnly = true}, owner), baseHeight_(baseHeight)
+    : TfrmOrderCustom3({.style = FormStyle::MdiChild, .systemMenuOnly = true}, owner, baseHeight)
+{
+}
+
+TfrmOrderCustom3::TfrmOrderCustom3(const FormOptions& options, QWidget* owner, int baseHeight)
+    : Form(options, owner), baseHeight_(baseHeight)
 {
     SetClientSize(kFormWidth, baseHeight);
 }
@@ -473,6 +478,81 @@ void TfrmOrderCustom3::ConditionValues(TOrderEntryValues& v) const
     v.tradeIndex = cboTradeInd->currentIndex();
     v.brokerNo = txtBrokerNo->text().toStdString();
     v.shortCode = txtShortCode->text().toStdString();
+}
+
+void TfrmOrderCustom3::CaptionConditionPanels()
+{
+    rgpStopBuySell->SetCaptions(LangText(txt::Buy), LangText(txt::Sell));
+    rgpOCOBuySell->SetCaptions(LangText(txt::Buy), LangText(txt::Sell));
+    lblStopLevel->setText(LangText(txt::Level));
+    lblStopTol->setText(LangText(txt::Toler));
+    chkTrailStop->setText(LangText(txt::TrailingStop));
+    lblTrailStep->setText(LangText(txt::ConditionStep));
+    chkStopGTD->setText(LangText(txt::Date));
+    lblSchedDate->setText(LangText(txt::ConditionDate));
+    lblSchedTime->setText(LangText(txt::Time));
+    lblTimeWarning->setText(LangText(txt::ReferToServerTime));
+    const int bbValid = cboBBValidType->currentIndex();
+    cboBBValidType->clear();
+    for (int32_t i = 0; i < 3; ++i)
+        cboBBValidType->addItem(LangText(ValidityTypeText(i)));
+    cboBBValidType->setCurrentIndex(std::clamp(bbValid, 0, 2));
+    lblBBValidType->setText(LangText(txt::Validity));
+    lblProfit->setText(LangText(txt::Profit));
+    lblLoss->setText(LangText(txt::Loss));
+    lblLossTol->setText(LangText(txt::LossToler));
+    lblOpenTol->setText(LangText(txt::MarketToler));
+    chkBBMarket->setText(LangText(txt::ConditionMarket));
+    lblOCOName->setText(LangText(txt::OneCancelsOther));
+    lblOCOLevel->setText(LangText(txt::StopLimit));
+    lblOCOTol->setText(LangText(txt::OcoToler));
+    lblVisibleQty->setText(LangText(txt::Iceberg));
+}
+
+void TfrmOrderCustom3::UpdateOCOPrices()
+{
+    const int32_t item = rgpOCOBuySell->ItemIndex();
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    if (item < 0 || product == nullptr) {
+        lblOCOPrice->clear();
+        lblOCOTolPrice->clear();
+        return;
+    }
+    const int32_t decimals = product->Decimals;
+    const std::string price = txtPrice->text().toStdString();
+    const std::string level = txtOCOLevel->text().toStdString();
+    const std::string tolerance = txtOCOTol->text().toStdString();
+    if (!IsPriceText(price, decimals) || !IsPriceText(level, decimals) || !IsPriceText(tolerance, decimals)) {
+        lblOCOTolPrice->clear();
+        return;
+    }
+    const int64_t stop = PriceTextToInt(level, decimals);
+    const int64_t offset = PriceTextToInt(tolerance, decimals);
+    const int64_t limit = item == 0 ? stop + offset : stop - offset;
+    lblOCOTolPrice->setText(
+        FromUtf8(FormatPrice(static_cast<int32_t>(std::clamp<int64_t>(limit, INT32_MIN, INT32_MAX)), decimals,
+                             GetProductTick(*product))));
+}
+
+TOrderEntryValues TfrmOrderCustom3::FormValues(int32_t condition) const
+{
+    TOrderEntryValues v;
+    TOrderFieldValues& f = v.fields;
+    f.accNo = cboAccNo->currentText().toStdString();
+    f.condition = condition;
+    f.prodCode = txtProdCode->text().toStdString();
+    f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
+    f.stopOrderChecked = chkStopOrder->isChecked();
+    f.stopOrderIndex = cboStopOrder->currentIndex();
+    f.stopPrice = txtStopPrice->text().toStdString();
+    f.price = {txtPrice->isEnabled(), txtPrice->text().toStdString()};
+    f.qty = txtQty->text().toStdString();
+    f.ref = txtRef->text().toStdString();
+    v.auction = chkAuctionOrder->isChecked();
+    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
+    v.inactive = chkInactive->isChecked();
+    ConditionValues(v);
+    return v;
 }
 
 void TfrmOrderCustom3::StepPrice(int32_t direction)

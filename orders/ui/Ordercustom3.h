@@ -37,6 +37,8 @@ class TfrmOrderCustom3 : public qm::gui::Form {
   public:
     // `baseHeight`: the client height of the fields above the optional panels.
     TfrmOrderCustom3(QWidget* owner, int baseHeight);
+    // A form of its own style (a stay-on-top form, say) over the same controls.
+    TfrmOrderCustom3(const qm::gui::FormOptions& options, QWidget* owner, int baseHeight);
     ~TfrmOrderCustom3() override;
 
     // The price panel: the product's day figures and its depth grid, whose
@@ -233,6 +235,14 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     void RecaptionConditionList(const TConditionTable& table);
     // What the condition panels hold, as the checks and the order builder read them.
     void ConditionValues(TOrderEntryValues& values) const;
+    // What the whole form holds for the condition, as the checks and the order builder read it.
+    TOrderEntryValues FormValues(int32_t condition) const;
+    // The condition panels' captions and the bull-and-bear validity list in
+    // the current language.
+    void CaptionConditionPanels();
+    // The OCO's limit price beside its level: the level plus the tolerance
+    // for a buy, minus it for a sell.
+    void UpdateOCOPrices();
     // The order value of securities, and the Max button with it.
     void UpdateOrderValue();
     // A level picked in the depth grid: code, price, quantity and side.

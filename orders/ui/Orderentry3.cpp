@@ -378,7 +378,7 @@ void TfrmOrderEntry3::SendWhatIf()
 void TfrmOrderEntry3::UpdateLanguage()
 {
     RecaptionConditionList(conditions_);
-    ConditionLanguage();
+    CaptionConditionPanels();
     UpdateSideCaptions();
     FitTexts(this);
     UpdateCaption();
@@ -484,23 +484,7 @@ void TfrmOrderEntry3::UpdateControls()
 
 TOrderEntryValues TfrmOrderEntry3::Values() const
 {
-    TOrderEntryValues v;
-    TOrderFieldValues& f = v.fields;
-    f.accNo = cboAccNo->currentText().toStdString();
-    f.condition = SelectedCondition();
-    f.prodCode = txtProdCode->text().toStdString();
-    f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
-    f.stopOrderChecked = chkStopOrder->isChecked();
-    f.stopOrderIndex = cboStopOrder->currentIndex();
-    f.stopPrice = txtStopPrice->text().toStdString();
-    f.price = {txtPrice->isEnabled(), txtPrice->text().toStdString()};
-    f.qty = txtQty->text().toStdString();
-    f.ref = txtRef->text().toStdString();
-    v.auction = chkAuctionOrder->isChecked();
-    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
-    v.inactive = chkInactive->isChecked();
-    ConditionValues(v);
-    return v;
+    return FormValues(SelectedCondition());
 }
 
 void TfrmOrderEntry3::UpdateOrderValue()

@@ -120,7 +120,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void ConnectConditionHandlers();
     void UpdateConditionControls(bool product, int32_t code);
     void ResetConditionFields();
-    void ConditionLanguage();
     // After a click on another product: the condition's own fields start over.
     void ClearConditionForProduct(bool keepAll);
     // The enhanced stop's limit follows its level and tolerance (or, with
@@ -128,7 +127,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     // derived prices follow its level and tolerance.
     void ApplyCondition(bool deriveTolerance);
     void UpdateEnhancedStopPrice(bool deriveTolerance);
-    void UpdateOCOPrices();
     // Bull and bear at the market: the price follows the other side's price.
     void UpdateBBMarketPrice();
     void RefreshPreview(bool deriveTolerance);

@@ -184,35 +184,6 @@ void TfrmOrderEntry3::ClearConditionForProduct(bool keepAll)
         txtVisibleQty->clear();
 }
 
-void TfrmOrderEntry3::ConditionLanguage()
-{
-    rgpStopBuySell->SetCaptions(LangText(txt::Buy), LangText(txt::Sell));
-    rgpOCOBuySell->SetCaptions(LangText(txt::Buy), LangText(txt::Sell));
-    lblStopLevel->setText(LangText(txt::Level));
-    lblStopTol->setText(LangText(txt::Toler));
-    chkTrailStop->setText(LangText(txt::TrailingStop));
-    lblTrailStep->setText(LangText(txt::ConditionStep));
-    chkStopGTD->setText(LangText(txt::Date));
-    lblSchedDate->setText(LangText(txt::ConditionDate));
-    lblSchedTime->setText(LangText(txt::Time));
-    lblTimeWarning->setText(LangText(txt::ReferToServerTime));
-    const int bbValid = cboBBValidType->currentIndex();
-    cboBBValidType->clear();
-    for (int32_t i = 0; i < 3; ++i)
-        cboBBValidType->addItem(LangText(ValidityTypeText(i)));
-    cboBBValidType->setCurrentIndex(std::clamp(bbValid, 0, 2));
-    lblBBValidType->setText(LangText(txt::Validity));
-    lblProfit->setText(LangText(txt::Profit));
-    lblLoss->setText(LangText(txt::Loss));
-    lblLossTol->setText(LangText(txt::LossToler));
-    lblOpenTol->setText(LangText(txt::MarketToler));
-    chkBBMarket->setText(LangText(txt::ConditionMarket));
-    lblOCOName->setText(LangText(txt::OneCancelsOther));
-    lblOCOLevel->setText(LangText(txt::StopLimit));
-    lblOCOTol->setText(LangText(txt::OcoToler));
-    lblVisibleQty->setText(LangText(txt::Iceberg));
-}
-
 void TfrmOrderEntry3::RefreshPreview(bool deriveTolerance)
 {
     ApplyCondition(deriveTolerance);
@@ -256,31 +227,6 @@ void TfrmOrderEntry3::UpdateEnhancedStopPrice(bool deriveTolerance)
     const int64_t tolerance = side == 'B' ? limit - trigger : trigger - limit;
     txtStopTol->setText(FromUtf8(FormatPrice(
         static_cast<int32_t>(std::clamp<int64_t>(tolerance, INT32_MIN, INT32_MAX)), decimals, tick)));
-}
-
-void TfrmOrderEntry3::UpdateOCOPrices()
-{
-    const int32_t item = rgpOCOBuySell->ItemIndex();
-    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
-    if (item < 0 || product == nullptr) {
-        lblOCOPrice->clear();
-        lblOCOTolPrice->clear();
-        return;
-    }
-    const int32_t decimals = product->Decimals;
-    const std::string price = txtPrice->text().toStdString();
-    const std::string level = txtOCOLevel->text().toStdString();
-    const std::string tolerance = txtOCOTol->text().toStdString();
-    if (!IsPriceText(price, decimals) || !IsPriceText(level, decimals) || !IsPriceText(tolerance, decimals)) {
-        lblOCOTolPrice->clear();
-        return;
-    }
-    const int64_t stop = PriceTextToInt(level, decimals);
-    const int64_t offset = PriceTextToInt(tolerance, decimals);
-    const int64_t limit = item == 0 ? stop + offset : stop - offset;
-    lblOCOTolPrice->setText(
-        FromUtf8(FormatPrice(static_cast<int32_t>(std::clamp<int64_t>(limit, INT32_MIN, INT32_MAX)), decimals,
-                             GetProductTick(*product))));
 }
 
 void TfrmOrderEntry3::UpdateBBMarketPrice()

@@ -57,6 +57,7 @@
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -1607,11 +1608,39 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
               (std::array{level, level + 2, 0, 0}));
     EXPECT_FALSE(form->isVisible()) << "a queued order closes the form";
 
+    // The window's desktop keeps the switch and "Show Trader", and the
+    // settings beside it; a user without the chart trading right gets the
+    // panel off whatever the desktop says.
+    auto& window = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    TRegIniFile desktop{"Software\\quelmont\\ChartTradingDesktop"};
+    trading.Item("pmnTradeLog")->setChecked(true);
+    qm::wm::SaveDesktopEvent save{&desktop, "Forms\\Form1"};
+    qm::wm::Deliver(window, save);
+    EXPECT_TRUE(desktop.ReadBool("Forms\\Form1", "ChartTrading", false));
+    EXPECT_TRUE(desktop.ReadBool("Forms\\Form1", "ShowTradeLog", false));
+    EXPECT_EQ(OpenUserIni()->ReadString("ChartTrading", "Qty", ""), "3");
+    trading.Item("pmnTradeLog")->setChecked(false);
+    trading.SetChartTrading(false);
+    qm::wm::LoadDesktopEvent load{&desktop, "Forms\\Form1"};
+    qm::wm::Deliver(window, load);
+    EXPECT_TRUE(trading.ChartTradingOn());
+    EXPECT_TRUE(trading.Item("mnuTrading")->isChecked());
+    EXPECT_TRUE(trading.Item("pmnTradeLog")->isChecked());
+    SetRight(Right::ChartTrading, false);
+    qm::wm::Deliver(window, load);
+    SetRight(Right::ChartTrading, true);
+    EXPECT_FALSE(trading.ChartTradingOn()) << "loaded without the chart trading right";
+    EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
+    trading.SetChartTrading(true);
+    ChartSettle();
+    desktop.EraseSection("Forms\\Form1");
+
     // Switched off, the panel closes and the line goes.
     trading.Item("mnuTrading")->trigger();
     ChartSettle();
     EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
     EXPECT_FALSE(lineOf(placed.OrderNo));
     ChartTrading = keptSettings;
+    SaveChartTradingSettings();
     WindowOptions.OrderConfirm = keptConfirm;
 }

@@ -1,6 +1,6 @@
 // The chart trading settings dialog: OK stores what passed its checks in
 // memory and in the user's "ChartTrading" section; a refused text is told
-// and changes nothing.
+// and changes nothing. The chart trading order form before an account.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -15,8 +15,11 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Textids.h"
+#include "links/Clientacc.h"
+#include "orders/Chartorder.h"
 #include "orders/Charttrading.h"
 #include "orders/Install.h"
+#include "orders/ui/Sideradios.h"
 #include "tests/support/Programstate.h"
 #include "tests/support/Recordingio.h"
 
@@ -76,6 +79,46 @@ TEST_F(ChartTradingSettingDialog, OkStoresCheckedValuesAndARefusalChangesNothing
     EXPECT_EQ(ChartTrading.Qty, 5);
     EXPECT_EQ(ChartTrading.Toler, 0);
     EXPECT_EQ(Stored("Toler"), "0");
+}
+
+// The order form before the account and product are usable: the order's
+// fields show, the price and condition edits stay shut while the poll keeps
+// looking, and a send is refused with the form left open. What the user
+// ticked stays for the next order.
+TEST_F(ChartTradingSettingDialog, TheOrderFormWaitsForAnAccountAndKeepsItsTicks)
+{
+    ASSERT_EQ(ClientAcc.AccNo[0], 0);
+    TfrmOrderChartTradingEntry form;
+    form.ShowOrder(ChartSpecialOrder('B', false, "NOSUCH", 1, 100.0));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Chart Trading - NOSUCH"));
+    EXPECT_EQ(form.Condition(), kFormOco);
+    EXPECT_EQ(form.btnChange->text(), QStringLiteral("BUY"));
+    EXPECT_EQ(form.txtPrice->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(form.rgpOCOBuySell->ItemIndex(), 0);
+    EXPECT_FALSE(form.Editable());
+    EXPECT_FALSE(form.txtPrice->isEnabled());
+    EXPECT_FALSE(form.txtOCOLevel->isEnabled());
+    EXPECT_TRUE(form.txtQty->isEnabled());
+    EXPECT_TRUE(form.pnlOCO->isVisible());
+    EXPECT_TRUE(form.chkInactive->isHidden()) << "an OCO order is never inactive";
+    EXPECT_TRUE(form.tmrPoll->isActive());
+
+    form.btnChange->click();
+    EXPECT_FALSE(said_.empty()) << "the send is refused with a message";
+    EXPECT_TRUE(form.isVisible());
+
+    form.chkInactive->setChecked(true);
+    form.chkTPlus1->setChecked(true);
+    form.ShowOrder(ChartSpecialOrder('S', true, "NOSUCH", 1, 99.5));
+    EXPECT_EQ(form.Condition(), kFormBullBear);
+    EXPECT_EQ(form.btnChange->text(), QStringLiteral("SELL"));
+    EXPECT_EQ(form.txtPrice->text(), QStringLiteral("99.5"));
+    EXPECT_TRUE(form.pnlHighLow->isVisible());
+    EXPECT_FALSE(form.pnlOCO->isVisible());
+    EXPECT_FALSE(form.chkInactive->isHidden());
+    EXPECT_TRUE(form.chkInactive->isChecked());
+    EXPECT_TRUE(form.chkTPlus1->isChecked());
+    form.Hide();
 }
 
 } // namespace
