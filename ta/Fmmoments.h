@@ -25,9 +25,9 @@ template <bool Pair, typename Series = const double*> class WindowMoments {
             Seed(i);
         else
             Slide(i);
-        runX_ = seeded_ && x_[i] == x_[i - 1] ? runX_ + 1 : Run(x_, i);
+        runX_ = NextRun(x_, i, runX_);
         if constexpr (Pair)
-            runY_ = seeded_ && y_[i] == y_[i - 1] ? runY_ + 1 : Run(y_, i);
+            runY_ = NextRun(y_, i, runY_);
         seeded_ = true;
     }
     bool FlatX() const { return runX_ >= n_; }
@@ -64,6 +64,14 @@ template <bool Pair, typename Series = const double*> class WindowMoments {
     }
 
   private:
+    // The run of equal values ending at i, from the one ending at i - 1:
+    // a value unlike the one before it starts a run of one.
+    Ix NextRun(const Series& v, Ix i, Ix run) const
+    {
+        if (!seeded_)
+            return Run(v, i);
+        return v[i] == v[i - 1] ? run + 1 : 1;
+    }
     Ix Run(const Series& v, Ix i) const
     {
         Ix run = 1;
