@@ -407,7 +407,10 @@ constexpr std::string_view kKeptCaptions[] = {
     "sbtnVolume", "sbtnSMA", "sbtnWMA", "sbtnEMA", "sbtnRSI", "sbtnDMI", "sbtnBOLL", "sbtnOVB", "sbtnMACD",
     "sbtnKDJ", "sbtnPROC", "sbtnRI", "sbtnCCI", "sbtnWilliams", "sbtnDPO", "sbtnDX", "sbtnSAR",
     // The check box beside the product box has no text of its own.
-    "chkLockproduct"};
+    "chkLockproduct",
+    // The category button names the category page shown; the back button
+    // keeps its design caption.
+    "btnCata", "sbtnBackChart"};
 
 } // namespace
 

@@ -127,9 +127,9 @@ std::string DisclaimerCacheName()
 
 bool DecodeCacheText(std::string& text)
 {
-    // Plain JSON such as {"data" has its first "d", "a" or "t" at index 2.
-    const size_t first = text.find_first_of("dat");
-    if (text.empty() || first == 2)
+    // Plain JSON opens with "{"; the program cipher's base64 never does.
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] == '{')
         return true;
     const qm::CipherKeys& keys = qm::GetCipherKeys();
     try {

@@ -1,5 +1,7 @@
 #include "sim/Simweb.h"
 
+#include "sim/Simcatalogue.h"
+
 #include "sim/Simwebpages.h"
 #include "sim/Simwebtrades.h"
 #include "sim/Simzip.h"
@@ -553,9 +555,9 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         cJSON_AddItemToObject(root, "data", data);
         answer.body = Print(root);
     } else if (EndsWith(path, "/catalog/downloadMenu")) {
-        answer.body = R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"md5":"m1","catalogData":{},)"
-                      R"("indexData":{"list":[{"cid":"C1","title0":"Index","title1":"指數","title2":"指数"},)"
-                      R"({"cid":"C2","title0":"Stocks","title1":"股票","title2":"股票"}]}}})";
+        answer.body = SimCatalogueMenu(options_.products);
+    } else if (EndsWith(path, "/catalog/node")) {
+        answer.body = SimCatalogueNode(options_.products, request.query);
     } else if (Contains(path, "/brokerList/1/")) {
         answer.body = R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"updateTime":"2026-12-11 08:00:00",)"
                       R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers","3":"Harbour Capital"},)"

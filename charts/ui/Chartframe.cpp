@@ -4,6 +4,7 @@
 #include "charts/Chartport.h"
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartorderport.h"
 #include "charts/ui/Chartothersetting.h"
@@ -84,6 +85,8 @@ TChartFrame::TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, b
 {
     BuildControls();
     commands_ = new TChartCommandSet(*this, traits_.kind);
+    category_ = new TChartCategoryPanel(*this, pnlCategory_);
+    Parts.categoryPoll = [this] { category_->Poll(); };
     if (traits_.hasOrderTable) {
         orderTable_ = std::make_unique<TOrderTbl>(tblChartOrder_, true);
         trading_ = new TChartTrading(*this, *orderTable_, tblChartOrder_);
@@ -831,6 +834,7 @@ void TChartFrame::ApplyColourStyle(bool white)
     chart->Graph->SetBackgroundColor(background);
     if (Parts.sidePanelColours)
         Parts.sidePanelColours(background);
+    category_->ApplyColours(white);
     chart->SetHollowBar(white ? 1 : -1);
     hollowBarVisible_ = !white;
     imgChart_->Redraw();

@@ -33,6 +33,7 @@ class QToolButton;
 class TChartCommandSet;
 class TChartPositionStrip;
 class TChartQuotePanel;
+class TChartCategoryPanel;
 class TChartTrading;
 class TChartWidget;
 class TNewVQChart;
@@ -208,6 +209,8 @@ class TChartFrame : public QWidget {
     TChartCommandSet& Commands() const { return *commands_; }
     // Trading from the chart; null in a window without an order table.
     TChartTrading* Trading() const { return trading_; }
+    // The catalogue views shown in place of the chart.
+    TChartCategoryPanel* Category() const { return category_; }
     QWidget* ToolBar() const { return pnlTop_; }
     // A control added at the tool bar's end, and a bar added under the pages.
     void AddToolBarControl(QWidget* control);
@@ -279,6 +282,7 @@ class TChartFrame : public QWidget {
     TChartPositionStrip* positionStrip_ = nullptr;
     TChartCommandSet* commands_ = nullptr;
     TChartTrading* trading_ = nullptr;
+    TChartCategoryPanel* category_ = nullptr;
     std::string tablesProduct_;
     bool positionPanelShown_ = false;
     QFont tableFont_;

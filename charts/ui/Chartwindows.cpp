@@ -1,5 +1,6 @@
 #include "charts/ui/Chartwindows.h"
 
+#include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Charttrading.h"
 #include "links/Clientlog.h"
 #include "platform/gui/Registry.h"
@@ -40,6 +41,7 @@ template <class W> void SetUpOpened(qm::gui::Form& form)
     TChartFrame& frame = static_cast<W&>(form).Frame();
     frame.ShowCategoryPanel(frame.Traits().opensOnCategory);
     frame.HookChartEvents();
+    frame.Category()->LoadCataGory();
     frame.ApplyFont();
     frame.SetWindowNumber(NextChartWindowNumber(&form));
 }
@@ -58,7 +60,11 @@ template <class W> void AnswerChartEvents()
     Answer<AccountLoadedEvent, W>([](W& w, AccountLoadedEvent&) { w.Frame().OnAccountLoaded(); });
     Answer<PriceReadyEvent, W>([](W& w, PriceReadyEvent&) { w.Frame().OnPriceReady(); });
     Answer<ChartWebReadyEvent, W>([](W& w, ChartWebReadyEvent&) { w.Frame().ChartWebReadyUpdate(); });
-    Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.Frame().SetLanguage(); });
+    Answer<LanguageEvent, W>([](W& w, LanguageEvent&) {
+        w.Frame().SetLanguage();
+        w.Frame().Category()->LoadCataGory();
+    });
+    Answer<CatalogLoadedEvent, W>([](W& w, CatalogLoadedEvent&) { w.Frame().Category()->LoadCataGory(); });
     Answer<ShowProductEvent, W>(
         [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });
     Answer<ChartOrderUpdateEvent, W>([](W& w, ChartOrderUpdateEvent& e) {

@@ -63,15 +63,20 @@ TPriceTbl::~TPriceTbl()
 
 // --- Set-up ------------------------------------------------------------------
 
-void TPriceTbl::SetupGrid()
+void SetUpProductGrid(qm::gui::Grid* grid)
 {
-    qm::gui::Grid* grid = Grid();
     grid->SetFixedCols(0);
     grid->SetFixedRows(1);
     grid->SetGridLineWidth(0);
     grid->SetHintsForLongTexts(true);
     grid->SetClipboardKeys(false);
     grid->SetRangeSelect(true);
+}
+
+void TPriceTbl::SetupGrid()
+{
+    qm::gui::Grid* grid = Grid();
+    SetUpProductGrid(grid);
     BindPainter(TCellAlign::Left);
     grid->OnClickCell = [this](int col, int row) { HeaderOrCellClick(col, row); };
     grid->OnDblClickCell = [this](int col, int row) { DblClickCell(col, row); };

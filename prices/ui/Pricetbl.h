@@ -17,6 +17,10 @@
 
 struct TProduct;
 
+// The grid of a product list: a header row, no fixed column, no lines,
+// hints for cut texts, ranges selectable, no clipboard keys of its own.
+void SetUpProductGrid(qm::gui::Grid* grid);
+
 class TPriceTbl : public TBaseTbl {
   public:
     static constexpr int32_t kListLimit = 100;

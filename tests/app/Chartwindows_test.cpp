@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -43,6 +44,8 @@
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
 #include "charts/Stresschart.h"
+#include "charts/ui/Chartcategorypanel.h"
+#include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -1442,6 +1445,56 @@ bool TradingPoll(const std::function<bool()>& done)
             QCoreApplication::processEvents();
         },
         kChartWaitSeconds);
+}
+
+// A new window's category panel: the sim's catalogue groups from the menu
+// downloaded at login, the first group's leaf catalogue opened with its
+// products quoting live, a click showing a product beside the grid and a
+// double click charting it.
+TEST_F(ChartWindows, TheCategoryPanelWalksTheSimsCatalogueToALiveChart)
+{
+    ASSERT_TRUE(PollEvents([] { return CataGroupDataList && CataGroupDataList->Count() == 2; }))
+        << "the catalogue menu of the sim";
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->CategoryShown());
+    TChartCategoryPanel& panel = *frame->Category();
+    ASSERT_EQ(panel.GroupBox()->count(), 2);
+    EXPECT_EQ(panel.GroupBox()->itemText(0), QStringLiteral("Index Futures & Options"));
+    EXPECT_FALSE(panel.GroupBox()->isHidden());
+    ASSERT_TRUE(PollEvents([&panel] { return !panel.Table().Codes().empty(); })) << "the leaf's products";
+    EXPECT_EQ(panel.CatalogueList()->item(0)->text(), QStringLiteral("Index Futures"));
+    EXPECT_EQ(panel.PriceTabs()->tabText(0), QStringLiteral("Index Futures"));
+    EXPECT_EQ(panel.Table().Codes(), (std::vector<std::string>{"HSIH7", "HSIZ6"}));
+    // The first product shows beside the grid at once.
+    EXPECT_EQ(frame->CategoryProduct(), "HSIH7");
+
+    qm::gui::Grid& grid = *panel.PriceGrid();
+    const auto column = [&grid](const char* title) {
+        for (int col = 0; col < grid.ColCount(); ++col)
+            if (grid.Model()->index(0, col).data().toString() == QLatin1String(title))
+                return col;
+        return -1;
+    };
+    const int name = column("Name");
+    const int last = column("Last/EP");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(last, 0);
+    const auto lastText = [&grid, last] { return grid.Model()->index(2, last).data().toString(); };
+    ASSERT_TRUE(PollEvents([&] { return !lastText().isEmpty(); })) << "HSIZ6's last price";
+    const QString first = lastText();
+    EXPECT_TRUE(PollEvents([&] { return lastText() != first; })) << "the sim's next trade of HSIZ6";
+
+    grid.OnClickCell(name, 2);
+    EXPECT_EQ(frame->CategoryProduct(), "HSIZ6");
+    EXPECT_TRUE(frame->CategoryShown());
+    grid.OnDblClickCell(name, 2);
+    EXPECT_FALSE(frame->CategoryShown());
+    EXPECT_TRUE(PollEvents([frame] { return Loaded(*frame) && frame->Chart()->ProdCode == "HSIZ6"; }));
+
+    // The category button brings the panel back.
+    panel.btnCataClick();
+    EXPECT_TRUE(frame->CategoryShown());
 }
 
 } // namespace

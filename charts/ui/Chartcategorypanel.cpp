@@ -1,0 +1,338 @@
+#include "charts/ui/Chartcategorypanel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "charts/ui/Chartcategorytbl.h"
+#include "charts/ui/Chartframe.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "links/Pricedata.h"
+#include "platform/gui/Grid.h"
+#include "session/Cloudstate.h"
+
+namespace {
+
+constexpr int kGroupPanelWidth = 225;
+constexpr int kListLineHeight = 16;
+constexpr int kCustomListCount = 10;
+
+// A title field of a catalogue record in the current language.
+template <class Record> QString TitleOf(const Record& record)
+{
+    const char* fields[3] = {record.Title0, record.Title1, record.Title2};
+    const int32_t language = CurrentLanguage();
+    const char* title = fields[language >= 0 && language <= 2 ? language : 0];
+    return QString::fromUtf8(title, static_cast<int>(strnlen(title, sizeof record.Title0)));
+}
+
+QListWidget* MakeCatalogueList(QWidget* parent, const char* name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; }"));
+    list->setUniformItemSizes(true);
+    list->setSpacing(0);
+    QFont font = list->font();
+    font.setPixelSize(kListLineHeight - 3);
+    list->setFont(font);
+    return list;
+}
+
+} // namespace
+
+template <class F> void TChartCategoryPanel::Logged(const char* label, F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        WriteLog("%s%s", label, error.what());
+    }
+}
+
+TChartCategoryPanel::TChartCategoryPanel(TChartFrame& frame, QWidget* host, TChartCatalogueSetup setup)
+    : QWidget(host), frame_(frame)
+{
+    setObjectName(QStringLiteral("pnlCategoryBody"));
+    BuildControls(host);
+    table_ = std::make_unique<TVQChartCategoryTbl>(tblCataPrice_, true, std::move(setup));
+    TChartCatalogue& catalogue = table_->Catalogue();
+    catalogue.OnCatalogReady = [this] { LoadCataLog(); };
+    catalogue.OnSubcatalogReady = [this] { LoadTabList(); };
+    catalogue.OnProductList = [this](const std::vector<std::string>& codes) {
+        UpdateProductListEvent(codes);
+    };
+    catalogue.OnStatus = [](int32_t) {};
+    table_->OnColumnsChanged = [this](const std::vector<int32_t>& ids, int32_t lockCount) {
+        if (CustomPage())
+            return;
+        TTabCatagroyItem* tab = table_->Catalogue().TabAt(tbcPrice_->currentIndex());
+        if (tab == nullptr)
+            return;
+        tab->ColumnCount = static_cast<int32_t>(std::min<size_t>(ids.size(), kCatalogueColumnIds));
+        std::copy_n(ids.begin(), tab->ColumnCount, tab->Columns.begin());
+        tab->LockColumnCount = std::min(lockCount, tab->ColumnCount);
+    };
+    table_->ApplyColours();
+}
+
+TChartCategoryPanel::~TChartCategoryPanel() = default;
+
+void TChartCategoryPanel::BuildControls(QWidget* host)
+{
+    auto* outer = new QHBoxLayout(host);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(this);
+    host->setStyleSheet(QStringLiteral("#pnlCategory { background: black; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* pnlCataGroup = new QWidget(this);
+    pnlCataGroup->setObjectName(QStringLiteral("pnlCataGroup"));
+    pnlCataGroup->setFixedWidth(kGroupPanelWidth);
+    auto* groupColumn = new QVBoxLayout(pnlCataGroup);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    pgcCatagroy_ = new QTabWidget(pnlCataGroup);
+    pgcCatagroy_->setObjectName(QStringLiteral("pgcCatagroy"));
+    auto* tabCatagroy = new QWidget(pgcCatagroy_);
+    tabCatagroy->setObjectName(QStringLiteral("tabCatagroy"));
+    auto* catagroyColumn = new QVBoxLayout(tabCatagroy);
+    catagroyColumn->setContentsMargins(0, 0, 0, 0);
+    cboCataGroup_ = new QComboBox(tabCatagroy);
+    cboCataGroup_->setObjectName(QStringLiteral("cboCataGroup"));
+    cboCataGroup_->hide();
+    lbCataLog_ = MakeCatalogueList(tabCatagroy, "lbCataLog");
+    catagroyColumn->addWidget(cboCataGroup_);
+    catagroyColumn->addWidget(lbCataLog_, 1);
+    pgcCatagroy_->addTab(tabCatagroy, QStringLiteral("Catagroy"));
+    auto* tabCustom = new QWidget(pgcCatagroy_);
+    tabCustom->setObjectName(QStringLiteral("tabCustom"));
+    auto* customColumn = new QVBoxLayout(tabCustom);
+    customColumn->setContentsMargins(0, 0, 0, 0);
+    lbCustom_ = MakeCatalogueList(tabCustom, "lbCustom");
+    customColumn->addWidget(lbCustom_, 1);
+    pgcCatagroy_->addTab(tabCustom, QStringLiteral("Custom"));
+    groupColumn->addWidget(pgcCatagroy_, 1);
+    pnlCataLoading_ = new QLabel(QStringLiteral("Loading....."), pnlCataGroup);
+    pnlCataLoading_->setObjectName(QStringLiteral("pnlCataLoading"));
+    pnlCataLoading_->hide();
+    groupColumn->addWidget(pnlCataLoading_);
+    sbtnBackChart_ = new QToolButton(pnlCataGroup);
+    sbtnBackChart_->setObjectName(QStringLiteral("sbtnBackChart"));
+    sbtnBackChart_->setText(QStringLiteral("Chart"));
+    sbtnBackChart_->setAutoRaise(true);
+    groupColumn->addWidget(sbtnBackChart_);
+    row->addWidget(pnlCataGroup);
+
+    auto* pnlPrice = new QWidget(this);
+    pnlPrice->setObjectName(QStringLiteral("pnlPrice"));
+    auto* priceColumn = new QVBoxLayout(pnlPrice);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(0);
+    tbcPrice_ = new QTabBar(pnlPrice);
+    tbcPrice_->setObjectName(QStringLiteral("tbcPrice"));
+    tbcPrice_->setExpanding(false);
+    tblCataPrice_ = new qm::gui::Grid(pnlPrice);
+    tblCataPrice_->setObjectName(QStringLiteral("tblCataPrice"));
+    priceColumn->addWidget(tbcPrice_);
+    priceColumn->addWidget(tblCataPrice_, 1);
+    row->addWidget(pnlPrice, 1);
+
+    btnCata_ = new QToolButton(&frame_);
+    btnCata_->setObjectName(QStringLiteral("btnCata"));
+    btnCata_->setText(QStringLiteral("Catagroy"));
+    frame_.AddToolBarControl(btnCata_);
+
+    connect(btnCata_, &QToolButton::clicked, this, [this] { btnCataClick(); });
+    connect(sbtnBackChart_, &QToolButton::clicked, this, [this] { btnCataClick(); });
+    connect(cboCataGroup_, &QComboBox::activated, this, [this](int index) { cboCataGroupChange(index); });
+    connect(lbCataLog_, &QListWidget::itemDoubleClicked, this, [this] { lbCataLogDblClick(); });
+    connect(tbcPrice_, &QTabBar::currentChanged, this, [this](int index) {
+        if (!fillingTabs_)
+            tbcPriceChange(index);
+    });
+    connect(pgcCatagroy_, &QTabWidget::currentChanged, this, [this](int index) { pgcCatagroyChange(index); });
+}
+
+bool TChartCategoryPanel::CustomPage() const
+{
+    return pgcCatagroy_->currentIndex() == 1;
+}
+
+void TChartCategoryPanel::LoadCataGory()
+{
+    Logged("Chart LoadCataGory Exception: ", [this] {
+        table_->Catalogue().LoadProductData();
+        LoadCataGroup();
+    });
+}
+
+void TChartCategoryPanel::LoadCataGroup()
+{
+    Logged("Chart LoadCataGroup Exception: ", [this] {
+        cboCataGroup_->clear();
+        cboCataGroup_->hide();
+        const int32_t count = CataGroupDataList ? CataGroupDataList->Count() : 0;
+        for (int32_t i = 0; i < count; ++i)
+            cboCataGroup_->addItem(TitleOf(*CataGroupDataList->At(i)));
+        if (count == 0)
+            return;
+        if (count > 1) {
+            cboCataGroup_->show();
+            cboCataGroup_->setCurrentIndex(0);
+        }
+        table_->Catalogue().RequestCatalog(0);
+    });
+}
+
+void TChartCategoryPanel::cboCataGroupChange(int index)
+{
+    table_->Catalogue().RequestCatalog(index);
+    lbCataLog_->setFocus();
+}
+
+void TChartCategoryPanel::LoadCataLog()
+{
+    Logged("Chart LoadCataLog Exception: ", [this] {
+        lbCataLog_->clear();
+        const int32_t count = CataLogDataList ? CataLogDataList->Count() : 0;
+        for (int32_t i = 0; i < count; ++i)
+            lbCataLog_->addItem(TitleOf(*CataLogDataList->At(i)));
+        if (count == 0)
+            return;
+        lbCataLog_->setCurrentRow(0);
+        table_->Catalogue().RequestSubcatalog(0);
+    });
+}
+
+void TChartCategoryPanel::lbCataLogDblClick()
+{
+    table_->Catalogue().RequestSubcatalog(lbCataLog_->currentRow());
+}
+
+void TChartCategoryPanel::LoadTabList()
+{
+    if (CustomPage())
+        return;
+    Logged("Chart LoadTabList Exception: ", [this] {
+        const int noted = tbcPrice_->currentIndex();
+        const std::vector<TTabCatagroyItem>& tabs = table_->Catalogue().Tabs();
+        fillingTabs_ = true;
+        while (tbcPrice_->count() > 0)
+            tbcPrice_->removeTab(0);
+        for (const TTabCatagroyItem& tab : tabs)
+            tbcPrice_->addTab(QString::fromStdString(tab.Title()));
+        const int current = noted >= 0 && noted < tbcPrice_->count() ? noted : 0;
+        tbcPrice_->setCurrentIndex(current);
+        fillingTabs_ = false;
+        if (!tabs.empty()) {
+            ResetCatalogTabProducts();
+            table_->Catalogue().RequestCatalogProducts(current);
+        }
+        ShowCategoryTab(current);
+    });
+}
+
+void TChartCategoryPanel::ResetCatalogTabProducts()
+{
+    if (TTabCatagroyItem* tab = table_->Catalogue().TabAt(tbcPrice_->currentIndex())) {
+        tab->Products.clear();
+        table_->SetProductList(tab->Products);
+    }
+}
+
+void TChartCategoryPanel::UpdateProductListEvent(const std::vector<std::string>& codes)
+{
+    Logged("Chart UpdateProductListEvent Exception: ", [this, &codes] {
+        TTabCatagroyItem* tab = table_->Catalogue().TabAt(tbcPrice_->currentIndex());
+        if (tab == nullptr)
+            return;
+        tab->Products = codes;
+        table_->SetProductList(tab->Products);
+        if (!tab->Products.empty())
+            frame_.PasteCataProduct(tab->Products.front(), 1);
+    });
+}
+
+void TChartCategoryPanel::ShowCategoryTab(int32_t index)
+{
+    if (CustomPage())
+        return;
+    TTabCatagroyItem* tab = table_->Catalogue().TabAt(index);
+    if (tab == nullptr) {
+        table_->SetProductList({});
+        return;
+    }
+    const std::vector<int32_t> ids(tab->Columns.begin(), tab->Columns.begin() + tab->ColumnCount);
+    table_->SetProductListAndColumns(tab->Products, ids, tab->LockColumnCount);
+}
+
+void TChartCategoryPanel::tbcPriceChange(int index)
+{
+    if (CustomPage())
+        return;
+    ResetCatalogTabProducts();
+    table_->Catalogue().RequestCatalogProducts(index);
+    ShowCategoryTab(index);
+}
+
+void TChartCategoryPanel::pgcCatagroyChange(int index)
+{
+    fillingTabs_ = true;
+    while (tbcPrice_->count() > 0)
+        tbcPrice_->removeTab(0);
+    fillingTabs_ = false;
+    if (index == 1) {
+        table_->catalogueMode = false;
+        table_->SetProductList({});
+        fillingTabs_ = true;
+        for (int i = 1; i <= kCustomListCount; ++i)
+            tbcPrice_->addTab(QString::number(i));
+        fillingTabs_ = false;
+        btnCata_->setText(QStringLiteral("Custom"));
+        return;
+    }
+    table_->catalogueMode = true;
+    if (lbCataLog_->currentRow() < 0 && lbCataLog_->count() > 0)
+        lbCataLog_->setCurrentRow(0);
+    table_->Catalogue().RequestSubcatalog(lbCataLog_->currentRow());
+    btnCata_->setText(QStringLiteral("Catagroy"));
+}
+
+void TChartCategoryPanel::btnCataClick()
+{
+    const bool show = !frame_.CategoryShown();
+    frame_.ShowCategoryPanel(show);
+    if (CloudState.catalogueUnavailable) {
+        // The catalogue failed at login: it is asked again, and every chart
+        // window reloads its views once it is analysed.
+        CloudState.catalogueUnavailable = false;
+        CloudState.catalogueReload = true;
+        CloudState.catalogueState = CatalogueState::None;
+    }
+    if (!show)
+        frame_.ProductBoxEnter();
+}
+
+void TChartCategoryPanel::ApplyColours(bool whiteStyle)
+{
+    table_->whiteStyle = whiteStyle;
+    table_->ApplyColours();
+}
+
+void TChartCategoryPanel::Poll()
+{
+    table_->Poll();
+}

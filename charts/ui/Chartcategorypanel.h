@@ -1,0 +1,82 @@
+// The category panel a chart window shows in place of its chart: the
+// broker's catalogue groups, the catalogues of the chosen group, one tab per
+// opened catalogue over the product grid with live quotes. A click on a
+// product shows it in the window's side panel, a double click charts it.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/Chartcatalogue.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class TChartFrame;
+class TVQChartCategoryTbl;
+
+namespace qm::gui {
+class Grid;
+}
+
+class TChartCategoryPanel : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Fills `host` (the frame's category area) and adds the category button
+    // to the frame's tool bar.
+    TChartCategoryPanel(TChartFrame& frame, QWidget* host, TChartCatalogueSetup setup = {});
+    ~TChartCategoryPanel() override;
+
+    // --- Entry points -------------------------------------------------------
+    // The catalogue views from the cached catalogue (set-up, a new
+    // catalogue, a language change).
+    void LoadCataGory();
+    void Poll();
+    // The category button and the back button: panel or chart.
+    void btnCataClick();
+    void ApplyColours(bool whiteStyle);
+
+    // --- Parts the tests reach -------------------------------------------------
+    TVQChartCategoryTbl& Table() { return *table_; }
+    QComboBox* GroupBox() const { return cboCataGroup_; }
+    QListWidget* CatalogueList() const { return lbCataLog_; }
+    QTabBar* PriceTabs() const { return tbcPrice_; }
+    qm::gui::Grid* PriceGrid() const { return tblCataPrice_; }
+    QToolButton* CategoryButton() const { return btnCata_; }
+    bool CustomPage() const;
+
+  private:
+    void BuildControls(QWidget* host);
+    void LoadCataGroup();
+    void LoadCataLog();
+    void LoadTabList();
+    void UpdateProductListEvent(const std::vector<std::string>& codes);
+    void ResetCatalogTabProducts();
+    void ShowCategoryTab(int32_t tab);
+    void cboCataGroupChange(int index);
+    void lbCataLogDblClick();
+    void tbcPriceChange(int index);
+    void pgcCatagroyChange(int index);
+    // Runs a panel step, logging its failure under `label`.
+    template <class F> void Logged(const char* label, F&& step);
+
+    TChartFrame& frame_;
+    QTabWidget* pgcCatagroy_ = nullptr;
+    QComboBox* cboCataGroup_ = nullptr;
+    QListWidget* lbCataLog_ = nullptr;
+    QListWidget* lbCustom_ = nullptr;
+    QLabel* pnlCataLoading_ = nullptr;
+    QToolButton* sbtnBackChart_ = nullptr;
+    QToolButton* btnCata_ = nullptr;
+    QTabBar* tbcPrice_ = nullptr;
+    qm::gui::Grid* tblCataPrice_ = nullptr;
+    std::unique_ptr<TVQChartCategoryTbl> table_;
+    bool fillingTabs_ = false;
+};
