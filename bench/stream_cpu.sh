@@ -61,11 +61,14 @@ source scripts/demo-seed.sh
 demo_seed "$run" "$port" >/dev/null
 
 # The settings the seed wrote, with the login information box skipped and,
-# unless asked otherwise, a desktop of one Price Info window on HSIZ6.
+# unless asked otherwise, a desktop of one Price Info window on HSIZ6; with
+# STREAM_WINDOW=0 an empty desktop in place of the one the seed gives DEMO1.
 settings=$run/config/quelmont/settings
 {
   sed -e '/^end$/d' -e 's/^K3 Login$/K3 Login\nV SkipInfo=1/' "$settings"
-  if [[ ${STREAM_WINDOW:-1} != 0 ]]; then
+  if [[ ${STREAM_WINDOW:-1} == 0 ]]; then
+    printf '%s\n' "K3 User" "K4 DEMO1@localhost" "K5 DesktopForms" "V Count=0"
+  else
     printf '%s\n' "K3 User" "K4 DEMO1@localhost" "K5 DesktopForms" "V Count=1" "V Type1=PRICE" \
       "K6 Form1" "V WindowState=0" "V Left=0" "V Top=0" "V Width=760" "V Height=420" "V PageIndex=0" \
       "V TreeHSplitPos=153" "V ShowTree=1" "V SelectedMarket=FUTX" "V LinkToDde=0" \
