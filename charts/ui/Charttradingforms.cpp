@@ -1,6 +1,7 @@
 #include "charts/ui/Charttradingforms.h"
 
 #include "charts/ui/Chartboxkit.h"
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
@@ -19,6 +20,7 @@
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Sideradios.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 #include "services/Webopeners.h"
@@ -210,6 +212,9 @@ TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner)
         Preview();
     });
     txtPrice->installEventFilter(this);
+    // A mouse over the form counts as the user's activity for the idle timer.
+    setMouseTracking(true);
+    installEventFilter(this);
 }
 
 void TfrmOrderChartTradingEntry::ConnectHandlers()
@@ -258,6 +263,7 @@ void TfrmOrderChartTradingEntry::PrepareForm()
     product_ = OrderField(order_.ProdCode, sizeof order_.ProdCode);
     RecaptionConditionList(conditions_);
     CaptionConditionPanels();
+    qm::gui::FitTexts(this);
     SetCaptionAndColours();
     FillFromOrder();
     UpdateOrderValue();
@@ -432,6 +438,8 @@ bool TfrmOrderChartTradingEntry::eventFilter(QObject* watched, QEvent* event)
         SelectPriceText();
         return true;
     }
+    if (watched == this && event->type() == QEvent::MouseMove)
+        IdleTime.NoteAction();
     return TfrmOrderCustom3::eventFilter(watched, event);
 }
 
