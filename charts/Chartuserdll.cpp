@@ -19,9 +19,15 @@ void TNewVQChart::FreeUserDll()
 
 int TNewVQChart::LoadUserDll(const std::string& path)
 {
+    UserDllRefusal.clear();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return -1; // the plug-in loaded before stays
+    // Loading runs the library's code as this user: only a library no one
+    // else can change or replace is loaded.
+    UserDllRefusal = qm::os::LibraryLoadRefusal(path);
+    if (!UserDllRefusal.empty())
+        return -2;
     // A library refused here is not kept: its "Start" would otherwise run on
     // every live trade with a layout that its own "Init" never gave.
     FreeUserDll();

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,7 +139,13 @@ TEST_F(ChartUserDllTest, LiveTradesRunThePluginAgainIntoTheSameCharts)
 
 TEST_F(ChartUserDllTest, LibrariesThatCannotServeAreRefusedAndNotKept)
 {
-    const std::filesystem::path text = std::filesystem::temp_directory_path() / "qm_not_a_library.so";
+    // In a folder of the user's own: the temporary folder itself is open
+    // to everyone, and a library there is refused before it is read.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm_userdll_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const std::filesystem::path text = folder / "qm_not_a_library.so";
     std::ofstream(text) << "not a library\n";
     const struct {
         const char* name;
@@ -162,7 +169,43 @@ TEST_F(ChartUserDllTest, LibrariesThatCannotServeAreRefusedAndNotKept)
     }
     EXPECT_FALSE(IsMapped(kSamplePluginNoUninit));
     EXPECT_FALSE(IsMapped(kSamplePluginWide));
-    std::filesystem::remove(text);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ChartUserDllTest, ALibraryOthersCanChangeIsRefusedAndThePluginBeforeStays)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(chart.RunUserDll(kSamplePlugin), 0);
+    const size_t charts = ChartCount();
+    const fs::path folder = fs::temp_directory_path() / ("qm_userdll_open_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path copy = folder / "libind.so";
+    fs::copy_file(kSamplePlugin, copy, fs::copy_options::overwrite_existing);
+    struct Case {
+        const char* what;
+        fs::perms folderPerms;
+        fs::perms filePerms;
+    };
+    const fs::perms owner = fs::perms::owner_all;
+    const Case cases[] = {
+        {"folder others may write", fs::perms::all, owner},
+        {"file others may write", owner, owner | fs::perms::others_write},
+    };
+    for (const Case& c : cases) {
+        fs::permissions(copy, c.filePerms);
+        fs::permissions(folder, c.folderPerms);
+        EXPECT_EQ(chart.RunUserDll(copy.string()), -2) << c.what;
+        EXPECT_NE(chart.UserDllRefusal.find("group or others may write it"), std::string::npos) << c.what;
+        EXPECT_FALSE(IsMapped(copy.c_str())) << c.what;
+        EXPECT_TRUE(chart.HasUserDll()) << c.what;
+        EXPECT_EQ(chart.UserDllPath, kSamplePlugin) << c.what;
+        EXPECT_EQ(ChartCount(), charts) << c.what;
+    }
+    fs::permissions(folder, owner);
+    fs::permissions(copy, owner);
+    EXPECT_EQ(chart.RunUserDll(copy.string()), 0);
+    EXPECT_TRUE(chart.UserDllRefusal.empty());
+    fs::remove_all(folder);
 }
 
 TEST_F(ChartUserDllTest, AMissingFileKeepsThePluginAndAnotherLibraryReplacesIt)

@@ -352,6 +352,26 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kW1, {"mnuShowTool", C, txt::TitleToolBar}},
     {kW1, {"mnuDisplayDayLine", C, txt::DisplayDayLine}},
     {kW1, {"btnRefresh", H, txt::RefreshChart}},
+    // Files, printing, the engine's dialogs and the bar switches.
+    {kAll, {"pmnSaveorPrint", C, txt::ChartSaveOrPrint}},
+    {kAll, {"pmnSave", C, txt::Save}},
+    {kAll, {"btnSave", H, txt::Save}},
+    {kAll, {"mnuSaveChart", C, txt::ChartSaveChart}},
+    {kAll, {"pmnSaveData", C, txt::ChartSaveData}},
+    {kAll, {"btnSaveData", H, txt::ChartSaveData}},
+    {kAll, {"pmnPrint", C, txt::Print}},
+    {kAll, {"btnPrint", H, txt::Print}},
+    {kNot2, {"pmnAddUserDefine", C, txt::UserDefineFunctionBox}},
+    {kNot2, {"btnAddUserDefine", H, txt::UserDefineFunctionBox}},
+    {kNot2, {"pmnAddFileData", C, txt::ChartLoadDataFromFile}},
+    {kNot2, {"btnAddFileDataChart", H, txt::ChartLoadDataFromFile}},
+    {kW1, {"pmnCnlsFinder", C, txt::ChartCnlsFinder}},
+    {kW1, {"btnCnlsFinder", H, txt::CandlestickDetection}},
+    {kAll, {"pmnBarSetting", C, txt::ChartBarSetting}},
+    {kAll, {"pmnStatusBar", C, txt::ChartStatusBar}},
+    {kAll, {"pmnTitleBar", C, txt::ChartTitleBar}},
+    {kAll, {"pmnTabVisible", C, txt::ChartTabVisible}},
+    {kAll, {"pmnHollowBar", C, txt::HollowBar}},
     // Chart trading: the chart menu's switch and settings, the order panel
     // and its menu.
     {kNot2, {"mnuTrading", C, txt::ChartTrading}},
@@ -401,6 +421,8 @@ constexpr std::string_view kKeptCaptions[] = {
     "mnuSellBullBear", "N0", "mnuChangeOrder", "mnuDeleteOrder", "mnuActivateOrder", "mnuInactivateOrder",
     "mnuOrderLog", "mnuOrderReport", "mnuSplitBulkAction", "mnuBulkDeleteAll", "mnuBulkDeleteSide",
     "mnuBulkActivateAll", "mnuBulkActivateSide", "mnuBulkInactivateAll", "mnuBulkInactivateSide",
+    // Tool buttons that show their letters.
+    "btnAddUserDefine", "btnAddFileDataChart", "btnCnlsFinder", "btnPrint", "btnSave", "btnSaveData",
     // Window 1's title buttons show their letters.
     "btnDefaultColor", "btnAnModePrice", "btnAnMode", "btnChangeVolume", "btnRefresh",
     // Window 2's indicator speed buttons carry the indicators' short names.

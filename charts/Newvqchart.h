@@ -160,7 +160,9 @@ class TNewVQChart {
     // the price sub-window and one line per output; a run again adds
     // another set. -1 with nothing added and no message when the file is
     // missing, does not load, lacks one of its three exports or answers a
-    // layout the chart cannot hold; such a library is not kept.
+    // layout the chart cannot hold; such a library is not kept. -2 when the
+    // library or its folder may be changed by someone else than the user
+    // (UserDllRefusal says why): it is not loaded, and the one before stays.
     int RunUserDll(const std::string& path);
     // Runs the loaded plug-in again and puts its values into the charts
     // of the last trade-signal record and of every output record; -1
@@ -300,6 +302,8 @@ class TNewVQChart {
     // to "Init".
     qm::os::Dynlib UserDll;
     std::string UserDllPath;
+    // Why the last library asked for was refused; empty once one loaded.
+    std::string UserDllRefusal;
     TUserDllInit DllInit = nullptr;
     TUserDllStart DllStart = nullptr;
     TUserDllUninit DllUninit = nullptr;

@@ -4,9 +4,43 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace qm::os {
+
+namespace {
+
+// Why the file or folder at `path` is not this user's alone to change.
+std::string ForeignWriterReason(const std::string& path, bool folder)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return path + ": " + std::strerror(errno);
+    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+        return path + (folder ? ": not a folder" : ": not a regular file");
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        return path + ": belongs to another user";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return path + ": group or others may write it";
+    return {};
+}
+
+} // namespace
+
+std::string LibraryLoadRefusal(const std::string& path)
+{
+    if (path.empty() || path.front() != '/')
+        return "not an absolute path: " + path;
+    std::string reason = ForeignWriterReason(path, false);
+    if (!reason.empty())
+        return reason;
+    const size_t slash = path.rfind('/');
+    return ForeignWriterReason(slash == 0 ? "/" : path.substr(0, slash), true);
+}
 
 Dynlib::~Dynlib()
 {

@@ -7,6 +7,13 @@
 
 namespace qm::os {
 
+// Empty when the library at `path` may be loaded into this program: an
+// absolute path to a regular file that, like its folder, belongs to this
+// user (or to root) and that neither group nor others may write. Else why
+// not: whoever could change the file or put another in its place would run
+// code as this user.
+std::string LibraryLoadRefusal(const std::string& path);
+
 class Dynlib {
   public:
     Dynlib() = default;

@@ -143,6 +143,7 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
         BuildTradeLogItem();
     if (kind_ == TChartWindowKind::Pro)
         BuildViewCommands();
+    BuildToolCommands();
     frame_.ChartWidget()->SetPopupMenus(pmChartStyle_, nullptr);
     TNewVQChart& chart = *frame_.Chart();
     chart.OnSelectDone = [this] {

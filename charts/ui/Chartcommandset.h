@@ -48,6 +48,8 @@ class TChartCommandSet : public QObject {
     void SetLanguage();
     // The lock item follows the product lock.
     void ShowProductLock(bool locked);
+    // "HollowBar" ticked exactly while the bars are drawn hollow.
+    void ShowHollowBarCheck(bool hollow) const;
     // The chart-order item and button follow the chart-order marks.
     void ShowBuySellChecks(bool shown) const;
     // The user's done trades are wanted on the chart: "Show Trader" is
@@ -89,6 +91,20 @@ class TChartCommandSet : public QObject {
     void BuildIndicatorBar();
     void BuildDepthMenu();
     void BuildViewCommands();
+    // Files, printing, the engine's dialogs and the bar switches.
+    void BuildToolCommands();
+    void SaveChartPicture();
+    void SaveChartData();
+    void PrintChart();
+    void ShowUserDefine();
+    void ShowFileData();
+    void ShowCnlsFinder();
+    void SetStatusBarVisible(bool shown);
+    // The caption bar on or off; the window's width follows.
+    void ToggleTitleBar();
+    void ToggleTabs();
+    // The tool bar, status bar and tab items follow the classic style's switch.
+    void ShowBarChecks(bool shown) const;
     // "Show Trade Flag" of windows 1 and 3.
     void BuildTradeLogItem();
     void ToggleTradeMarks();

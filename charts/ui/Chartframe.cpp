@@ -392,9 +392,13 @@ void TChartFrame::RefreshPastMark()
         return;
     const TNewVQChartGraph& graph = *chart->Graph;
     const int32_t bar = graph.CrossHair() ? graph.GetCrossHairBar() : graph.BarCount() - 1;
-    if (bar <= lastRefreshBar_)
+    // The mark counts for the chart it was set on: after a change of
+    // product or period a shorter chart reloads too.
+    if (chart->ProdCode != refreshMark_.product || chart->Interval != refreshMark_.interval)
+        refreshMark_ = {chart->ProdCode, chart->Interval, 0};
+    if (bar <= refreshMark_.bar)
         return;
-    lastRefreshBar_ = bar;
+    refreshMark_.bar = bar;
     if (chart->Reload() != -1)
         ShowLoading();
 }
@@ -837,6 +841,7 @@ void TChartFrame::ApplyColourStyle(bool white)
     category_->ApplyColours(white);
     chart->SetHollowBar(white ? 1 : -1);
     hollowBarVisible_ = !white;
+    commands_->ShowHollowBarCheck(!white);
     imgChart_->Redraw();
 }
 

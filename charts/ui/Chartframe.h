@@ -202,6 +202,7 @@ class TChartFrame : public QWidget {
     bool CategoryShown() const;
     const TChartFrameTraits& Traits() const { return traits_; }
     bool HollowBarVisible() const { return hollowBarVisible_; }
+    void SetHollowBarVisible(bool hollow) { hollowBarVisible_ = hollow; }
     const QFont& TableFont() const { return tableFont_; }
     QToolButton* QuoteButton() const { return btnQuote_; }
     QToolButton* ClickPriceButton() const { return btnClickPrc_; }
@@ -303,8 +304,13 @@ class TChartFrame : public QWidget {
     bool autoFollow_ = false;
     bool hollowBarVisible_ = false;
     bool toolBarVisible_ = true;
-    // The cross-hair bar of the last refresh.
-    int32_t lastRefreshBar_ = 0;
+    // The cross-hair bar of the last refresh, with the chart it was on.
+    struct TRefreshMark {
+        std::string product;
+        int32_t interval = 0;
+        int32_t bar = 0;
+    };
+    TRefreshMark refreshMark_;
 };
 
 // A frame filling `form`, made for one of the chart window classes.

@@ -214,9 +214,13 @@ void TNewVQChartUserDefine::btnChooseDllClick()
 void TNewVQChartUserDefine::btnOKClick()
 {
     // The chart reports nothing of a library it cannot run: the dialog
-    // closes with OK all the same.
+    // closes with OK all the same. A library it refused to load for its
+    // owner or rights is told, and the chart goes on without it.
     if (window_ && !dllPath_.empty()) {
-        window_->Chart().RunUserDll(dllPath_);
+        if (window_->Chart().RunUserDll(dllPath_) == -2)
+            qm::gui::MessageBox(qm::gui::LangText(txt::ChartPluginRefused) +
+                                    QString::fromStdString(window_->Chart().UserDllRefusal),
+                                QStringLiteral("Quelmont"));
         window_->Redraw();
     }
     SetModalResult(qm::gui::mrOk);

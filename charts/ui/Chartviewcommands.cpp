@@ -146,6 +146,7 @@ void TChartCommandSet::EnterClassicStyle()
         return;
     TNewVQChart& chart = *Chart();
     frame_.SetBarsVisible(false);
+    ShowBarChecks(false);
     ShowTitleToolButtons(false);
     chart.ClassicStyle = true;
     chart.Graph->SetColorScheme(2);
@@ -165,6 +166,7 @@ void TChartCommandSet::LeaveClassicStyle()
     chart.ClassicStyle = false;
     Tick("pmnClassicStyle", false);
     frame_.SetBarsVisible(true);
+    ShowBarChecks(true);
     ShowTitleToolButtons(false);
     chart.Graph->SetColorScheme(1);
     chart.ResetCharts(true);

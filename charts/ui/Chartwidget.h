@@ -37,6 +37,12 @@ class TChartWidget : public QWidget {
     void SetPopupMenus(QMenu* style, QMenu* property);
     // The picture of the last paint.
     const QImage& Picture() const { return picture_; }
+    // The chart painted afresh, as it is saved or printed.
+    const QImage& RenderedPicture()
+    {
+        Render();
+        return picture_;
+    }
     // One step of the load, as the poll timer runs it: the load, then the
     // done-trade marks.
     void PollChart();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -38,9 +41,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Sampleplugins.h"
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartapi.h"
+#include "charts/Chartfiles.h"
+#include "charts/Chartprint.h"
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
 #include "charts/Stresschart.h"
@@ -51,12 +59,15 @@
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Charttrading.h"
 #include "charts/ui/Charttradingforms.h"
+#include "charts/ui/Chartuserdefine.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Dailychartform.h"
+#include "charts/ui/Filedatabox.h"
 #include "charts/ui/Stresstestform.h"
 #include "core/Brokerlist.h"
+#include "core/Clock.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -1696,4 +1707,353 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     ChartTrading = keptSettings;
     SaveChartTradingSettings();
     WindowOptions.OrderConfirm = keptConfirm;
+}
+
+// --- Chart window tools: files, printing, the engine's dialogs, bar switches ---
+
+namespace {
+
+// The bars a chart shows, with prices at its decimals, as a bar file holds them.
+std::vector<std::string> ShownBars(const TNewVQChart& chart)
+{
+    const fmBars& bars = chart.Graph->Bars;
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < bars.size; ++i) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%.*f %.*f %.*f %.*f %.0f", chart.Decimals, bars.open.data[i],
+                      chart.Decimals, bars.high.data[i], chart.Decimals, bars.low.data[i], chart.Decimals,
+                      bars.close.data[i], bars.volume.data[i]);
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A folder of the test's own, removed at its end.
+struct TToolFolder {
+    TToolFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("qm-charttools-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    ~TToolFolder() { std::filesystem::remove_all(path); }
+    std::string In(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+} // namespace
+
+TEST_F(ChartWindows, TheChartsPictureAndBarsAreSavedWhereChosenAndReadBackThroughTheFileDataDialog)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    TChartCommandSet& commands = frame->Commands();
+    TNewVQChart& chart = *frame->Chart();
+    const TToolFolder folder;
+    const std::string today = TodayDateText(qm::NowSeconds());
+
+    // What the save dialog proposed, and the name the user types in its place.
+    qm::gui::FileRequest asked;
+    QString typed;
+    int filter = 1;
+    qm::gui::ScopedDialogAnswers answers({.file = [&](qm::gui::FileRequest& request) {
+        asked = request;
+        request.fileName =
+            typed.isEmpty() ? QString::fromStdString(folder.In(request.fileName.toStdString())) : typed;
+        request.filterIndex = filter;
+        return true;
+    }});
+
+    // The picture: a Windows bitmap whatever extension was typed.
+    for (const char* name : {"", "pic.png", "pic", "a.b.jpg"}) {
+        typed = *name ? QString::fromStdString(folder.In(name)) : QString();
+        commands.Item("pmnSave")->trigger();
+        EXPECT_EQ(asked.filter, QStringLiteral("BMP Files (*.BMP)|*.BMP"));
+        EXPECT_EQ(asked.fileName.toStdString(), "chart_HSIZ6_" + today);
+        std::string expected = *name ? std::string(name) : "chart_HSIZ6_" + today;
+        if (const size_t dot = expected.rfind('.'); *name && dot != std::string::npos)
+            expected.resize(dot);
+        expected = folder.In(expected + ".BMP");
+        std::ifstream bmp(expected, std::ios::binary);
+        char magic[2] = {};
+        bmp.read(magic, 2);
+        EXPECT_EQ(std::string(magic, 2), "BM") << expected;
+        QImage picture;
+        EXPECT_TRUE(picture.load(QString::fromStdString(expected), "BMP")) << expected;
+        EXPECT_EQ(picture.size(), frame->ChartWidget()->Picture().size()) << expected;
+    }
+
+    // The bars: the filter chosen decides the extension and the separator.
+    const std::vector<std::string> shown = ShownBars(chart);
+    ASSERT_FALSE(shown.empty());
+    struct DataCase {
+        const char* typed;
+        int filter;
+        const char* written;
+        const char* separator;
+    };
+    const DataCase data[] = {
+        {"prices.txt", 2, "prices.csv", ", "},
+        {"prices.csv", 1, "prices.txt", "; "},
+        {"", 1, nullptr, "; "},
+    };
+    for (const DataCase& c : data) {
+        typed = *c.typed ? QString::fromStdString(folder.In(c.typed)) : QString();
+        filter = c.filter;
+        commands.Item("pmnSaveData")->trigger();
+        EXPECT_EQ(asked.filter, QStringLiteral("Text files (*.txt)|*.TXT|CSV files (*.csv)|*.CSV"));
+        EXPECT_EQ(asked.fileName.toStdString(), "HSIZ6_" + today);
+        const std::string written = folder.In(c.written ? c.written : "HSIZ6_" + today + ".txt");
+        const std::vector<std::string> lines = FileLines(written);
+        ASSERT_EQ(lines.size(), shown.size()) << written;
+        EXPECT_NE(lines.front().find(c.separator), std::string::npos) << lines.front();
+        EXPECT_EQ(lines.front().substr(4, 1), "/") << lines.front();
+    }
+
+    // Read back through the file-data dialog, the chart shows the same bars.
+    typed = QString::fromStdString(folder.In("prices.txt"));
+    chart.Graph->Bars.close.data[0] += 1000; // a change the file takes back
+    std::vector<QString> messages;
+    qm::gui::ScopedDialogAnswers readBack({.messageBox =
+                                               [&messages](const qm::gui::MessageBoxRequest& request) {
+                                                   messages.push_back(request.text);
+                                                   return qm::gui::mrOk;
+                                               },
+                                           .file =
+                                               [&](qm::gui::FileRequest& request) {
+                                                   request.fileName = typed;
+                                                   return true;
+                                               },
+                                           .modalForm =
+                                               [](qm::gui::Form& form) {
+                                                   auto& box = dynamic_cast<TFileDataBox&>(form);
+                                                   box.btnChoose->click();
+                                                   box.btnOK->click();
+                                                   return box.ModalResult();
+                                               }});
+    commands.Item("pmnAddFileData")->trigger();
+    EXPECT_EQ(ShownBars(chart), shown);
+    EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("Data has Changed!")}));
+}
+
+TEST_F(ChartWindows, AHostileProductCodeNamesAFileInTheChosenFolderOnly)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    const TToolFolder folder;
+    const std::filesystem::path chosen = folder.path / "chosen";
+    std::filesystem::create_directories(chosen);
+    // The dialog's folder joined with the proposed name, as accepting it does.
+    qm::gui::ScopedDialogAnswers answers({.file = [&chosen](qm::gui::FileRequest& request) {
+        request.fileName = QString::fromStdString(chosen.string() + "/" + request.fileName.toStdString());
+        return true;
+    }});
+    for (const char* code : {"../x", "a/b", "../../etc/qm"}) {
+        frame->Chart()->ProdCode = code;
+        for (const char* item : {"pmnSave", "pmnSaveData"})
+            frame->Commands().Item(item)->trigger();
+    }
+    std::vector<std::string> around;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        around.push_back(entry.path().filename().string());
+    EXPECT_EQ(around, std::vector<std::string>{"chosen"});
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(chosen)) {
+        EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+        ++written;
+    }
+    EXPECT_EQ(written, 6u);
+}
+
+TEST_F(ChartWindows, PrintingPlacesThePictureInItsRectangleOrAbortsWithAMessage)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    const TToolFolder folder;
+
+    // A page at 300 dots per inch, white before the print.
+    QImage page(2600, 3000, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    page.fill(Qt::white);
+    const std::string pdf = folder.In("chart.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    QPaintDevice* device = &page;
+    std::vector<QString> messages;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& request) {
+                                                  messages.push_back(request.text);
+                                                  return qm::gui::mrOk;
+                                              },
+                                          .print =
+                                              [&device](qm::gui::PrintRequest& request) {
+                                                  request.device = device;
+                                                  return true;
+                                              }});
+    frame->Commands().Item("pmnPrint")->trigger();
+    const int pictureHeight = frame->ChartWidget()->Picture().height();
+    const TChartPrintRect area = ChartPrintRect(300, 300, pictureHeight);
+    EXPECT_EQ(area.left, 74);
+    EXPECT_EQ(area.top, 959);
+    ASSERT_LT(area.bottom, page.height());
+    // The chart's black background inside, the white page around it.
+    EXPECT_EQ(page.pixel((area.left + area.right) / 2, area.top + 2), qRgb(0, 0, 0));
+    EXPECT_EQ(page.pixel(area.left - 2, area.top + 2), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(area.left + 2, area.top - 2), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(area.right + 2, area.bottom - 2), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(area.left + 2, area.bottom + 2), qRgb(255, 255, 255));
+    EXPECT_TRUE(messages.empty());
+
+    // A PDF printer writes the page to its file.
+    device = &printer;
+    frame->Commands().Item("pmnPrint")->trigger();
+    std::ifstream file(pdf, std::ios::binary);
+    char magic[4] = {};
+    file.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "%PDF");
+
+    // A job that cannot begin is aborted with the message.
+    device = nullptr;
+    frame->Commands().Item("pmnPrint")->trigger();
+    EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("Print Abort!")}));
+}
+
+TEST_F(ChartWindows, WindowOnesMenuRunsTheSamplePluginAndRefusesOneOthersCanChange)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    TNewVQChart& chart = *frame->Chart();
+    const TToolFolder folder;
+    const std::string open = folder.In("open");
+    std::filesystem::create_directories(open);
+    std::filesystem::copy_file(kSamplePlugin, open + "/libind.so");
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+
+    std::string library;
+    std::vector<QString> messages;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& request) {
+                                                  messages.push_back(request.text);
+                                                  return qm::gui::mrOk;
+                                              },
+                                          .file =
+                                              [&library](qm::gui::FileRequest& request) {
+                                                  request.fileName = QString::fromStdString(library);
+                                                  return true;
+                                              },
+                                          .modalForm =
+                                              [](qm::gui::Form& form) {
+                                                  auto& dialog = dynamic_cast<TNewVQChartUserDefine&>(form);
+                                                  dialog.btnChooseDll->click();
+                                                  dialog.btnOK->click();
+                                                  return dialog.ModalResult();
+                                              }});
+    // A library in a folder everyone may write is not loaded: the chart goes on.
+    library = open + "/libind.so";
+    frame->Commands().Item("pmnAddUserDefine")->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The plug-in library was not loaded: ")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(chart.HasUserDll());
+    EXPECT_EQ(chart.GetLastAddedChart(), -1);
+
+    library = kSamplePlugin;
+    frame->Commands().Item("pmnAddUserDefine")->trigger();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(chart.HasUserDll());
+    EXPECT_NE(chart.GetLastAddedChart(), -1);
+    EXPECT_EQ(chart.DllOutputCount, 3);
+}
+
+TEST_F(ChartWindows, TheBarSwitchesShowAndHideTheirBarsWithTheirTicks)
+{
+    for (const char* opener : {"mnuPriceChartPro", "mnuPriceChartPro2"}) {
+        TChartFrame* frame = OpenFromMenu(opener, opener[16] ? "TfrmNewVQChart2" : "TfrmNewVQChart");
+        ASSERT_TRUE(frame) << opener;
+        Enter(*frame, "HSIZ6");
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << opener;
+        auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+        auto* pages = frame->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        auto* status = frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
+        const TNewVQChartGraph& graph = *frame->Chart()->Graph;
+        struct Switch {
+            const char* item;
+            std::function<bool()> state;
+        };
+        const Switch switches[] = {
+            {"pmnStatusBar", [&] { return status->isVisibleTo(frame); }},
+            {"pmnTitleBar", [&] { return form.CaptionBarVisible(); }},
+            {"pmnTabVisible", [&] { return pages->tabBar()->isVisibleTo(pages); }},
+            {"pmnHollowBar", [&] { return frame->HollowBarVisible() && graph.GetHollowBar() == -1; }},
+            {"btnDefaultColor", [&] { return frame->HollowBarVisible() && graph.GetHollowBar() == -1; }},
+        };
+        for (const Switch& s : switches)
+            for (int click = 0; click < 2; ++click) {
+                const bool before = s.state();
+                const int client = form.ClientWidth();
+                const char* tick = s.item[0] == 'b' ? "pmnHollowBar" : s.item;
+                EXPECT_EQ(IsTicked(*frame, tick), before) << opener << " " << s.item;
+                if (QAction* item = frame->Commands().Item(s.item))
+                    item->trigger();
+                else
+                    frame->btnDefaultColorButtonClick();
+                ChartSettle();
+                EXPECT_NE(s.state(), before) << opener << " " << s.item;
+                EXPECT_EQ(IsTicked(*frame, tick), s.state()) << opener << " " << s.item;
+                // The caption bar back widens the window by 13 pixels.
+                if (std::string_view(s.item) == "pmnTitleBar") {
+                    EXPECT_EQ(form.Width(), client + (s.state() ? 13 : 0)) << opener;
+                }
+            }
+    }
+}
+
+TEST_F(ChartWindows, RefreshReloadsOnceTheCrossHairBarPassedItsMarkAndAfterAProductChange)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    TNewVQChart& chart = *frame->Chart();
+    // Whether a refresh reloaded, and the last bar it found.
+    const auto refresh = [&] {
+        const int32_t last = chart.Graph->BarCount() - 1;
+        frame->Commands().Item("mnuRefresh")->trigger();
+        const bool reloading = chart.LoadState != ChartLoadState::Idle;
+        EXPECT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+        return std::pair{reloading, last};
+    };
+    const auto [first, firstBar] = refresh();
+    EXPECT_TRUE(first);
+    const auto [second, secondBar] = refresh();
+    EXPECT_EQ(second, secondBar > firstBar) << "a reload only once a new bar came";
+
+    // After another product and back, the chart reloads though its last
+    // bar is not past the other product's.
+    for (const char* code : {"0005.HK", "HSIZ6"}) {
+        Enter(*frame, code);
+        ASSERT_TRUE(PollEvents([frame, &chart, code] { return Loaded(*frame) && chart.ProdCode == code; }));
+        EXPECT_TRUE(refresh().first) << code;
+    }
 }

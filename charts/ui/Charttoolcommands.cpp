@@ -1,0 +1,225 @@
+// The tool commands of the chart windows: the chart's picture and bars
+// saved to files, the chart printed, the engine's dialogs opened for this
+// window's chart (candle patterns, bars from a file, user indicator
+// plug-ins), and the switches of the window's bars (status bar, caption
+// bar, page tabs, hollow bars).
+#include "charts/Barfile.h"
+#include "charts/Chartfiles.h"
+#include "charts/Chartprint.h"
+#include "charts/Newvqchart.h"
+#include "charts/ui/Chartcnls.h"
+#include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartuserdefine.h"
+#include "charts/ui/Chartwidget.h"
+#include "charts/ui/Filedatabox.h"
+#include "core/Clock.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Printing.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QPainter>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+// The caption bar adds this to the window's width when it comes back.
+constexpr int kCaptionBarWidth = 13;
+
+void ShowNotSaved(const std::string& path, const std::string& reason)
+{
+    QString text =
+        qm::gui::LangText(txt::ExportNotSaved) + QStringLiteral(": ") + QString::fromStdString(path);
+    if (!reason.empty())
+        text += QStringLiteral("\n") + QString::fromStdString(reason);
+    qm::gui::MessageBox(text, QStringLiteral("Quelmont"));
+}
+
+} // namespace
+
+void TChartCommandSet::BuildToolCommands()
+{
+    // Save or Print: the menu items perform their tool buttons.
+    NewButton("btnSave", QStringLiteral("Save"), [this] { SaveChartPicture(); })->hide();
+    NewButton("btnSaveData", QStringLiteral("Save Data"), [this] { SaveChartData(); })->hide();
+    NewButton("btnPrint", QStringLiteral("Print"), [this] { PrintChart(); });
+    QMenu* files = NewMenu("pmnSaveorPrint", pmChartStyle_);
+    Forwarder(files, "pmnSave", "btnSave");
+    Forwarder(files, "pmnSaveData", "btnSaveData");
+    Forwarder(files, "pmnPrint", "btnPrint");
+    if (QMenu* period = frame_.findChild<QMenu*>(QStringLiteral("charttimepopmenu")))
+        Forwarder(period, "mnuSaveChart", "btnSave");
+
+    // The engine's dialogs for this window's chart; window 2 has none.
+    if (kind_ != TChartWindowKind::Plain) {
+        QMenu* tools = frame_.findChild<QMenu*>(QStringLiteral("pmnToolss"));
+        NewButton("btnAddUserDefine", QStringLiteral("UD"), [this] { ShowUserDefine(); });
+        NewButton("btnAddFileDataChart", QStringLiteral("F"), [this] { ShowFileData(); })->hide();
+        Forwarder(tools, "pmnAddUserDefine", "btnAddUserDefine");
+        Forwarder(tools, "pmnAddFileData", "btnAddFileDataChart");
+        if (kind_ == TChartWindowKind::Pro) {
+            NewButton("btnCnlsFinder", QStringLiteral("CF"), [this] { ShowCnlsFinder(); });
+            Forwarder(tools, "pmnCnlsFinder", "btnCnlsFinder");
+        } else {
+            Button("btnAddUserDefine")->hide();
+        }
+    }
+
+    // Bar Setting: the switches of the window's bars.
+    QMenu* bars = NewMenu("pmnBarSetting", pmChartStyle_);
+    NewItem(
+        bars, "pmnStatusBar", [this] { SetStatusBarVisible(!Item("pmnStatusBar")->isChecked()); }, true);
+    NewItem(
+        bars, "pmnTitleBar", [this] { ToggleTitleBar(); }, true);
+    NewItem(
+        bars, "pmnTabVisible", [this] { ToggleTabs(); }, true);
+    NewItem(
+        bars, "pmnHollowBar",
+        [this] {
+            Chart()->SetHollowBar(0);
+            const bool hollow = !Item("pmnHollowBar")->isChecked();
+            ShowHollowBarCheck(hollow);
+            frame_.SetHollowBarVisible(hollow);
+            frame_.ChartWidget()->Redraw();
+        },
+        true);
+    Tick("pmnStatusBar", true);
+    Tick("pmnTitleBar", true);
+    Tick("pmnTabVisible", true);
+    // The new chart's own fill: hollow bars on its black background.
+    const bool hollow = Chart()->Graph->GetHollowBar() == -1;
+    frame_.SetHollowBarVisible(hollow);
+    ShowHollowBarCheck(hollow);
+}
+
+void TChartCommandSet::ShowBarChecks(bool shown) const
+{
+    for (const char* item : {"pmnToolBar", "pmnStatusBar", "pmnTabVisible"})
+        Tick(item, shown);
+}
+
+void TChartCommandSet::ShowHollowBarCheck(bool hollow) const
+{
+    Tick("pmnHollowBar", hollow);
+}
+
+// --- Files and printing ------------------------------------------------------
+
+void TChartCommandSet::SaveChartPicture()
+{
+    TNewVQChart& chart = *Chart();
+    if (!chart.Graph->BaseChartAdded)
+        return;
+    qm::gui::FileRequest request;
+    request.save = true;
+    request.filter = QStringLiteral("BMP Files (*.BMP)|*.BMP");
+    request.fileName =
+        QString::fromStdString(ChartPictureProposal(chart.ProdCode, TodayDateText(qm::NowSeconds())));
+    if (!qm::gui::FileDialog(request) || request.fileName.isEmpty())
+        return;
+    const std::string path = ChartPictureFileName(request.fileName.toStdString());
+    if (!frame_.ChartWidget()->RenderedPicture().save(QString::fromStdString(path), "BMP"))
+        ShowNotSaved(path, {});
+}
+
+void TChartCommandSet::SaveChartData()
+{
+    TNewVQChart& chart = *Chart();
+    if (!chart.Graph->BaseChartAdded)
+        return;
+    qm::gui::FileRequest request;
+    request.save = true;
+    request.filter = QStringLiteral("Text files (*.txt)|*.TXT|CSV files (*.csv)|*.CSV");
+    request.fileName =
+        QString::fromStdString(BarDataProposal(chart.ProdCode, TodayDateText(qm::NowSeconds())));
+    if (!qm::gui::FileDialog(request) || request.fileName.isEmpty())
+        return;
+    const int32_t format = request.filterIndex == kBarFormatCsv ? kBarFormatCsv : kBarFormatText;
+    const std::string path = BarDataFileName(request.fileName.toStdString(), format);
+    std::string error;
+    if (chart.SaveBarData(path, format, error) != 0)
+        ShowNotSaved(path, error);
+}
+
+void TChartCommandSet::PrintChart()
+{
+    if (!Chart()->Graph->BaseChartAdded)
+        return;
+    const QImage picture = frame_.ChartWidget()->RenderedPicture();
+    const qm::gui::PrintResult result =
+        qm::gui::PrintPage(frame_.window()->windowTitle(), [&picture](QPainter& painter) {
+            const QPaintDevice& printer = *painter.device();
+            const TChartPrintRect area =
+                ChartPrintRect(printer.logicalDpiX(), printer.logicalDpiY(), picture.height());
+            painter.drawImage(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top),
+                              picture);
+            return true;
+        });
+    if (result == qm::gui::PrintResult::Aborted)
+        qm::gui::MessageBox(QStringLiteral("Print Abort!"), QStringLiteral("Quelmont"));
+}
+
+// --- The engine's dialogs ------------------------------------------------------
+
+void TChartCommandSet::ShowUserDefine()
+{
+    if (!Chart()->Graph->BaseChartAdded)
+        return;
+    (void)UserDefineDialog().ShowModalFor(frame_.ChartWidget());
+    frame_.ChartWidget()->Redraw();
+}
+
+void TChartCommandSet::ShowFileData()
+{
+    if (!Chart()->Graph->BaseChartAdded)
+        return;
+    if (FileDataBox().ShowModalFor(frame_.ChartWidget()) != qm::gui::mrOk)
+        return;
+    frame_.FormResize();
+    frame_.ChartWidget()->Redraw();
+    qm::gui::MessageBox(qm::gui::LangText(txt::ChartDataChanged), QStringLiteral("Quelmont"));
+}
+
+void TChartCommandSet::ShowCnlsFinder()
+{
+    if (Chart()->Graph->BaseChartAdded)
+        ChartCnlsDialog().ShowFor(frame_.ChartWidget());
+}
+
+// --- The window's bars -----------------------------------------------------------
+
+void TChartCommandSet::SetStatusBarVisible(bool shown)
+{
+    frame_.findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->setVisible(shown);
+    Tick("pmnStatusBar", shown);
+}
+
+void TChartCommandSet::ToggleTitleBar()
+{
+    const bool shown = !Item("pmnTitleBar")->isChecked();
+    Tick("pmnTitleBar", shown);
+    auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget());
+    if (!form)
+        return;
+    const int client = form->ClientWidth();
+    form->SetCaptionBarVisible(shown);
+    form->SetWidth(client + (shown ? kCaptionBarWidth : 0));
+    form->update();
+}
+
+void TChartCommandSet::ToggleTabs()
+{
+    auto* pages = frame_.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    const bool shown = !Item("pmnTabVisible")->isChecked();
+    pages->tabBar()->setVisible(shown);
+    pages->setCurrentIndex(0);
+    Tick("pmnTabVisible", shown);
+    frame_.FormResize();
+}
