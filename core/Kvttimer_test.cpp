@@ -185,6 +185,36 @@ TEST_F(VclTimer, NowCarriesMilliseconds)
     EXPECT_DOUBLE_EQ(MakeTimeMs(2026, 1, 5, 9, 30, 0, 500), At(9, 30, 0) + 0.5);
 }
 
+// Now is the local wall-clock time read as standard time, in and out of
+// summer time, whatever way it is worked out.
+TEST_F(VclTimer, NowIsTheLocalTimeReadAsStandardTime)
+{
+    struct Case {
+        const char* zone;
+        int64_t utcMilliseconds;
+    };
+    const Case cases[] = {
+        {"Asia/Hong_Kong", 1767576600250},   // 2026-01-05 01:30:00.250 UTC
+        {"Europe/London", 1767576600250},    // winter: standard time
+        {"Europe/London", 1783215000500},    // 2026-07-05: summer time
+        {"America/New_York", 1783215000999}, // summer time, west of UTC
+        {"Europe/London", 1792888200000},    // 2026-10-25 01:30 local, in summer time
+        {"Europe/London", 1792891800000},    // 01:30 local again, an hour later
+    };
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        clock.SetMilliseconds(c.utcMilliseconds);
+        const time_t seconds = static_cast<time_t>(c.utcMilliseconds / 1000);
+        struct tm local {};
+        ASSERT_NE(localtime_r(&seconds, &local), nullptr) << c.zone;
+        EXPECT_DOUBLE_EQ(VclNowSeconds(),
+                         MakeTimeMs(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                    local.tm_min, local.tm_sec, int(c.utcMilliseconds % 1000)))
+            << c.zone << " at " << c.utcMilliseconds;
+    }
+}
+
 TEST_F(VclTimer, FallsDueAfterItsFractionalInterval)
 {
     clock.SetSeconds(At(9, 30, 0));

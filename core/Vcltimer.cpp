@@ -12,6 +12,11 @@ double VclNowSeconds()
     struct tm tm;
     if (!localtime_r(&seconds, &tm))
         return 0.0;
+    // Outside summer time the local time read as standard time is the moment
+    // itself. The pollers ask many times a step, and building the time again
+    // reads the zone file's status each time.
+    if (tm.tm_isdst == 0)
+        return static_cast<double>(seconds) + static_cast<int>(ms % 1000) * 0.001;
     return MakeTimeMs(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                       static_cast<int>(ms % 1000));
 }
