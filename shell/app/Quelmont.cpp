@@ -72,7 +72,7 @@ void CloseOnStopSignals(QObject* owner)
 // be done with the last one: a round trip per frame that wakes this thread
 // and the X event thread (about 90 wake-ups a second at 160 updates a
 // second). Sent through the connection, a repaint of a few cells needs no
-// answer. A user who sets the variable keeps their choice.
+// answer. A value the user gave the variable is left as it is.
 void DrawThroughTheXConnection()
 {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
