@@ -24,6 +24,7 @@
 //   cmake --build build/bench-gui --target bench_pricelist
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_pricelist
 #include "bench/Percentile.h"
+#include "bench/Pricebench.h"
 #include "core/Commondata.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
@@ -91,231 +92,18 @@ constexpr int kUpdatesPerSecond = 2000;
 // How the terminal's polls are driven.
 enum class Polls { LoopWaker, EveryMillisecond };
 
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The GUI thread's CPU: the terminal's work.
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// The times the GUI thread went to sleep and was woken again.
-int64_t Wakes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
-}
-
-int64_t ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    return 0;
-}
-
-// The bytes the allocator has handed out and not taken back: unlike the
-// resident size, it does not count the pages a freed block leaves behind.
-int64_t HeapInUseKb()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return int64_t((info.uordblks + info.hblkhd) / 1024);
-}
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_pricelist";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* application = new QApplication(argc, argv);
-        static qm::Installation installed;
-        InstallPricesUi(installed);
-        return application;
-    }();
-    return *app;
-}
-
-std::string Code(int index)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "P%04d", index);
-    return code;
-}
-
-int ProductIndex(const std::string& code)
-{
-    return std::atoi(code.c_str() + 1);
-}
-
-int BenchSeconds()
-{
-    const char* seconds = std::getenv("QM_BENCH_SECONDS");
-    return seconds ? std::max(1, std::atoi(seconds)) : 10;
-}
-
-// The loopback broker in a process of its own, so that the terminal's
-// resident memory and CPU are measured alone: the trade server for the login
-// and the three price slots, the price slot streaming 2,000 updates a second
-// over whatever is subscribed. Each update's send time is kept by its
-// sequence in memory shared with the terminal, which stores the sequence in
-// the product.
-class Broker {
-  public:
-    static constexpr size_t kSequences = size_t(1) << 21;
-
-    Broker()
-    {
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        void* shared =
-            ::mmap(nullptr, sizeof(SendTimes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED)
-            Fail("no shared memory for the send times");
-        times_ = new (shared) SendTimes(); // touches every page now, before any measure
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            Fail("no pipe to the broker process");
-        pid_ = ::fork();
-        if (pid_ < 0)
-            Fail("the broker process did not start");
-        if (pid_ == 0) {
-            ::close(pipeFds[0]);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            Serve(pipeFds[1]);
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        const bool started = ::read(pipeFds[0], &tradePort_, sizeof tradePort_) == ssize_t(sizeof tradePort_);
-        ::close(pipeFds[0]);
-        if (!started)
-            Fail("the broker process did not open its servers");
-    }
-    ~Broker()
-    {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        times_->~SendTimes();
-        ::munmap(times_, sizeof(SendTimes));
-        SetBrokerCaFile("");
-    }
-
-    uint16_t TradePort() const { return tradePort_; }
-    int64_t Sent() const { return times_->sent.load(std::memory_order_relaxed); }
-    int64_t SentNs(int32_t sequence) const
-    {
-        return times_->ns[size_t(sequence) % kSequences].load(std::memory_order_relaxed);
-    }
-
-  private:
-    struct SendTimes {
-        std::atomic<int64_t> sent{0};
-        std::array<std::atomic<int64_t>, kSequences> ns{};
-    };
-    static_assert(std::atomic<int64_t>::is_always_lock_free, "shared between processes");
-
-    [[noreturn]] static void Fail(const std::string& error)
-    {
-        std::fprintf(stderr, "bench_pricelist: %s\n", error.c_str());
-        std::exit(1);
-    }
-    static void Check(const std::string& error)
-    {
-        if (!error.empty())
-            Fail(error);
-    }
-
-    // The broker process: opens the servers, tells the terminal the trade
-    // port through `portFd` and serves until it is killed.
-    void Serve(int portFd)
-    {
-        std::string text = "[server]\nsystem_id = SYSBENCH\n[user USER01]\npassword = secret01\n"
-                           "rights = 0, 0, 0, 0, 0, 0\naccounts = ACC1\n[account ACC1]\nname = Bench\n";
-        for (int i = 0; i < kProducts; ++i)
-            text += "[product " + Code(i) + "]\nname = Bench " + Code(i) +
-                    "\ninstrument = HSI\nmarket = FUTX\ntype = 1\nlast_price = " + std::to_string(20000 + i) +
-                    "\n";
-        qm::sim::SimData data;
-        Check(qm::sim::ParseSimData(text, data));
-        qm::sim::SimTradeServer trade(data);
-        qm::sim::SimServerOptions options;
-        options.certFile = cert_.certFile;
-        options.keyFile = cert_.keyFile;
-        Check(trade.Start(options));
-        std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices;
-        const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
-                                               qm::sim::SimPriceRole::Information};
-        const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
-        for (int slot = 0; slot < 3; ++slot) {
-            qm::sim::SimPriceOptions price;
-            price.role = roles[slot];
-            price.updatesPerSecond = slot == 0 ? kUpdatesPerSecond : 0;
-            price.countedStamps = true;
-            price.onPriceUpdate = [this](const std::string&, int32_t sequence) {
-                times_->ns[size_t(sequence) % kSequences].store(NowNs(), std::memory_order_relaxed);
-                times_->sent.fetch_add(1, std::memory_order_relaxed);
-            };
-            prices.push_back(std::make_unique<qm::sim::SimPriceServer>(data, price));
-            Check(prices.back()->Start());
-            trade.Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices.back()->Port()}});
-        }
-        const uint16_t port = trade.Port();
-        if (::write(portFd, &port, sizeof port) != ssize_t(sizeof port))
-            Fail("the terminal did not take the trade port");
-        ::close(portFd);
-        std::vector<pollfd> fds;
-        for (;;) {
-            fds.clear();
-            trade.AddPollFds(fds);
-            for (const auto& server : prices)
-                server->AddPollFds(fds);
-            (void)::poll(fds.data(), fds.size(), 1);
-            trade.Poll();
-            for (const auto& server : prices)
-                server->Poll();
-        }
-    }
-
-    qm::testsupport::TestPki pki_;
-    qm::testsupport::TestCert cert_;
-    SendTimes* times_ = nullptr;
-    pid_t pid_ = -1;
-    uint16_t tradePort_ = 0;
-};
-
-class SilentLogin : public TLoginStatusSink {
-  public:
-    void SetStatus(const char*, int32_t) override {}
-    void SetProgress(TLoginStep) override {}
-    void CloseLoggedIn() override {}
-    bool ShowLogin(const char*, bool, bool) override { return false; }
-    void OnLoginRequest() override {}
-    bool IsDemoLogin() const override { return false; }
-};
-
 // Four Price Info windows tiled so that every row is painted, each showing
 // one page of 100 of the 400 products. With a broker, the terminal logs in
 // and takes the products and their prices from it; without one, the
 // products are made here and the updates written into the store.
 class Desk {
   public:
-    explicit Desk(Broker* broker)
+    explicit Desk(BenchPriceBroker* broker)
         : broker_(broker), changedNs_(kProducts, 0), firstPaintNs_(kProducts, 0), paintedSeq_(kProducts, 0)
     {
-        App();
+        PriceBenchApp("bench_pricelist");
         if (broker_)
-            LogIn();
+            folder_ = LogInToBenchBroker(*broker_, dialog_, "bench-pricelist");
         else
             MakeProducts();
         area_ = std::make_unique<QMdiArea>();
@@ -330,7 +118,7 @@ class Desk {
             window->ShowFirstPage();
             std::vector<std::string> codes;
             for (int r = 0; r < kRowsPerPage; ++r)
-                codes.push_back(Code(page * kRowsPerPage + r));
+                codes.push_back(BenchCode(page * kRowsPerPage + r));
             window->ReplacePageProducts(codes, std::to_string(page + 1));
             window->ShowTree(false);
             window->Show();
@@ -373,14 +161,14 @@ class Desk {
         QTimer poll;
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(1);
-        const int64_t startNs = NowNs();
+        const int64_t startNs = BenchNowNs();
         int64_t written = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (broker_) {
-                PollLinks();
+                PollBenchLinks();
             } else {
                 // A late tick writes what fell due meanwhile, at most a second's worth.
-                const int64_t due = (NowNs() - startNs) * kUpdatesPerSecond / 1000000000;
+                const int64_t due = (BenchNowNs() - startNs) * kUpdatesPerSecond / 1000000000;
                 for (int64_t i = 0; i < std::min<int64_t>(due - written, kUpdatesPerSecond); ++i)
                     WriteUpdate();
                 written = due;
@@ -403,13 +191,6 @@ class Desk {
     std::vector<int64_t> latenciesNs;
 
   private:
-    static void PollLinks()
-    {
-        CliPoll();
-        PollPriceData();
-        PollLongPriceData();
-    }
-
     // The main window's waking: a step when a watched socket wakes the loop
     // (queued, as its poll timer runs it), the streams taken at the frame,
     // and the timer check restarted by every step.
@@ -423,7 +204,7 @@ class Desk {
         wake.setInterval(0);
         qm::wm::LoopWaker* waker = nullptr;
         const auto step = [&] {
-            PollLinks();
+            PollBenchLinks();
             PollDataChg();
             waker->Watch(MainLoopSockets());
             check.start();
@@ -437,36 +218,6 @@ class Desk {
         loopWaker.Clear();
     }
 
-    void LogIn()
-    {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("qm-bench-pricelist-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        SetRegRoot("quelmont");
-        qm::testing::ResetSession();
-        LoginStatusSink = &dialog_;
-        InstallLoginReq();
-        InstallPriceLogin();
-        InitPriceData();
-        InitLongPriceData();
-        CliCallInit();
-        char password[] = "secret01";
-        const std::string host = "127.0.0.1:" + std::to_string(broker_->TradePort());
-        SetLoginHosts(host.c_str(), "", "", "USER01", password, false, false, "", -1, false);
-        LoginRequest = kLoginRequestPending;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(UserLoginStatus == UserStatus::LoggedIn &&
-                 LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn && ProductDataComplete == 1)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                std::fprintf(stderr, "bench_pricelist: the login to the loopback broker did not finish\n");
-                std::exit(1);
-            }
-            PollLinks();
-            ::usleep(1000);
-        }
-    }
-
     void MakeProducts()
     {
         InitPriceData();
@@ -475,7 +226,7 @@ class Desk {
         TradeClassList->AddRecord(tradeClass);
         for (int i = 0; i < kProducts; ++i) {
             TProduct p{};
-            qm::CopyCode(p.ProductCode, Code(i).c_str());
+            qm::CopyCode(p.ProductCode, BenchCode(i).c_str());
             qm::CopyCode(p.InstrumentCode, "HSI");
             p.ProductType = kProdFuture;
             p.TickSize = 1;
@@ -488,7 +239,7 @@ class Desk {
     void FirstQuotes()
     {
         for (int i = 0; i < kProducts; ++i) {
-            TProduct* p = FindProduct(Code(i).c_str());
+            TProduct* p = FindProduct(BenchCode(i).c_str());
             p->BidPrice[0] = 20000 + i;
             p->BidQty[0] = 1;
             p->AskPrice[0] = 20001 + i;
@@ -501,49 +252,33 @@ class Desk {
     {
         const int index = int(random_() % kProducts);
         char key[kCodeSize];
-        qm::CopyCode(key, Code(index).c_str());
+        qm::CopyCode(key, BenchCode(index).c_str());
         TProduct* p = PriceList->FindRecordForUpdate(key);
         p->BidPrice[0] += 1;
         p->Volume += 1;
-        changedNs_[size_t(index)] = NowNs();
+        changedNs_[size_t(index)] = BenchNowNs();
         updates_ += measuring_ ? 1 : 0;
     }
-
-    // Marks the paints of a grid's views, so that the cell texts asked for
-    // while painting are told apart from those the table reads to decide
-    // what to repaint.
-    class PaintMark : public QObject {
-      public:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() != QEvent::Paint || painting)
-                return false; // the paint itself, sent again below
-            painting = true;
-            QCoreApplication::sendEvent(watched, event);
-            painting = false;
-            return true;
-        }
-        static inline bool painting = false;
-    };
 
     // Wraps the grid's cell text event: the first paint of a product's row
     // after its update gives the latency; every data cell painted is counted.
     void Watch(TPriceTbl& table)
     {
         qm::gui::Grid* grid = table.Grid();
-        grid->viewport()->installEventFilter(&paintMark_);
+        grid->viewport()->installEventFilter(&benchPaintMark_);
         for (QAbstractScrollArea* view : grid->findChildren<QAbstractScrollArea*>()) // the fixed parts
-            view->viewport()->installEventFilter(&paintMark_);
+            view->viewport()->installEventFilter(&benchPaintMark_);
         auto inner = grid->OnGetCellText;
         grid->OnGetCellText = [this, inner, &table](int col, int row) {
-            if (measuring_ && PaintMark::painting && row >= 1 && size_t(row) <= table.Products().size()) {
+            if (measuring_ && BenchPaintMark::painting && row >= 1 &&
+                size_t(row) <= table.Products().size()) {
                 ++cellPaints;
                 const std::string& code = table.Products()[size_t(row - 1)];
-                const auto index = size_t(ProductIndex(code));
+                const auto index = size_t(BenchProductIndex(code));
                 if (broker_)
                     TimeBrokerUpdate(code, index);
                 else if (changedNs_[index] > firstPaintNs_[index]) {
-                    latenciesNs.push_back(NowNs() - changedNs_[index]);
+                    latenciesNs.push_back(BenchNowNs() - changedNs_[index]);
                     firstPaintNs_[index] = changedNs_[index];
                 }
             }
@@ -560,17 +295,17 @@ class Desk {
             return;
         const int64_t sent = broker_->SentNs(p->UpdateSeq);
         if (sent > 0)
-            latenciesNs.push_back(NowNs() - sent);
+            latenciesNs.push_back(BenchNowNs() - sent);
         paintedSeq_[index] = p->UpdateSeq;
     }
 
-    Broker* broker_;
-    PaintMark paintMark_;
+    BenchPriceBroker* broker_;
+    BenchPaintMark benchPaintMark_;
     bool measuring_ = false;
     int64_t sentBefore_ = 0;
     int64_t updates_ = 0;
     std::filesystem::path folder_;
-    SilentLogin dialog_;
+    BenchSilentLogin dialog_;
     std::vector<int64_t> changedNs_;
     std::vector<int64_t> firstPaintNs_;
     std::vector<int32_t> paintedSeq_;
@@ -579,54 +314,19 @@ class Desk {
     std::mt19937 random_{42};
 };
 
-// Warms up, then runs the burst for the run's seconds and reports.
-void MeasureBurst(benchmark::State& state, Desk& desk, Polls polls)
-{
-    desk.Run(2000, polls); // warm up: caches, fonts, allocator
-    // Room for every latency of the run, touched now, so that the memory
-    // growth measured is the terminal's.
-    desk.latenciesNs.resize(size_t(state.max_iterations) * 4000);
-    desk.latenciesNs.clear();
-    desk.StartMeasuring();
-    const int64_t rssBefore = ResidentKb();
-    const int64_t heapBefore = HeapInUseKb();
-    double cpu = 0;
-    int64_t wakes = 0;
-    for (auto _ : state) {
-        const double before = CpuSeconds();
-        const int64_t wakesBefore = Wakes();
-        desk.Run(1000, polls);
-        cpu += CpuSeconds() - before;
-        wakes += Wakes() - wakesBefore;
-    }
-    const double seconds = double(state.iterations());
-    state.counters["cpu_ms_per_s"] = cpu * 1000 / seconds;
-    state.counters["wakes_per_s"] = double(wakes) / seconds;
-    state.counters["paint_p50_ms"] = Percentile(desk.latenciesNs, 0.50) / 1e6;
-    state.counters["paint_p99_ms"] = Percentile(desk.latenciesNs, 0.99) / 1e6;
-    state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
-    state.counters["cell_paints_per_update"] =
-        double(desk.cellPaints) / double(std::max<int64_t>(desk.Updates(), 1));
-    state.counters["rss_growth_kb"] = double(ResidentKb() - rssBefore);
-    state.counters["heap_growth_kb"] = double(HeapInUseKb() - heapBefore);
-    // What of the growth is free memory the allocator kept for reuse.
-    ::malloc_trim(0);
-    state.counters["rss_trimmed_kb"] = double(ResidentKb() - rssBefore);
-}
-
 // One iteration is one second of the burst.
 void BM_PriceListFromBroker(benchmark::State& state, Polls polls)
 {
-    Broker broker;
+    BenchPriceBroker broker(kProducts, kUpdatesPerSecond);
     Desk desk(&broker);
     MeasureBurst(state, desk, polls);
 }
 BENCHMARK_CAPTURE(BM_PriceListFromBroker, loop_waker, Polls::LoopWaker)
-    ->Iterations(BenchSeconds())
+    ->Iterations(PriceBenchSeconds())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_PriceListFromBroker, millisecond_poll, Polls::EveryMillisecond)
-    ->Iterations(BenchSeconds())
+    ->Iterations(PriceBenchSeconds())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -635,6 +335,6 @@ void BM_PriceListBurst(benchmark::State& state)
     Desk desk(nullptr);
     MeasureBurst(state, desk, Polls::EveryMillisecond);
 }
-BENCHMARK(BM_PriceListBurst)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PriceListBurst)->Iterations(PriceBenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -395,10 +395,17 @@ void TVQChartCategoryTbl::RepaintQuotes()
         handled = true;
         if (const TProduct* product = FindProduct(codes[i].c_str());
             product && product->StaticTime != 0 && product->StaticTime >= staticRepaintTime_) {
+            // New static data: the first two columns (code and name) too.
             textChanged_ = true;
             staticRepaintTime_ = product->StaticTime + 1;
+            for (int32_t col = 0; col < std::min(grid->ColCount(), 2); ++col)
+                grid->RepaintCell(col, row);
         }
-        grid->RepaintRow(row);
+        // The code and name cells change with static data only; a value
+        // cell is painted again when its text moved.
+        for (int32_t col = 0; col < grid->ColCount(); ++col)
+            if (const int32_t id = ColumnIdAt(col); id != 0 && id != 1)
+                grid->RepaintCellIfTextChanged(col, row);
     }
     if (!handled)
         return;
