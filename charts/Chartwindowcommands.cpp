@@ -341,17 +341,17 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"mnuChartPriceAuto", C, txt::Auto}},
     {kAll, {"mnuChartPrice5", C, txt::N5Levels}},
     {kAll, {"mnuChartPrice10", C, txt::N10Levels}},
-    // Window 1's view commands.
-    {kW1, {"pmnBlackStyle", C, txt::BlackStyle}},
-    {kW1, {"pmnWhiteStyle", C, txt::WhiteStyle}},
-    {kW1, {"pmnClassicStyle", C, txt::ClassicStyle}},
+    // The view commands.
+    {kAll, {"pmnBlackStyle", C, txt::BlackStyle}},
+    {kAll, {"pmnWhiteStyle", C, txt::WhiteStyle}},
+    {kAll, {"pmnClassicStyle", C, txt::ClassicStyle}},
     {kNot2, {"pmnTradeLog", C, txt::ShowTradeFlag}},
-    {kW1, {"mnuShowBuySell", C, txt::ChartOrder}},
-    {kW1, {"btnBS", H, txt::ChartOrder}},
-    {kW1, {"mnuShowChartHint", C, txt::ShowChartDataBox}},
-    {kW1, {"mnuShowTool", C, txt::TitleToolBar}},
-    {kW1, {"mnuDisplayDayLine", C, txt::DisplayDayLine}},
-    {kW1, {"btnRefresh", H, txt::RefreshChart}},
+    {kAll, {"mnuShowBuySell", C, txt::ChartOrder}},
+    {kAll, {"btnBS", H, txt::ChartOrder}},
+    {kAll, {"mnuShowChartHint", C, txt::ShowChartDataBox}},
+    {kAll, {"mnuShowTool", C, txt::TitleToolBar}},
+    {kAll, {"mnuDisplayDayLine", C, txt::DisplayDayLine}},
+    {kAll, {"btnRefresh", H, txt::RefreshChart}},
     // Files, printing, the engine's dialogs and the bar switches.
     {kAll, {"pmnSaveorPrint", C, txt::ChartSaveOrPrint}},
     {kAll, {"pmnSave", C, txt::Save}},
@@ -421,6 +421,8 @@ constexpr std::string_view kKeptCaptions[] = {
     "mnuSellBullBear", "N0", "mnuChangeOrder", "mnuDeleteOrder", "mnuActivateOrder", "mnuInactivateOrder",
     "mnuOrderLog", "mnuOrderReport", "mnuSplitBulkAction", "mnuBulkDeleteAll", "mnuBulkDeleteSide",
     "mnuBulkActivateAll", "mnuBulkActivateSide", "mnuBulkInactivateAll", "mnuBulkInactivateSide",
+    // The chart-object and RECORD menus keep their design captions.
+    "pmnChtProperty", "pmnChartDel", "pmnMainChartProperty", "pmnRMSubwin", "pmnCopyAll",
     // Tool buttons that show their letters.
     "btnAddUserDefine", "btnAddFileDataChart", "btnCnlsFinder", "btnPrint", "btnSave", "btnSaveData",
     // Window 1's title buttons show their letters.

@@ -141,10 +141,8 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
     BuildDepthMenu();
     if (kind_ != TChartWindowKind::Plain)
         BuildTradeLogItem();
-    if (kind_ == TChartWindowKind::Pro)
-        BuildViewCommands();
+    BuildViewCommands();
     BuildToolCommands();
-    frame_.ChartWidget()->SetPopupMenus(pmChartStyle_, nullptr);
     TNewVQChart& chart = *frame_.Chart();
     chart.OnSelectDone = [this] {
         ResetDrawTools();

@@ -56,7 +56,7 @@ class TChartCommandSet : public QObject {
     // ticked, in a window that has it.
     bool TradeMarksWanted() const;
 
-    // Window 1's view commands.
+    // The view commands.
     // The classic style: white, bars only, without tool bar, tabs, status
     // bar, title buttons or quote panel; a second click does nothing.
     void EnterClassicStyle();

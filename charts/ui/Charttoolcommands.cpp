@@ -18,6 +18,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Printing.h"
 
 #include <QtGui/QAction>
@@ -71,6 +72,33 @@ void TChartCommandSet::BuildToolCommands()
             Button("btnAddUserDefine")->hide();
         }
     }
+
+    // The menu the chart pops up over a drawn object or a selected chart.
+    QMenu* property = NewMenu("pmChartProperty", nullptr);
+    NewItem(property, "pmnChtProperty", [this] {
+        Chart()->OnImageDblClick();
+    })->setText(QStringLiteral("ChtProperty"));
+    Forwarder(property, "pmnChartDel", "btnEraser2")->setText(QStringLiteral("ChartDel"));
+    NewItem(property, "pmnMainChartProperty", [this] {
+        (void)Chart()->ChartCommand(1, false, 3);
+    })->setText(QStringLiteral("Property"));
+    NewItem(property, "pmnRMSubwin", [this] {
+        TNewVQChart& chart = *Chart();
+        if (chart.Graph->SelectedSubwin >= 0)
+            chart.RemoveSubwin(chart.Graph->SelectedSubwin);
+        frame_.ChartWidget()->Redraw();
+    })->setText(QStringLiteral("Remove Subwin"));
+    frame_.ChartWidget()->SetPopupMenus(pmChartStyle_, property);
+
+    // The RECORD page's menu: the whole grid to the clipboard.
+    qm::gui::Grid* record = frame_.RecordGrid();
+    QMenu* recordMenu = NewMenu("pmRecord", nullptr);
+    NewItem(recordMenu, "pmnCopyAll", [record] {
+        record->CopyToClipboard();
+    })->setText(QStringLiteral("Copy"));
+    record->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(record, &QWidget::customContextMenuRequested, this,
+            [recordMenu, record](const QPoint& at) { recordMenu->popup(record->mapToGlobal(at)); });
 
     // Bar Setting: the switches of the window's bars.
     QMenu* bars = NewMenu("pmnBarSetting", pmChartStyle_);
@@ -154,7 +182,7 @@ void TChartCommandSet::PrintChart()
         return;
     const QImage picture = frame_.ChartWidget()->RenderedPicture();
     const qm::gui::PrintResult result =
-        qm::gui::PrintPage(frame_.window()->windowTitle(), [&picture](QPainter& painter) {
+        qm::gui::PrintPage(frame_.parentWidget()->windowTitle(), [&picture](QPainter& painter) {
             const QPaintDevice& printer = *painter.device();
             const TChartPrintRect area =
                 ChartPrintRect(printer.logicalDpiX(), printer.logicalDpiY(), picture.height());

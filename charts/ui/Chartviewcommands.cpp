@@ -1,4 +1,4 @@
-// The view commands: window 1's classic style and the black and white
+// The view commands: the classic style and the black and white
 // styles that leave it, the done-trade marks ("Show Trader", also window
 // 3's), the chart-order marks, the day line of the style drop-down, the
 // chart's data box and the title buttons beside the product box.

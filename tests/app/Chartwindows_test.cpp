@@ -2057,3 +2057,29 @@ TEST_F(ChartWindows, RefreshReloadsOnceTheCrossHairBarPassedItsMarkAndAfterAProd
         EXPECT_TRUE(refresh().first) << code;
     }
 }
+
+TEST_F(ChartWindows, WindowsTwoAndThreeSwitchTheWhiteAndBlackStylesWithTheirMarks)
+{
+    TChartFrame* plain = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    TChartFrame* trading = ChartFrameOf(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    for (TChartFrame* frame : {plain, trading}) {
+        ASSERT_TRUE(frame);
+        Enter(*frame, "HSIZ6");
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+        const TNewVQChartGraph& graph = *frame->Chart()->Graph;
+        const int kind = int(frame->Commands().Kind());
+        struct Step {
+            const char* item;
+            int32_t background;
+            bool hollow;
+        };
+        for (const Step& step : {Step{"pmnWhiteStyle", 0xFFFFFF, false}, Step{"pmnBlackStyle", 0, true}}) {
+            frame->Commands().Item(step.item)->trigger();
+            EXPECT_EQ(graph.GetBackgroundColor(), step.background) << kind << " " << step.item;
+            EXPECT_EQ(graph.GetHollowBar(), step.hollow ? -1 : 1) << kind << " " << step.item;
+            EXPECT_EQ(IsTicked(*frame, "pmnHollowBar"), step.hollow) << kind << " " << step.item;
+            for (std::string_view style : ColourStyleItems())
+                EXPECT_EQ(IsTicked(*frame, style), style == step.item) << kind << " " << style;
+        }
+    }
+}
