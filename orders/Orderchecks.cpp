@@ -473,8 +473,8 @@ bool CheckOrderPrice(const TCheckPrompt& prompt, const std::string& priceText, c
     return sell != 0 || buy != 0 || prompt.Ask(Text(txt::NoMarketPriceContinue));
 }
 
-bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
-                   bool zeroAllowed)
+bool CheckOrderQtyLimit(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                        bool zeroAllowed, int64_t* qty)
 {
     const double scale = GetTradeClassMultiplier(product);
     if (!IsScaledQtyText(qtyText, scale))
@@ -494,6 +494,17 @@ bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const
         if (!prompt.Ask(text))
             return false;
     }
+    *qty = q;
+    return true;
+}
+
+bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                   bool zeroAllowed)
+{
+    int64_t q = 0;
+    if (!CheckOrderQtyLimit(prompt, qtyText, product, zeroAllowed, &q))
+        return false;
+    const int64_t lot = product.LotSize != 0 ? product.LotSize : 1;
     if (q % lot != 0)
         return prompt.Refuse(Text(txt::NotInBoardLot));
     return true;

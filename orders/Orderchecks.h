@@ -58,6 +58,10 @@ int32_t ClampIntEdit(std::string& text, bool* clamped = nullptr);
 // the text is the scaled integer itself.
 bool CheckOrderPrice(const TCheckPrompt& prompt, const std::string& priceText, const TProduct& product,
                      bool scaled);
+// Quantity validity and the quantity limit confirmation; `qty` is the
+// quantity read.
+bool CheckOrderQtyLimit(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                        bool zeroAllowed, int64_t* qty);
 // Quantity validity, the quantity limit confirmation and the board lot.
 bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
                    bool zeroAllowed);

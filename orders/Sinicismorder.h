@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Textids.h"
+#include "orders/Orderbuild.h"
 
 #include <cstdint>
 #include <string>
@@ -66,3 +67,28 @@ TSiniOrderControls SiniOrderControlsFor(const TSiniOrderState& state);
 // the book side it starts from is empty.
 bool SiniHitJoinPrice(const TProduct& product, char side, int32_t kind, const std::string& ticksText,
                       int32_t* price);
+
+// What the normal tab holds for a send.
+struct TSiniOrderInput {
+    std::string accNo; // the account box
+    std::string prodCode;
+    bool validityEnabled = false;
+    int32_t validity = 0;
+    time_t specDate = 0; // local midnight of the picked date
+    TFieldText price;
+    std::string qty;
+    bool auction = false;
+    bool market = false; // shown and ticked
+    bool stop = false;
+    int32_t stopIndex = 0;
+    std::string stopPrice;
+    bool tPlus1 = false; // shown and ticked
+    bool inactive = false;
+};
+
+// The normal tab's checks in their order, each refusal or question in a box
+// of the prompt's caption; true when the order may be built.
+bool CheckSiniOrderInputs(const TCheckPrompt& prompt, const TSiniOrderInput& input);
+// The normal tab as the order builder reads it: a plain order of the entry
+// forms (no reference), with its auction, market and stop choices.
+TOrderEntryValues SiniEntryValues(const TSiniOrderInput& input);
