@@ -78,6 +78,9 @@ struct TCloudState {
     std::string link2008, link2025, link2028, link2029, link2030, link3001, link3005, link3006;
     std::string webApiBase;
     bool hasWebApiLink = false;
+    // The option windows take their market, instrument and month lists from
+    // the web-API base's option menu; fixed at user login until the next.
+    bool optionWebMode = false;
     std::string externalIp;
     // The upgrade offer of the new profile; taken only from a verified answer.
     std::string upgradeVersion, upgradeAction, upgradeLink;

@@ -168,9 +168,9 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
     } else if (verb == "web") {
         in >> control.target >> control.fault;
         const std::string& fault = control.fault;
-        if (control.target == "untrusted"
-                ? fault == "on" || fault == "off"
-                : control.target.rfind('/', 0) == 0 && (fault == "nojson" || fault == "off")) {
+        if (control.target == "untrusted" ? fault == "on" || fault == "off"
+                                          : control.target.rfind('/', 0) == 0 &&
+                                                (fault == "nojson" || fault == "nodata" || fault == "off")) {
             control.value = fault == "on";
             return true;
         }
@@ -184,8 +184,9 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             control.value = value;
             return true;
         }
-        error =
-            "web <path> refuse <code> <message> | nojson | slow <ms 0-600000> | off, or web untrusted on|off";
+        error = "web <path> refuse <code> <message> | nojson | nodata | slow <ms 0-600000> | off, or web "
+                "untrusted "
+                "on|off";
     } else {
         return false;
     }

@@ -42,6 +42,7 @@
 //                                       with that result_code and result_msg
 //   web <path> nojson | slow <ms> | off  an answer that is not JSON, the usual
 //                                       answer after a while, or the usual again
+//   web <path> nodata                   a plain success whose "data" is empty
 //   web untrusted on|off                the web service shows a certificate the
 //                                       terminal does not trust, or its own again
 //

@@ -70,6 +70,8 @@ std::string SimControls::Apply(const SimControl& control)
             web_->QueueSwitch(control.target, std::nullopt);
         } else if (control.fault == "nojson") {
             web_->QueueSwitch(control.target, FaultAnswer(SimWebFault::BadJson));
+        } else if (control.fault == "nodata") {
+            web_->QueueSwitch(control.target, TextAnswer(kSimNoDataAnswer));
         } else if (control.fault == "slow") {
             web_->QueueSwitch(control.target, SlowAnswer(static_cast<int>(control.value)));
         } else {

@@ -7,6 +7,7 @@
 #include "sim/Simzip.h"
 
 #include "sim/Simchart.h"
+#include "sim/Simoptionmenu.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <ctime>
 #include <utility>
 
+#include "core/Cipherkeys.h"
 #include "core/Kvtsslsock.h"
 
 namespace qm::sim {
@@ -562,6 +564,12 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer.body = R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"updateTime":"2026-12-11 08:00:00",)"
                       R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers","3":"Harbour Capital"},)"
                       R"("idList":{"12":"1","13":"1","20":"2","21":"3","22":"3"}}})";
+    } else if (EndsWith(path, "/product/optionsMenu")) {
+        const CipherKeys keys = DefaultCipherKeys();
+        answer.body = SimOptionsMenuAnswer(options_.products, keys.program_key, keys.program_iv);
+        answer.contentType = "text/plain";
+    } else if (Contains(path, "/product/optionsProduct/")) {
+        answer.body = SimOptionsSeriesAnswer(options_.products, path);
     } else if (EndsWith(path, "/disclaimer.php")) {
         answer.body = "<html><body>Sim disclaimer " + QueryValue(request.query, "langid") + "</body></html>";
         answer.contentType = "text/html";

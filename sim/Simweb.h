@@ -108,6 +108,10 @@ inline SimWebSwitch FaultAnswer(SimWebFault fault)
     return s;
 }
 
+// A success without data, plain JSON whose first key is "data" (so the
+// terminal reads it without deciphering).
+constexpr const char* kSimNoDataAnswer = R"({"data":[],"resultCode":0,"resultMsg":"SUCCESS"})";
+
 // The service's own refusal: {"result_code":code,"result_msg":message}.
 SimWebSwitch RefusalAnswer(int32_t code, const std::string& message);
 

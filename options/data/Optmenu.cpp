@@ -205,6 +205,7 @@ void TOptMenu::LoadInstruments(const std::string& path, const std::string& marke
             }
             DebugPrint("InstList : %d", static_cast<int>(instruments.size()));
             instrumentListText_ = qm::PrintJson(list);
+            instrumentsReload = true;
         }
         break;
     }
@@ -243,6 +244,7 @@ void TOptMenu::LoadProductDates(const std::string& instrumentItem, int32_t busin
         if (current)
             months.push_back(item->valuestring);
     }
+    monthsReload = true;
 }
 
 bool TOptMenu::ParseSeries(const std::string& reply)

@@ -84,6 +84,8 @@ class TOptMenu {
     std::vector<TOptCodeListData> series;
     std::string underlying;
     bool marketsLoaded = false, instrumentsLoaded = false, monthsLoaded = false, seriesLoaded = false;
+    // The window refills its boxes from the instruments or from the months.
+    bool instrumentsReload = false, monthsReload = false;
 
     // Shows the deciphering failure to the user (a message box); unset: none.
     std::function<void(const std::string& text)> showError;

@@ -234,6 +234,18 @@ void TOptPriceTbl::SetSeries(const char* instrument, int year, int month, int da
     Load(true);
 }
 
+std::string TOptPriceTbl::MonthText() const
+{
+    if (year_ == 0 && month_ == 0)
+        return "";
+    char text[24];
+    if (day_ != 0)
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d", year_ % 10000, month_ % 100, day_ % 100);
+    else
+        std::snprintf(text, sizeof text, "%04d/%02d", year_ % 10000, month_ % 100);
+    return text;
+}
+
 void TOptPriceTbl::Reload()
 {
     Load(false);
@@ -269,8 +281,32 @@ void TOptPriceTbl::Subscribe(const std::string& code)
     subscribed_.push_back(code);
 }
 
+void TOptPriceTbl::CollectWebStrikes()
+{
+    if (instrument_.empty())
+        return;
+    if (!webUnderlying_.empty() && (year_ != 0 || month_ != 0))
+        underlying_ = webUnderlying_;
+    char key[kCodeSize];
+    qm::CopyCode(key, instrument_.c_str());
+    const TInstrument* inst = InstList != nullptr ? InstList->FindRecord(key) : nullptr;
+    const int32_t decimals = inst != nullptr ? inst->Decimals : 0;
+    for (const TOptCodeListData& strike : web_->series) {
+        TOptCode row{};
+        std::memcpy(row.key, strike.key.data(), std::min(strike.key.size(), sizeof row.key));
+        std::memcpy(row.call, strike.callCode.data(), std::min(strike.callCode.size(), sizeof row.call));
+        std::memcpy(row.put, strike.putCode.data(), std::min(strike.putCode.size(), sizeof row.put));
+        row.strike = PriceTextToInt(strike.strikeText, decimals);
+        all_.push_back(row);
+    }
+}
+
 void TOptPriceTbl::CollectStrikes()
 {
+    if (web_ != nullptr) {
+        CollectWebStrikes();
+        return;
+    }
     if (PriceList == nullptr || instrument_.empty())
         return;
     for (int32_t i = 0; i < PriceList->Count(); ++i) {
@@ -672,6 +708,39 @@ void TOptPriceTbl::PollPositions()
     }
     if (painted)
         PaintSummary();
+}
+
+TOptCellColours TOptPriceTbl::CellColours(int col, int row) const
+{
+    constexpr uint32_t black = 0, white = OptRgb(255, 255, 255), red = OptRgb(255, 0, 0),
+                       green = OptRgb(0, 128, 0), blue = OptRgb(0, 0, 255), yellow = OptRgb(255, 255, 0);
+    const uint32_t strikeText = blackStyle_ ? OptRgb(0, 153, 227) : black;
+    const uint32_t strikeCell = blackStyle_ ? black : OptRgb(192, 220, 192);
+    const uint32_t headerCell = blackStyle_ ? OptRgb(34, 51, 34) : white;
+    const int strike = columns_[ocStrike];
+    const auto isRole = [&](std::initializer_list<TOptColumn> roles) {
+        return std::any_of(roles.begin(), roles.end(), [&](TOptColumn r) { return columns_[r] == col; });
+    };
+    const bool bid = isRole({ocCallBid, ocCallBidQty, ocPutBid, ocPutBidQty});
+    const bool ask = isRole({ocCallAsk, ocCallAskQty, ocPutAsk, ocPutAskQty});
+    if (row < kOptUnderlyingRow)
+        return {kOptColourNone, kOptColourNone};
+    if (col == strike)
+        return {strikeText, strikeCell};
+    if (row == kOptUnderlyingRow) {
+        if (col > strike)
+            return {blackStyle_ ? white : black, blackStyle_ ? OptRgb(34, 51, 34) : OptRgb(166, 202, 240)};
+        if (bid)
+            return {green, headerCell};
+        if (ask)
+            return {red, headerCell};
+        return {blackStyle_ ? white : black, headerCell};
+    }
+    if (bid)
+        return {blackStyle_ ? green : blue, kOptColourNone};
+    if (ask)
+        return {red, kOptColourNone};
+    return {blackStyle_ ? yellow : black, kOptColourNone};
 }
 
 int TOptPriceTbl::GetCellProduct(int col, int row, std::string& code) const

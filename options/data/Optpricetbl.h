@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Vcltimer.h"
+#include "options/data/Optmenu.h"
 
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,18 @@ constexpr int kOptModeOptParm = 1;
 constexpr int kOptModePosParm = 2;
 constexpr int kOptModeSimple = 3;
 
+// A cell's colours as 0x00BBGGRR; kOptColourNone leaves the grid's own (the
+// row bands of the data rows).
+struct TOptCellColours {
+    uint32_t font;
+    uint32_t background;
+};
+constexpr uint32_t kOptColourNone = 0x1FFFFFFF;
+constexpr uint32_t OptRgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
 class TOptPriceTbl {
   public:
     explicit TOptPriceTbl(TOptPriceGridPort& grid, int initialMode = kOptModePrice);
@@ -96,6 +109,13 @@ class TOptPriceTbl {
     // The grid column of a role; -1 when the mode has none.
     int ColumnOf(TOptColumn role) const { return columns_[role]; }
 
+    // Web mode: the strikes come from the menu's series list (the window's,
+    // it outlives the table's use of it) and the underlying from its reply;
+    // null: the market-data store's option products.
+    void SetWebMenu(const TOptMenu* menu) { web_ = menu; }
+    bool WebMode() const { return web_ != nullptr; }
+    void SetWebUnderlying(const std::string& code) { webUnderlying_ = code.substr(0, 16); }
+    const std::string& WebUnderlying() const { return webUnderlying_; }
     // Stores the series and loads it, centred at the money.
     void SetSeries(const char* instrument, int year, int month, int day);
     // Loads the series again without centring.
@@ -103,6 +123,11 @@ class TOptPriceTbl {
     void SetRates(double interestRate, double dividendYield);
     void SetAtTheMoneyMode(bool on, bool reload);
     void SetEnterOrderMode(bool on) { enterOrderMode_ = on; }
+    // Black style: light text on black, the strikes in blue.
+    void SetBlackStyle(bool on) { blackStyle_ = on; }
+    bool BlackStyle() const { return blackStyle_; }
+    // The colours the grid paints a cell with in the current style.
+    TOptCellColours CellColours(int col, int row) const;
 
     void RefreshAll(bool recompute);
     // The three price steps of the window's poll and its position step.
@@ -125,6 +150,9 @@ class TOptPriceTbl {
     void CellAction(int col, int row);
 
     const std::string& Underlying() const { return underlying_; }
+    const std::string& Instrument() const { return instrument_; }
+    // The series month: "yyyy/mm", "yyyy/mm/dd" with a day, "" without.
+    std::string MonthText() const;
     const std::vector<TOptCode>& Strikes() const { return all_; }
     const std::vector<TOptCode>& Shown() const { return shown_; }
     bool ReloadPending() const { return reloadPending_; }
@@ -140,6 +168,7 @@ class TOptPriceTbl {
   private:
     void Load(bool centre);
     void CollectStrikes();
+    void CollectWebStrikes();
     void ReleaseAll();
     void Subscribe(const std::string& code);
     // Index of the first strike above the underlying's reference price; -1
@@ -160,12 +189,15 @@ class TOptPriceTbl {
     std::string instrument_;
     int year_ = 0, month_ = 0, day_ = 0;
     std::string underlying_;
+    const TOptMenu* web_ = nullptr;
+    std::string webUnderlying_;
     std::vector<TOptCode> all_;
     std::vector<TOptCode> shown_;
     std::vector<std::string> subscribed_;
     std::vector<uint8_t> callMarks_, putMarks_;
     bool underlyingChanged_ = false;
     bool enterOrderMode_ = false;
+    bool blackStyle_ = false;
     bool atTheMoneyMode_ = true;
     bool atTheMoneyPending_ = false;
     bool reloadPending_ = false;

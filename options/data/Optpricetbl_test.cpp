@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -334,6 +335,80 @@ TEST_F(OptPriceTblTest, CellActions)
     EXPECT_EQ(market[1].side, 'B');
     EXPECT_EQ(market[1].qty, 2);
     EXPECT_EQ(filled.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Web mode: the strikes, codes and order come from the menu's series list,
+// the strike texts read with the instrument's decimals; the underlying is
+// the reply's; a series without instrument shows nothing.
+TEST_F(OptPriceTblTest, WebSeriesComesFromTheMenuList)
+{
+    AddInstrument("HSI", 2);
+    AddFuture("HSIZ6", 2, 10050);
+    TOptMenu menu;
+    for (const auto& [key, call, put, text, value] :
+         std::vector<std::tuple<const char*, const char*, const char*, const char*, double>>{
+             {"    98.5", "HSI9850L6", "HSI9850X6", "98.5", 98.5},
+             {"     100", "HSI10000L6", "", "100", 100},
+             {"  102.25", "", "HSI10225X6", "102.25", 102.25}})
+        menu.series.push_back({key, call, "", put, "", text, value});
+    TOptPriceTbl table(grid_);
+    table.SetWebMenu(&menu);
+    table.SetWebUnderlying("HSIZ6");
+    table.SetSeries("HSI", 2026, 12, 0);
+    ASSERT_EQ(table.Shown().size(), 3u);
+    EXPECT_EQ(table.Underlying(), "HSIZ6");
+    const std::vector<int32_t> strikes{table.Shown()[0].strike, table.Shown()[1].strike,
+                                       table.Shown()[2].strike};
+    EXPECT_EQ(strikes, (std::vector<int32_t>{9850, 10000, 10225}));
+    EXPECT_EQ(std::string(table.Shown()[0].key, 8), "    98.5");
+    EXPECT_EQ(std::string(table.Shown()[1].call), "HSI10000L6");
+    EXPECT_EQ(table.Shown()[1].put[0], 0);
+    EXPECT_EQ(table.MonthText(), "2026/12");
+
+    table.SetSeries("", 0, 0, 0);
+    EXPECT_TRUE(table.Shown().empty());
+    EXPECT_EQ(table.MonthText(), "");
+}
+
+// The colours of the header row, the strikes and the data cells in both
+// styles; the data rows' backgrounds are the grid's bands.
+TEST_F(OptPriceTblTest, CellColoursFollowTheStyle)
+{
+    TOptPriceTbl table(grid_);
+    struct Case {
+        bool black;
+        TOptColumn role;
+        int row;
+        uint32_t font, background;
+    };
+    const uint32_t none = kOptColourNone, header = OptRgb(34, 51, 34), white = OptRgb(255, 255, 255);
+    const Case cases[] = {
+        {false, ocCallBid, kOptUnderlyingRow, OptRgb(0, 128, 0), white},
+        {true, ocCallBid, kOptUnderlyingRow, OptRgb(0, 128, 0), header},
+        {false, ocCallAsk, kOptUnderlyingRow, OptRgb(255, 0, 0), white},
+        {false, ocCallLast, kOptUnderlyingRow, 0, white},
+        {true, ocCallLast, kOptUnderlyingRow, white, header},
+        {false, ocPutBidQty, kOptUnderlyingRow, 0, OptRgb(166, 202, 240)},
+        {true, ocPutLast, kOptUnderlyingRow, white, header},
+        {false, ocStrike, kOptUnderlyingRow, 0, OptRgb(192, 220, 192)},
+        {true, ocStrike, kOptFixedRows, OptRgb(0, 153, 227), 0},
+        {false, ocCallBid, kOptFixedRows, OptRgb(0, 0, 255), none},
+        {true, ocPutBid, kOptFixedRows, OptRgb(0, 128, 0), none},
+        {true, ocPutAsk, kOptFixedRows, OptRgb(255, 0, 0), none},
+        {true, ocCallLast, kOptFixedRows, OptRgb(255, 255, 0), none},
+        {false, ocCallLast, kOptFixedRows, 0, none},
+        {true, ocCallLast, 1, none, none},
+    };
+    for (const Case& c : cases) {
+        table.SetBlackStyle(c.black);
+        const TOptCellColours colours = table.CellColours(table.ColumnOf(c.role), c.row);
+        EXPECT_EQ(colours.font, c.font) << c.role << " row " << c.row << " black " << c.black;
+        EXPECT_EQ(colours.background, c.background) << c.role << " row " << c.row << " black " << c.black;
+    }
 }
 
 } // namespace

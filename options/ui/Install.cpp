@@ -4,6 +4,7 @@
 #include "options/ui/Menuitems.h"
 #include "options/ui/Optionpayoutbox.h"
 #include "options/ui/Optpricebox.h"
+#include "options/ui/Optpricesel.h"
 #include "options/ui/Rtbox.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -14,6 +15,7 @@ void InstallOptionsUi(qm::Installation& program)
     AddOptionsMenuItems(program);
     static const bool registered = [] {
         TfrmOptPrice::Register();
+        TfrmOptPriceSel::Register();
         TfrmOptionPayOut::Register();
         TfrmRT::Register();
         return true;

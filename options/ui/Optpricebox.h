@@ -1,14 +1,18 @@
-// The deziva devevo window: an option series of the market-data store
-// chosen by instrument and month, shown by the option price table, with the
-// column-mode buttons, the at-the-money and enter-order switches and the
-// manual underlying price.
+// The deziva devevo window: an option series chosen by market, instrument
+// and month, shown by the option price table, with the column-mode buttons,
+// the at-the-money and enter-order switches, the product lock, the quote
+// buttons and the manual underlying price. Its lists come from the
+// market-data store, or in web mode (fixed at login) from the option menu
+// of the broker's product service, driven by the data-change poll.
 #pragma once
 
+#include "options/data/Optmenu.h"
 #include "options/data/Optpricetbl.h"
 #include "platform/gui/Form.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,8 +20,15 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
+class QTimer;
+class TRegIniFile;
 
+namespace qm {
+class CurlRequest;
+}
 namespace qm::gui {
 class Grid;
 }
@@ -34,45 +45,110 @@ class TfrmOptPrice : public qm::gui::Form {
     void PriceReadyUpdate();
     void PollDataChg();
     void UpdateLanguage();
-    // Selects the series of an option product.
+    // Selects the series of an option product, even when locked.
     void OpenOptPrice(const std::string& product);
+    // A product handed over by a linked window: options only, not while locked.
+    void SelectProduct(const std::string& product, bool optionsOnly, bool force);
+    void SaveSettings(TRegIniFile& file, std::string_view section);
+    void LoadSettings(TRegIniFile& file, std::string_view section);
 
     // --- Commands --------------------------------------------------------------
-    // The instrument lists of the store; the user's choices are kept.
+    // The lists again (level 0 or 1: from the markets, 2 the instruments and
+    // months, 3 the months); in web mode then one cascade step.
+    void OnAccountLoaded(int level);
+    // Non-web mode: the instruments of the store with their months.
     void FillInstruments();
     void SelectSeries(const std::string& instrument, int32_t month);
     void SetColumnMode(int mode);
     // Stores the typed underlying price as the manual one (empty clears it).
     void InputUnderlying();
+    // Shows the series of the three boxes (Reload).
+    void ShowBoxSeries();
+    // The series selector on the table's series; its choice is shown.
+    void SelectSeriesFromDialog();
+    void ShowChosenSeries(const std::string& instrument, const std::string& month);
+    void SetLocked(bool locked);
+    bool Locked() const { return locked_; }
+    // The quote request dialog, or a quote request at once, for the product
+    // of the current cell; both quote buttons rest 2 s after either.
+    void QuoteRequest(bool direct);
+    void SetBlackStyle(bool on);
 
+    bool WebMode() const { return webMode_; }
+    TOptMenu& Menu() { return menu_; }
     TOptPriceTbl& Table() { return *table_; }
 
+    QComboBox* cboMarketCode;
     QComboBox* cboInstrument;
     QComboBox* cboMonth;
+    QPushButton* btnConfirm;
+    QPushButton* btnSelectSeries;
+    QLabel* txtOptSeries;
+    QLabel* pnlLoading;
     QPushButton* btnPriceMode;
     QPushButton* btnOptParmMode;
     QPushButton* btnPosParmMode;
     QPushButton* btnEasyMode;
     QCheckBox* chkATM;
     QCheckBox* chkEnterOrder;
+    QPushButton* btnLock;
+    QPushButton* btnQuoteReq;
+    QPushButton* btnQuoteQuest;
     QLineEdit* txtInputUL;
     QPushButton* btnInputUL;
+    QLabel* lblOptProdCode;
     QLabel* lblDetail;
     qm::gui::Grid* tblOptPrice;
+    QMenu* popTbl;
+    QAction* mnuLock;
+    QAction* mnuSetBackColor;
+    QAction* mnuAutoSizeCol;
+    QTimer* Timer1;
 
   private:
     class GridCells;
     void FillMonths();
     void UserChangedSeries();
+    void ClearSeries();
     void SetCaptionText();
     void ApplyRights();
     // The header blocks and the summary cell span their columns.
     void MergeHeaders();
     void AutoSize();
 
+    // Web mode.
+    std::string CachePath() const;
+    void LoadOptionsMenu();
+    void RequestOptionsProduct(const std::string& instrument, const std::string& month);
+    void StartOptionsRequest(const std::string& url);
+    void OnCurlDone(const char* body, size_t length);
+    void OnCurlError(int code, long responseCode);
+    void AfterSeriesParsed();
+    void FillWebMarkets();
+    void FillWebInstruments();
+    void FillWebMonths();
+    void MarketChanged(bool user);
+    void InstrumentChanged(bool user);
+    void MonthChanged(bool user);
+    void CascadeStep();
+    std::string ItemText(const std::string& code, const std::string (&names)[3]) const;
+    void SetBoxText(QComboBox* box, const QString& text);
+
     std::unique_ptr<GridCells> cells_;
     std::unique_ptr<TOptPriceTbl> table_;
     bool filling_ = false; // the program is changing the combo boxes
     TVclIntervalTimer autoSizeTimer_;
     std::vector<std::pair<int, int>> merged_;
+
+    bool webMode_ = false;
+    TOptMenu menu_;
+    std::unique_ptr<qm::CurlRequest> request_;
+    bool menuNeeded_ = false;
+    bool autoAdvance_ = false;
+    bool confirmEnabled_ = false;
+    bool seriesPending_ = false;
+    std::string pendingInstrument_, pendingMonth_;
+    bool locked_ = true;
+    bool blackStyle_ = false;
+    bool handingOver_ = false; // this window's own hand-over reaches it too
 };

@@ -1,9 +1,11 @@
 #include "options/ui/Rtbox.h"
 
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Pricedata.h"
+#include "options/data/Optstorelists.h"
 #include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanout.h"
@@ -56,8 +58,21 @@ void TfrmRT::Register()
     RegisterWindowClass<TfrmRT>({.required = {Right::RealTimeWindow}});
     Answer<PollDataChgEvent, TfrmRT>([](TfrmRT& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<PriceReadyEvent, TfrmRT>([](TfrmRT& w, PriceReadyEvent&) {
-        w.FillInstruments();
+        if (!MachineOptions.NewPriceTree)
+            w.FillInstruments();
+        w.SelectInstrument();
         w.Table().Rebuild();
+    });
+    Answer<TradeClassListReadyEvent, TfrmRT>([](TfrmRT& w, TradeClassListReadyEvent&) {
+        if (MachineOptions.NewPriceTree)
+            w.FillInstruments();
+    });
+    Answer<TradeClassLoadedEvent, TfrmRT>([](TfrmRT& w, TradeClassLoadedEvent& e) {
+        if (e.tradeClass != nullptr &&
+            qm::CodeText(e.tradeClass->InstrumentCode) == w.cboInstCode->currentText().toStdString()) {
+            w.FillMonths();
+            w.ShowBoard();
+        }
     });
     Answer<AccountLoadedEvent, TfrmRT>([](TfrmRT& w, AccountLoadedEvent&) { w.Table().Rebuild(); });
     Answer<LanguageEvent, TfrmRT>([](TfrmRT& w, LanguageEvent&) { w.UpdateTexts(); });
@@ -102,7 +117,7 @@ TfrmRT::TfrmRT(QWidget* owner)
     };
     QObject::connect(cboInstCode, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) {
-            FillMonths();
+            SelectInstrument();
             ShowBoard();
         }
     });
@@ -129,7 +144,9 @@ void TfrmRT::FillInstruments()
 {
     const QString kept = cboInstCode->currentText();
     std::vector<std::string> codes;
-    for (int32_t i = 0; PriceList != nullptr && i < PriceList->Count(); ++i) {
+    if (MachineOptions.NewPriceTree)
+        codes = OptStoreTradeClasses();
+    for (int32_t i = 0; !MachineOptions.NewPriceTree && PriceList != nullptr && i < PriceList->Count(); ++i) {
         const TProduct& p = *PriceList->At(i);
         const std::string code = qm::CodeText(p.InstrumentCode);
         if (IsOptionType(p.ProductType) && !code.empty() &&
@@ -143,8 +160,23 @@ void TfrmRT::FillInstruments()
     const int index = cboInstCode->findText(kept);
     cboInstCode->setCurrentIndex(index >= 0 ? index : (cboInstCode->count() > 0 ? 0 : -1));
     filling_ = false;
-    FillMonths();
+    SelectInstrument();
     ShowBoard();
+}
+
+void TfrmRT::SelectInstrument()
+{
+    const std::string instrument = cboInstCode->currentText().toStdString();
+    if (instrument.empty())
+        return;
+    if (MachineOptions.NewPriceTree && !RequestTradeClassProducts(instrument.c_str())) {
+        // The months follow when the store reports the products loaded.
+        filling_ = true;
+        cboMonth->clear();
+        filling_ = false;
+        return;
+    }
+    FillMonths();
 }
 
 void TfrmRT::FillMonths()
@@ -191,7 +223,7 @@ void TfrmRT::ShowProduct(const std::string& product)
     cboInstCode->setCurrentIndex(
         cboInstCode->findText(QString::fromStdString(qm::CodeText(p->InstrumentCode))));
     filling_ = false;
-    FillMonths();
+    SelectInstrument();
     filling_ = true;
     cboMonth->setCurrentIndex(cboMonth->findText(QString::fromStdString(RTMonthText(*p))));
     filling_ = false;

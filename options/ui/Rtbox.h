@@ -25,6 +25,9 @@ class TfrmRT : public qm::gui::Form {
     static void Register();
 
     void FillInstruments();
+    // The months of the chosen instrument; with products loaded on demand,
+    // once the store holds them (asked for once per instrument).
+    void SelectInstrument();
     void FillMonths();
     void ShowBoard();
     void ShowProduct(const std::string& product);

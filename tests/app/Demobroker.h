@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,13 +42,17 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
     {
         const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
+        commands_ = settings_.Path() + "/sim-commands.txt";
+        std::ofstream(commands_).flush();
         sim_ = std::make_unique<qm::testsupport::SimProcess>(
             QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
                                                      "--key", cert.keyFile, "--trade-port", "0", "--web-port",
-                                                     "0", "--price-rate", "0"});
+                                                     "0", "--price-rate", "0", "--commands", commands_});
         unsigned port = 0;
         const std::string line = sim_->ReadLine();
         ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
+        if (const size_t web = line.find(" web="); web != std::string::npos)
+            webHost_ = line.substr(web + 5, line.find(' ', web + 5) - web - 5);
         const std::string host = "127.0.0.1:" + std::to_string(port);
         InstallProgramOnce();
         programArea_ = qm::gui::MdiArea();
@@ -78,6 +83,12 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
         qm::testing::ResetSession();
         SetBrokerCaFile("");
     }
+    // A line for the sim's command file (sim/Simcommand.h).
+    void SimCommand(const std::string& line) const
+    {
+        std::ofstream file(commands_, std::ios::app);
+        file << line << '\n';
+    }
     // After the folders were installed again, before the login.
     virtual void Reinstalled() {}
 
@@ -98,6 +109,8 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
     qm::testing::TempSettingsDir settings_;
     qm::testsupport::TestPki pki_;
     std::unique_ptr<qm::testsupport::SimProcess> sim_;
+    std::string commands_;
+    std::string webHost_; // "127.0.0.1:P" of the sim's web service
     qm::testsupport::QuietLoginDialog dialog_;
     QMdiArea area_;
     QMdiArea* programArea_ = nullptr;

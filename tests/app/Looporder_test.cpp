@@ -147,7 +147,7 @@ TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
         InstalledSharedWindows(),
         (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList", "LoanCallMVList",
                "LoanCallMRList", "FinanInspector", "ToolKit", "PriceTree", "PriceAlertSetting", "AETradeConf",
-               "AETradeRepConf", "ReqApiSvrCtrl", "ReqApiCliCtrl"}));
+               "AETradeRepConf", "ReqApiSvrCtrl", "ReqApiCliCtrl", "OptPriceSel"}));
 }
 
 // The preference dialog's pages after its General page.

@@ -12,9 +12,11 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,21 +25,26 @@
 #include "accounts/ui/Accbox.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Acmapping.h"
+#include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "options/ui/Optionpayoutbox.h"
 #include "options/ui/Optpricebox.h"
+#include "options/ui/Optpricesel.h"
 #include "options/ui/Rtbox.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Demobroker.h"
 #include "tests/app/Programfixture.h"
@@ -65,6 +72,11 @@ bool OptionWindowsPoll(const std::function<bool()>& done)
 
 // The program installed, DEMO1 logged in to the demo broker.
 class OptionWindowsProgram : public qm::apptest::DemoBrokerProgram {};
+
+std::string OptCodeText(const char (&field)[16])
+{
+    return std::string(field, strnlen(field, sizeof field));
+}
 
 bool HoldsProduct(const char* code)
 {
@@ -113,6 +125,95 @@ TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheCl
     EXPECT_EQ(orders[0].substr(0, 15), "1 HSI20000L7 S ");
 }
 
+// A user's choice in a combo box of the window.
+void ChooseItem(QComboBox* box, const char* text)
+{
+    const int index = box->findText(QString::fromUtf8(text));
+    ASSERT_GE(index, 0) << text;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Web mode: the sim's enciphered option menu fills the market, instrument
+// and month boxes, the series comes from the service, Reload shows it and
+// the series is kept for the next window, which asks no more.
+TEST_F(OptionWindowsProgram, WebModeWalksTheServiceMenuToTheSeries)
+{
+    ASSERT_TRUE(OptionWindowsPoll([] { return HoldsProduct("HSI21000X7") && HoldsProduct("HSIZ6"); }));
+    ASSERT_FALSE(webHost_.empty());
+    const TCloudState cloudBefore = CloudState;
+    const std::string dataBefore = GetDataFolder();
+    SetDataFolder(settings_.Path());
+    CloudState.optionWebMode = true;
+    CloudState.webApiBase = "https://" + webHost_ + "/api/";
+    TOptMenu::EraseSeriesCache();
+
+    frmMain->MenuItem("mnuOptPrice")->trigger();
+    auto* window = qm::wm::LatestWindow<TfrmOptPrice>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->WebMode());
+    ASSERT_TRUE(OptionWindowsPoll([&] {
+        return window->cboMarketCode->findText(QStringLiteral("FUTX")) >= 0;
+    })) << "the deciphered menu lists the market";
+    EXPECT_TRUE(std::filesystem::exists(TOptMenu::CacheFileName(settings_.Path(), LoginSystemId)));
+    ChooseItem(window->cboMarketCode, "FUTX");
+    ASSERT_TRUE(
+        OptionWindowsPoll([&] { return window->cboInstrument->findText(QStringLiteral("HSI")) >= 0; }));
+    ChooseItem(window->cboInstrument, "HSI");
+    ASSERT_TRUE(
+        OptionWindowsPoll([&] { return window->cboMonth->findText(QStringLiteral("2026/12")) >= 0; }));
+    ChooseItem(window->cboMonth, "2026/12");
+    ASSERT_TRUE(OptionWindowsPoll([&] { return window->btnConfirm->isEnabled(); })) << "the series arrives";
+    EXPECT_EQ(window->Menu().underlying, "HSIZ6");
+    window->btnConfirm->click();
+    TOptPriceTbl& table = window->Table();
+    EXPECT_EQ(table.Underlying(), "HSIZ6");
+    ASSERT_EQ(table.Shown().size(), 11u);
+    EXPECT_EQ(table.Shown().front().strike, 19000);
+    EXPECT_EQ(OptCodeText(table.Shown()[5].call), "HSI20000L7");
+    EXPECT_FALSE(TOptMenu::CachedSeries("HSI", "2026/12").empty()) << "kept until the next menu";
+
+    // A second window finds the fresh menu file and the kept series.
+    frmMain->MenuItem("mnuOptPrice")->trigger();
+    auto* second = qm::wm::LatestWindow<TfrmOptPrice>();
+    ASSERT_NE(second, window);
+    ASSERT_TRUE(OptionWindowsPoll([&] { return second->cboMarketCode->count() > 0; }));
+    ChooseItem(second->cboMarketCode, "FUTX");
+    ChooseItem(second->cboInstrument, "HSI");
+    ChooseItem(second->cboMonth, "2026/12");
+    EXPECT_TRUE(second->btnConfirm->isEnabled() || second->Menu().seriesLoaded) << "no request needed";
+    EXPECT_EQ(second->Menu().series.size(), 11u);
+
+    TOptMenu::EraseSeriesCache();
+    CloudState = cloudBefore;
+    SetDataFolder(dataBefore);
+}
+
+// The series selector works from the store whatever the mode: opened on
+// the window's series it preselects market, instrument and month, and
+// refuses what its lists do not hold.
+TEST_F(OptionWindowsProgram, SeriesSelectorChecksItsChoice)
+{
+    ASSERT_TRUE(OptionWindowsPoll([] { return HoldsProduct("HSI21000X7") && HoldsProduct("HSIZ6"); }));
+    TfrmOptPriceSel* selector = TfrmOptPriceSel::Instance();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector, TfrmOptPriceSel::Instance()) << "one for the program";
+    EXPECT_EQ(qm::wm::SharedWindow("OptPriceSel"), selector);
+    selector->Prepare("HSI", "2026/12");
+    ASSERT_TRUE(OptionWindowsPoll([selector] {
+        selector->OnTradeClassLoaded("HSI");
+        return selector->cboMonth->findText(QStringLiteral("2026/12")) >= 0;
+    }));
+    EXPECT_EQ(selector->cboMarketCode->currentText(), QStringLiteral("FUTX"));
+    EXPECT_EQ(selector->cboInstCode->currentText(), QStringLiteral("HSI"));
+    selector->cboMonth->setCurrentText(QStringLiteral("2026/12"));
+    EXPECT_TRUE(selector->Validate());
+    selector->cboMonth->setCurrentText(QStringLiteral("2024/05"));
+    EXPECT_FALSE(selector->Validate()) << "Invalid Month";
+    selector->cboInstCode->setCurrentText(QStringLiteral("NOPE"));
+    EXPECT_FALSE(selector->Validate()) << "Invalid Instrument";
+}
+
 TEST_F(OptionWindowsProgram, MarketRTShowsTheBoardOfTheMonth)
 {
     ASSERT_TRUE(OptionWindowsPoll([] { return HoldsProduct("HSI21000X7") && HoldsProduct("HSIZ6"); }));
@@ -121,7 +222,13 @@ TEST_F(OptionWindowsProgram, MarketRTShowsTheBoardOfTheMonth)
     item->trigger();
     auto* board = qm::wm::LatestWindow<TfrmRT>();
     ASSERT_NE(board, nullptr) << "DEMO1 holds right 100.7";
-    EXPECT_EQ(board->cboMonth->currentText(), QStringLiteral("2026/12"));
+    // Products load on demand: the instruments are the trade classes, and a
+    // chosen one lists its months once the store holds its products.
+    ASSERT_TRUE(MachineOptions.NewPriceTree);
+    board->cboInstCode->setCurrentIndex(board->cboInstCode->findText(QStringLiteral("HSI")));
+    ASSERT_TRUE(OptionWindowsPoll([board] {
+        return board->cboMonth->currentText() == QStringLiteral("2026/12");
+    })) << board->cboMonth->currentText().toStdString();
     EXPECT_EQ(board->Table().Underlying(), "HSIZ6");
     ASSERT_EQ(board->Table().Rows().size(), 11u);
     ASSERT_TRUE(OptionWindowsPoll([board] { return !board->tblRT->Cell(6, kRTFixedRows + 5).isEmpty(); }))

@@ -66,14 +66,12 @@ struct Waiting {
 };
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
-constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
-    {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
     {"TLoginAccountHooks.accessRefused",
      "each open Enter Order, small-style entry and easy order box listens while it is open"},
 };
