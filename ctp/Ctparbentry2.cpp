@@ -9,6 +9,7 @@
 
 #include "core/Clock.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "core/Textids.h"
 #include "ctp/Ctparbengine.h"
 #include "ctp/Ctparblegs.h"
@@ -17,8 +18,11 @@
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
 
 namespace {
 
@@ -63,16 +67,6 @@ bool Order2PairListExists()
 {
     const TCtpArbStore* store = CtpArbData();
     return store && store->PriceList;
-}
-
-bool Order2LiveDifferences(const TCTPArbPrice& pair, double* buyPD, double* sellPD)
-{
-    int32_t decX = 0;
-    int32_t decY = 0;
-    double tickX = 0;
-    double tickY = 0;
-    return pair.XProdCode[0] && pair.YProdCode[0] &&
-           CalcArbPriceDiff(pair, buyPD, sellPD, &decX, &decY, &tickX, &tickY) == 0;
 }
 
 // The plain text, or "<text> <shown>\n(<to> <target>)" when the tick box
@@ -191,7 +185,7 @@ TArbOrder2Outcome SendArbOrder2(const TArbOrder2Fields& fields, char side, int32
         double buyPD = 0;
         double sellPD = 0;
         if (!windowPair.XProdCode[0] || !windowPair.YProdCode[0] ||
-            !Order2LiveDifferences(CurrentArbPair(), &buyPD, &sellPD)) {
+            !ArbLiveDifferences(CurrentArbPair(), &buyPD, &sellPD)) {
             outcome.text = static_cast<int32_t>(txt::InvalidPriceProduct);
             return outcome;
         }
@@ -234,6 +228,16 @@ TArbQuickCaptions ArbQuickCaptions(double buyPD, double sellPD, double tick, con
     return c;
 }
 
+bool ArbLiveDifferences(const TCTPArbPrice& pair, double* buyPD, double* sellPD)
+{
+    int32_t decX = 0;
+    int32_t decY = 0;
+    double tickX = 0;
+    double tickY = 0;
+    return pair.XProdCode[0] && pair.YProdCode[0] &&
+           CalcArbPriceDiff(pair, buyPD, sellPD, &decX, &decY, &tickX, &tickY) == 0;
+}
+
 TArbQuickCaptions ArbPlainQuickCaptions()
 {
     return {GetLangText(txt::HitBuy), GetLangText(txt::JoinBuy), GetLangText(txt::HitSell),
@@ -252,7 +256,7 @@ bool ArbQuickCaptionsNow(const TCTPArbPrice& windowPair, const std::string& hitT
     }
     double buyPD = 0;
     double sellPD = 0;
-    if (!Order2LiveDifferences(current, &buyPD, &sellPD))
+    if (!ArbLiveDifferences(current, &buyPD, &sellPD))
         return false;
     const double tick = MinLegTickSize(windowPair.XProdCode, windowPair.YProdCode);
     *captions = ArbQuickCaptions(buyPD, sellPD, tick, hitTicks, joinTicks);
@@ -356,4 +360,115 @@ std::string ArbStepTicks(const std::string& ticks, bool up)
 std::string ArbStepPrice(const std::string& price, double tick, bool up)
 {
     return ArbRealText(std::strtod(price.c_str(), nullptr) + (up ? tick : -tick));
+}
+
+TSpreadOrder ArbSpreadOrderOf(const TCTPArbOrder& order)
+{
+    TSpreadOrder spread{};
+    const auto copy = [](char(&target)[17], const char* field, size_t size) {
+        std::memcpy(target, field, std::min(size, sizeof target - 1));
+    };
+    copy(spread.leg1Account, order.YAccNo, sizeof order.YAccNo);
+    copy(spread.leg2Account, order.XAccNo, sizeof order.XAccNo);
+    copy(spread.leg1Code, order.Pair.YProdCode, strnlen(order.Pair.YProdCode, sizeof order.Pair.YProdCode));
+    copy(spread.leg2Code, order.Pair.XProdCode, strnlen(order.Pair.XProdCode, sizeof order.Pair.XProdCode));
+    spread.side = order.Side;
+    spread.priceDiff = order.OrderPD;
+    spread.orderFirst = static_cast<uint8_t>(order.Pair.OrderFirst);
+    spread.leg1Qty = order.Pair.YQty;
+    spread.leg2Qty = order.Pair.XQty;
+    return spread;
+}
+
+TArbOwnClose ArbOwnCloseFor(const char* code)
+{
+    TArbOwnClose close;
+    const auto popup = [&close](TextId text) {
+        close.kind = TArbOwnClose::Popup;
+        close.text = GetLangText(text);
+        close.title = static_cast<int32_t>(txt::PositionCloseClosePosition);
+        return close;
+    };
+    if (ClientAcc.AccNo[0] == '\0')
+        return popup(txt::AccNotLoggedIn);
+    TAccPosList* positions = ClientAcc.AccPosList.get();
+    const TProduct* product = FindProduct(code);
+    if (!positions || !product)
+        return close;
+    if (product->ProductType == 0)
+        return popup(txt::ProductTradable);
+    char key[kCodeSize] = {};
+    std::strncpy(key, code, sizeof key);
+    const TAccPos* position = positions->FindRecord(key);
+    if (!position)
+        return close;
+    char side = 'B';
+    int64_t qty = 0;
+    int64_t amount = 0;
+    (void)GetNetPosition(*position, &side, &qty, &amount);
+    if (qty <= 0) {
+        close.kind = TArbOwnClose::MessageBox;
+        close.text = std::string(code) + GetLangText(txt::NoPositionToCloseWarning);
+        close.title = static_cast<int32_t>(txt::ClosePositionOrder);
+        return close;
+    }
+    if (OpenOrderQty(key, side) > 0)
+        return popup(txt::SomeOrdersToClose);
+    close.kind = TArbOwnClose::OrderEntry;
+    close.side = side == 'B' ? 'S' : 'B';
+    close.quantity = static_cast<int32_t>(qty);
+    return close;
+}
+
+bool ArbAccountExecutive()
+{
+    return HasRight(Right::Administrator);
+}
+
+TArbLegAccounts ArbLegAccountsOf(const TCTPArbPrice& pair, const std::string& accountBox, bool locked)
+{
+    TArbLegAccounts legs;
+    const bool ae = ArbAccountExecutive();
+    const std::string current = qm::CodeText(ClientAcc.AccNo);
+    const std::string acc = GetLangText(txt::Acc);
+    if (pair.YCodeType == kArbSourceCtp) {
+        legs.yLabel = "CTP " + acc;
+        const TCtpDataLink* data = CtpData();
+        if (data && data->SessionState >= 16) {
+            const CThostFtdcRspUserLoginField login = data->LoginRecord();
+            legs.yAccount = std::string(login.UserID, strnlen(login.UserID, sizeof login.UserID));
+            legs.redrawFigures = true;
+        } else {
+            legs.clearYPL = true;
+            legs.yAccount = GetLangText(txt::AccNotLoggedIn);
+            legs.yClose = GetLangText(txt::ArbCloseLong);
+            legs.yClose2 = GetLangText(txt::ArbCloseShort);
+        }
+    } else if (pair.YCodeType == kArbSourceOwn) {
+        legs.yLabel = acc;
+        if (!current.empty()) {
+            legs.yAccount = locked && ae ? accountBox : current;
+        } else {
+            legs.yAccount = locked ? accountBox : std::string(GetLangText(txt::AccNotLoggedIn));
+            legs.yClose = GetLangText(txt::LegClose);
+        }
+    }
+    if (!current.empty() && !ae) {
+        legs.setAccountBox = true;
+        legs.accountBox = current;
+    }
+    return legs;
+}
+
+TArbAccountControls ArbAccountControlsOf(const std::string& accountBox, bool locked)
+{
+    const bool ae = ArbAccountExecutive();
+    TArbAccountControls c;
+    c.lockEnabled = !accountBox.empty() && ae;
+    c.lockVisible = ae && !AccessedAsAE;
+    c.panelEnabled = ae || HasRight(Right::AccountList);
+    c.boxEnabled = !locked;
+    c.boxSilver = locked || !c.panelEnabled;
+    c.clickTradeEnabled = !ae;
+    return c;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ctp/Ctparb.h"
+#include "links/Replymsg.h"
 
 // The kinds of a spread order from the window (the order record's kind).
 enum TArbOrder2Kind : int32_t {
@@ -66,6 +67,10 @@ TArbOrder2Outcome SendArbOrder2(const TArbOrder2Fields& fields, char side, int32
 // The record the order buttons send, before its price difference is set.
 TCTPArbOrder BuildArbOrder2(const TArbOrder2Fields& fields, char side, int64_t lots,
                             const TCTPArbPrice& current, const TCTPArbPrice& windowPair);
+
+// The live buy and sell differences of a pair with both codes; false when
+// they cannot be computed.
+bool ArbLiveDifferences(const TCTPArbPrice& pair, double* buyPD, double* sellPD);
 
 // The price difference of a quick order `ticks` ticks away from the live
 // buy or sell difference.
@@ -137,3 +142,47 @@ TArbCtpClose ArbCtpCloseFor(const char* code, char direction);
 std::string ArbStepLots(const std::string& lots, bool up);
 std::string ArbStepTicks(const std::string& ticks, bool up);
 std::string ArbStepPrice(const std::string& price, double tick, bool up);
+
+// The spread order as its confirmation shows it (Leg 1 is the Y leg).
+TSpreadOrder ArbSpreadOrderOf(const TCTPArbOrder& order);
+
+// What an own leg's close button does: a refusal in the pop-up queue, a
+// message box, or the market order entry window on the opposite side of
+// the net position.
+struct TArbOwnClose {
+    enum Kind { Nothing, Popup, MessageBox, OrderEntry } kind = Nothing;
+    std::string text;
+    int32_t title = 0;
+    char side = 0; // 'S' closes a long position, 'B' a short one
+    int32_t quantity = 0;
+};
+TArbOwnClose ArbOwnCloseFor(const char* code);
+
+// The accounts of the two legs as the window shows them. The Y leg's
+// account is the futures login's user for a futures leg (or "Not Logged
+// in" before the login completed), else the current account, or the
+// locked account box of an account executive.
+struct TArbLegAccounts {
+    std::string yAccount;
+    std::string yLabel;
+    bool redrawFigures = false; // a futures leg whose session logged in
+    bool clearYPL = false;
+    std::string yClose;  // empty: the caption stays
+    std::string yClose2; // empty: the caption stays
+    bool setAccountBox = false;
+    std::string accountBox;
+};
+TArbLegAccounts ArbLegAccountsOf(const TCTPArbPrice& pair, const std::string& accountBox, bool locked);
+
+// Which account controls the user may touch.
+struct TArbAccountControls {
+    bool lockEnabled = false;
+    bool lockVisible = false;
+    bool panelEnabled = false;
+    bool boxEnabled = false;
+    bool boxSilver = false;
+    bool clickTradeEnabled = false;
+};
+TArbAccountControls ArbAccountControlsOf(const std::string& accountBox, bool locked);
+// An account executive, who may trade for any account.
+bool ArbAccountExecutive();

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "core/Textids.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctparbtestkit.h"
+#include "links/Clientacc.h"
 #include "links/Pricedata.h"
 
 namespace {
@@ -352,6 +355,164 @@ TEST(ArbOrder2Texts, StepsKeepLotsAboveZeroAndTicksUnbounded)
         EXPECT_EQ(c.step(c.from, c.up), c.to) << c.name;
     EXPECT_EQ(ArbStepPrice("0.3", 0.1, false), "0.2") << "the shortest text of the stepped value";
     EXPECT_EQ(ArbStepPrice("198", 0.2, true), "198.2");
+}
+
+// The leg closes, accounts and account controls, for the current account
+// ACC1 with its position and order lists.
+class ArbOrder2AccountTest : public ArbOrder2Test {
+  protected:
+    void SetUp() override
+    {
+        ArbOrder2Test::SetUp();
+        ASSERT_EQ(ClientAcc.CreateLists(10, 10, 100), 0);
+        std::memcpy(ClientAcc.AccNo, "ACC1", 4);
+    }
+    void TearDown() override
+    {
+        ClientAcc.FreeLists();
+        std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+        UserRights = {};
+        ArbOrder2Test::TearDown();
+    }
+    static void Position(const char* code, int32_t previous)
+    {
+        TAccPos position{};
+        position.PrevQty = previous;
+        qm::CopyCode(position.ProdCode, code);
+        ASSERT_GE(ClientAcc.AccPosList->AddRecord(position), 0);
+    }
+};
+
+TEST_F(ArbOrder2AccountTest, AnOwnLegClosesThroughTheMarketOrderEntryOnTheOtherSide)
+{
+    FindProduct("HSIQ")->ProductType = 0;
+    Position("HSIQ", 1);
+    Position("HSIX", -2);
+    Position("HSIY", 0);
+    struct Case {
+        const char* name;
+        const char* code;
+        TArbOwnClose::Kind kind;
+        std::string text;
+        char side;
+        int32_t quantity;
+    };
+    const Case cases[] = {
+        {"a short position is bought back", "HSIX", TArbOwnClose::OrderEntry, "", 'B', 2},
+        {"a flat position names its code", "HSIY", TArbOwnClose::MessageBox, "HSIYNo position to close!", 0,
+         0},
+        {"a product of type 0", "HSIQ", TArbOwnClose::Popup, GetLangText(txt::ProductTradable), 0, 0},
+        {"an unknown product", "NOPE", TArbOwnClose::Nothing, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TArbOwnClose close = ArbOwnCloseFor(c.code);
+        EXPECT_EQ(close.kind, c.kind) << c.name;
+        EXPECT_EQ(close.text, c.text) << c.name;
+        EXPECT_EQ(close.side, c.side) << c.name;
+        EXPECT_EQ(close.quantity, c.quantity) << c.name;
+    }
+
+    // A working buy order already covers the short position.
+    TAccOrder covering{};
+    qm::CopyCode(covering.ProdCode, "HSIX");
+    covering.OrderNo = 7;
+    covering.BuySell = 'B';
+    covering.Qty = 2;
+    ASSERT_GE(ClientAcc.AccOrderList->AddRecord(covering), 0);
+    EXPECT_EQ(ArbOwnCloseFor("HSIX").text, GetLangText(txt::SomeOrdersToClose));
+
+    ClientAcc.AccNo[0] = '\0';
+    const TArbOwnClose noAccount = ArbOwnCloseFor("HSIX");
+    EXPECT_EQ(noAccount.text, GetLangText(txt::AccNotLoggedIn));
+    EXPECT_EQ(noAccount.title, Order2TextNo(txt::PositionCloseClosePosition));
+}
+
+TEST_F(ArbOrder2AccountTest, LegAccountsFollowTheSourceTheLockAndTheFuturesLogin)
+{
+    TCTPArbPrice futures = pair_;
+    futures.YCodeType = kArbSourceCtp;
+    CThostFtdcRspUserLoginField login{};
+    SetText(login.UserID, "DEMOF1");
+    data_->SetLoginRecord(login);
+    struct Case {
+        const char* name;
+        const TCTPArbPrice* pair;
+        bool ae;
+        bool locked;
+        uint8_t ctpState;
+        const char* yAccount;
+        const char* yLabel;
+        bool setBox;
+    };
+    const Case cases[] = {
+        {"own Y: the current account", &pair_, false, false, 0, "ACC1", "Acc", true},
+        {"own Y: an AE's locked box", &pair_, true, true, 0, "AE9", "Acc", false},
+        {"own Y: a lock without the AE right", &pair_, false, true, 0, "ACC1", "Acc", true},
+        {"futures Y before the login", &futures, false, false, 15, "Not Logged in", "CTP Acc", true},
+        {"futures Y once logged in", &futures, true, false, 16, "DEMOF1", "CTP Acc", false},
+    };
+    for (const Case& c : cases) {
+        SetRight(Right::Administrator, c.ae);
+        data_->SessionState = c.ctpState;
+        const TArbLegAccounts legs = ArbLegAccountsOf(*c.pair, "AE9", c.locked);
+        EXPECT_EQ(legs.yAccount, c.yAccount) << c.name;
+        EXPECT_EQ(legs.yLabel, c.yLabel) << c.name;
+        EXPECT_EQ(legs.setAccountBox, c.setBox) << c.name;
+    }
+    SetRight(Right::Administrator, false);
+    data_->SessionState = 0;
+    const TArbLegAccounts before = ArbLegAccountsOf(futures, "ACC1", false);
+    EXPECT_TRUE(before.clearYPL);
+    EXPECT_EQ(before.yClose + "/" + before.yClose2, "CloseL/CloseS");
+
+    ClientAcc.AccNo[0] = '\0';
+    const TArbLegAccounts none = ArbLegAccountsOf(pair_, "", false);
+    EXPECT_EQ(none.yAccount, "Not Logged in");
+    EXPECT_EQ(none.yClose, "Close");
+    EXPECT_FALSE(none.setAccountBox);
+}
+
+TEST_F(ArbOrder2AccountTest, AccountControlsByRights)
+{
+    struct Case {
+        const char* name;
+        bool ae;
+        bool accountList;
+        const char* box;
+        bool locked;
+        TArbAccountControls want;
+    };
+    const Case cases[] = {
+        {"a client types nowhere", false, false, "ACC1", false, {false, false, false, true, true, true}},
+        {"a multi-account client picks", false, true, "ACC1", false, {false, false, true, true, false, true}},
+        {"an AE with a typed account", true, false, "ACC1", false, {true, true, true, true, false, false}},
+        {"an AE's locked box is silver", true, false, "ACC1", true, {true, true, true, false, true, false}},
+        {"an AE with an empty box", true, false, "", false, {false, true, true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SetRight(Right::Administrator, c.ae);
+        SetRight(Right::AccountList, c.accountList);
+        const TArbAccountControls got = ArbAccountControlsOf(c.box, c.locked);
+        EXPECT_EQ(got.lockEnabled, c.want.lockEnabled) << c.name;
+        EXPECT_EQ(got.lockVisible, c.want.lockVisible) << c.name;
+        EXPECT_EQ(got.panelEnabled, c.want.panelEnabled) << c.name;
+        EXPECT_EQ(got.boxEnabled, c.want.boxEnabled) << c.name;
+        EXPECT_EQ(got.boxSilver, c.want.boxSilver) << c.name;
+        EXPECT_EQ(got.clickTradeEnabled, c.want.clickTradeEnabled) << c.name;
+    }
+}
+
+TEST_F(ArbOrder2Test, TheConfirmationShowsLeg1AsTheYLeg)
+{
+    ASSERT_TRUE(Send('1', kArbOrder2Limit, false).order.OrderNo != 0);
+    ASSERT_EQ(confirmed_.size(), 1u);
+    const TSpreadOrder shown = ArbSpreadOrderOf(confirmed_[0]);
+    EXPECT_STREQ(shown.leg1Code, "HSIY");
+    EXPECT_STREQ(shown.leg2Code, "HSIX");
+    EXPECT_EQ(shown.leg1Qty, 3);
+    EXPECT_EQ(shown.leg2Qty, 2);
+    EXPECT_EQ(shown.side, '1');
+    EXPECT_DOUBLE_EQ(shown.priceDiff, 150);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ctp/Ctparb.h"
+#include "shell/ui/Entrypoints.h"
 
 // Mode 1 adds the pair, mode 2 changes the selected one; the first window
 // that answers takes it and the walk stops.
@@ -25,3 +26,16 @@ constexpr int32_t kArbPairChange = 2;
 // Nothing for any other mode, nor when no such window is open.
 void SendArbPairToWindows(int32_t mode, const TCTPArbPrice& pair);
 void BroadcastArbPair(const TCTPArbPrice& pair);
+
+// A window class that keeps a pair list takes the edit box's pair: added,
+// or changed in place of its selected one; the walk stops there.
+template <class W> void AnswerArbPairToWindows()
+{
+    qm::wm::Answer<ArbPairToWindowsEvent, W>([](W& w, ArbPairToWindowsEvent& e) {
+        if (e.mode == kArbPairAdd)
+            w.AddPair(e.pair);
+        else
+            w.ChangePair(e.pair);
+        e.stop = true;
+    });
+}

@@ -31,6 +31,7 @@
 #include "ctp/Ctpsubscribe.h"
 #include "ctp/Ctptratime.h"
 #include "ctp/ui/Ctparborderbox.h"
+#include "ctp/ui/Ctparbshared.h"
 #include "ctp/ui/Ctpgridcontrol.h"
 #include "ctp/ui/Ctpsteps.h"
 #include "ctp/ui/Ctptratimebox.h"
@@ -43,7 +44,6 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
-#include "services/Webopeners.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -58,22 +58,6 @@ constexpr const char* kDefaultBreakText = "1000";
 void SetUpArbOrderEntry(qm::gui::Form& form)
 {
     static_cast<TfrmCtpArbOrderEntry&>(form).Setup();
-}
-
-QLineEdit* NewEntryBox(const char* name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-// A label never narrower than its text.
-QLabel* NewEntryLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    return label;
 }
 
 std::string BoxText(const QLineEdit* box)
@@ -173,9 +157,7 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    btnHelp = new qm::gui::CaptionButtons(this);
-    btnHelp->Add("?", QString());
-    btnHelp->OnClick = [](int, bool) { OpenWebHelp("help=15010000"); };
+    btnHelp = NewArbHelpButton(this);
     layout->addWidget(btnHelp, 0, Qt::AlignRight);
 
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -185,7 +167,7 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     auto* pairs = new QWidget(split);
     auto* pairsLayout = new QVBoxLayout(pairs);
     pairsLayout->setContentsMargins(0, 0, 0, 0);
-    lblArbPrice = NewEntryLabel("lblArbPrice", pairs);
+    lblArbPrice = NewArbEntryLabel("lblArbPrice", pairs);
     tblArbitrage = new qm::gui::Grid(pairs);
     tblArbitrage->setObjectName("tblArbitrage");
     pairsLayout->addWidget(lblArbPrice);
@@ -201,7 +183,7 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     auto* ordersLayout = new QVBoxLayout(pnlArbitrageOrders);
     ordersLayout->setContentsMargins(0, 0, 0, 0);
     auto* orderHead = new QHBoxLayout();
-    lblArbOrderCaption = NewEntryLabel("lblArbOrderCaption", pnlArbitrageOrders);
+    lblArbOrderCaption = NewArbEntryLabel("lblArbOrderCaption", pnlArbitrageOrders);
     btnDeleteOrder = new QPushButton(pnlArbitrageOrders);
     btnDeleteOrder->setObjectName("btnDeleteOrder");
     btnDeleteAllOrder = new QPushButton(pnlArbitrageOrders);
@@ -284,22 +266,22 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
 
-    lblTips = NewEntryLabel("lblTips", pnlInput);
+    lblTips = NewArbEntryLabel("lblTips", pnlInput);
     grid->addWidget(lblTips, 0, 0, 1, 8);
 
     // Row 1: the codes, with their click-trade buttons, M and ER.
-    lblYId = NewEntryLabel("lblYId", pnlInput);
-    txtYId = NewEntryBox("txtYId", pnlInput);
+    lblYId = NewArbEntryLabel("lblYId", pnlInput);
+    txtYId = NewArbEntryBox("txtYId", pnlInput);
     btnYShowClick = new QPushButton("Y", pnlInput);
     btnYShowClick->setObjectName("btnYShowClick");
-    lblXId = NewEntryLabel("lblXId", pnlInput);
-    txtXId = NewEntryBox("txtXId", pnlInput);
+    lblXId = NewArbEntryLabel("lblXId", pnlInput);
+    txtXId = NewArbEntryBox("txtXId", pnlInput);
     btnXShowClick = new QPushButton("X", pnlInput);
     btnXShowClick->setObjectName("btnXShowClick");
-    lblAMath = NewEntryLabel("lblAMath", pnlInput);
-    txtAMath = NewEntryBox("txtAMath", pnlInput);
-    lblccy = NewEntryLabel("lblccy", pnlInput);
-    txtCcy = NewEntryBox("txtCcy", pnlInput);
+    lblAMath = NewArbEntryLabel("lblAMath", pnlInput);
+    txtAMath = NewArbEntryBox("txtAMath", pnlInput);
+    lblccy = NewArbEntryLabel("lblccy", pnlInput);
+    txtCcy = NewArbEntryBox("txtCcy", pnlInput);
     for (QLineEdit* code : {txtYId, txtXId})
         code->setMaxLength(30);
     grid->addWidget(lblYId, 1, 0);
@@ -314,16 +296,16 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->addWidget(txtCcy, 1, 9);
 
     // Row 2: the ratios and offsets.
-    lblBQty = NewEntryLabel("lblBQty", pnlInput);
-    txtYQty = NewEntryBox("txtYQty", pnlInput);
-    lblAQty = NewEntryLabel("lblAQty", pnlInput);
-    txtXQty = NewEntryBox("txtXQty", pnlInput);
-    lblTickSize = NewEntryLabel("lblTickSize", pnlInput);
-    txtTickSize = NewEntryBox("txtTickSize", pnlInput);
-    lblTickSize1 = NewEntryLabel("lblTickSize1", pnlInput);
-    txtTickSize1 = NewEntryBox("txtTickSize1", pnlInput);
-    lblYTickSizeTip = NewEntryLabel("lblYTickSizeTip", pnlInput);
-    lblXTickSizeTip = NewEntryLabel("lblXTickSizeTip", pnlInput);
+    lblBQty = NewArbEntryLabel("lblBQty", pnlInput);
+    txtYQty = NewArbEntryBox("txtYQty", pnlInput);
+    lblAQty = NewArbEntryLabel("lblAQty", pnlInput);
+    txtXQty = NewArbEntryBox("txtXQty", pnlInput);
+    lblTickSize = NewArbEntryLabel("lblTickSize", pnlInput);
+    txtTickSize = NewArbEntryBox("txtTickSize", pnlInput);
+    lblTickSize1 = NewArbEntryLabel("lblTickSize1", pnlInput);
+    txtTickSize1 = NewArbEntryBox("txtTickSize1", pnlInput);
+    lblYTickSizeTip = NewArbEntryLabel("lblYTickSizeTip", pnlInput);
+    lblXTickSizeTip = NewArbEntryLabel("lblXTickSizeTip", pnlInput);
     const auto stepped = [this](QLineEdit* box, auto onStep) {
         QToolButton* up = NewCtpStepButton("+", pnlInput);
         QToolButton* down = NewCtpStepButton("-", pnlInput);
@@ -343,10 +325,10 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->addWidget(lblXTickSizeTip, 3, 8);
 
     // Row 3: the change breaks and the order flags.
-    lblAutoDelOrder = NewEntryLabel("lblAutoDelOrder", pnlInput);
-    txtAutoDelOrdBreak = NewEntryBox("txtAutoDelOrdBreak", pnlInput);
-    lblXTimeBreak = NewEntryLabel("lblXTimeBreak", pnlInput);
-    txtXTimeBreak = NewEntryBox("txtXTimeBreak", pnlInput);
+    lblAutoDelOrder = NewArbEntryLabel("lblAutoDelOrder", pnlInput);
+    txtAutoDelOrdBreak = NewArbEntryBox("txtAutoDelOrdBreak", pnlInput);
+    lblXTimeBreak = NewArbEntryLabel("lblXTimeBreak", pnlInput);
+    txtXTimeBreak = NewArbEntryBox("txtXTimeBreak", pnlInput);
     txtAutoDelOrdBreak->setText(kDefaultBreakText);
     txtXTimeBreak->setText(kDefaultBreakText);
     chkYChangeOrder = new QCheckBox("Y Auto Change Order", pnlInput);
@@ -373,10 +355,10 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->addWidget(chkFollow, 4, 9);
 
     // Rows 5-6: the typed differences with their high and low.
-    lblBuyPrice = NewEntryLabel("lblBuyPrice", pnlInput);
-    txtXPrice = NewEntryBox("txtXPrice", pnlInput);
-    lblSellPrice = NewEntryLabel("lblSellPrice", pnlInput);
-    txtSellPrice = NewEntryBox("txtSellPrice", pnlInput);
+    lblBuyPrice = NewArbEntryLabel("lblBuyPrice", pnlInput);
+    txtXPrice = NewArbEntryBox("txtXPrice", pnlInput);
+    lblSellPrice = NewArbEntryLabel("lblSellPrice", pnlInput);
+    txtSellPrice = NewArbEntryBox("txtSellPrice", pnlInput);
     udXPriceUp = NewCtpStepButton("+", pnlInput);
     udXPriceDown = NewCtpStepButton("-", pnlInput);
     udYPriceUp = NewCtpStepButton("+", pnlInput);
@@ -389,16 +371,16 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     btnBuy->setObjectName("btnBuy");
     btnSell = new QPushButton(pnlInput);
     btnSell->setObjectName("btnSell");
-    lblBySx = NewEntryLabel("lblBySx", pnlInput);
-    lblSyBx = NewEntryLabel("lblSyBx", pnlInput);
-    lblHighBid = NewEntryLabel("lblHighBid", pnlInput);
-    lblLowBid = NewEntryLabel("lblLowBid", pnlInput);
-    lblHighAsk = NewEntryLabel("lblHighAsk", pnlInput);
-    lblLowAsk = NewEntryLabel("lblLowAsk", pnlInput);
-    txtHighBid = NewEntryLabel("txtHighBid", pnlInput);
-    txtLowBid = NewEntryLabel("txtLowBid", pnlInput);
-    txtHighAsk = NewEntryLabel("txtHighAsk", pnlInput);
-    txtLowAsk = NewEntryLabel("txtLowAsk", pnlInput);
+    lblBySx = NewArbEntryLabel("lblBySx", pnlInput);
+    lblSyBx = NewArbEntryLabel("lblSyBx", pnlInput);
+    lblHighBid = NewArbEntryLabel("lblHighBid", pnlInput);
+    lblLowBid = NewArbEntryLabel("lblLowBid", pnlInput);
+    lblHighAsk = NewArbEntryLabel("lblHighAsk", pnlInput);
+    lblLowAsk = NewArbEntryLabel("lblLowAsk", pnlInput);
+    txtHighBid = NewArbEntryLabel("txtHighBid", pnlInput);
+    txtLowBid = NewArbEntryLabel("txtLowBid", pnlInput);
+    txtHighAsk = NewArbEntryLabel("txtHighAsk", pnlInput);
+    txtLowAsk = NewArbEntryLabel("txtLowAsk", pnlInput);
     grid->addWidget(lblBuyPrice, 5, 0);
     grid->addWidget(WithCtpSteps(txtXPrice, udXPriceUp, udXPriceDown, pnlInput), 5, 1);
     grid->addWidget(btnBuy, 5, 2, 1, 2);
@@ -420,9 +402,9 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->addWidget(pnlMarket, 7, 0, 1, 10);
 
     // Row 8: profit or loss; row 9: the pair buttons and the periods.
-    lblYPL = NewEntryLabel("lblYPL", pnlInput);
-    lblXPL = NewEntryLabel("lblXPL", pnlInput);
-    lblTotalPL = NewEntryLabel("lblTotalPL", pnlInput);
+    lblYPL = NewArbEntryLabel("lblYPL", pnlInput);
+    lblXPL = NewArbEntryLabel("lblXPL", pnlInput);
+    lblTotalPL = NewArbEntryLabel("lblTotalPL", pnlInput);
     grid->addWidget(lblYPL, 8, 0, 1, 3);
     grid->addWidget(lblXPL, 8, 3, 1, 3);
     grid->addWidget(lblTotalPL, 8, 6, 1, 4);
@@ -434,7 +416,7 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     btnDel->setObjectName("btnDel");
     btnSetTime = new QPushButton(pnlInput);
     btnSetTime->setObjectName("btnSetTime");
-    txtTradeTime = NewEntryLabel("txtTradeTime", pnlInput);
+    txtTradeTime = NewArbEntryLabel("txtTradeTime", pnlInput);
     grid->addWidget(btnAdd, 9, 0, 1, 2);
     grid->addWidget(btnChange, 9, 2, 1, 2);
     grid->addWidget(btnDel, 9, 4, 1, 2);
@@ -487,10 +469,10 @@ void TfrmCtpArbOrderEntry::BuildMarketPanel()
     // The buy side above the sell side, so the window keeps its width.
     auto* rows = new QGridLayout(pnlMarket);
     rows->setContentsMargins(0, 0, 0, 0);
-    lblHitTicks = NewEntryLabel("lblHitTicks", pnlMarket);
-    txtHitTicks = NewEntryBox("txtHitTicks", pnlMarket);
-    lblJoinTicks = NewEntryLabel("lblJoinTicks", pnlMarket);
-    txtJoinTicks = NewEntryBox("txtJoinTicks", pnlMarket);
+    lblHitTicks = NewArbEntryLabel("lblHitTicks", pnlMarket);
+    txtHitTicks = NewArbEntryBox("txtHitTicks", pnlMarket);
+    lblJoinTicks = NewArbEntryLabel("lblJoinTicks", pnlMarket);
+    txtJoinTicks = NewArbEntryBox("txtJoinTicks", pnlMarket);
     btnHitBuy = new QPushButton(pnlMarket);
     btnHitBuy->setObjectName("btnHitBuy");
     btnJoinBuy = new QPushButton(pnlMarket);
@@ -499,8 +481,8 @@ void TfrmCtpArbOrderEntry::BuildMarketPanel()
     btnHitSell->setObjectName("btnHitSell");
     btnJoinSell = new QPushButton(pnlMarket);
     btnJoinSell->setObjectName("btnJoinSell");
-    lblMarketBid = NewEntryLabel("lblMarketBid", pnlMarket);
-    lblMarketAsk = NewEntryLabel("lblMarketAsk", pnlMarket);
+    lblMarketBid = NewArbEntryLabel("lblMarketBid", pnlMarket);
+    lblMarketAsk = NewArbEntryLabel("lblMarketAsk", pnlMarket);
     const auto distance = [this](QLineEdit* box) {
         QToolButton* up = NewCtpStepButton("+", pnlMarket);
         QToolButton* down = NewCtpStepButton("-", pnlMarket);
@@ -530,16 +512,7 @@ void TfrmCtpArbOrderEntry::ApplyColours()
     QPalette palette = pnlArbitrageOrders->palette();
     palette.setColor(QPalette::Window, qm::gui::ToQColor(DesktopColors.orderEntryBackground));
     pnlArbitrageOrders->setPalette(palette);
-    const auto bold = [](QPushButton* button, TColor color) {
-        QFont font = button->font();
-        font.setBold(true);
-        button->setFont(font);
-        QPalette p = button->palette();
-        p.setColor(QPalette::ButtonText, qm::gui::ToQColor(color));
-        button->setPalette(p);
-    };
-    bold(btnBuy, DesktopColors.bid);
-    bold(btnSell, DesktopColors.ask);
+    ColourArbBuySell(btnBuy, btnSell);
 }
 
 std::string TfrmCtpArbOrderEntry::CaptionText() const
@@ -984,15 +957,7 @@ void TfrmCtpArbOrderEntry::PlaceOrder(char side, TArbEntryKind kind)
 
 void TfrmCtpArbOrderEntry::ShowClickTrade(int32_t kind)
 {
-    const std::string code = BoxText(kind == 1 ? txtYId : txtXId);
-    if (code.empty() || !OpenClickTradeFor(kind, code.c_str()))
-        return;
-    // The new click-trade window is the one on top.
-    qm::gui::Form* opened = qm::gui::MdiChildAt(0);
-    if (!opened || opened == this)
-        return;
-    const int left = kind == 1 ? Left() - opened->Width() : Left() + Width();
-    opened->SetBounds(left, Top(), opened->Width(), Height());
+    OpenArbClickTradeBeside(*this, kind, BoxText(kind == 1 ? txtYId : txtXId).c_str());
 }
 
 // --- Desktop and close -------------------------------------------------------

@@ -6,17 +6,16 @@
 #include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Textids.h"
-#include "core/ui/Basetbl.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctphosts.h"
 #include "ctp/ui/Ctparbeditbox.h"
 #include "ctp/ui/Ctparbevents.h"
 #include "ctp/ui/Ctparborderbox.h"
+#include "ctp/ui/Ctparbshared.h"
 #include "ctp/ui/Ctpgridcontrol.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
-#include "services/Webopeners.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -36,14 +35,7 @@ void TfrmCtpArbProductEntry::Register()
         [](TfrmCtpArbProductEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmCtpArbProductEntry>(
         [](TfrmCtpArbProductEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
-    Answer<ArbPairToWindowsEvent, TfrmCtpArbProductEntry>(
-        [](TfrmCtpArbProductEntry& w, ArbPairToWindowsEvent& e) {
-            if (e.mode == kArbPairAdd)
-                w.AddPair(e.pair);
-            else
-                w.ChangePair(e.pair);
-            e.stop = true;
-        });
+    AnswerArbPairToWindows<TfrmCtpArbProductEntry>();
 }
 
 TfrmCtpArbProductEntry::TfrmCtpArbProductEntry(QWidget* owner)
@@ -53,9 +45,7 @@ TfrmCtpArbProductEntry::TfrmCtpArbProductEntry(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* help = new qm::gui::CaptionButtons(this);
-    help->Add("?", QString());
-    help->OnClick = [](int, bool) { OpenWebHelp("help=15010000"); };
+    auto* help = NewArbHelpButton(this);
     layout->addWidget(help, 0, Qt::AlignRight);
     tblArbitrage = new qm::gui::Grid(this);
     tblArbitrage->setObjectName("tblArbitrage");
@@ -66,23 +56,13 @@ TfrmCtpArbProductEntry::TfrmCtpArbProductEntry(QWidget* owner)
     table_ = std::make_unique<TCtpArbPriceTbl>(*view_);
     table_->OnPairChosen = [this](const TCTPArbPrice& pair) { OnPairChosen(pair); };
 
-    popArbProduct = new QMenu(this);
-    popArbProduct->setObjectName("popArbProduct");
-    popArbProduct->addAction(QString(), this, [this] { mnuAddClick(); })->setObjectName("mnuAdd");
-    popArbProduct->addAction(QString(), this, [this] { mnuDeleteClick(); })->setObjectName("mnuDelete");
-    popArbProduct->addAction(QString(), this, [this] { mnuChangeClick(); })->setObjectName("mnuChange");
-    popArbEditColumn = new QMenu(this);
-    popArbEditColumn->setObjectName("popArbEditColumn");
-    popArbEditColumn->addAction(QString(), this, [this] { mnuEditColumnClick(); })
-        ->setObjectName("mnuEditColumn");
-    tblArbitrage->SetPopupMenu(popArbProduct);
-    tblArbitrage->OnRightClickCell = [this](int col, int row) {
-        if (row >= 1) {
-            tblArbitrage->SetRow(row);
-            tblArbitrage->SetCol(col);
-        }
-        tblArbitrage->SetPopupMenu(row >= 1 ? popArbProduct : popArbEditColumn);
-    };
+    const TArbPairMenus menus = BuildArbPairMenus(this, tblArbitrage,
+                                                  {.add = [this] { mnuAddClick(); },
+                                                   .remove = [this] { mnuDeleteClick(); },
+                                                   .change = [this] { mnuChangeClick(); },
+                                                   .editColumns = [this] { mnuEditColumnClick(); }});
+    popArbProduct = menus.rows;
+    popArbEditColumn = menus.columns;
     tblArbitrage->OnDblClickCell = [this](int, int row) { table_->DoubleClickRow(row); };
 
     HoldArbPairList(kArbProductStore);
@@ -107,11 +87,7 @@ void TfrmCtpArbProductEntry::Setup()
 void TfrmCtpArbProductEntry::UpdateLanguage()
 {
     SetCaption(LangText(txt::SpreaderProduct));
-    const QList<QAction*> items = popArbProduct->actions();
-    items[0]->setText(LangText(txt::AddSpreaderProduct));
-    items[1]->setText(LangText(txt::DelSpreaderProduct));
-    items[2]->setText(LangText(txt::ChangeSpreaderProduct));
-    popArbEditColumn->actions()[0]->setText(LangText(txt::EditColumns));
+    NameArbPairMenus({popArbProduct, popArbEditColumn});
     table_->UpdateLanguage();
 }
 
@@ -157,14 +133,7 @@ void TfrmCtpArbProductEntry::mnuDeleteClick()
 
 void TfrmCtpArbProductEntry::mnuEditColumnClick()
 {
-    TEditColumnsRequest request;
-    request.titles = table_->AllColumnTitles();
-    request.shownIds = table_->Columns();
-    request.maxShown = kArbPriceColumnCount;
-    request.lockCount = 0;
-    request.defaultIds = ArbPriceDefaultColumns();
-    if (RunEditColumnsDialog(request) == 1)
-        table_->SetColumns(request.shownIds);
+    EditArbPriceColumns(*table_);
 }
 
 void TfrmCtpArbProductEntry::SaveDesktop(TRegIniFile& ini, const std::string& section)

@@ -9,6 +9,7 @@
 #include "ctp/Ctpstore.h"
 #include "ctp/ui/Ctparbeditbox.h"
 #include "ctp/ui/Ctparborder.h"
+#include "ctp/ui/Ctparborder2.h"
 #include "ctp/ui/Ctparborderbox.h"
 #include "ctp/ui/Ctparbproduct.h"
 #include "ctp/ui/Ctpclosepos.h"
@@ -170,6 +171,9 @@ void InstallCtpUi(qm::Installation& program)
     // Reached through a desktop only: its menu item stays hidden.
     if (!qm::wm::IsWindowClassBuilt("TfrmCtpArbOrderEntry"))
         TfrmCtpArbOrderEntry::Register();
+    // Orders > Spreader Order: a new window on every call.
+    if (!qm::wm::IsWindowClassBuilt("TfrmCtpArbOrderEntry2"))
+        TfrmCtpArbOrderEntry2::Register();
     program.Install<TCtpLoginBoxAnswers>(CtpLoginBoxHost);
     program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
     // The main window's close, the logout and the system switches wait

@@ -6,8 +6,10 @@
 // took is given back once they are all closed, in any order.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -24,10 +26,13 @@
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctparbtestkit.h"
 #include "ctp/Ctptratime.h"
 #include "ctp/ui/Ctparbeditbox.h"
+#include "ctp/ui/Ctparbevents.h"
+#include "ctp/ui/Ctparborder2.h"
 #include "ctp/ui/Ctparborderbox.h"
 #include "ctp/ui/Ctparbproduct.h"
 #include "ctp/ui/Ctptratimebox.h"
@@ -35,9 +40,11 @@
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetestkit.h"
+#include "links/Replymsg.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "services/Shareddlgs.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
@@ -89,6 +96,53 @@ void FreeClosed()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The account switches and market order tickets the windows ask for.
+class SpreadDialogs final : public qm::wm::TSharedDialogHost {
+  public:
+    std::vector<std::string> asked;
+    int32_t MultiServerAskSwitch(const char* account, int32_t) override
+    {
+        asked.push_back(std::string("switch ") + account);
+        return 0;
+    }
+    void MarketOrderEntryShowMode(int32_t mode, const char* product, char side, int32_t price,
+                                  int32_t quantity, int32_t flag, int32_t) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "ticket %d %s %c %d x%d %c", mode, product, side, price, quantity,
+                      static_cast<char>(flag));
+        asked.push_back(text);
+    }
+};
+
+// The spread order confirmation, answered Yes.
+class SpreadConfirmation final : public TReplyMsgHost {
+  public:
+    std::vector<std::string> questions;
+    int32_t ShowYesNo(TReplyPopup, std::string_view text, std::string_view, int32_t) override
+    {
+        questions.emplace_back(text);
+        return kYesAnswer;
+    }
+
+  private:
+    static constexpr int32_t kYesAnswer = 6;
+};
+
+// A pair traded all day, Y against X one for one.
+TCTPArbPrice SpreadPairOf(const char* y, const char* x)
+{
+    TCTPArbPrice pair{};
+    std::snprintf(pair.YProdCode, sizeof pair.YProdCode, "%s", y);
+    std::snprintf(pair.XProdCode, sizeof pair.XProdCode, "%s", x);
+    pair.YQty = 1;
+    pair.XQty = 1;
+    pair.MValue = 1;
+    pair.ExchangeRate = 1;
+    pair.TimeZone[0][0] = pair.TimeZone[0][1] = kArbWholeDay;
+    return pair;
+}
+
 class SpreadWindows : public ::testing::Test {
   protected:
     void SetUp() override
@@ -117,7 +171,8 @@ class SpreadWindows : public ::testing::Test {
     static void CloseSpreadWindows()
     {
         for (const QMetaObject* kind :
-             {&TfrmCtpArbOrderBox::staticMetaObject, &TfrmCtpArbProductEntry::staticMetaObject})
+             {&TfrmCtpArbOrderBox::staticMetaObject, &TfrmCtpArbProductEntry::staticMetaObject,
+              &TfrmCtpArbOrderEntry2::staticMetaObject})
             while (qm::gui::Form* window = qm::gui::FindMdiChild(*kind)) {
                 window->Close();
                 FreeClosed();
@@ -323,6 +378,105 @@ TEST_F(SpreadWindows, TheEditBoxRefusesInTheCheckOrderAndRunsTheRatioTextsTogeth
     SetCtpTradingPeriods(none);
 }
 
+TEST_F(SpreadWindows, SpreaderOrderWindowsShowTheChosenPairAndGiveNoReferenceOfItBack)
+{
+    const int32_t startX = PriceRefCount("HSIZ6");
+    auto* first = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    auto* second = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, first) << "a new window on every call";
+    EXPECT_EQ(first->Caption().toStdString(), "Spreader Order");
+    EXPECT_EQ(first->lblTotalPL->text().toStdString(), "Total P/L") << "no pair: the total alone";
+
+    // The edit box's pair reaches the first window's grid; a double click
+    // there makes it the pair of both windows.
+    TCTPArbPrice pair = SpreadPairOf("MHIZ6", "HSIZ6");
+    pair.YQty = 2;
+    pair.XQty = 0;
+    SendArbPairToWindows(kArbPairAdd, pair);
+    ASSERT_EQ(ArbPairCount(), 1);
+    first->RefreshAll();
+    first->tblArbitrage->OnDblClickCell(0, 1);
+    for (TfrmCtpArbOrderEntry2* window : {first, second}) {
+        EXPECT_EQ(window->txtYProd->text().toStdString(), "MHIZ6");
+        EXPECT_EQ(window->txtXProd->text().toStdString(), "HSIZ6");
+        EXPECT_EQ(window->grbNo1->title().toStdString(), "Leg 1 MHIZ6");
+        EXPECT_EQ(window->txtProp->text().toStdString(), "2: ") << "an X quantity of 0 shows as nothing";
+        EXPECT_EQ(window->txtQty->text().toStdString(), "1");
+        EXPECT_TRUE(window->btnYClosePos2->isHidden()) << "an own Y leg has one close button";
+    }
+    EXPECT_EQ(PriceRefCount("HSIZ6"), startX + 2) << "the list's reference and the current pair's";
+
+    // Without a current account the order is refused before anything is
+    // asked; nothing is stored.
+    UserLoginStatus = UserStatus::LoggedIn;
+    second->txtQty->setText("0");
+    second->txtSellPrice->setText("5");
+    answers_.said.clear();
+    second->btnBuy->click();
+    EXPECT_EQ(answers_.said, std::vector<std::string>{"Spreader Order: VQ Acc not Logged in"});
+    EXPECT_EQ(store_->OrderList->Count(), 0);
+
+    // Closing the windows keeps the current pair's references.
+    first->Close();
+    FreeClosed();
+    EXPECT_EQ(PriceRefCount("HSIZ6"), startX + 2) << "the other window still shows the list";
+    second->Close();
+    FreeClosed();
+    EXPECT_EQ(PriceRefCount("HSIZ6"), startX + 1) << "the current pair keeps its own";
+    EXPECT_STREQ(CurrentArbPair().YProdCode, "MHIZ6");
+    DropCurrentArbPair();
+    EXPECT_EQ(PriceRefCount("HSIZ6"), startX);
+}
+
+TEST_F(SpreadWindows, TheAccountBoxCompletesATypedAccountAndSwitchesToIt)
+{
+    const auto rights = UserRights;
+    SetRight(Right::Administrator, true);
+    SetRight(Right::MultiServerSwitch, true);
+    SpreadDialogs dialogs;
+    qm::SeamToken dialogsToken = qm::wm::SharedDialogs.Install(dialogs);
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_NE(ini, nullptr);
+        ini->WriteString("General", "AccMaskPrefix", "A");
+        ini->WriteString("General", "AccMaskLength", "6");
+        ini->WriteInteger("AccountList", "Count", 1);
+        ini->WriteString("AccountList", "1", "77");
+        ASSERT_TRUE(CloseIni(std::move(ini)));
+    }
+    auto* window = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    ASSERT_NE(window, nullptr);
+    window->LoadAccMaskSettings();
+    struct Case {
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        {"123", "A000123"},
+        {"77", "77"},
+        {"A5", "A5"},
+    };
+    for (const Case& c : cases) {
+        dialogs.asked.clear();
+        window->cboAccNo->setEditText(c.typed);
+        window->cboAccNoExit();
+        EXPECT_EQ(window->cboAccNo->currentText().toStdString(), c.box) << c.typed;
+        EXPECT_EQ(dialogs.asked, std::vector<std::string>{std::string("switch ") + c.box}) << c.typed;
+    }
+
+    // A locked box is silver, cannot be typed in and keeps its account
+    // when the current account changes.
+    window->chkLockAccNo->setChecked(true);
+    window->AccountChanged();
+    EXPECT_EQ(window->cboAccNo->currentText().toStdString(), "A5");
+    EXPECT_FALSE(window->cboAccNo->isEnabled());
+    EXPECT_EQ(window->cboAccNo->palette().color(QPalette::Base), QColor(192, 192, 192));
+    window->chkLockAccNo->setChecked(false);
+    window->AccountChanged();
+    EXPECT_EQ(window->cboAccNo->currentText().toStdString(), "") << "no current account";
+    UserRights = rights;
+}
+
 // DEMO1 logged in to the demo broker through the program's main loop.
 class SpreadWindowsAtTheBroker : public qm::apptest::DemoBrokerProgram {
   protected:
@@ -385,6 +539,70 @@ TEST_F(SpreadWindowsAtTheBroker, AddedSpreadOrdersShowRunStopAndCompleteIntoTheC
     box->btnDeleteOrder->click();
     EXPECT_EQ(store->OrderList->Count(), 0);
     EXPECT_FALSE(MainWindowHooks().ctpSpreadOrdersWorking());
+}
+
+TEST_F(SpreadWindowsAtTheBroker, SpreaderOrderFromItsMenuBuysASpreadThatTradesBothLegs)
+{
+    TCtpArbStore* store = CtpArbData();
+    ASSERT_NE(store, nullptr);
+    SpreadConfirmation confirmation;
+    qm::SeamToken confirmationToken = ReplyMsgHost.Install(confirmation);
+    SpreadDialogs dialogs;
+    qm::SeamToken dialogsToken = qm::wm::SharedDialogs.Install(dialogs);
+    const bool confirm = WindowOptions.OrderConfirm;
+    WindowOptions.OrderConfirm = true;
+
+    ASSERT_NE(frmMain, nullptr);
+    QAction* item = frmMain->MenuItem("mnuCtpArbOrderEntry2");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* window = qm::gui::FindMdiChild<TfrmCtpArbOrderEntry2>();
+    ASSERT_NE(window, nullptr) << "Orders > Spreader Order opens the window";
+    EXPECT_EQ(window->cboAccNo->currentText().toStdString(), "DEMO1");
+    EXPECT_FALSE(window->cboAccNo->parentWidget()->isEnabled()) << "a client's box is not typed in";
+
+    SendArbPairToWindows(kArbPairAdd, SpreadPairOf("HSI19000L7", "HSIZ6"));
+    window->RefreshAll();
+    window->tblArbitrage->OnDblClickCell(0, 1);
+    EXPECT_EQ(window->txtYAcc->text().toStdString(), "DEMO1");
+    ASSERT_TRUE(Poll([window] {
+        window->RefreshAll();
+        return !window->txtHighAsk->text().isEmpty() && window->txtHighAsk->text() != "0";
+    })) << "the legs' prices";
+
+    // Buy one lot far above the market: asked, then sent and traded.
+    window->txtSellPrice->setText("1000000");
+    window->btnBuy->click();
+    ASSERT_EQ(confirmation.questions.size(), 1u) << (answers_.said.empty() ? "" : answers_.said.back());
+    EXPECT_NE(confirmation.questions[0].find("HSI19000L7"), std::string::npos) << confirmation.questions[0];
+    ASSERT_EQ(store->OrderList->Count(), 1);
+    const TCTPArbOrder sent = *store->OrderList->At(0);
+    EXPECT_EQ(sent.Side, '0');
+    EXPECT_EQ(sent.Lots, 1);
+    EXPECT_STREQ(sent.XAccNo, "DEMO1");
+
+    window->btnShowCTPOrderBox->click();
+    auto* info = qm::gui::FindMdiChild<TfrmCtpArbOrderBox>();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(Poll([info] { return info->tblArbComTrade->RowCount() == 2; }))
+        << "the spread did not complete: " << (answers_.said.empty() ? "" : answers_.said.back());
+    EXPECT_EQ(info->tblArbComTrade->Cell(1, 1).toStdString(), "Both Traded");
+
+    // The bought Y leg shows on its close button and closes through the
+    // market order ticket on the sell side; the X leg (DEMO1 held two
+    // long and works a sell) is already covered by that working order.
+    ASSERT_TRUE(Poll([window] {
+        window->RefreshAll();
+        return window->btnYClosePos->text() == "Close 1";
+    })) << window->btnYClosePos->text().toStdString();
+    window->btnYClosePos->click();
+    EXPECT_EQ(dialogs.asked.back(), "ticket 0 HSI19000L7 S 0 x1 C");
+    answers_.said.clear();
+    window->btnXClosePos->click();
+    EXPECT_EQ(answers_.said,
+              std::vector<std::string>{
+                  "Close Position: There are some order(s) can be close out position, please check!"});
+    WindowOptions.OrderConfirm = confirm;
 }
 
 } // namespace
