@@ -147,6 +147,15 @@ TCategoryRows::AddResult TCategoryRows::Add(const std::string& code, const std::
     return result;
 }
 
+void TCategoryRows::Insert(const std::string& code, int32_t before)
+{
+    const auto count = static_cast<int32_t>(codes_.size());
+    const int32_t at = before < 0 || before > count ? count : before;
+    codes_.insert(codes_.begin() + at, code);
+    if (ports_.subscribe)
+        ports_.subscribe(code);
+}
+
 bool TCategoryRows::Remove(int32_t first, int32_t last)
 {
     const auto count = static_cast<int32_t>(codes_.size());

@@ -67,6 +67,9 @@ class TCategoryRows {
     // tested once before both, so two codes may bring 99 to 101. `added`
     // is the row index of the last code added.
     AddResult Add(const std::string& code, const std::string& second, int32_t selected, int32_t& added);
+    // Inserts a code before row `before` (-1: at the end), unchecked: the
+    // input box of a custom list takes what the user typed.
+    void Insert(const std::string& code, int32_t before);
     // Removes the rows first..last (indexes into the code list), bottom up.
     bool Remove(int32_t first, int32_t last);
     // The block of rows first..last and column ids as tab-separated lines

@@ -387,6 +387,14 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kNot2, {"mnuCopyOrder", C, txt::CopyAllOrder}},
     {kNot2, {"mnuQuotePrice", C, txt::PriceInfoQuotePrice}},
     {kNot2, {"mnuChangeMarket", C, txt::ChangeAtMarketPrice}},
+    // The category panel's product menu.
+    {kAll, {"mnuInsertProduct", C, txt::PriceTableInputProduct}},
+    {kAll, {"mnuDeleteProduct", C, txt::Delete}},
+    {kAll, {"mnuPriceVolChart", C, txt::VolatilityChartItem}},
+    {kAll, {"mnuNewPriceDepth", C, txt::PriceInfoPriceDepth}},
+    {kAll, {"mnuNewTicker", C, txt::TickerTitle}},
+    {kAll, {"mnuNewOrderEntryMM", C, txt::MarketMakerEnterOrder}},
+    {kAll, {"mnuOddLotTradeInput", C, txt::OddLotTradeMenu}},
 };
 
 uint8_t MaskOf(TChartWindowKind kind)
@@ -434,7 +442,9 @@ constexpr std::string_view kKeptCaptions[] = {
     "chkLockproduct",
     // The category button names the category page shown; the back button
     // keeps its design caption.
-    "btnCata", "sbtnBackChart"};
+    "btnCata", "sbtnBackChart",
+    // Product menu items the text table has no caption for.
+    "mnuNewPriceDetail", "mnuOptPrice", "actCategory"};
 
 } // namespace
 

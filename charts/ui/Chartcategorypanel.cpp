@@ -1,9 +1,12 @@
 #include "charts/ui/Chartcategorypanel.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -12,14 +15,29 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
+#include "charts/Chartcategorymenus.h"
+#include "charts/Newvqchart.h"
 #include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartframe.h"
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
+#include "prices/ui/Pricedepth.h"
+#include "prices/ui/Pricedetail.h"
+#include "services/Shareddlgs.h"
 #include "session/Cloudstate.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
 
 namespace {
 
@@ -84,9 +102,90 @@ TChartCategoryPanel::TChartCategoryPanel(TChartFrame& frame, QWidget* host, TCha
         tab->LockColumnCount = std::min(lockCount, tab->ColumnCount);
     };
     table_->ApplyColours();
+    BuildPriceMenu();
+    UpdateCategoryMenus();
 }
 
 TChartCategoryPanel::~TChartCategoryPanel() = default;
+
+void TChartCategoryPanel::BuildPriceMenu()
+{
+    popPrice_ = new QMenu(this);
+    popPrice_->setObjectName(QStringLiteral("popPrice"));
+    const auto item = [this](const char* name, const char* text, std::function<void()> run) {
+        QAction* action = popPrice_->addAction(QString::fromUtf8(text), this, std::move(run));
+        action->setObjectName(QString::fromLatin1(name));
+    };
+    // Opens a window of the class on the selected product.
+    const auto openForSelected = [this](const char* windowClass) {
+        return [this, windowClass] {
+            const std::string code = table_->GetSelectedProduct();
+            if (code.empty())
+                return;
+            if (qm::gui::Form* window = qm::wm::OpenWindow(windowClass)) {
+                qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
+                qm::wm::Deliver(*window, open);
+            }
+        };
+    };
+    const auto forSelected = [this](void (*open)(const std::string&)) {
+        return [this, open] {
+            if (const std::string code = table_->GetSelectedProduct(); !code.empty())
+                open(code);
+        };
+    };
+    item("mnuInsertProduct", "Input Product", [this] { table_->PromptAddProduct(); });
+    item("mnuDeleteProduct", "Delete", [this] { (void)table_->DeleteSelected(); });
+    item("mnuPriceVolChart", "Volatility Chart", [this] {
+        const std::string code = table_->GetSelectedProduct();
+        if (code.empty())
+            return;
+        if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmDailyChart")) {
+            qm::wm::DailyChartDataSetEvent kind{1};
+            qm::wm::Deliver(*window, kind);
+            qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
+            qm::wm::Deliver(*window, open);
+        }
+    });
+    item("mnuNewPriceDepth", "Price Depth",
+         forSelected([](const std::string& code) { (void)OpenPriceDepthFor(code); }));
+    item("mnuNewPriceDetail", "Price Details",
+         forSelected([](const std::string& code) { (void)OpenPriceDetailFor(code); }));
+    item("mnuNewTicker", "Ticker", openForSelected("TfrmTicker2"));
+    item("mnuOptPrice", "Option Price", openForSelected("TfrmOptPrice"));
+    item("mnuNewOrderEntryMM", "Market Maker Enter Order", openForSelected("TfrmOrderEntryMM2"));
+    item("mnuOddLotTradeInput", "&Odd Lot Trade",
+         forSelected([](const std::string& code) { qm::wm::ShowOddLotTrade(code.c_str()); }));
+    table_->SetPopupMenus(nullptr, popPrice_);
+    tblCataPrice_->OnRightClickCell = [this](int col, int row) {
+        table_->ChoosePopup(row < 1);
+        if (row >= 1) {
+            tblCataPrice_->SetRow(row);
+            tblCataPrice_->SetCol(col);
+        }
+    };
+}
+
+void TChartCategoryPanel::UpdateCategoryMenus()
+{
+    const auto& single = MainWindowHooks().isSingleWindow;
+    const TCategoryMenuState state{.customPage = CustomPage(),
+                                   .singleWindow = single && single(),
+                                   .testMenu = MachineOptions.EnableTestMenu,
+                                   .right = [](int bit) { return HasRight(bit); }};
+    for (const TCategoryMenuItem& item : CategoryMenuVisibility(state))
+        if (auto* action =
+                popPrice_->findChild<QAction*>(QString::fromLatin1(item.name.data(), int(item.name.size()))))
+            action->setVisible(item.visible);
+}
+
+void TChartCategoryPanel::actCategoryExecute()
+{
+    const bool show = !frame_.CategoryShown();
+    frame_.ShowCategoryPanel(show);
+    if (!show && !frame_.Chart()->ProdCode.empty())
+        frame_.ProductBox()->setText(QString::fromStdString(frame_.Chart()->ProdCode));
+}
 
 void TChartCategoryPanel::BuildControls(QWidget* host)
 {
@@ -155,6 +254,12 @@ void TChartCategoryPanel::BuildControls(QWidget* host)
     btnCata_->setText(QStringLiteral("Catagroy"));
     frame_.AddToolBarControl(btnCata_);
 
+    auto* actCategory = new QAction(QStringLiteral("Catagroy"), &frame_);
+    actCategory->setObjectName(QStringLiteral("actCategory"));
+    actCategory->setShortcut(Qt::Key_F4);
+    actCategory->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    frame_.addAction(actCategory);
+    connect(actCategory, &QAction::triggered, this, [this] { actCategoryExecute(); });
     connect(btnCata_, &QToolButton::clicked, this, [this] { btnCataClick(); });
     connect(sbtnBackChart_, &QToolButton::clicked, this, [this] { btnCataClick(); });
     connect(cboCataGroup_, &QComboBox::activated, this, [this](int index) { cboCataGroupChange(index); });
@@ -302,6 +407,7 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
             tbcPrice_->addTab(QString::number(i));
         fillingTabs_ = false;
         btnCata_->setText(QStringLiteral("Custom"));
+        UpdateCategoryMenus();
         return;
     }
     table_->catalogueMode = true;
@@ -309,6 +415,7 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
         lbCataLog_->setCurrentRow(0);
     table_->Catalogue().RequestSubcatalog(lbCataLog_->currentRow());
     btnCata_->setText(QStringLiteral("Catagroy"));
+    UpdateCategoryMenus();
 }
 
 void TChartCategoryPanel::btnCataClick()

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QListWidget;
 class QTabBar;
 class QTabWidget;
@@ -42,6 +43,11 @@ class TChartCategoryPanel : public QWidget {
     // The category button and the back button: panel or chart.
     void btnCataClick();
     void ApplyColours(bool whiteStyle);
+    // The product menu's items by page, rights and window mode (also after
+    // every login).
+    void UpdateCategoryMenus();
+    // F4: panel or chart, loading nothing.
+    void actCategoryExecute();
 
     // --- Parts the tests reach -------------------------------------------------
     TVQChartCategoryTbl& Table() { return *table_; }
@@ -50,6 +56,7 @@ class TChartCategoryPanel : public QWidget {
     QTabBar* PriceTabs() const { return tbcPrice_; }
     qm::gui::Grid* PriceGrid() const { return tblCataPrice_; }
     QToolButton* CategoryButton() const { return btnCata_; }
+    QMenu* PriceMenu() const { return popPrice_; }
     bool CustomPage() const;
 
   private:
@@ -64,6 +71,7 @@ class TChartCategoryPanel : public QWidget {
     void lbCataLogDblClick();
     void tbcPriceChange(int index);
     void pgcCatagroyChange(int index);
+    void BuildPriceMenu();
     // Runs a panel step, logging its failure under `label`.
     template <class F> void Logged(const char* label, F&& step);
 
@@ -77,6 +85,7 @@ class TChartCategoryPanel : public QWidget {
     QToolButton* btnCata_ = nullptr;
     QTabBar* tbcPrice_ = nullptr;
     qm::gui::Grid* tblCataPrice_ = nullptr;
+    QMenu* popPrice_ = nullptr;
     std::unique_ptr<TVQChartCategoryTbl> table_;
     bool fillingTabs_ = false;
 };

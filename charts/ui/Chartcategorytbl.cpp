@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/Codemask.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "prices/Pricecells.h"
 #include "prices/ui/Fxfuture.h"
@@ -205,6 +207,38 @@ int TVQChartCategoryTbl::AddCustomProduct(const std::string& code, const std::st
         OnCustomListChanged(rows_.Codes());
     RefreshRows();
     Grid()->SetRow(RowOfKey(added));
+    return 0;
+}
+
+void TVQChartCategoryTbl::PromptAddProduct()
+{
+    QString entry;
+    if (!qm::gui::InputQuery(QString::fromUtf8(GetLangText(txt::PriceTableInputProduct)),
+                             QString::fromUtf8(GetLangText(txt::Id)), entry))
+        return;
+    char code[kCodeSize + 1] = {};
+    NormalizeProdCode(code, entry.trimmed().toUpper().toStdString().c_str());
+    const int32_t selected = KeyOfRow(Grid()->Row());
+    rows_.Insert(qm::CodeText(code), selected);
+    if (OnCustomListChanged)
+        OnCustomListChanged(rows_.Codes());
+    RefreshRows();
+}
+
+int TVQChartCategoryTbl::DeleteSelected()
+{
+    const std::vector<int> selected = Grid()->SelectedRows();
+    if (selected.empty() || KeyOfRow(selected.front()) < 0)
+        return -1;
+    if (qm::gui::MessageBox(QString::fromUtf8(GetLangText(txt::ConfirmRemovePriceFromList)),
+                            QString::fromUtf8(GetLangText(txt::PriceInfoMarketPrice)),
+                            qm::gui::MB_YESNO | qm::gui::MB_ICONQUESTION) == qm::gui::mrNo)
+        return -1;
+    if (!rows_.Remove(KeyOfRow(selected.front()), KeyOfRow(selected.back())))
+        return -1;
+    if (OnCustomListChanged)
+        OnCustomListChanged(rows_.Codes());
+    RefreshRows();
     return 0;
 }
 

@@ -37,6 +37,10 @@ class TVQChartCategoryTbl : public TBaseTbl {
     // 0 when codes were added; -1 when nothing was (the list is full: the
     // pop-up says so).
     int AddCustomProduct(const std::string& code, const std::string& second = {});
+    // The input box's product, inserted before the selected row.
+    void PromptAddProduct();
+    // 0 when the selected rows were removed (after the user agreed), -1 otherwise.
+    int DeleteSelected();
     void Poll();
 
     bool catalogueMode = true;

@@ -65,6 +65,7 @@ template <class W> void AnswerChartEvents()
         w.Frame().Category()->LoadCataGory();
     });
     Answer<CatalogLoadedEvent, W>([](W& w, CatalogLoadedEvent&) { w.Frame().Category()->LoadCataGory(); });
+    Answer<UserLoginEvent, W>([](W& w, UserLoginEvent&) { w.Frame().Category()->UpdateCategoryMenus(); });
     Answer<ShowProductEvent, W>(
         [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });
     Answer<ChartOrderUpdateEvent, W>([](W& w, ChartOrderUpdateEvent& e) {

@@ -1506,6 +1506,44 @@ TEST_F(ChartWindows, TheCategoryPanelWalksTheSimsCatalogueToALiveChart)
     // The category button brings the panel back.
     panel.btnCataClick();
     EXPECT_TRUE(frame->CategoryShown());
+    // The catalogue page's menu has no list editing.
+    QMenu& menu = *panel.PriceMenu();
+    EXPECT_FALSE(menu.findChild<QAction*>(QStringLiteral("mnuInsertProduct"))->isVisible());
+    EXPECT_TRUE(menu.findChild<QAction*>(QStringLiteral("mnuNewPriceDepth"))->isVisible());
+}
+
+// The Custom page's list: products added up to the limit, removed only
+// when the user agrees.
+TEST_F(ChartWindows, TheCategoryPanelsCustomListAddsAndRemovesProducts)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TChartCategoryPanel& panel = *frame->Category();
+    panel.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->setCurrentIndex(1);
+    ASSERT_TRUE(panel.CustomPage());
+    EXPECT_TRUE(panel.PriceMenu()->findChild<QAction*>(QStringLiteral("mnuInsertProduct"))->isVisible());
+    TVQChartCategoryTbl& table = panel.Table();
+    EXPECT_EQ(table.AddCustomProduct("HSIZ6", "0005.HK"), 0);
+    EXPECT_EQ(table.AddCustomProduct("HSIZ6"), -1); // listed already
+    ASSERT_EQ(table.Codes(), (std::vector<std::string>{"HSIZ6", "0005.HK"}));
+
+    int answer = qm::gui::mrNo;
+    int asked = 0;
+    qm::gui::DialogAnswers answers;
+    answers.messageBox = [&](const qm::gui::MessageBoxRequest& request) {
+        ++asked;
+        EXPECT_EQ(request.text.toStdString(), "Confirm to remove price from list?");
+        return answer;
+    };
+    qm::gui::ScopedDialogAnswers scripted(answers);
+    panel.PriceGrid()->SelectRows(1, 1);
+    panel.PriceGrid()->SetRow(1);
+    EXPECT_EQ(table.DeleteSelected(), -1);
+    EXPECT_EQ(table.Codes().size(), 2u);
+    answer = qm::gui::mrYes;
+    EXPECT_EQ(table.DeleteSelected(), 0);
+    EXPECT_EQ(table.Codes(), std::vector<std::string>{"0005.HK"});
+    EXPECT_EQ(asked, 2);
 }
 
 } // namespace
