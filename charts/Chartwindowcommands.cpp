@@ -372,6 +372,7 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"pmnTitleBar", C, txt::ChartTitleBar}},
     {kAll, {"pmnTabVisible", C, txt::ChartTabVisible}},
     {kAll, {"pmnHollowBar", C, txt::HollowBar}},
+    {kAll, {"btnAutoSaveData", H, txt::AutoSaveChartData}},
     // Chart trading: the chart menu's switch and settings, the order panel
     // and its menu.
     {kNot2, {"mnuTrading", C, txt::ChartTrading}},
@@ -432,7 +433,8 @@ constexpr std::string_view kKeptCaptions[] = {
     // The chart-object and RECORD menus keep their design captions.
     "pmnChtProperty", "pmnChartDel", "pmnMainChartProperty", "pmnRMSubwin", "pmnCopyAll",
     // Tool buttons that show their letters.
-    "btnAddUserDefine", "btnAddFileDataChart", "btnCnlsFinder", "btnPrint", "btnSave", "btnSaveData",
+    "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData", "btnCnlsFinder", "btnPrint", "btnSave",
+    "btnSaveData",
     // Window 1's title buttons show their letters.
     "btnDefaultColor", "btnAnModePrice", "btnAnMode", "btnChangeVolume", "btnRefresh",
     // Window 2's indicator speed buttons carry the indicators' short names.

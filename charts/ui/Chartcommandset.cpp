@@ -465,8 +465,12 @@ void TChartCommandSet::BuildToolButtons()
             [this, tool] { DrawTool(tool.mode, tool.button, tool.item); }, true);
     NewButton(
         "btnCombinationShape", QStringLiteral("KC"), [this] { CombinationTool(); }, true);
-    NewButton(
-        "btnAddRemark", QStringLiteral("T"), [this] { Chart()->SetDrawMode(kDrawRemark); }, true);
+    // A text note leaves every tool button up.
+    NewButton("btnAddRemark", QStringLiteral("T"), [this] {
+        Chart()->Graph->SetCrossHair(false);
+        Chart()->SetDrawMode(kDrawRemark);
+        ResetDrawTools();
+    });
     NewButton("btnEraser2", QStringLiteral("X"), [this] { (void)Chart()->EraseSelected(); });
     NewButton("btnEraserAll", QStringLiteral("XX"), [this] { EraseAll(); });
     if (toolColumn_) {

@@ -99,6 +99,8 @@ class TChartCommandSet : public QObject {
     void ShowUserDefine();
     void ShowFileData();
     void ShowCnlsFinder();
+    // The auto-save question, whose answer changes nothing.
+    void AskAutoSaveData();
     void SetStatusBarVisible(bool shown);
     // The caption bar on or off; the window's width follows.
     void ToggleTitleBar();

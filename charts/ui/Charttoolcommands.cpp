@@ -7,6 +7,7 @@
 #include "charts/Chartfiles.h"
 #include "charts/Chartprint.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartautosave.h"
 #include "charts/ui/Chartcnls.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartframe.h"
@@ -14,6 +15,7 @@
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Filedatabox.h"
 #include "core/Clock.h"
+#include "core/Commondata.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -30,6 +32,9 @@
 #include <QtWidgets/QToolButton>
 
 namespace {
+
+// The right that shows the auto-save question.
+constexpr int kAutoSaveRight = 146;
 
 // The caption bar adds this to the window's width when it comes back.
 constexpr int kCaptionBarWidth = 13;
@@ -72,6 +77,9 @@ void TChartCommandSet::BuildToolCommands()
             Button("btnAddUserDefine")->hide();
         }
     }
+
+    // The auto-save button asks, and the chart keeps no auto-save file.
+    NewButton("btnAutoSaveData", QStringLiteral("AS"), [this] { AskAutoSaveData(); });
 
     // The menu the chart pops up over a drawn object or a selected chart.
     QMenu* property = NewMenu("pmChartProperty", nullptr);
@@ -192,6 +200,16 @@ void TChartCommandSet::PrintChart()
         });
     if (result == qm::gui::PrintResult::Aborted)
         qm::gui::MessageBox(QStringLiteral("Print Abort!"), QStringLiteral("Quelmont"));
+}
+
+void TChartCommandSet::AskAutoSaveData()
+{
+    TNewVQChart& chart = *Chart();
+    if (!chart.Graph->BaseChartAdded || !HasRight(kAutoSaveRight))
+        return;
+    TfrmNewVQChartSetting& dialog = ChartAutoSaveDialog();
+    if (dialog.Execute(0, chart.AutoSaveData) == qm::gui::mrOk)
+        chart.SetAutoSaveData(dialog.AutoSave, chart.ProdCode, kBarFormatText);
 }
 
 // --- The engine's dialogs ------------------------------------------------------

@@ -52,6 +52,7 @@
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
 #include "charts/Stresschart.h"
+#include "charts/ui/Chartautosave.h"
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartcommandset.h"
@@ -68,6 +69,7 @@
 #include "charts/ui/Stresstestform.h"
 #include "core/Brokerlist.h"
 #include "core/Clock.h"
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -210,6 +212,16 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         frmMain->MenuItem(item)->trigger();
         ChartSettle();
         return ChartFrameOf(qm::wm::LatestWindow(windowClass));
+    }
+    // A chart window opened from its menu item with HSIZ6 loaded; null when
+    // it did not open or load.
+    TChartFrame* OpenLoaded(const char* item, const char* windowClass)
+    {
+        TChartFrame* frame = OpenFromMenu(item, windowClass);
+        if (!frame)
+            return nullptr;
+        Enter(*frame, "HSIZ6");
+        return PollEvents([frame] { return Loaded(*frame); }) ? frame : nullptr;
     }
     static void Enter(TChartFrame& frame, const char* text)
     {
@@ -1794,10 +1806,8 @@ struct TToolFolder {
 
 TEST_F(ChartWindows, TheChartsPictureAndBarsAreSavedWhereChosenAndReadBackThroughTheFileDataDialog)
 {
-    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
-    Enter(*frame, "HSIZ6");
-    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
     TChartCommandSet& commands = frame->Commands();
     TNewVQChart& chart = *frame->Chart();
     const TToolFolder folder;
@@ -1889,10 +1899,8 @@ TEST_F(ChartWindows, TheChartsPictureAndBarsAreSavedWhereChosenAndReadBackThroug
 
 TEST_F(ChartWindows, AHostileProductCodeNamesAFileInTheChosenFolderOnly)
 {
-    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro2", "TfrmNewVQChart2");
     ASSERT_TRUE(frame);
-    Enter(*frame, "HSIZ6");
-    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
     const TToolFolder folder;
     const std::filesystem::path chosen = folder.path / "chosen";
     std::filesystem::create_directories(chosen);
@@ -1920,10 +1928,8 @@ TEST_F(ChartWindows, AHostileProductCodeNamesAFileInTheChosenFolderOnly)
 
 TEST_F(ChartWindows, PrintingPlacesThePictureInItsRectangleOrAbortsWithAMessage)
 {
-    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
-    Enter(*frame, "HSIZ6");
-    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
     const TToolFolder folder;
 
     // A page at 300 dots per inch, white before the print.
@@ -1977,10 +1983,8 @@ TEST_F(ChartWindows, PrintingPlacesThePictureInItsRectangleOrAbortsWithAMessage)
 
 TEST_F(ChartWindows, WindowOnesMenuRunsTheSamplePluginAndRefusesOneOthersCanChange)
 {
-    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
-    Enter(*frame, "HSIZ6");
-    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
     TNewVQChart& chart = *frame->Chart();
     const TToolFolder folder;
     const std::string open = folder.In("open");
@@ -2069,10 +2073,8 @@ TEST_F(ChartWindows, TheBarSwitchesShowAndHideTheirBarsWithTheirTicks)
 
 TEST_F(ChartWindows, RefreshReloadsOnceTheCrossHairBarPassedItsMarkAndAfterAProductChange)
 {
-    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
-    Enter(*frame, "HSIZ6");
-    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
     TNewVQChart& chart = *frame->Chart();
     // Whether a refresh reloaded, and the last bar it found.
     const auto refresh = [&] {
@@ -2119,5 +2121,71 @@ TEST_F(ChartWindows, WindowsTwoAndThreeSwitchTheWhiteAndBlackStylesWithTheirMark
             for (std::string_view style : ColourStyleItems())
                 EXPECT_EQ(IsTicked(*frame, style), style == step.item) << kind << " " << style;
         }
+    }
+}
+
+TEST_F(ChartWindows, TheAutoSaveButtonAsksWithItsRightAndChangesNothing)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    const TUserRights rightsBefore = UserRights;
+    std::vector<QString> asked;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&asked](qm::gui::Form& form) {
+        auto& dialog = dynamic_cast<TfrmNewVQChartSetting&>(form);
+        asked.push_back(dialog.Caption());
+        dialog.chkAutoSave->setChecked(true);
+        dialog.btnConfirm->click();
+        return dialog.ModalResult();
+    }});
+    for (bool right : {false, true}) {
+        UserRights.Set(146, right);
+        frame->Commands().Button("btnAutoSaveData")->click();
+        EXPECT_EQ(asked.size(), right ? 1u : 0u);
+        EXPECT_FALSE(frame->Chart()->AutoSaveData);
+        EXPECT_FALSE(frame->Commands().Button("btnAutoSaveData")->isChecked());
+    }
+    EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("Auto Save Chart Data")}));
+    UserRights = rightsBefore;
+}
+
+TEST_F(ChartWindows, EachDrawingToolSetsItsModeWithExactlyItsButtonDownAndItsItemTicked)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TChartCommandSet& commands = frame->Commands();
+    const TNewVQChartGraph& graph = *frame->Chart()->Graph;
+    struct Tool {
+        const char* control; // the menu twin, or the button
+        int32_t mode;
+        const char* down;   // the one button down, or none
+        const char* ticked; // the one tool item ticked, or none
+    };
+    const Tool tools[] = {
+        {"pmnToolLine2", kDrawSegment, "btnLine", "pmnToolLine2"},
+        {"pmnHorLine1", kDrawHorLine, "btnHorLine", "pmnHorLine1"},
+        {"pmnRect1", kDrawRectangle, "btnRect", "pmnRect1"},
+        {"pmnEllicpse1", kDrawEllipse, "btnEllipse", "pmnEllicpse1"},
+        {"pmnFibonacci1", kDrawFibonacci, "btnFibonacci", "pmnFibonacci1"},
+        {"pmnGannFan1", kDrawGannFan, "btnGannFan", "pmnGannFan1"},
+        {"pmnInfiniteLine1", kDrawBeeline, "btnInfiniteLine", "pmnInfiniteLine1"},
+        {"pmnTimeDivider1", kDrawFibTime, "btnFibTime", "pmnTimeDivider1"},
+        {"pmnMeasure1", kDrawMeasure, "btnMeasure", nullptr},
+        {"pmnChoose1", kDrawSelect, "btnSelect", nullptr},
+        {"btnAddRemark", kDrawRemark, nullptr, nullptr},
+    };
+    for (const Tool& t : tools) {
+        if (QAction* item = commands.Item(t.control))
+            item->trigger();
+        else
+            commands.Button(t.control)->click();
+        EXPECT_EQ(graph.DrawMode, t.mode) << t.control;
+        EXPECT_FALSE(graph.CrossHair()) << t.control;
+        for (std::string_view button : DrawToolButtons()) {
+            if (QAbstractButton* b = commands.Button(button)) {
+                EXPECT_EQ(b->isChecked(), t.down && button == t.down) << t.control << ": " << button;
+            }
+        }
+        for (std::string_view item : DrawToolItems())
+            EXPECT_EQ(IsTicked(*frame, item), t.ticked && item == t.ticked) << t.control << ": " << item;
     }
 }
