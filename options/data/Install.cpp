@@ -1,10 +1,7 @@
 #include "options/data/Install.h"
 
 #include "core/Acmapping.h"
-#include "core/Commonio.h"
 #include "core/Loopsteps.h"
-#include "session/Cloudstate.h"
-#include "session/Loginhooks.h"
 
 void InstallOptionsData(qm::Installation&)
 {
@@ -14,9 +11,4 @@ void InstallOptionsData(qm::Installation&)
     AddInitStep("InitPayout", {.follows = {"LoadBrokerNames"}, .precedes = {"ProdDevCreate"}},
                 [] { (void)InitPayout(); });
     AddFreeStep("FreePayout", {.follows = {"ProdDevFree"}, .precedes = {"DdePrcSvrClose"}}, FreePayout);
-    // Without the profile's option menu link the lists come from the store.
-    LoginMainHooks.setNonWebOptionFlag = [](bool nonWeb) {
-        CloudState.optionWebMode = !nonWeb && CloudState.hasWebApiLink;
-        DebugPrint("Option web mode: %s", CloudState.optionWebMode ? "Yes" : "No");
-    };
 }

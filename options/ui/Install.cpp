@@ -6,6 +6,9 @@
 #include "options/ui/Optpricebox.h"
 #include "options/ui/Optpricesel.h"
 #include "options/ui/Rtbox.h"
+#include "services/Profile.h"
+#include "session/Cloudstate.h"
+#include "session/Loginhooks.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <string>
@@ -21,6 +24,10 @@ void InstallOptionsUi(qm::Installation& program)
         return true;
     }();
     (void)registered;
+    // Without the profile's option menu link the lists come from the store.
+    LoginMainHooks.setNonWebOptionFlag = [](bool nonWeb) {
+        CloudState.optionWebMode = !nonWeb && (CloudState.hasWebApiLink || ProfileLinks.optionMenuPresent);
+    };
     // Each opening makes a new pay-out window on the product.
     SetOptionPayOutOpener([](const char* product) {
         if (TfrmOptionPayOut* window = qm::wm::OpenWindow<TfrmOptionPayOut>()) {

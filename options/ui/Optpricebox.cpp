@@ -17,6 +17,7 @@
 #include "links/Valuetext.h"
 #include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"
+#include "services/Profile.h"
 #include "services/Shareddlgs.h"
 #include "session/Cloudstate.h"
 #include "session/Curlrequest.h"
@@ -616,7 +617,7 @@ void TfrmOptPrice::PollDataChg()
     bool webStep = false;
     if (webMode_) {
         (void)request_->Deliver();
-        const bool settled = !CloudState.webApiBase.empty();
+        const bool settled = !ServiceAddress().empty();
         if (seriesPending_ && settled) {
             seriesPending_ = false;
             RequestOptionsProduct(pendingInstrument_, pendingMonth_);
@@ -678,6 +679,11 @@ void TfrmOptPrice::UpdateLanguage()
 
 // --- Web mode ---------------------------------------------------------------------
 
+std::string TfrmOptPrice::ServiceAddress()
+{
+    return ProfileLinks.optionMenuPresent ? ProfileLinks.optionMenu : CloudState.webApiBase;
+}
+
 std::string TfrmOptPrice::CachePath() const
 {
     return TOptMenu::CacheFileName(GetDataFolder(), LoginSystemId);
@@ -721,8 +727,8 @@ void TfrmOptPrice::LoadOptionsMenu()
     if (request_->Busy())
         return;
     menuNeeded_ = false;
-    const std::string url = TOptMenu::MenuUrl(CloudState.webApiBase, LoginSession.userId, LoginSystemId,
-                                              kAppId, kTerminalRelease);
+    const std::string url =
+        TOptMenu::MenuUrl(ServiceAddress(), LoginSession.userId, LoginSystemId, kAppId, kTerminalRelease);
     if (cboMarketCode->count() == 0)
         SetBoxText(cboMarketCode, QString::fromStdString(GetLangText(txt::LoadingMark)));
     DebugPrint("Load OPT Menu:%s", url.c_str());
@@ -740,7 +746,7 @@ void TfrmOptPrice::RequestOptionsProduct(const std::string& instrument, const st
             AfterSeriesParsed();
         return;
     }
-    StartOptionsRequest(TOptMenu::SeriesUrl(CloudState.webApiBase, instrument, month, CurrentLanguage(),
+    StartOptionsRequest(TOptMenu::SeriesUrl(ServiceAddress(), instrument, month, CurrentLanguage(),
                                             LoginSession.userId, LoginSystemId, kAppId, kTerminalRelease));
 }
 

@@ -117,6 +117,8 @@ class TfrmOptPrice : public qm::gui::Form {
     void AutoSize();
 
     // Web mode.
+    // The profile's option menu link, else the web-API base; "" until settled.
+    static std::string ServiceAddress();
     std::string CachePath() const;
     void LoadOptionsMenu();
     void RequestOptionsProduct(const std::string& instrument, const std::string& month);

@@ -38,6 +38,7 @@
 #include "options/ui/Rtbox.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "services/Profile.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
@@ -145,7 +146,9 @@ TEST_F(OptionWindowsProgram, WebModeWalksTheServiceMenuToTheSeries)
     const std::string dataBefore = GetDataFolder();
     SetDataFolder(settings_.Path());
     CloudState.optionWebMode = true;
-    CloudState.webApiBase = "https://" + webHost_ + "/api/";
+    const TProfileLinks profileBefore = ProfileLinks;
+    ProfileLinks.optionMenuPresent = true;
+    ProfileLinks.optionMenu = "https://" + webHost_ + "/api/";
     TOptMenu::EraseSeriesCache();
 
     frmMain->MenuItem("mnuOptPrice")->trigger();
@@ -186,6 +189,7 @@ TEST_F(OptionWindowsProgram, WebModeWalksTheServiceMenuToTheSeries)
 
     TOptMenu::EraseSeriesCache();
     CloudState = cloudBefore;
+    ProfileLinks = profileBefore;
     SetDataFolder(dataBefore);
 }
 
