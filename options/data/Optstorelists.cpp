@@ -18,14 +18,19 @@ const TInstrument* OptStoreInstrument(const char* code)
     return InstList->FindRecord(key);
 }
 
+// The trade classes as the instrument records name them (with their
+// market), in list order, leaving out those the trade-class list flags.
 template <class Visit> void ForEachShownTradeClass(Visit visit)
 {
-    for (int32_t i = 0; TradeClassList != nullptr && i < TradeClassList->Count(); ++i) {
-        const TTradeClassData& tradeClass = *TradeClassList->At(i);
-        if ((tradeClass.Flags & kTradeClassHidden) != 0)
-            continue;
-        if (const TInstrument* inst = OptStoreInstrument(qm::CodeText(tradeClass.InstrumentCode).c_str()))
-            visit(qm::CodeText(tradeClass.InstrumentCode), qm::CodeText(inst->MarketCode));
+    for (int32_t i = 0; InstList != nullptr && i < InstList->Count(); ++i) {
+        const TInstrument& inst = *InstList->At(i);
+        const std::string code = qm::CodeText(inst.InstrumentCode);
+        char key[kCodeSize];
+        qm::CopyCode(key, code.c_str());
+        const TTradeClassData* tradeClass =
+            TradeClassList != nullptr ? TradeClassList->FindRecord(key) : nullptr;
+        if (!code.empty() && (tradeClass == nullptr || (tradeClass->Flags & kTradeClassHidden) == 0))
+            visit(code, qm::CodeText(inst.MarketCode));
     }
 }
 

@@ -318,8 +318,10 @@ void TfrmOptPrice::SetCaptionText()
     const std::string instrument = TOptMenu::CodeOfItem(cboInstrument->currentText().toStdString());
     if (!instrument.empty() && cboMonth->currentIndex() >= 0)
         caption += instrument + " " + cboMonth->currentText().toStdString();
-    if (const TProduct* ul =
-            table_->Underlying().empty() ? nullptr : FindProduct(table_->Underlying().c_str())) {
+    const TProduct* ul = table_->Underlying().empty() ? nullptr : FindProduct(table_->Underlying().c_str());
+    // The underlying's part follows on a later poll once it is in the store.
+    captionPending_ = !table_->Underlying().empty() && ul == nullptr;
+    if (ul != nullptr) {
         char text[200];
         std::snprintf(text, sizeof text, "(%.40s) - %.100s %.15g ", ul->ProductName,
                       GetLangText(txt::Contract), static_cast<double>(ul->ContractSize));
@@ -634,6 +636,8 @@ void TfrmOptPrice::PollDataChg()
     table_->PollAtTheMoney();
     if (autoSizeTimer_.CheckDue())
         AutoSize();
+    if (captionPending_)
+        SetCaptionText();
     if (!webMode_ || webStep)
         return;
     const QString loading = QString::fromStdString(GetLangText(txt::LoadingMark));

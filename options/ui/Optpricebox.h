@@ -152,5 +152,6 @@ class TfrmOptPrice : public qm::gui::Form {
     std::string pendingInstrument_, pendingMonth_;
     bool locked_ = true;
     bool blackStyle_ = false;
-    bool handingOver_ = false; // this window's own hand-over reaches it too
+    bool captionPending_ = false; // the series' underlying is not in the store yet
+    bool handingOver_ = false;    // this window's own hand-over reaches it too
 };

@@ -85,11 +85,17 @@ TfrmOptPriceSel::TfrmOptPriceSel(QWidget* owner)
     btnOK = new QPushButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     layout->addWidget(btnOK, 3, 1);
+    // An editable box reports its text again when it loses the focus: only a
+    // new market or instrument clears the boxes after it.
     QObject::connect(cboMarketCode, &QComboBox::activated, this, [this] {
+        if (cboMarketCode->currentText() == listedMarket_)
+            return;
         cboInstCode->setCurrentText({});
         FillInstruments();
     });
     QObject::connect(cboInstCode, &QComboBox::activated, this, [this] {
+        if (cboInstCode->currentText() == listedInstrument_)
+            return;
         cboMonth->setCurrentText({});
         FillMonths();
     });
@@ -138,15 +144,16 @@ void TfrmOptPriceSel::ReloadLists()
 
 void TfrmOptPriceSel::FillInstruments()
 {
-    const std::vector<std::string> instruments =
-        OptStoreInstruments(cboMarketCode->currentText().toStdString());
+    listedMarket_ = cboMarketCode->currentText();
+    const std::vector<std::string> instruments = OptStoreInstruments(listedMarket_.toStdString());
     OptSelFill(cboInstCode, instruments);
     DebugPrint("OPT : InstList Count[i]: %d", static_cast<int>(instruments.size()));
 }
 
 void TfrmOptPriceSel::FillMonths()
 {
-    const std::string instrument = cboInstCode->currentText().toStdString();
+    listedInstrument_ = cboInstCode->currentText();
+    const std::string instrument = listedInstrument_.toStdString();
     if (instrument.empty())
         return;
     if (!RequestTradeClassProducts(instrument.c_str())) {

@@ -5,6 +5,8 @@
 
 #include "platform/gui/Form.h"
 
+#include <QString>
+
 #include <string>
 
 class QComboBox;
@@ -43,4 +45,6 @@ class TfrmOptPriceSel : public qm::gui::Form {
     void FillInstruments();
     void FillMonths();
     void SetCaptions();
+
+    QString listedMarket_, listedInstrument_; // what the lists below them were filled for
 };

@@ -211,6 +211,9 @@ TEST_F(OptionWindowsProgram, SeriesSelectorChecksItsChoice)
     EXPECT_EQ(selector->cboMarketCode->currentText(), QStringLiteral("FUTX"));
     EXPECT_EQ(selector->cboInstCode->currentText(), QStringLiteral("HSI"));
     selector->cboMonth->setCurrentText(QStringLiteral("2026/12"));
+    // The market box reports its unchanged text again when it loses the focus.
+    emit selector->cboMarketCode->activated(selector->cboMarketCode->currentIndex());
+    EXPECT_EQ(selector->cboInstCode->currentText(), QStringLiteral("HSI"));
     EXPECT_TRUE(selector->Validate());
     selector->cboMonth->setCurrentText(QStringLiteral("2024/05"));
     EXPECT_FALSE(selector->Validate()) << "Invalid Month";
