@@ -84,9 +84,16 @@ bool HoldsProduct(const char* code)
     return PriceList != nullptr && PriceList->FindRecord(code) != nullptr;
 }
 
+// Non-web mode (right 123.0 or no option menu link): the lists of the store.
 TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheClickedBid)
 {
     ASSERT_TRUE(OptionWindowsPoll([] { return HoldsProduct("HSI21000X7") && HoldsProduct("HSIZ6"); }));
+    const bool webModeBefore = CloudState.optionWebMode;
+    CloudState.optionWebMode = false;
+    struct Restore {
+        bool on;
+        ~Restore() { CloudState.optionWebMode = on; }
+    } restore{webModeBefore};
     QAction* item = frmMain->MenuItem("mnuOptPrice");
     ASSERT_NE(item, nullptr);
     item->trigger();
