@@ -863,13 +863,17 @@ void TChartFrame::ApplyPreferences()
 
 void TChartFrame::pmnCustomClick()
 {
+    // The plain window's custom period opens nothing.
+    if (traits_.kind == TChartWindowKind::Plain)
+        return;
     if (ChartOtherSettingDialog().ShowModalFor(imgChart_, 1) == qm::gui::mrOk)
         imgChart_->Redraw();
 }
 
 int TChartFrame::pmnPropertyClick()
 {
-    if (!Chart()->Graph->ShowTickLine)
+    // The plain window's line property opens nothing either.
+    if (!Chart()->Graph->ShowTickLine || traits_.kind == TChartWindowKind::Plain)
         return qm::gui::mrNone;
     const int result = ChartOtherSettingDialog().ShowModalFor(imgChart_, 0);
     if (result == qm::gui::mrOk)

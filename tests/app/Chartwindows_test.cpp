@@ -56,6 +56,7 @@
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Charttrading.h"
@@ -2187,5 +2188,34 @@ TEST_F(ChartWindows, EachDrawingToolSetsItsModeWithExactlyItsButtonDownAndItsIte
         }
         for (std::string_view item : DrawToolItems())
             EXPECT_EQ(IsTicked(*frame, item), t.ticked && item == t.ticked) << t.control << ": " << item;
+    }
+}
+
+// The other-settings dialog: the custom period and the last-price line's
+// property in windows 1 and 3; window 2 opens neither.
+TEST_F(ChartWindows, TheOtherSettingsDialogOpensForTheCustomPeriodAndLinePropertyButNotInWindowTwo)
+{
+    int shown = 0;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&shown](qm::gui::Form& form) {
+        EXPECT_TRUE(dynamic_cast<TfrmVQChartOtherSetting*>(&form));
+        ++shown;
+        return int(qm::gui::mrCancel);
+    }});
+    const struct {
+        const char* item;
+        const char* windowClass;
+        int dialogs;
+    } cases[] = {
+        {"mnuPriceChartPro", "TfrmNewVQChart", 2},
+        {"mnuPriceChartPro2", "TfrmNewVQChart2", 0},
+    };
+    for (const auto& c : cases) {
+        TChartFrame* frame = OpenLoaded(c.item, c.windowClass);
+        ASSERT_TRUE(frame) << c.windowClass;
+        shown = 0;
+        frame->Commands().Item("Customize1")->trigger();
+        frame->Chart()->ShowTickLine(true);
+        (void)frame->pmnPropertyClick();
+        EXPECT_EQ(shown, c.dialogs) << c.windowClass;
     }
 }
