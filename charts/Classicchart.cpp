@@ -1,5 +1,6 @@
 #include "charts/Classicchart.h"
 
+#include "charts/Classicdrawing.h"
 #include "charts/Fmfunctions.h"
 #include "charts/Newvqchartgraph.h"
 #include "core/Commonio.h"
@@ -338,6 +339,7 @@ void TClassicChart::RebuildChart()
         while (g.subwins[s].lines.count > keep && RemoveGraphLine(&g, s, g.subwins[s].lines.count - 1)) {
         }
     }
+    ResetDrawTags(data_);
     g.lastBar = data_.bars.size + 5;
     ShowLastPrice();
     Repaint();

@@ -318,6 +318,7 @@ bool AttachUdfLine(TClassicChartData& data, int32_t slot)
 TClassicChartData::TClassicChartData()
 {
     SetChartDefaults(settings, false);
+    lineTags[0][0] = -1;
 }
 
 TClassicChartData::~TClassicChartData()

@@ -23,6 +23,9 @@ constexpr int kClassicOutputArrays = 37;
 // Items one sub-window's legend line holds; an indicator whose items do
 // not fit is refused.
 constexpr int kClassicLegendMax = 29;
+// Drawn shapes and lines one sub-window holds; a drawing that would pass
+// either is refused.
+constexpr int32_t kClassicDrawMax = 50;
 // User-defined signal lines a chart can show.
 constexpr int32_t kClassicUdfLines = 5;
 
@@ -59,6 +62,10 @@ struct TClassicChartData {
     std::vector<TLegendItem> legends[kClassicSubwins];
     TClassicUdfLine udfLines[kClassicUdfLines];
     int32_t decInPrice = 0;
+    // The group tag of each drawn shape and line, at the object's index
+    // (charts/Classicdrawing); line 0 of sub-window 0 is the ticker line, -1.
+    int32_t shapeTags[kClassicSubwins][kClassicDrawMax]{};
+    int32_t lineTags[kClassicSubwins][kClassicDrawMax]{};
 };
 
 // Mode 1 adds the indicator (arrays, charts appended to the sub-window,
