@@ -2,10 +2,10 @@
 
 #include "charts/Chartcnls.h"
 #include "charts/ui/Chartwidget.h"
+#include "charts/ui/Cnlsreport.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
-#include "platform/gui/Guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr TColor kHeaderColor = 0x00D0FFD0; // light green
 constexpr int kFontSize = 10;
 
 QPointer<TfrmChartCnls> chartcnlsDialog;
@@ -48,13 +47,9 @@ TfrmChartCnls::TfrmChartCnls(QWidget* owner)
     layout->addWidget(ReportTbl, 1);
     resize(560, 420);
 
-    connect(CnlsPatternBox, &QComboBox::currentIndexChanged, this, [this] { btSearch->setEnabled(true); });
-    connect(btSearch, &QPushButton::clicked, this,
-            [this] { qm::gui::RunGuarded([this] { btSearchClick(); }); });
-    connect(btMarkAll, &QPushButton::clicked, this,
-            [this] { qm::gui::RunGuarded([this] { btMarkAllClick(); }); });
-    connect(btRemoveMark, &QPushButton::clicked, this,
-            [this] { qm::gui::RunGuarded([this] { btRemoveMarkClick(); }); });
+    ConnectCnlsSearchRow(
+        {CnlsPatternBox, btSearch, btMarkAll, btRemoveMark}, [this] { btSearchClick(); },
+        [this] { btMarkAllClick(); }, [this] { btRemoveMarkClick(); });
     ReportTbl->OnClickCell = [this](int, int row) { ReportTblClickCell(row); };
 }
 
@@ -79,38 +74,16 @@ void TfrmChartCnls::ShowFor(TChartWidget* window)
 
 void TfrmChartCnls::InitControls()
 {
-    ReportTbl->SetFixedCols(0);
-    ReportTbl->SetColCount(2);
-    ReportTbl->SetRowCount(2);
-    ReportTbl->SetFixedRows(1);
-    ReportTbl->SetColWidth(0, 64);
-    ReportTbl->SetColWidth(1, 150);
-    ReportTbl->SetFixedColor(kHeaderColor);
-    ReportTbl->SetRowHeight(0, 30);
-    ReportTbl->SetDefaultRowHeight(22);
-    qm::gui::VclFont font;
-    font.size = kFontSize;
-    ReportTbl->SetGridFont(font);
-    ReportTbl->SetFixedFont(font);
+    SetupCnlsReport(*ReportTbl);
     QFont boxFont = CnlsPatternBox->font();
     boxFont.setPointSize(kFontSize);
     CnlsPatternBox->setFont(boxFont);
-    FillPatternBox();
+    FillCnlsPatternBox(*CnlsPatternBox);
     {
         const QSignalBlocker quiet(CnlsPatternBox);
         CnlsPatternBox->setCurrentIndex(0);
     }
     btSearch->setEnabled(false);
-}
-
-void TfrmChartCnls::FillPatternBox()
-{
-    const QSignalBlocker quiet(CnlsPatternBox);
-    const int selected = std::max(0, CnlsPatternBox->currentIndex());
-    CnlsPatternBox->clear();
-    for (int32_t item = 0; item <= kCnlsPatternCount; ++item)
-        CnlsPatternBox->addItem(qm::gui::LangText(CnlsPatternTextId(item)));
-    CnlsPatternBox->setCurrentIndex(selected);
 }
 
 void TfrmChartCnls::UpdateLanguage()
@@ -122,15 +95,12 @@ void TfrmChartCnls::UpdateLanguage()
     btSearch->setText(qm::gui::LangText(txt::Search));
     btMarkAll->setText(qm::gui::LangText(txt::MarkAll));
     btRemoveMark->setText(qm::gui::LangText(txt::RemoveMark));
-    FillPatternBox();
+    FillCnlsPatternBox(*CnlsPatternBox);
 }
 
 void TfrmChartCnls::ClearReport()
 {
-    ReportTbl->ClearRows(0, ReportTbl->RowCount());
-    ReportTbl->SetRowCount(2);
-    ReportTbl->SetCell(0, 0, qm::gui::LangText(txt::BarNo));
-    ReportTbl->SetCell(1, 0, qm::gui::LangText(txt::ChartTime));
+    ClearCnlsReport(*ReportTbl);
 }
 
 void TfrmChartCnls::btSearchClick()
@@ -143,28 +113,12 @@ void TfrmChartCnls::btSearchClick()
     if (!window_)
         return;
     const fmBars& bars = window_->Chart().Graph->Bars;
-    FillReport(bars, FindCandlePattern(bars, CnlsPatternName(item)));
-}
-
-void TfrmChartCnls::FillReport(const fmBars& bars, const std::vector<int32_t>& found)
-{
-    int row = 1;
-    for (const int32_t bar : found) {
-        if (row >= ReportTbl->RowCount())
-            ReportTbl->SetRowCount(row + 1);
-        ReportTbl->SetCell(0, row, QString::number(bar));
-        ReportTbl->SetCell(1, row, QString::fromStdString(CnlsBarTime(bars.date.data[bar])));
-        ++row;
-    }
+    FillCnlsReport(*ReportTbl, bars, FindCandlePattern(bars, CnlsPatternName(item)));
 }
 
 int32_t TfrmChartCnls::RowBarNumber(int row) const
 {
-    if (row <= 0)
-        return -1;
-    bool ok = false;
-    const int32_t bar = ReportTbl->Cell(0, row).toInt(&ok);
-    return ok ? bar : -1;
+    return CnlsReportBar(*ReportTbl, row);
 }
 
 void TfrmChartCnls::ReportTblClickCell(int row)

@@ -51,9 +51,7 @@ class TfrmChartCnls : public qm::gui::Form {
   private:
     void InitControls();
     void UpdateLanguage();
-    void FillPatternBox();
     void ClearReport();
-    void FillReport(const fmBars& bars, const std::vector<int32_t>& found);
     void btSearchClick();
     void ReportTblClickCell(int row);
     void btMarkAllClick();

@@ -1,7 +1,12 @@
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Chartpictureprint.h"
 
 #include "charts/Classicport.h"
 #include "charts/Classicstore.h"
+#include "charts/Classictexts.h"
+#include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicshapedialog.h"
+#include "charts/ui/Classicshared.h"
 #include "charts/ui/Classicstrategychart.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
@@ -9,6 +14,7 @@
 #include "links/Clientlog.h"
 #include "platform/chart/Qtsurface.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Entrypoints.h"
@@ -19,9 +25,12 @@
 #include "strategy/Strategymanagertbl.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QCursor>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -65,6 +74,46 @@ constexpr IndicatorItem kIndicatorItems[] = {
     {"SAR1", txt::Sar, kKindSar},
 };
 
+// The tool bar's drawing buttons: the tool (or button) number, the name and the caption.
+struct ToolItem {
+    int32_t button;
+    const char* name;
+    const char* caption;
+};
+
+constexpr ToolItem kToolItems[] = {
+    {kToolSelect, "ToolSelect", "Select"},    {kButtonCross, "ToolCrossover", "Cross"},
+    {kToolLine, "ToolLine", "Line"},          {kToolRect, "ToolRect", "Rect"},
+    {kToolEllipse, "ToolEllipse", "Ellipse"}, {kToolHorLine, "ToolHorLine", "H-Line"},
+    {kToolBeeline, "infiniteline", "Trend"},  {kToolFibonacci, "fibonacci", "Fibo"},
+    {kToolGannFan, "btGannFan", "Gann"},      {kToolTimeZones, "timedivider", "Time Zone"},
+    {kToolRuler, "measurebutton", "Ruler"},   {kToolCombination, "btCombination", "Combo"},
+    {kButtonEraser1, "eraser1", "Delete"},    {kButtonEraser2, "eraser2", "Erase All"},
+};
+
+Qt::CursorShape CursorShapeOf(TClassicCursor cursor)
+{
+    switch (cursor) {
+    case TClassicCursor::Cross:
+        return Qt::CrossCursor;
+    case TClassicCursor::Hand:
+        return Qt::PointingHandCursor;
+    case TClassicCursor::VSplit:
+        return Qt::SplitVCursor;
+    case TClassicCursor::Drag:
+        return Qt::SizeAllCursor;
+    case TClassicCursor::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+TClassicMouse MouseOf(const QMouseEvent& event)
+{
+    const QPoint at = event.position().toPoint();
+    return {.x = at.x(), .y = at.y(), .right = event.button() == Qt::RightButton};
+}
+
 std::string CodeOf(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
@@ -77,6 +126,31 @@ TClassicPicture::TClassicPicture(TClassicChart*& chart, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("Image1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(100, 60);
+    setMouseTracking(true);
+}
+
+void TClassicPicture::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouse)
+        OnMouse(0, MouseOf(*event));
+}
+
+void TClassicPicture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouse)
+        OnMouse(1, MouseOf(*event));
+}
+
+void TClassicPicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouse)
+        OnMouse(2, MouseOf(*event));
+}
+
+void TClassicPicture::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (OnMouse)
+        OnMouse(3, MouseOf(*event));
 }
 
 void TClassicPicture::paintEvent(QPaintEvent*)
@@ -87,6 +161,8 @@ void TClassicPicture::paintEvent(QPaintEvent*)
     if (chart_) {
         qm::QtImageSurface surface(picture_);
         chart_->Paint(surface);
+        if (OnOverlay)
+            OnOverlay(surface);
     }
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
@@ -119,7 +195,272 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
     ownedChart_ = std::make_unique<TClassicChart>(MakeTerminalClassicPort(), std::move(view));
     chart_ = ownedChart_.get();
     strategyChart_ = std::make_unique<TClassicStrategyChart>(*chart_, [this] { Image1->update(); });
-    SetClientSize(760, 520);
+    tools_ = std::make_unique<TClassicTools>(*chart_, ToolsView());
+    Image1->OnMouse = [this](int type, const TClassicMouse& event) {
+        switch (type) {
+        case 0:
+            tools_->MouseDown(event);
+            break;
+        case 1:
+            tools_->MouseMove(event);
+            break;
+        case 2:
+            tools_->MouseUp(event);
+            break;
+        default:
+            tools_->DoubleClick();
+            break;
+        }
+    };
+    Image1->OnOverlay = [this](qm::DrawSurface& surface) { tools_->PaintOverlay(surface); };
+    SetClientSize(900, 560);
+}
+
+TClassicToolsView TChartForm::ToolsView()
+{
+    TClassicToolsView view;
+    view.repaint = [this] { Image1->update(); };
+    view.cursor = [this](TClassicCursor cursor) { Image1->setCursor(CursorShapeOf(cursor)); };
+    view.button = [this](int32_t button, bool down) {
+        QAction* action = ToolButton(button);
+        if (!action)
+            return;
+        if (button == kButtonEraser1 || button == kButtonEraser2)
+            action->setEnabled(down);
+        else
+            action->setChecked(down);
+    };
+    view.label = [this](int32_t label, const std::string& text, int32_t x, int32_t y, int32_t size) {
+        ShowValueLabel(label, text, x, y, size);
+    };
+    view.ruler = [this](const std::string& text, int32_t x, int32_t y) { ShowRuler(text, x, y); };
+    view.status = [this](const std::string& text) { StatusBar1->showMessage(QString::fromStdString(text)); };
+    view.crossChecked = [this](bool on) { Crosshairs1->setChecked(on); };
+    view.tickerDisplayChecked = [this](bool on) { tickerlinedisplay->setChecked(on); };
+    view.edit = [this](TClassicEdit mode) {
+        if (TSLWin* dialog = ClassicChartDialogs->ShapeDialog())
+            dialog->ShowFor(this, mode);
+    };
+    view.popup = [this](bool objectMenu) {
+        (objectMenu ? IndicatorPopupMenu : MainPopupMenu)->popup(QCursor::pos());
+    };
+    view.ask = [](const std::string& question) { return AskYesNoPopup(question.c_str(), "Quelmont"); };
+    view.message = [](const std::string& text) {
+        qm::gui::MessageBox(QString::fromStdString(text), QStringLiteral("Quelmont"));
+    };
+    view.movePointer = [this](int32_t x, int32_t y) { QCursor::setPos(Image1->mapToGlobal(QPoint(x, y))); };
+    view.marksErased = [this] {
+        if (TCnlsForm* search = ClassicChartDialogs->OpenCandleSearch(); search && search->Chart() == this)
+            search->MarksErased();
+    };
+    return view;
+}
+
+void TChartForm::ShowValueLabel(int32_t label, const std::string& text, int32_t x, int32_t y, int32_t size)
+{
+    QLabel* box = label == 1 ? Text1 : Text2;
+    if (text.empty()) {
+        box->hide();
+        return;
+    }
+    QFont font = box->font();
+    font.setPointSize(size);
+    box->setFont(font);
+    box->setText(QString::fromStdString(text));
+    box->adjustSize();
+    box->move(x, y);
+    box->show();
+    box->raise();
+}
+
+void TChartForm::ShowRuler(const std::string& text, int32_t x, int32_t y)
+{
+    if (text.empty()) {
+        Memo1->hide();
+        return;
+    }
+    Memo1->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    Memo1->adjustSize();
+    Memo1->move(x, y);
+    Memo1->show();
+    Memo1->raise();
+}
+
+QAction* TChartForm::ToolButton(int32_t button) const
+{
+    return button >= 0 && button <= kButtonEraser2 ? toolButtons_[button] : nullptr;
+}
+
+void TChartForm::BuildToolButtons()
+{
+    auto* drawing = new QToolBar(this);
+    drawing->setObjectName(QStringLiteral("ToolBar1"));
+    for (const ToolItem& item : kToolItems) {
+        const int32_t button = item.button;
+        QAction* action = drawing->addAction(QString::fromLatin1(item.caption), this, [this, button] {
+            if (button == kButtonEraser1)
+                tools_->DeleteSelected();
+            else if (button == kButtonEraser2)
+                tools_->EraseAll();
+            else if (button == kButtonCross)
+                tools_->CrossoverClick();
+            else
+                tools_->ToolButtonClick(button);
+            // The tools set the buttons' state themselves.
+            if (button != kButtonEraser1 && button != kButtonEraser2) {
+                const QSignalBlocker quiet(toolButtons_[button]);
+                toolButtons_[button]->setChecked(button == kButtonCross ? chart_->CrossHair
+                                                                        : toolButtons_[button]->isChecked());
+            }
+        });
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setCheckable(button != kButtonEraser1 && button != kButtonEraser2);
+        action->setEnabled(button != kButtonEraser1 && button != kButtonEraser2);
+        toolButtons_[button] = action;
+    }
+    drawing->addSeparator();
+    drawing->addAction(QStringLiteral("Candles"), this, [this] { btCnlsFinderClick(); })
+        ->setObjectName(QStringLiteral("btCnlsFinder"));
+    drawing->addAction(QStringLiteral("Save"), this, [this] { SaveChartButtonClick(); })
+        ->setObjectName(QStringLiteral("SaveChartButton"));
+    drawing->addAction(QStringLiteral("Print"), this, [this] { PrinterButtonClick(); })
+        ->setObjectName(QStringLiteral("PrinterButton"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, drawing);
+}
+
+void TChartForm::BuildPopupMenus()
+{
+    IndicatorPopupMenu = new QMenu(this);
+    IndicatorPopupMenu->setObjectName(QStringLiteral("IndicatorPopupMenu"));
+    IndicatorPopupMenu
+        ->addAction(QStringLiteral("Property"), this,
+                    [this] {
+                        if (chart_->ChartReady())
+                            tools_->EditSelectedObject();
+                    })
+        ->setObjectName(QStringLiteral("Property1"));
+    IndicatorPopupMenu->addAction(QStringLiteral("Delete"), this, [this] { tools_->DeleteSelected(); })
+        ->setObjectName(QStringLiteral("Delete1"));
+    MainPopupMenu = new QMenu(this);
+    MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+    struct MenuTool {
+        const char* name;
+        const char* caption;
+        int32_t button;
+    };
+    constexpr MenuTool kMenuTools[] = {
+        {"HorizontalLine1", "Horizontal Line", kToolHorLine},
+        {"Line3", "Line", kToolLine},
+        {"Rectangle1", "Rectangle", kToolRect},
+        {"Ellipse1", "Ellipse", kToolEllipse},
+        {"FibonacciRectracement1", "Golden Ratio Line", kToolFibonacci},
+        {"Ruler1", "Ruler", kToolRuler},
+        {"TrendLine1", "Trend Line", kToolBeeline},
+        {"FibonacciTimeZone1", "Fibonacci Time Zone", kToolTimeZones},
+        {"muGannFan", "Gann Fan", kToolGannFan},
+    };
+    QMenu* toolsMenu = MainPopupMenu->addMenu(QStringLiteral("Tools"));
+    for (const MenuTool& item : kMenuTools) {
+        const int32_t button = item.button;
+        toolsMenu
+            ->addAction(QString::fromLatin1(item.caption), this,
+                        [this, button] { toolButtons_[button]->trigger(); })
+            ->setObjectName(QString::fromLatin1(item.name));
+    }
+    Crosshairs1 = MainPopupMenu->addAction(QStringLiteral("Crosshairs"), this,
+                                           [this] { toolButtons_[kButtonCross]->trigger(); });
+    Crosshairs1->setObjectName(QStringLiteral("Crosshairs1"));
+    Crosshairs1->setCheckable(true);
+    tickerlinedisplay = MainPopupMenu->addAction(QString::fromUtf8(GetLangText(txt::TickerLineDisplay)), this,
+                                                 [this] { tools_->ToggleTickerLine(); });
+    tickerlinedisplay->setObjectName(QStringLiteral("tickerlinedisplay"));
+    tickerlinedisplay->setCheckable(true);
+    tickerlinedisplay->setChecked(true);
+    MainPopupMenu
+        ->addAction(QString::fromUtf8(GetLangText(txt::TickerLine)), this,
+                    [this] {
+                        if (chart_->ChartReady() && chart_->BarCount() > 0 && tickerlinedisplay->isChecked())
+                            if (TSLWin* dialog = ClassicChartDialogs->ShapeDialog())
+                                dialog->ShowFor(this, TClassicEdit::TickerLine);
+                    })
+        ->setObjectName(QStringLiteral("Property2"));
+    MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
+    MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));
+}
+
+void TChartForm::btCnlsFinderClick()
+{
+    if (!chart_->ChartReady() || chart_->BarCount() < 1)
+        return;
+    if (TCnlsForm* search = ClassicChartDialogs->CandleSearch())
+        search->ShowFor(this);
+}
+
+void TChartForm::SaveChartButtonClick()
+{
+    std::string today;
+    FormatTodayYmd(today);
+    qm::gui::FileRequest request;
+    request.save = true;
+    request.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    request.fileName =
+        QStringLiteral("chart_%1_%2")
+            .arg(QString::fromStdString(chart_->Settings().prod_code), QString::fromStdString(today));
+    if (!qm::gui::FileDialog(request) || request.fileName.isEmpty())
+        return;
+    QString name = request.fileName;
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash)
+        name.truncate(dot);
+    name += QStringLiteral(".BMP");
+    Image1->repaint();
+    if (!Image1->Picture().save(name, "BMP"))
+        qm::gui::MessageBox(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("Error"));
+}
+
+void TChartForm::PrinterButtonClick()
+{
+    Image1->repaint();
+    PrintChartPicture(Caption(), Image1->Picture());
+}
+
+void TChartForm::FormKeyDown(qm::gui::KeyCode& key)
+{
+    // Keys typed into the product box stay there.
+    if (ComboBox1->hasFocus() || ComboBox1->lineEdit()->hasFocus())
+        return;
+    if (!chart_->ChartReady() || chart_->BarCount() < 1)
+        return;
+    switch (key.code) {
+    case 35:
+        ScrollBar1->setValue(ScrollBar1->maximum());
+        break;
+    case 36:
+        ScrollBar1->setValue(ScrollBar1->minimum());
+        break;
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+        if (tools_->CrossHairKey(key.code))
+            break;
+        if (key.code == 37 && ScrollBar1->value() > ScrollBar1->minimum())
+            ScrollBar1->setValue(ScrollBar1->value() - 1);
+        else if (key.code == 39 && ScrollBar1->value() < ScrollBar1->maximum())
+            ScrollBar1->setValue(ScrollBar1->value() + 1);
+        else if (key.code == 38)
+            chart_->ZoomIn();
+        else if (key.code == 40)
+            chart_->ZoomOut();
+        break;
+    case 46:
+        tools_->DeleteSelected();
+        break;
+    default:
+        return;
+    }
+    key.code = 0;
 }
 
 void TChartForm::FillSignalMenu(QMenu& menu)
@@ -257,6 +598,19 @@ void TChartForm::BuildControls()
     chartLayout->setSpacing(0);
     Image1 = new TClassicPicture(chart_, TabChart);
     chartLayout->addWidget(Image1, 1);
+    Text1 = new QLabel(Image1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text2 = new QLabel(Image1);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    for (QLabel* label : {Text1, Text2}) {
+        label->setAutoFillBackground(true);
+        label->setStyleSheet(QStringLiteral("background-color: #ffffe1; color: black"));
+        label->hide();
+    }
+    Memo1 = new QLabel(Image1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setStyleSheet(QStringLiteral("background-color: #fff8dc; color: black; border: 1px solid gray"));
+    Memo1->hide();
     ScrollBar1 = new QScrollBar(Qt::Horizontal, TabChart);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int value) { chart_->Scroll(value); });
@@ -273,6 +627,8 @@ void TChartForm::BuildControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(StatusBar1);
+    BuildToolButtons();
+    BuildPopupMenus();
     // The status bar belongs to the CHART page.
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int) { StatusBar1->setVisible(PageControl1->currentWidget() == TabChart); });
@@ -368,6 +724,9 @@ void TChartForm::FormClose(qm::gui::CloseAction& action)
     if (chart_->StrategyId >= 0)
         ClearChartBinding(chart_->StrategyId);
     chart_->ReleaseProduct();
+    if (TCnlsForm* search = ClassicChartDialogs->OpenCandleSearch();
+        search && search->Chart() == this && search->Visible())
+        search->Close();
     action = qm::gui::CloseAction::Free;
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "charts/Classicchart.h"
+#include "charts/Classictools.h"
 #include "platform/gui/Form.h"
 
 #include <QtGui/QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +19,9 @@ namespace qm::gui {
 class CaptionButtons;
 }
 
+class QAction;
 class QComboBox;
+class QLabel;
 class TClassicStrategyChart;
 class TRegIniFile;
 class QMenu;
@@ -35,9 +39,18 @@ class TClassicPicture : public QWidget {
     TClassicPicture(TClassicChart*& chart, QWidget* parent);
     const QImage& Picture() const { return picture_; }
 
+    // Press (0), move (1), release (2) and double click (3) on the picture.
+    std::function<void(int type, const TClassicMouse& event)> OnMouse;
+    // Paints over the graph: the cross-hair and the Fibonacci labels.
+    std::function<void(qm::DrawSurface& surface)> OnOverlay;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     TClassicChart*& chart_;
@@ -53,6 +66,9 @@ class TChartForm : public qm::gui::Form {
     static void Register();
 
     TClassicChart& Chart() { return *chart_; }
+    TClassicTools& Tools() { return *tools_; }
+    // The tool bar's button of a tool, the cross-hair or an eraser.
+    QAction* ToolButton(int32_t button) const;
     bool ChartDdeLink() const { return chartDdeLink_; }
     void SetDdeMode(bool on);
 
@@ -74,6 +90,15 @@ class TChartForm : public qm::gui::Form {
     QMenu* PeriodMenu() const { return charttimepopmenu; }
     QMenu* IndicatorMenu() const { return indicatorpoumenu; }
     TClassicPicture* Picture() const { return Image1; }
+    QLabel* ValueLabel(int32_t label) const { return label == 1 ? Text1 : Text2; }
+    QLabel* RulerBox() const { return Memo1; }
+    QMenu* ObjectMenu() const { return IndicatorPopupMenu; }
+    QMenu* ChartMenu() const { return MainPopupMenu; }
+
+    // The tool bar's candlestick search, picture save and print.
+    void btCnlsFinderClick();
+    void SaveChartButtonClick();
+    void PrinterButtonClick();
 
     // The strategy the chart is bound to (-1: none), with its name.
     void BindStrategy(int32_t no, const std::string& name);
@@ -87,10 +112,16 @@ class TChartForm : public qm::gui::Form {
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
+    void FormKeyDown(qm::gui::KeyCode& key) override;
     void wheelEvent(QWheelEvent* event) override;
 
   private:
     void BuildControls();
+    void BuildToolButtons();
+    void BuildPopupMenus();
+    TClassicToolsView ToolsView();
+    void ShowValueLabel(int32_t label, const std::string& text, int32_t x, int32_t y, int32_t size);
+    void ShowRuler(const std::string& text, int32_t x, int32_t y);
     void AddPeriodItem(const QString& caption, int32_t period);
     void ShowPeriodMarks();
     void FillSignalMenu(QMenu& menu);
@@ -98,6 +129,8 @@ class TChartForm : public qm::gui::Form {
     TClassicChart* chart_ = nullptr;
     std::unique_ptr<TClassicChart> ownedChart_;
     std::unique_ptr<TClassicStrategyChart> strategyChart_;
+    std::unique_ptr<TClassicTools> tools_;
+    QAction* toolButtons_[kButtonEraser2 + 1] = {};
     bool chartDdeLink_ = false;
     QComboBox* ComboBox1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -111,6 +144,13 @@ class TChartForm : public qm::gui::Form {
     TClassicPicture* Image1 = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* Text1 = nullptr;
+    QLabel* Text2 = nullptr;
+    QLabel* Memo1 = nullptr;
+    QMenu* MainPopupMenu = nullptr;
+    QMenu* IndicatorPopupMenu = nullptr;
+    QAction* tickerlinedisplay = nullptr;
+    QAction* Crosshairs1 = nullptr;
 };
 
 // "DDE Program Chart": the first classic chart in DDE mode gets the focus,

@@ -1,8 +1,8 @@
 #include "charts/ui/Dailychartform.h"
 
 #include "base/registry/Reginifile.h"
-#include "charts/Chartprint.h"
 #include "charts/Dailyport.h"
+#include "charts/ui/Chartpictureprint.h"
 #include "charts/ui/Childprefer.h"
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
@@ -17,7 +17,6 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/Printing.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
@@ -606,16 +605,7 @@ void TfrmDailyChart::Print()
 {
     QImage picture(chartWidget_->size(), QImage::Format_RGB32);
     chartWidget_->render(&picture);
-    const qm::gui::PrintResult result = qm::gui::PrintPage(windowTitle(), [&picture](QPainter& painter) {
-        const QPaintDevice& printer = *painter.device();
-        const TChartPrintRect area =
-            ChartPrintRect(printer.logicalDpiX(), printer.logicalDpiY(), picture.height());
-        painter.drawImage(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top),
-                          picture);
-        return true;
-    });
-    if (result == qm::gui::PrintResult::Aborted)
-        qm::gui::MessageBox(QStringLiteral("Print Abort!"), QStringLiteral("Error"));
+    PrintChartPicture(windowTitle(), picture);
 }
 
 void TfrmDailyChart::SaveDesktop(TRegIniFile& file, const std::string& section)

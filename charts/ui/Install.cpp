@@ -9,6 +9,7 @@
 #include "charts/ui/Charttradingforms.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Classicshared.h"
 #include "charts/ui/Classicstrategychart.h"
 #include "charts/ui/Dailychartform.h"
 #include "charts/ui/Menuitems.h"
@@ -176,6 +177,7 @@ void InstallChartsUi(qm::Installation& program)
             OpenDdeProgramChart();
     });
     program.Install<TClassicChartWindows>(StrategyChartWindows);
+    InstallClassicChartShared(program);
     InstallChartFeed(program);
     // Trading from the chart windows: the order form and settings dialog,
     // and the current account's order changes for the charts' order lines.

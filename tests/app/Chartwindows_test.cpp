@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +48,7 @@
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartapi.h"
+#include "charts/Chartcnls.h"
 #include "charts/Chartfiles.h"
 #include "charts/Chartprint.h"
 #include "charts/Chartquotetables.h"
@@ -65,6 +67,9 @@
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicshapedialog.h"
+#include "charts/ui/Classicshared.h"
 #include "charts/ui/Dailychartform.h"
 #include "charts/ui/Filedatabox.h"
 #include "charts/ui/Stresstestform.h"
@@ -758,6 +763,156 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     EXPECT_EQ(copy.Settings().prod_code, "HSIZ6");
     EXPECT_EQ(copy.Data().legends[0].size(), 5u);
     EXPECT_EQ(copy.Data().legends[1].front().text, "Volume");
+}
+
+// The classic chart's drawing tools in the program: a Fibonacci retracement
+// drawn, moved by a level and deleted; a horizontal line edited in the shape
+// dialog, which refuses a value that is not a whole number; the Hammer
+// candles found and marked; the picture saved as a bitmap and printed to a
+// PDF file.
+TEST_F(ChartWindows, TheClassicChartDrawsEditsFindsCandlesSavesAndPrints)
+{
+    qm::wm::RunMenuCommand("mnuProgramChart");
+    ChartSettle();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    TClassicChart& chart = form->Chart();
+    form->ProductBox()->setEditText(QStringLiteral("HSIZ6"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ProductBox()->lineEdit(), &enter);
+    ASSERT_TRUE(PollEvents([&chart] {
+        return chart.LoadState() == kClassicLoadRead && !chart.Loading() && chart.BarCount() > 0;
+    }));
+    form->Picture()->repaint();
+    const fmGraph& g = chart.Data().graph;
+    const fmSubwin& prices = g.subwins[0];
+    const int32_t n = chart.BarCount();
+    const double low = prices.charts.items[0].minValue +
+                       (prices.charts.items[0].maxValue - prices.charts.items[0].minValue) * 0.1;
+    const double high = prices.charts.items[0].maxValue -
+                        (prices.charts.items[0].maxValue - prices.charts.items[0].minValue) * 0.1;
+    const auto at = [&g](int32_t bar, double value) {
+        int32_t x = 0, y = 0;
+        fmGraphGetXYpos(&g, 0, 0, bar, value, &x, &y);
+        return QPoint(x, y);
+    };
+    const auto mouse = [form](QEvent::Type type, QPoint point) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(point), form->Picture()->mapToGlobal(QPointF(point)), Qt::LeftButton,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(form->Picture(), &event);
+    };
+    const auto drag = [&mouse](QPoint from, QPoint to) {
+        mouse(QEvent::MouseButtonPress, from);
+        mouse(QEvent::MouseMove, to);
+        mouse(QEvent::MouseButtonRelease, to);
+    };
+
+    form->ToolButton(kToolFibonacci)->trigger();
+    drag(at(n - 30, low), at(n - 10, high));
+    ASSERT_EQ(prices.lines.count, 10) << "the ticker line and nine levels";
+    EXPECT_EQ(chart.Data().lineTags[0][5], kTagFibonacci);
+    form->ToolButton(kToolSelect)->trigger();
+    form->Picture()->repaint();
+    const double half = prices.lines.items[5].value;
+    const double zero = prices.lines.items[1].value;
+    const QPoint grab = at(n + 2, half);
+    mouse(QEvent::MouseButtonPress, grab);
+    mouse(QEvent::MouseMove, grab + QPoint(0, 25));
+    mouse(QEvent::MouseButtonRelease, grab + QPoint(0, 25));
+    EXPECT_LT(prices.lines.items[5].value, half) << "the grabbed level moved down";
+    EXPECT_LT(prices.lines.items[1].value, zero) << "and the group with it";
+    form->ToolButton(kButtonEraser1)->trigger();
+    EXPECT_EQ(prices.lines.count, 1) << "the whole group goes";
+    EXPECT_EQ(prices.shapes.count, 0);
+
+    form->ToolButton(kToolHorLine)->trigger();
+    drag(at(n - 20, low), at(n - 20, low));
+    ASSERT_EQ(prices.lines.count, 2);
+    form->Picture()->repaint();
+    ASSERT_TRUE(form->Tools().SelectToolOn);
+    mouse(QEvent::MouseButtonPress, at(n + 2, prices.lines.items[1].value));
+    mouse(QEvent::MouseButtonRelease, at(n + 2, prices.lines.items[1].value));
+    ASSERT_TRUE(form->Tools().LineSelected);
+    const int32_t moved = static_cast<int32_t>(high);
+    QStringList messages;
+    int showings = 0;
+    qm::gui::ScopedDialogAnswers editing({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& r) {
+                                                  messages << r.text;
+                                                  return qm::gui::mrOk;
+                                              },
+                                          .modalForm =
+                                              [&](qm::gui::Form& shown) {
+                                                  auto* dialog = qobject_cast<TSLWin*>(&shown);
+                                                  if (!dialog)
+                                                      return int(qm::gui::mrCancel);
+                                                  ++showings;
+                                                  EXPECT_TRUE(dialog->PageControl1->isTabVisible(
+                                                      dialog->PageControl1->indexOf(dialog->Linepage)));
+                                                  dialog->linevalue->setText(QStringLiteral("12.5"));
+                                                  dialog->OK->click();
+                                                  EXPECT_EQ(dialog->ModalResult(), 0) << "the dialog stays";
+                                                  dialog->linevalue->setText(QString::number(moved));
+                                                  dialog->linetypecombox1->setCurrentIndex(1);
+                                                  EXPECT_FALSE(dialog->linewidthcombox->isEnabled());
+                                                  dialog->OK->click();
+                                                  return dialog->ModalResult();
+                                              }});
+    mouse(QEvent::MouseButtonDblClick, at(n + 2, prices.lines.items[1].value));
+    EXPECT_EQ(showings, 1);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("'12.5' is not a valid integer value")});
+    EXPECT_EQ(prices.lines.items[1].value, moved);
+    EXPECT_EQ(prices.lines.items[1].penStyle, 1);
+    EXPECT_TRUE(form->Tools().SkipMouseDown) << "the press after the dialog is not the chart's";
+
+    form->findChild<QAction*>(QStringLiteral("btCnlsFinder"))->trigger();
+    TCnlsForm* search = ClassicChartDialogs->OpenCandleSearch();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->Visible());
+    search->CnlsPatternBox->setCurrentIndex(15);
+    ASSERT_EQ(search->CnlsPatternBox->currentText(), QStringLiteral("Hammer"));
+    search->btSearch->click();
+    const std::vector<int32_t> hammers = FindCandlePattern(chart.Data().bars, "fmHammer");
+    for (size_t i = 0; i < hammers.size(); ++i)
+        EXPECT_EQ(search->ReportTbl->Cell(0, int(i) + 1), QString::number(hammers[i]));
+    search->btMarkAll->click();
+    int32_t marks = 0;
+    for (int32_t i = 0; i < prices.shapes.count; ++i)
+        marks += chart.Data().shapeTags[0][i] == kTagFoundBar ? 1 : 0;
+    EXPECT_EQ(marks, int32_t(hammers.size()));
+    EXPECT_EQ(search->MarksShown(), !hammers.empty());
+
+    const QString folder = QString::fromStdString(settings_.Path());
+    qm::gui::ScopedDialogAnswers files({.file =
+                                            [&folder](qm::gui::FileRequest& r) {
+                                                EXPECT_TRUE(
+                                                    r.fileName.startsWith(QStringLiteral("chart_HSIZ6_")));
+                                                r.fileName = folder + QStringLiteral("/picture.png");
+                                                return true;
+                                            },
+                                        .print = [](qm::gui::PrintRequest&) { return true; }});
+    form->findChild<QAction*>(QStringLiteral("SaveChartButton"))->trigger();
+    QImage saved(folder + QStringLiteral("/picture.BMP"), "BMP");
+    EXPECT_EQ(saved.size(), form->Picture()->Picture().size());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + QStringLiteral("/chart.pdf"));
+    {
+        qm::gui::ScopedDialogAnswers printing({.print = [&printer](qm::gui::PrintRequest& r) {
+            r.device = &printer;
+            return true;
+        }});
+        form->findChild<QAction*>(QStringLiteral("PrinterButton"))->trigger();
+    }
+    QFile pdf(folder + QStringLiteral("/chart.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+
+    form->Close();
+    ChartSettle();
+    EXPECT_FALSE(search->Visible()) << "the chart's search closes with it";
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+// Prints a chart's picture on one page, placed and stretched as the chart
+// windows print it, and says "Print Abort!" when the job fails.
+#pragma once
+
+class QImage;
+class QString;
+
+void PrintChartPicture(const QString& documentName, const QImage& picture);
