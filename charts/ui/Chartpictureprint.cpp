@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QString>
 
-void PrintChartPicture(const QString& documentName, const QImage& picture)
+void PrintChartPicture(const QString& documentName, const QImage& picture, const QString& abortCaption)
 {
     const qm::gui::PrintResult result = qm::gui::PrintPage(documentName, [&picture](QPainter& painter) {
         const QPaintDevice& printer = *painter.device();
@@ -19,5 +19,5 @@ void PrintChartPicture(const QString& documentName, const QImage& picture)
         return true;
     });
     if (result == qm::gui::PrintResult::Aborted)
-        qm::gui::MessageBox(QStringLiteral("Print Abort!"), QStringLiteral("Error"));
+        qm::gui::MessageBox(QStringLiteral("Print Abort!"), abortCaption);
 }

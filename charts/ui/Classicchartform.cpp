@@ -422,7 +422,7 @@ void TChartForm::SaveChartButtonClick()
 void TChartForm::PrinterButtonClick()
 {
     Image1->repaint();
-    PrintChartPicture(Caption(), Image1->Picture());
+    PrintChartPicture(Caption(), Image1->Picture(), QStringLiteral("Error"));
 }
 
 void TChartForm::FormKeyDown(qm::gui::KeyCode& key)

@@ -605,7 +605,7 @@ void TfrmDailyChart::Print()
 {
     QImage picture(chartWidget_->size(), QImage::Format_RGB32);
     chartWidget_->render(&picture);
-    PrintChartPicture(windowTitle(), picture);
+    PrintChartPicture(windowTitle(), picture, QStringLiteral("Error"));
 }
 
 void TfrmDailyChart::SaveDesktop(TRegIniFile& file, const std::string& section)
