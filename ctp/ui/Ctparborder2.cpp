@@ -852,6 +852,8 @@ void TfrmCtpArbOrderEntry2::UpdateAccountControls()
     cboAccNo->setEnabled(c.boxEnabled);
     QPalette palette = cboAccNo->palette();
     palette.setColor(QPalette::Base, c.boxSilver ? QColor(192, 192, 192) : QColor(Qt::white));
+    // The account stays readable on silver.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(Qt::black));
     cboAccNo->setPalette(palette);
     btnNo1ShowClick->setEnabled(c.clickTradeEnabled);
     btnNo2ShowClick->setEnabled(c.clickTradeEnabled);

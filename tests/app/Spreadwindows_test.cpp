@@ -29,12 +29,14 @@
 #include "core/Rights.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctparbtestkit.h"
+#include "ctp/Ctpstore.h"
 #include "ctp/Ctptratime.h"
 #include "ctp/ui/Ctparbeditbox.h"
 #include "ctp/ui/Ctparbevents.h"
 #include "ctp/ui/Ctparborder2.h"
 #include "ctp/ui/Ctparborderbox.h"
 #include "ctp/ui/Ctparbproduct.h"
+#include "ctp/ui/Ctpclosepos.h"
 #include "ctp/ui/Ctptratimebox.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -475,6 +477,52 @@ TEST_F(SpreadWindows, TheAccountBoxCompletesATypedAccountAndSwitchesToIt)
     window->AccountChanged();
     EXPECT_EQ(window->cboAccNo->currentText().toStdString(), "") << "no current account";
     UserRights = rights;
+}
+
+TEST_F(SpreadWindows, AFuturesLegClosesThroughTheCloseBoxOnceTheFuturesSessionRuns)
+{
+    TCtpDataLink* data = CtpData();
+    ASSERT_NE(data, nullptr);
+    if (!data->ListsMade)
+        ASSERT_EQ(CtpDataInit(), 0);
+    CtpClearData();
+    auto* window = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    ASSERT_NE(window, nullptr);
+    TCTPArbPrice pair = SpreadPairOf("IF2601", "HSIZ6");
+    pair.YCodeType = kArbSourceCtp;
+    ASSERT_TRUE(ChooseArbPair(pair));
+    BroadcastArbPair(CurrentArbPair());
+    EXPECT_FALSE(window->btnYClosePos2->isHidden()) << "a futures leg closes long and short apart";
+    EXPECT_EQ(window->txtYAcc->text().toStdString(), "Not Logged in");
+    EXPECT_EQ(window->lblYAcc->text().toStdString(), "CTP Acc");
+    EXPECT_EQ(window->btnYClosePos->text().toStdString(), "CloseL");
+
+    answers_.said.clear();
+    window->btnYClosePos->click();
+    EXPECT_EQ(answers_.said, std::vector<std::string>{"Close Position: CTP Account Not Login!"});
+
+    // Running, with two long yesterday and one today: the close box sells three.
+    data->SessionState = 17;
+    TCTPAccPos held{};
+    qm::ctpapi::SetText(held.Code, "IF2601");
+    held.PosDirection = '2';
+    held.YdPosition = 2;
+    held.TodayPosition = 1;
+    ASSERT_GE(data->AccPosList->AddRecord(held), 0);
+    window->btnYClosePos->click();
+    auto* box = qm::wm::LatestWindow<TfrmCtpClosePositionBox>();
+    ASSERT_NE(box, nullptr) << (answers_.said.empty() ? "" : answers_.said.back());
+    EXPECT_EQ(box->Ticket().prodCode, "IF2601");
+    EXPECT_EQ(box->Ticket().Direction(), '1') << "a long position is sold";
+    EXPECT_EQ(box->Ticket().qty, "3");
+    box->hide();
+
+    // Nothing short: the code and side with the message.
+    answers_.said.clear();
+    window->btnYClosePos2->click();
+    EXPECT_EQ(answers_.said,
+              std::vector<std::string>{"Close Position Order: IF2601 Short No position to close!"});
+    CtpClearData();
 }
 
 // DEMO1 logged in to the demo broker through the program's main loop.
