@@ -368,6 +368,13 @@ int main(int argc, char** argv)
         // the data names a base of its own.
         if (!data.webLinks.count(9))
             server.Logic().SetWebLink(9, webServer.Base() + "/");
+        // The logo banner and the web price page (its user parameter last),
+        // unless the data names pages of their own; the price page hands a
+        // product over to the order tickets through its title.
+        if (!data.webLinks.count(3))
+            server.Logic().SetWebLink(3, webServer.Base() + "/web/logo.php");
+        if (!data.webLinks.count(10))
+            server.Logic().SetWebLink(10, webServer.Base() + "/web/price.php?uname=");
         // The help pages, on the same service at the help page's usual path.
         if (!data.webLinks.count(2))
             server.Logic().SetWebLink(2, webServer.Base() + "/vqhelp/vqhelp_query.php");

@@ -135,31 +135,6 @@ std::function<void(const std::string&)>& ReportOpener()
     return open;
 }
 
-qm::gui::Grid* NewGrid(QWidget* parent)
-{
-    auto* grid = new qm::gui::Grid(parent);
-    grid->SetFixedRows(1);
-    grid->SetGridLineWidth(0);
-    return grid;
-}
-
-void ApplyGridColors(qm::gui::Grid* grid, TColor fixedColor)
-{
-    grid->SetFontColor(DesktopColors.foreground);
-    grid->SetColor(DesktopColors.background);
-    grid->SetBands(true, DesktopColors.background, DesktopColors.background2);
-    grid->SetFixedColor(fixedColor);
-}
-
-// Copies a model of title row plus data rows into its grid.
-void ShowRows(qm::gui::Grid* grid, int32_t dataRows, int32_t cols)
-{
-    grid->SetRowCount(std::max(dataRows, 1) + 1);
-    grid->SetColCount(std::max(cols, 1));
-    grid->RepaintAll();
-    grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
-}
-
 std::string ColumnsSection(const std::string& section, const char* grid)
 {
     return section + "\\Columns\\" + grid;
@@ -338,10 +313,10 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     btnMoreTrade = new QPushButton(tabTrade);
     tradeLayout->addWidget(btnMoreTrade, 0, Qt::AlignRight);
     tabBal = new QWidget(pgcClientAcc);
-    tblBal = NewGrid(tabBal);
+    tblBal = NewAccountGrid(tabBal);
     (new QVBoxLayout(tabBal))->addWidget(tblBal);
     tabCcyRate = new QWidget(pgcClientAcc);
-    tblCcyRate = NewGrid(tabCcyRate);
+    tblCcyRate = NewAccountGrid(tabCcyRate);
     (new QVBoxLayout(tabCcyRate))->addWidget(tblCcyRate);
     tabTradeBlotter = new QWidget(pgcClientAcc);
     auto* blotterLayout = new QVBoxLayout(tabTradeBlotter);
@@ -452,10 +427,10 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     pnlLogo->hide();
     left->addWidget(pnlLogo);
     auto* grids = new QSplitter(Qt::Vertical, pnlMkt);
-    tblMkt = NewGrid(grids);
+    tblMkt = NewAccountGrid(grids);
     tblMkt->SetFixedRows(0);
     tblMkt->SetColCount(2);
-    tblNetPos = NewGrid(grids);
+    tblNetPos = NewAccountGrid(grids);
     left->addWidget(grids, 1);
 
     cboAccNo->installEventFilter(new AccountBoxFilter(*this));
@@ -528,7 +503,7 @@ QWidget* TfrmAccBox::BuildOrderTab()
     layout->addWidget(pnlOrder);
 
     auto* split = new QSplitter(Qt::Vertical, tab);
-    tblOrder = NewGrid(split);
+    tblOrder = NewAccountGrid(split);
     pnlOrderBottom = new QWidget(split);
     auto* bottom = new QVBoxLayout(pnlOrderBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -544,7 +519,7 @@ QWidget* TfrmAccBox::BuildOrderTab()
     positions->setContentsMargins(0, 0, 0, 0);
     pnlPos2 = new TAccBoxPosPanel(comPosTbl_, pnlComPos);
     positions->addWidget(pnlPos2);
-    tblComPos = NewGrid(pnlComPos);
+    tblComPos = NewAccountGrid(pnlComPos);
     positions->addWidget(tblComPos, 1);
     bottom->addWidget(pnlComTrade, 1);
     bottom->addWidget(pnlComPos, 1);
@@ -571,7 +546,7 @@ QWidget* TfrmAccBox::BuildPositionTab()
     layout->setContentsMargins(0, 0, 0, 0);
     pnlPos = new TAccBoxPosPanel(posTbl_, tab);
     layout->addWidget(pnlPos);
-    tblPos = NewGrid(tab);
+    tblPos = NewAccountGrid(tab);
     layout->addWidget(tblPos, 1);
     stbPos = new QStatusBar(tab);
     layout->addWidget(stbPos);
@@ -582,12 +557,11 @@ void TfrmAccBox::BuildMenus()
 {
     using qm::gui::AddMenuItem;
     popOrder = new qm::gui::PopupMenu(this);
-    mnuChangeOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->ChangeSelectedOrder(popupOrderNo_); });
-    mnuDeleteOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->DeleteOrderNo(popupOrderNo_); });
-    mnuActivateOrder =
-        AddMenuItem(popOrder, {}, [this] { ActivateOrInactivateOrderNo(kReqActivate, popupOrderNo_); });
-    mnuInactivateOrder =
-        AddMenuItem(popOrder, {}, [this] { ActivateOrInactivateOrderNo(kReqInactivate, popupOrderNo_); });
+    const TOrderNoItems items = AddOrderNoItems(popOrder, orderTbl_, popupOrderNo_);
+    mnuChangeOrder = items.change;
+    mnuDeleteOrder = items.remove;
+    mnuActivateOrder = items.activate;
+    mnuInactivateOrder = items.inactivate;
     mnuOrderLog = AddMenuItem(popOrder, {}, [this] { orderTbl_->ShowSelectedOrderLog(); });
     mnuOrderReport = AddMenuItem(popOrder, {}, [this] { orderTbl_->ShowOrderReport(); });
     mnuCopyOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->CopyAll(); });
@@ -625,13 +599,15 @@ void TfrmAccBox::BuildMenus()
         WindowOptions.NetPosColMode = mnuNetPosOnly->isChecked() ? 1 : 0;
         netPosTbl_.SetColumnMode(WindowOptions.NetPosColMode != 1);
         netPosTbl_.Refresh();
-        ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
+        ShowAccountRows(tblNetPos, netPosTbl_.DataRowCount(),
+                        static_cast<int32_t>(netPosTbl_.Columns().size()));
     });
     mnuNetPosOnly->setCheckable(true);
     mnuNotShowNoPos = AddMenuItem(popNetPos, {}, [this] {
         netPosTbl_.hideFlatRows = mnuNotShowNoPos->isChecked();
         netPosTbl_.Refresh();
-        ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
+        ShowAccountRows(tblNetPos, netPosTbl_.DataRowCount(),
+                        static_cast<int32_t>(netPosTbl_.Columns().size()));
     });
     mnuNotShowNoPos->setCheckable(true);
     mnuNetPosChange = AddMenuItem(popNetPos, {}, [this] { ShowPosChangeFor(netPosTbl_); });
@@ -839,21 +815,7 @@ void TfrmAccBox::UserLoggedIn()
 
 void TfrmAccBox::ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all)
 {
-    const int rows = table.DataRowCount() + 1;
-    const int cols = static_cast<int>(table.Columns().size());
-    const bool reshaped = grid->RowCount() != rows || grid->ColCount() != cols;
-    grid->SetRowCount(rows);
-    grid->SetColCount(cols);
-    grid->SetFixedCols(table.FixedColumnCount());
-    grid->SetGridLineWidth(table.PositionCount() > 0 ? 1 : 0);
-    const std::vector<int32_t> changed = table.TakeChangedRows();
-    if (all || reshaped) {
-        grid->RepaintAll();
-        grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
-    } else {
-        for (int32_t row : changed)
-            grid->RepaintRow(row);
-    }
+    ShowPositionRows(table, grid, all);
     (table.Mode() == 0 ? pnlPos : pnlPos2)->ShowTotals();
     if (table.Mode() == 0)
         stbPos->showMessage(QString::fromStdString(table.CountText()));
@@ -863,9 +825,9 @@ void TfrmAccBox::ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all)
 
 void TfrmAccBox::ShowModelGrids()
 {
-    ShowRows(tblBal, balTbl_.DataRowCount(), static_cast<int32_t>(balTbl_.Columns().size()));
-    ShowRows(tblCcyRate, rateTbl_.DataRowCount(), 2);
-    ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
+    ShowAccountRows(tblBal, balTbl_.DataRowCount(), static_cast<int32_t>(balTbl_.Columns().size()));
+    ShowAccountRows(tblCcyRate, rateTbl_.DataRowCount(), 2);
+    ShowAccountRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
     tblMkt->SetRowCount(std::max<int>(1, static_cast<int>(summaryTbl_.Rows().size())));
     tblMkt->SetColCount(2);
     tblMkt->RepaintAll();
@@ -965,7 +927,7 @@ void TfrmAccBox::PriceReadyUpdate()
 void TfrmAccBox::ApplyDisplaySettings()
 {
     for (qm::gui::Grid* grid : {tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
-        ApplyGridColors(grid, qm::gui::clBtnFace);
+        ApplyAccountGridColors(grid, qm::gui::clBtnFace);
     orderTbl_->ApplyColors();
     comTradeTbl_->ApplyColors();
     blotterTab_->ApplyColors();
@@ -1540,4 +1502,60 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     SetShowPosition(chkShowPos->isChecked());
     ApplyEditColumnOption();
     RefreshAll(false);
+}
+
+qm::gui::Grid* NewAccountGrid(QWidget* parent)
+{
+    auto* grid = new qm::gui::Grid(parent);
+    grid->SetFixedRows(1);
+    grid->SetGridLineWidth(0);
+    return grid;
+}
+
+void ApplyAccountGridColors(qm::gui::Grid* grid, TColor fixedColor)
+{
+    grid->SetFontColor(DesktopColors.foreground);
+    grid->SetColor(DesktopColors.background);
+    grid->SetBands(true, DesktopColors.background, DesktopColors.background2);
+    grid->SetFixedColor(fixedColor);
+}
+
+void ShowAccountRows(qm::gui::Grid* grid, int32_t dataRows, int32_t cols)
+{
+    grid->SetRowCount(std::max(dataRows, 1) + 1);
+    grid->SetColCount(std::max(cols, 1));
+    grid->RepaintAll();
+    grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+}
+
+void ShowPositionRows(TPosTbl& table, qm::gui::Grid* grid, bool all)
+{
+    const int rows = table.DataRowCount() + 1;
+    const int cols = static_cast<int>(table.Columns().size());
+    const bool reshaped = grid->RowCount() != rows || grid->ColCount() != cols;
+    grid->SetRowCount(rows);
+    grid->SetColCount(cols);
+    grid->SetFixedCols(table.FixedColumnCount());
+    grid->SetGridLineWidth(table.PositionCount() > 0 ? 1 : 0);
+    const std::vector<int32_t> changed = table.TakeChangedRows();
+    if (all || reshaped) {
+        grid->RepaintAll();
+        grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    } else {
+        for (int32_t row : changed)
+            grid->RepaintRow(row);
+    }
+}
+
+TOrderNoItems AddOrderNoItems(QMenu* menu, const std::unique_ptr<TOrderTbl>& table, const int32_t& orderNo)
+{
+    using qm::gui::AddMenuItem;
+    TOrderNoItems items;
+    items.change = AddMenuItem(menu, {}, [&table, &orderNo] { table->ChangeSelectedOrder(orderNo); });
+    items.remove = AddMenuItem(menu, {}, [&table, &orderNo] { table->DeleteOrderNo(orderNo); });
+    items.activate =
+        AddMenuItem(menu, {}, [&orderNo] { ActivateOrInactivateOrderNo(kReqActivate, orderNo); });
+    items.inactivate =
+        AddMenuItem(menu, {}, [&orderNo] { ActivateOrInactivateOrderNo(kReqInactivate, orderNo); });
+    return items;
 }

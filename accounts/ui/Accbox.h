@@ -310,3 +310,20 @@ class TfrmAccBox : public qm::gui::Form {
     char popupProduct_[16] = {};
     char popupSide_ = 0;
 };
+
+// The account grids shared by the account windows: a grid with one title
+// row and no lines, its desktop colours, a model's rows copied in, and a
+// position table's rows (only the changed ones unless `all` or reshaped).
+qm::gui::Grid* NewAccountGrid(QWidget* parent);
+void ApplyAccountGridColors(qm::gui::Grid* grid, TColor fixedColor);
+void ShowAccountRows(qm::gui::Grid* grid, int32_t dataRows, int32_t cols);
+void ShowPositionRows(TPosTbl& table, qm::gui::Grid* grid, bool all);
+// The order pop-up's change, delete, activate and inactivate items, acting
+// on the order number the window remembered when the pop-up opened.
+struct TOrderNoItems {
+    QAction* change = nullptr;
+    QAction* remove = nullptr;
+    QAction* activate = nullptr;
+    QAction* inactivate = nullptr;
+};
+TOrderNoItems AddOrderNoItems(QMenu* menu, const std::unique_ptr<TOrderTbl>& table, const int32_t& orderNo);

@@ -1,4 +1,5 @@
 #include "accounts/ui/Install.h"
+#include "accounts/ui/Newsinglewin.h"
 
 #include "accounts/Blotterdownload.h"
 #include "accounts/Cleartradedownload.h"
@@ -151,6 +152,7 @@ void InstallAccountsUi(qm::Installation& program)
         TfrmCutMargin::Register();
         TfrmOrderTradeLog::Register();
         TfrmMouseTrade::Register();
+        TfrmNewSingleWin::Register();
         TfrmQuickOrderEntry::Register();
         TfrmPosBookBox::Register();
         TfrmAccBox::Register();

@@ -20,7 +20,6 @@
 #include "orders/Orderfields.h"
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Formlayout.h"
-#include "orders/ui/Newsinglewin.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
@@ -115,28 +114,6 @@ void TRadioGroup::SetItemIndex(int32_t index)
 
 namespace {
 
-// The fan-out answers of a window that is an Advance Order ticket: the
-// ticket itself and the single window built on it, each by its own class.
-template <class W> void AnswerAsTicket()
-{
-    using namespace qm::wm;
-    Answer<PollDataChgEvent, W>([](W& w, PollDataChgEvent&) { w.PollDataChg(); });
-    Answer<ClearDataEvent, W>([](W& w, ClearDataEvent&) { w.ClearData(); });
-    Answer<AccountLoadedEvent, W>([](W& w, AccountLoadedEvent&) { w.AccountLoaded(); });
-    Answer<PriceReadyEvent, W>([](W& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
-    Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<DisplaySettingsEvent, W>([](W& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
-    Answer<ReloadAccountListEvent, W>([](W& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
-    Answer<RefreshOrderEntryControlsEvent, W>(
-        [](W& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
-    Answer<FillOrderEntryEvent, W>([](W& w, FillOrderEntryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
-    Answer<OrderHotKeysEvent, W>([](W& w, OrderHotKeysEvent&) { w.RekeyOrderHotKeys(); });
-    Answer<PositionChangeEvent, W>([](W& w, PositionChangeEvent&) { w.RefreshQuickClose(); });
-    Answer<SingleWindowResizeEvent, W>([](W& w, SingleWindowResizeEvent&) { w.PlaceInSingleWindow(); });
-}
-
 void SetUpTicket(qm::gui::Form& form)
 {
     auto& ticket = static_cast<TfrmNewOrderEntry&>(form);
@@ -150,7 +127,7 @@ void TfrmNewOrderEntry::Register()
 {
     using namespace qm::wm;
     RegisterWindowClass<TfrmNewOrderEntry>({.required = {Right::AdvanceOrder}, .setUp = SetUpTicket});
-    AnswerAsTicket<TfrmNewOrderEntry>();
+    AnswerAsAdvanceOrderTicket<TfrmNewOrderEntry>();
     // The single window takes no client-account list, and keeps its ticket
     // apart from the desktop.
     Answer<ClientAccountListEvent, TfrmNewOrderEntry>(
@@ -159,8 +136,6 @@ void TfrmNewOrderEntry::Register()
         [](TfrmNewOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmNewOrderEntry>(
         [](TfrmNewOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
-    RegisterWindowClass<TfrmNewSingleWin>({.setUp = SetUpTicket});
-    AnswerAsTicket<TfrmNewSingleWin>();
 }
 
 // --- Construction ---------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "orders/Newordersend.h"
 #include "orders/Neworderstop.h"
 #include "platform/gui/Form.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
 
 #include <QSize>
 #include <QString>
@@ -365,3 +367,25 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     bool updating_ = false;
     bool tabSwitching_ = false;
 };
+
+// The fan-out answers of a window that is an Advance Order ticket: the
+// ticket itself and the single window built on it, each by its own class.
+template <class W> void AnswerAsAdvanceOrderTicket()
+{
+    using namespace qm::wm;
+    Answer<PollDataChgEvent, W>([](W& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<ClearDataEvent, W>([](W& w, ClearDataEvent&) { w.ClearData(); });
+    Answer<AccountLoadedEvent, W>([](W& w, AccountLoadedEvent&) { w.AccountLoaded(); });
+    Answer<PriceReadyEvent, W>([](W& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
+    Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<DisplaySettingsEvent, W>([](W& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    Answer<ReloadAccountListEvent, W>([](W& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
+    Answer<RefreshOrderEntryControlsEvent, W>(
+        [](W& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
+    Answer<FillOrderEntryEvent, W>([](W& w, FillOrderEntryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
+    Answer<OrderHotKeysEvent, W>([](W& w, OrderHotKeysEvent&) { w.RekeyOrderHotKeys(); });
+    Answer<PositionChangeEvent, W>([](W& w, PositionChangeEvent&) { w.RefreshQuickClose(); });
+    Answer<SingleWindowResizeEvent, W>([](W& w, SingleWindowResizeEvent&) { w.PlaceInSingleWindow(); });
+}

@@ -1,4 +1,5 @@
 #include "orders/ui/Ordertbl.h"
+#include "shell/ui/Mainwin.h"
 
 #include "core/Clock.h"
 #include "core/Commonio.h"
@@ -33,7 +34,8 @@ constexpr int64_t kRelayoutDelayMs = 500;
 
 bool SingleWindowMode()
 {
-    return false; // the terminal runs with its main window
+    const auto& single = MainWindowHooks().isSingleWindow;
+    return single && single();
 }
 
 TAccOrder OrderAt(int32_t index)

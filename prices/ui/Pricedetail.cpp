@@ -481,35 +481,11 @@ void TfrmPriceDetail::ShowCodeInEdit()
 
 void TfrmPriceDetail::RefreshGrid(TDetailGrid kind)
 {
-    const TShownProduct shown = ShownProduct(product_);
     TDetailGridView& view = View(kind);
-    switch (kind) {
-    case TDetailGrid::Detail: {
-        const TCellTexts titles = DetailTitles(shown.record.ProductType);
-        const TCellTexts values = DetailValues(shown, ProductDataComplete != 0, BusinessDateInt());
-        TCellTexts both(2, kDetailRows);
-        for (int32_t row = 0; row < kDetailRows; ++row) {
-            both.Set(0, row, titles.At(0, row));
-            both.Set(1, row, values.At(0, row));
-        }
-        view.Show(both);
-        if (!view.CaptionsFit()) // another product type's captions, or the first ones
-            FitToGrids();
-        break;
-    }
-    case TDetailGrid::BidAsk:
-        view.Show(BidAskTexts(shown.record, newPriceMode_));
-        break;
-    case TDetailGrid::Last:
-        view.Show(LastTradeTexts(shown.record, newPriceMode_));
-        break;
-    case TDetailGrid::OrderQ:
-        view.Show(BrokerQueueTexts(shown.record));
-        break;
-    case TDetailGrid::Related:
-        view.Show(LinkedCodeTexts(shown.record));
-        break;
-    }
+    ShowDetailGrid(view, ShownProduct(product_), newPriceMode_);
+    if (kind == TDetailGrid::Detail &&
+        !view.CaptionsFit()) // another product type's captions, or the first ones
+        FitToGrids();
 }
 
 void TfrmPriceDetail::RefreshGrids()
@@ -517,10 +493,7 @@ void TfrmPriceDetail::RefreshGrids()
     for (TDetailGrid kind : {TDetailGrid::Detail, TDetailGrid::BidAsk, TDetailGrid::Last,
                              TDetailGrid::Related, TDetailGrid::OrderQ})
         RefreshGrid(kind);
-    tblRelatedLink->MergeCells(0, 0, kLinkedCols, 1);
-    tblLast->MergeCells(0, 0, kLastTradeCols, 1);
-    tblOrderQ->MergeCells(0, 0, 4, 1);
-    tblOrderQ->MergeCells(4, 0, 4, 1);
+    MergeDetailGridHeads(tblLast, tblOrderQ, tblRelatedLink);
 }
 
 void TfrmPriceDetail::PollDataChg()
@@ -601,25 +574,7 @@ void TfrmPriceDetail::ApplyCaptions()
 
 void TfrmPriceDetail::LoadNews(bool updatedOnly)
 {
-    TGenMsgList* list = GenMsgList();
-    if (!list || (updatedOnly && !list->IsChanged()))
-        return;
-    bool added = false;
-    for (int32_t i = 0; i < list->Count(); ++i) {
-        const auto* message = static_cast<const TGenMsgData*>(list->At(i));
-        if (!message || message->type != kNewsType || (updatedOnly && list->IsUpdated(i) == 0))
-            continue;
-        char time[32];
-        FormatTime(message->time, time, sizeof time);
-        const std::string text(message->text, strnlen(message->text, kNewsTextMax));
-        char line[256];
-        std::snprintf(line, sizeof line, "%.100s %.*s", time, kNewsTextMax,
-                      ConvertServerText(text.c_str()).c_str());
-        lbNewsMsg->addItem(QString::fromUtf8(line));
-        added = true;
-    }
-    if (added)
-        lbNewsMsg->setCurrentRow(lbNewsMsg->count() - 1);
+    AppendNewsLines(lbNewsMsg, updatedOnly);
 }
 
 // --- Layout and fonts ---------------------------------------------------------------------
@@ -783,4 +738,64 @@ TfrmPriceDetail* OpenPriceDetailFor(const std::string& code)
     if (window)
         window->SetProduct(code);
     return window;
+}
+
+void ShowDetailGrid(TDetailGridView& view, const TShownProduct& shown, bool newPriceMode)
+{
+    switch (view.kind) {
+    case TDetailGrid::Detail: {
+        const TCellTexts titles = DetailTitles(shown.record.ProductType);
+        const TCellTexts values = DetailValues(shown, ProductDataComplete != 0, BusinessDateInt());
+        TCellTexts both(2, kDetailRows);
+        for (int32_t row = 0; row < kDetailRows; ++row) {
+            both.Set(0, row, titles.At(0, row));
+            both.Set(1, row, values.At(0, row));
+        }
+        view.Show(both);
+        break;
+    }
+    case TDetailGrid::BidAsk:
+        view.Show(BidAskTexts(shown.record, newPriceMode));
+        break;
+    case TDetailGrid::Last:
+        view.Show(LastTradeTexts(shown.record, newPriceMode));
+        break;
+    case TDetailGrid::OrderQ:
+        view.Show(BrokerQueueTexts(shown.record));
+        break;
+    case TDetailGrid::Related:
+        view.Show(LinkedCodeTexts(shown.record));
+        break;
+    }
+}
+
+void MergeDetailGridHeads(qm::gui::Grid* last, qm::gui::Grid* orderQ, qm::gui::Grid* related)
+{
+    related->MergeCells(0, 0, kLinkedCols, 1);
+    last->MergeCells(0, 0, kLastTradeCols, 1);
+    orderQ->MergeCells(0, 0, 4, 1);
+    orderQ->MergeCells(4, 0, 4, 1);
+}
+
+void AppendNewsLines(QListWidget* list, bool updatedOnly)
+{
+    TGenMsgList* messages = GenMsgList();
+    if (!messages || (updatedOnly && !messages->IsChanged()))
+        return;
+    bool added = false;
+    for (int32_t i = 0; i < messages->Count(); ++i) {
+        const auto* message = static_cast<const TGenMsgData*>(messages->At(i));
+        if (!message || message->type != kNewsType || (updatedOnly && messages->IsUpdated(i) == 0))
+            continue;
+        char time[32];
+        FormatTime(message->time, time, sizeof time);
+        const std::string text(message->text, strnlen(message->text, kNewsTextMax));
+        char line[256];
+        std::snprintf(line, sizeof line, "%.100s %.*s", time, kNewsTextMax,
+                      ConvertServerText(text.c_str()).c_str());
+        list->addItem(QString::fromUtf8(line));
+        added = true;
+    }
+    if (added)
+        list->setCurrentRow(list->count() - 1);
 }

@@ -132,5 +132,14 @@ class TfrmPriceDetail : public qm::gui::Form {
     bool shown_ = false;
 };
 
+// Writes the texts of `shown` into the view of its kind; the detail grid
+// shows its titles beside the values.
+void ShowDetailGrid(TDetailGridView& view, const TShownProduct& shown, bool newPriceMode);
+// Merges the header cells of the last-trade, broker-queue and linked grids.
+void MergeDetailGridHeads(qm::gui::Grid* last, qm::gui::Grid* orderQ, qm::gui::Grid* related);
+// Adds the news messages (all, or those updated since the last poll) as
+// lines "time text" and selects the last line added.
+void AppendNewsLines(QListWidget* list, bool updatedOnly);
+
 // Opens a new Price Details window on the product.
 TfrmPriceDetail* OpenPriceDetailFor(const std::string& code);

@@ -13,8 +13,11 @@
 #include "platform/gui/Registry.h"
 #include "services/Profile.h"
 #include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
+#include "shell/Singlemode.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -335,6 +338,56 @@ void LoadAllDesktop(bool keepOpen)
         RestoreEntry(*file, key, FormSection(section, number), keepOpen);
     }
     RestoreKeepOneWindows(*file, section);
+    (void)CloseIni(std::move(file));
+}
+
+void LoadSingleDesktop()
+{
+    for (int index = 0, count = qm::gui::MdiChildCount(); index < count; ++index)
+        if (qm::gui::Form* window = qm::gui::MdiChildAt(index))
+            window->Close();
+    OpenSingleWinToolbar();
+    TRegIniPtr file = OpenUserIni();
+    if (!file)
+        return;
+    const std::string section = kSingleDesktopSection;
+    const int count = file->ReadInteger(section, "Count", 0);
+    TSingleModeState unkept;
+    TSingleModeState* state = SingleModeState();
+    int32_t& singleKey = (state ? *state : unkept).singleKey;
+    singleKey = file->ReadInteger(section, "SingleKey", kSingleViewChart);
+    if (count != 0) {
+        if (singleKey == kSingleViewWebPrice)
+            OpenSingleWebPricePage();
+        else if (singleKey == kSingleViewQuoteSite)
+            OpenSingleQuotePage();
+    } else if (const int32_t view =
+                   EmptySingleDesktopView(HasRight(Right::ProChart), HasRight(Right::OptionTrading));
+               view != kSingleViewNone) {
+        singleKey = view;
+        (void)OpenWindow(SingleViewClass(view));
+    }
+    for (int number : SavedEntries(*file, section)) {
+        const std::string key = file->ReadString(section, TypeName(number), "");
+        if (RestoresSingleEntry(key, singleKey, HasRight(Right::OptionTrading), HasRight(Right::PriceDetail)))
+            LoadInto(OpenWindow(SingleViewClass(singleKey)), *file, FormSection(section, number));
+    }
+    RestoreKeepOneWindows(*file, section);
+    (void)CloseIni(std::move(file));
+}
+
+void LoadSingleViewSettings(qm::gui::Form& window, int32_t kind)
+{
+    TRegIniPtr file = OpenUserIni();
+    if (!file)
+        return;
+    const std::string section = kSingleDesktopSection;
+    for (int number : SavedEntries(*file, section))
+        if (file->ReadString(section, TypeName(number), "") == SingleViewTypeKey(kind)) {
+            LoadDesktopEvent load{file.get(), FormSection(section, number)};
+            Deliver(window, load);
+            break;
+        }
     (void)CloseIni(std::move(file));
 }
 

@@ -6,9 +6,14 @@
 // type keys: which class is saved under which key and how it comes back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace qm::gui {
+class Form;
+}
 
 // The sections of the normal and the single-window desktop.
 inline constexpr const char* kDesktopSection = "DesktopForms";
@@ -21,6 +26,14 @@ void SaveAllDesktop(bool noTickers, bool single);
 // Restores the desktop of the current mode. keepOpen neither closes the open
 // windows first nor restores ticker entries.
 void LoadAllDesktop(bool keepOpen);
+
+// Single-window mode's desktop: closes every window, opens the toolbar and
+// the main view the saved "SingleKey" and the user's rights allow, with its
+// saved values, then the saved keep-one windows.
+void LoadSingleDesktop();
+// The values of the last saved entry of view `kind` of the single-window
+// desktop, loaded into `window`; nothing when there is none.
+void LoadSingleViewSettings(qm::gui::Form& window, int32_t kind);
 
 // The preset desktop file of a role letter, chosen for this screen's height.
 std::string PresetDesktopFileForScreen(const std::string& role, bool fallBack);

@@ -120,6 +120,20 @@ struct PositionChangeEvent {};
 // The main window was resized in single-window mode: the windows of the
 // layout take their places again.
 struct SingleWindowResizeEvent {};
+// Single-window mode: the chart and option windows show or hide their
+// trading panels by the mode and the toolbar's trading-panel flag.
+struct ApplySingleModePanelsEvent {};
+// Single-window mode: the toolbar's page buttons; the chart window shows its
+// side page `kind` (0 chart, 1 catalogue, 2 custom list).
+struct SingleCategoryLoadedEvent {
+    int32_t kind;
+};
+// Single-window mode: the toolbar's product information asks the main view
+// for its selected product; `result` 0 when `product` is known, else -1.
+struct SingleWindowProductEvent {
+    ProductCode product{};
+    int32_t result = 0;
+};
 // An order of the current account inserted (1), updated (2) or removed (3).
 struct ChartOrderUpdateEvent {
     uint8_t change;

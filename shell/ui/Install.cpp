@@ -45,6 +45,7 @@
 #include "shell/ui/Replypopups.h"
 #include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Singletoolbar.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
@@ -253,6 +254,7 @@ void InstallShellUi(qm::Installation& program)
     static const bool classesRegistered = [] {
         TfrmClock::Register();
         TfrmConStatus::Register();
+        TfrmSingleWinToolbarBox::Register();
         using namespace qm::wm;
         RegisterWindowClass<TfrmCheckCNIP>();
         Answer<LanguageEvent, TfrmCheckCNIP>(

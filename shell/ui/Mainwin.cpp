@@ -1,4 +1,5 @@
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Singleview.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -553,5 +554,5 @@ void TfrmMain::FormResize()
     MainClientWidth = Width();
     MainClientHeight = Height();
     if (HookTrue(MainWindowHooks().isSingleWindow))
-        PlaceSingleWindowViews();
+        SetSingleWinSize(MainClientWidth, MainClientHeight);
 }

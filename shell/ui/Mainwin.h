@@ -18,6 +18,7 @@
 #include "platform/gui/Timer.h"
 #include "shell/Mainloop.h"
 #include "shell/Mainmenu.h"
+#include "shell/Singlemode.h"
 #include "shell/ui/Loopwaker.h"
 
 #include <QPointer>
@@ -128,6 +129,8 @@ class TfrmMain : public qm::gui::Form {
     // The single-window layout has no menu bar.
     void HideMainMenu();
     void ShowMainMenu();
+    // Single-window mode's view and trading-panel flag.
+    TSingleModeState singleMode;
     void LogoutIfLinkClosed();
     void CheckOrderButtonSize();
     // The menu item or submenu item of the menu table by its name, or null.

@@ -33,14 +33,18 @@
 #include "session/Switchsystem.h"
 #include "session/ui/Loginbox.h"
 #include "shell/Screenlock.h"
+#include "shell/Singlemode.h"
 #include "shell/Userkey.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Clockwin.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Singleview.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowclose.h"
+#include "shell/ui/Windowfactory.h"
 
 namespace {
 
@@ -77,6 +81,16 @@ class TShellBusinessDateHost : public TBusinessDateHost {
     }
     bool SingleWindowMode() override { return SessionhooksSingleWindowMode(); }
     void LoadDesktop() override { LoadAllDesktop(false); }
+    void LoadSingleDesktop() override { ::LoadSingleDesktop(); }
+    // The single-window user's desk fills the main window, which drops its menu.
+    void OpenSingleWindowMaximised() override
+    {
+        qm::gui::Form* single = qm::wm::OpenWindow("TfrmNewSingleWin");
+        if (!single || !frmMain)
+            return;
+        frmMain->HideMainMenu();
+        single->SetWindowState(qm::gui::wsMaximized);
+    }
     void UpdateTitle() override
     {
         if (frmMain)
@@ -237,6 +251,14 @@ void InstallSessionHooks(qm::Installation& program)
     main.takeChallengeClosed = TakeChallengeClosed;
     main.isDemoLogin = [] { return LoginStatusSink && LoginStatusSink->IsDemoLogin(); };
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
+    // Single-window mode is the login dialog's "Simple Style".
+    main.isSingleWindow = SingleWindowModeOn;
+    OptionHooks().isSingleWindow = SingleWindowModeOn;
+    DesktopHooks().singleViewKind = [] {
+        const TSingleModeState* state = SingleModeState();
+        return state ? state->singleKey : int32_t(kSingleViewChart);
+    };
+    TfrmClock::SetSingleWindowModeQuery(SingleWindowModeOn);
     // An open web price page holds the close back until the web boxes are closed.
     main.webPriceBoxOpen = [] { return CloseWebBoxes(true); };
     main.closeWebBoxes = [] { (void)CloseWebBoxes(false); };

@@ -12,14 +12,6 @@
 
 using namespace qm::gui;
 
-namespace {
-
-// The single window's layout: its toolbar above, its bottom panel below.
-constexpr int kSingleToolbarHeight = 65;
-constexpr int kSingleBottomPanelHeight = 380;
-
-} // namespace
-
 void TfrmSinglePrice::Register()
 {
     qm::wm::RegisterWindowClass<TfrmSinglePrice>({.needsLogin = false});

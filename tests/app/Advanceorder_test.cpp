@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Newsinglewin.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -37,7 +38,6 @@
 #include "orders/ui/Hotkeydialogs.h"
 #include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Neworderentry.h"
-#include "orders/ui/Newsinglewin.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"

@@ -1,4 +1,4 @@
-// DEMO1 logged in to the demo broker (quelmont-sim on the demo's data)
+// DEMO1 (or the user a test names) logged in to the demo broker (quelmont-sim on the demo's data)
 // through the program's main loop, in an MDI area of the test's own; the
 // windows a test leaves open are closed at its end. The test files that
 // include it define QM_SIM_PROGRAM and QM_SIM_DEMO_DATA.
@@ -64,8 +64,8 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
         InstallFolders(reinstalled_);
         Reinstalled();
         MainLoopInit();
-        char password[] = "demo1";
-        SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
+        std::string password = Password();
+        SetLoginHosts(host.c_str(), "", "", User(), password.data(), false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
         ASSERT_TRUE(PollProgram([] {
             return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
@@ -91,6 +91,9 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
     }
     // After the folders were installed again, before the login.
     virtual void Reinstalled() {}
+    // The user who logs in, and the password.
+    virtual const char* User() const { return "DEMO1"; }
+    virtual std::string Password() const { return "demo1"; }
 
     // The main loop's polls until `done`, at most a minute.
     static bool PollProgram(const std::function<bool()>& done)

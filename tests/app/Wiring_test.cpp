@@ -65,13 +65,9 @@ struct Waiting {
     const char* reason;
 };
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
-constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 const Waiting kWaiting[] = {
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
-    {"TDesktopHooks.singleViewKind", kSingleWindow},
-    {"TMainWindowHooks.isSingleWindow", kSingleWindow},
-    {"TOptionHooks.isSingleWindow", kSingleWindow},
     {"TLoginAccountHooks.accessRefused",
      "each open Enter Order, small-style entry and easy order box listens while it is open"},
 };

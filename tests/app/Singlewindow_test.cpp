@@ -1,0 +1,227 @@
+// Single-window mode and the single window as the program installs them,
+// against quelmont-sim: SINGLE1 (right 106) gets the single window maximised
+// without the main menu at the business date, trades from its ticket into its
+// Order, Position and Done Trade tables, sees the product's quote grids and a
+// product the broker's page hands over, and Log Out brings the menu back;
+// DEMO1 with Simple Style gets the single-mode toolbar with its clock, placed
+// again when the main window is resized.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTime>
+
+#include <functional>
+#include <string>
+
+#include "accounts/ui/Newsinglewin.h"
+#include "accounts/ui/Tradelogtbl.h"
+#include "core/Regini.h"
+#include "core/Rights.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
+#include "links/Updateacc.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
+#include "platform/web/Webbrowser.h"
+#include "services/Businessdate.h"
+#include "services/Weblinks.h"
+#include "session/Loginsettings.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Desktop.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Popupmsg.h"
+#include "shell/ui/Singletoolbar.h"
+#include "shell/ui/Singleview.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/app/Demobroker.h"
+
+namespace {
+
+// SINGLE1, whose login opens the single window.
+class SingleWindowUser : public qm::apptest::DemoBrokerProgram {
+  protected:
+    // Each test's login is the first of a business date.
+    void Reinstalled() override { ResetBusinessDate(); }
+    const char* User() const override { return "SINGLE1"; }
+    std::string Password() const override { return "single1"; }
+    void TearDown() override
+    {
+        if (frmMain)
+            frmMain->ShowMainMenu();
+        DemoBrokerProgram::TearDown();
+    }
+    TfrmNewSingleWin* OpenedSingleWindow()
+    {
+        PollProgram([] { return qm::wm::LatestWindow<TfrmNewSingleWin>() != nullptr; });
+        return qm::wm::LatestWindow<TfrmNewSingleWin>();
+    }
+};
+
+std::string GridText(qm::gui::Grid* grid)
+{
+    std::string text;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col)
+            text += grid->Cell(col, row).toStdString() + "|";
+    return text;
+}
+
+TEST_F(SingleWindowUser, TheBusinessDateOpensTheDeskMaximisedAndItsOrderFillsIntoItsTables)
+{
+    TfrmNewSingleWin* single = OpenedSingleWindow();
+    ASSERT_NE(single, nullptr) << "the business date of a right-106 login opens the single window";
+    EXPECT_EQ(single->WindowState(), qm::gui::wsMaximized);
+    EXPECT_FALSE(frmMain->MainMenu1->isVisible()) << "the main window drops its menu";
+
+    single->txtProdCode->setText(QStringLiteral("00005"));
+    emit single->txtProdCode->editingFinished();
+    ASSERT_TRUE(PollProgram([single] { return single->lblProdName->text() == QStringLiteral("Demo Bank"); }))
+        << "the product known: " << single->lblProdName->text().toStdString();
+    std::string refused;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&refused](const qm::gui::MessageBoxRequest& box) {
+                                                  refused += box.text.toStdString() + ";";
+                                                  return int(qm::gui::mrYes);
+                                              },
+                                          .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    // An inactive buy waits in the Order table.
+    single->chkInactive->setChecked(true);
+    single->txtPrice->setText(QStringLiteral("61.000"));
+    single->txtQty->setText(QStringLiteral("400"));
+    QTest::mouseClick(single->btnBuy, Qt::LeftButton);
+    ASSERT_TRUE(PollProgram([single] {
+        return GridText(single->tblOrder).find("0005.HK") != std::string::npos;
+    })) << "the waiting order in the Order table: "
+        << GridText(single->tblOrder) << " boxes: " << refused << " sent "
+        << (SentOrderList ? SentOrderList->Count() : -1) << " listed "
+        << (ClientAcc.AccOrderList ? ClientAcc.AccOrderList->Count() : -1) << " popup "
+        << (frmPopupMsg ? frmPopupMsg->lblText->text().toStdString() : std::string());
+    // A buy fills at the market: DEMO1's 800 shares become 1,200, and the
+    // trade joins the Done Trade table.
+    const int trades = single->tabTrade->Tbl->RowCount();
+    single->chkInactive->setChecked(false);
+    single->txtPrice->setText(QStringLiteral("63.000"));
+    single->txtQty->setText(QStringLiteral("400"));
+    QTest::mouseClick(single->btnBuy, Qt::LeftButton);
+    ASSERT_TRUE(PollProgram([single] { return GridText(single->tblPos).find("1,200") != std::string::npos; }))
+        << "the fill in the Position table: " << GridText(single->tblPos) << " boxes: " << refused;
+    ASSERT_TRUE(PollProgram([single, trades] { return single->tabTrade->Tbl->RowCount() > trades; }))
+        << "the trade in the Done Trade table: " << GridText(single->tabTrade->Tbl);
+    if (frmPopupMsg)
+        frmPopupMsg->CloseAndClearQueue();
+
+    // Quote shows the ticket's product in the five grids, never beside a page.
+    ASSERT_TRUE(single->btnQuote->isEnabled()) << "SINGLE1 holds right 31";
+    single->btnQuote->click();
+    ASSERT_TRUE(PollProgram([single] { return single->QuoteProduct() == "0005.HK"; }));
+    EXPECT_TRUE(single->pnlQuote->isVisibleTo(single));
+    EXPECT_FALSE(single->CppWebBrowser1->isVisibleTo(single));
+    EXPECT_EQ(single->txtCode->text(), QStringLiteral("0005.HK"));
+    EXPECT_TRUE(PollProgram([single] {
+        return GridText(single->tblDetail).find("Lot|400|") != std::string::npos;
+    })) << GridText(single->tblDetail);
+
+    // Log Out ends the session and brings the menu back.
+    single->btnLogout->click();
+    EXPECT_TRUE(frmMain->MainMenu1->isVisibleTo(frmMain));
+    EXPECT_TRUE(PollProgram([] { return UserLoginStatus != UserStatus::LoggedIn; }));
+}
+
+TEST_F(SingleWindowUser, OnlyTheLoadedPageHandsAProductToTheTicket)
+{
+    TfrmNewSingleWin* single = OpenedSingleWindow();
+    ASSERT_NE(single, nullptr);
+    single->btnAastock->click();
+    const std::string page = single->CurrentUrl();
+    ASSERT_EQ(page.rfind(WebLink(10), 0), 0u) << "the streaming page of web category 10: " << page;
+    EXPECT_FALSE(single->pnlQuote->isVisibleTo(single));
+
+    // The broker's page hands the demo bank over through its title.
+    ASSERT_TRUE(PollProgram([single] {
+        return single->CurProdCode() == "0005.HK" && single->txtPrice->text() == QStringLiteral("12.340");
+    })) << single->CurProdCode()
+        << " at " << single->txtPrice->text().toStdString();
+
+    struct Case {
+        const char* text;
+        std::string from;
+        bool handed;
+    };
+    const Case cases[] = {
+        {"vq:5;B;12.5", page, false},                           // the prefix is case-sensitive
+        {"VQ:5;B;12.5", "https://outside.invalid/page", false}, // another origin
+        {"VQ:5;B;62.5", page, true},
+    };
+    for (const Case& c : cases) {
+        single->txtProdCode->setText(QStringLiteral("HSIZ6"));
+        emit single->txtProdCode->editingFinished();
+        ASSERT_TRUE(PollProgram([single] { return single->CurProdCode() == "HSIZ6"; }));
+        // Both products are known: a hand-over reaches the ticket at once.
+        single->HandOverFromPage(c.text, c.from);
+        EXPECT_EQ(single->CurProdCode() == "0005.HK", c.handed) << c.text << " from " << c.from;
+        if (c.handed)
+            EXPECT_EQ(single->txtPrice->text(), QStringLiteral("62.500"));
+    }
+}
+
+// DEMO1 with the login's Simple Style.
+class SimpleStyleUser : public qm::apptest::DemoBrokerProgram {
+  protected:
+    void Reinstalled() override
+    {
+        ResetBusinessDate();
+        LoginSettings.singleMode = true;
+    }
+};
+
+TEST_F(SimpleStyleUser, TheToolbarOpensWithItsClockAndIsRefittedOnResize)
+{
+    ASSERT_TRUE(PollProgram([] { return qm::wm::LatestWindow<TfrmSingleWinToolbarBox>() != nullptr; }))
+        << "the single desktop opens the toolbar; mode " << LoginSettings.singleMode << ", windows "
+        << qm::gui::MdiChildCount();
+    auto* toolbar = qm::wm::LatestWindow<TfrmSingleWinToolbarBox>();
+    EXPECT_FALSE(toolbar->CaptionBarVisible());
+    EXPECT_TRUE(MainWindowHooks().isSingleWindow());
+    const QString clock = toolbar->pnlClock->text();
+    EXPECT_TRUE(QTime::fromString(clock, QStringLiteral("hh:mm:ss")).isValid()) << clock.toStdString();
+    EXPECT_FALSE(toolbar->sbtnOptMaster->isHidden() == HasRight(Right::OptionTrading));
+
+    struct KeptSize {
+        int32_t width = MainClientWidth, height = MainClientHeight;
+        ~KeptSize()
+        {
+            MainClientWidth = width;
+            MainClientHeight = height;
+        }
+    } kept;
+    MainClientWidth = 1000;
+    MainClientHeight = 700;
+    SetSingleWinSize(MainClientWidth, MainClientHeight);
+    EXPECT_EQ(toolbar->Width(), 990);
+    EXPECT_EQ(toolbar->Height(), 65);
+
+    // A saved desktop naming the option view opens it through the factory
+    // only once its window is built; the toolbar opens either way.
+    TRegIniPtr ini = OpenUserIni();
+    ASSERT_TRUE(ini);
+    ini->WriteInteger("SingleDesktopForms", "Count", 1);
+    ini->WriteInteger("SingleDesktopForms", "SingleKey", 2);
+    ini->WriteString("SingleDesktopForms", "Type1", "OPTPRICE");
+    ASSERT_TRUE(CloseIni(std::move(ini)));
+    LoadSingleDesktop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(PollProgram([] { return qm::wm::LatestWindow<TfrmSingleWinToolbarBox>() != nullptr; }));
+    EXPECT_EQ(qm::wm::LatestWindow("TfrmOptPrice") != nullptr,
+              qm::wm::IsWindowClassBuilt("TfrmOptPrice") && HasRight(Right::OptionTrading));
+}
+
+} // namespace
