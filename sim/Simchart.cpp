@@ -72,6 +72,13 @@ std::vector<WalkBar> Walk(const SimProduct& p, int32_t interval, time_t now, int
         b.open = std::max(tick, close + (next() % 7 - 3) * tick);
         b.high = std::max(b.open, b.close) + (next() % 3) * tick;
         b.low = std::max<int64_t>(tick, std::min(b.open, b.close) - (next() % 3) * tick);
+        // Now and then a hammer (a black body of one tick, no upper shadow and
+        // a lower one of four), so that the candlestick searches find some.
+        if (i % 41 == 17 && i != count - 1) {
+            b.open = b.close + tick;
+            b.high = b.open;
+            b.low = std::max<int64_t>(tick, b.close - 4 * tick);
+        }
         b.volume = 100 + next() % 900;
         b.time = lastStart - static_cast<int64_t>(count - 1 - i) * interval;
         b.flag = 0;

@@ -874,6 +874,7 @@ TEST_F(ChartWindows, TheClassicChartDrawsEditsFindsCandlesSavesAndPrints)
     ASSERT_EQ(search->CnlsPatternBox->currentText(), QStringLiteral("Hammer"));
     search->btSearch->click();
     const std::vector<int32_t> hammers = FindCandlePattern(chart.Data().bars, "fmHammer");
+    ASSERT_FALSE(hammers.empty()) << "the sim's bars hold hammers";
     for (size_t i = 0; i < hammers.size(); ++i)
         EXPECT_EQ(search->ReportTbl->Cell(0, int(i) + 1), QString::number(hammers[i]));
     search->btMarkAll->click();
@@ -881,7 +882,12 @@ TEST_F(ChartWindows, TheClassicChartDrawsEditsFindsCandlesSavesAndPrints)
     for (int32_t i = 0; i < prices.shapes.count; ++i)
         marks += chart.Data().shapeTags[0][i] == kTagFoundBar ? 1 : 0;
     EXPECT_EQ(marks, int32_t(hammers.size()));
-    EXPECT_EQ(search->MarksShown(), !hammers.empty());
+    EXPECT_TRUE(search->MarksShown());
+    search->ReportTblClickCell(1);
+    int32_t chosen = 0;
+    for (int32_t i = 0; i < prices.shapes.count; ++i)
+        chosen += chart.Data().shapeTags[0][i] == kTagSelectedBar ? 1 : 0;
+    EXPECT_EQ(chosen, 1) << "the clicked bar's mark";
 
     const QString folder = QString::fromStdString(settings_.Path());
     qm::gui::ScopedDialogAnswers files({.file =
