@@ -466,6 +466,12 @@ TEST_F(SpreadWindows, TheAccountBoxCompletesATypedAccountAndSwitchesToIt)
         EXPECT_EQ(dialogs.asked, std::vector<std::string>{std::string("switch ") + c.box}) << c.typed;
     }
 
+    // Activated again while the box names another account, the window
+    // switches to it once more.
+    dialogs.asked.clear();
+    window->FormActivate();
+    EXPECT_EQ(dialogs.asked, std::vector<std::string>{"switch A5"});
+
     // A locked box is silver, cannot be typed in and keeps its account
     // when the current account changes.
     window->chkLockAccNo->setChecked(true);
@@ -523,6 +529,47 @@ TEST_F(SpreadWindows, AFuturesLegClosesThroughTheCloseBoxOnceTheFuturesSessionRu
     EXPECT_EQ(answers_.said,
               std::vector<std::string>{"Close Position Order: IF2601 Short No position to close!"});
     CtpClearData();
+}
+
+TEST_F(SpreadWindows, ADesktopBringsBackThePairTheBoxesAndAnAEsLockedAccount)
+{
+    const auto rights = UserRights;
+    SetRight(Right::Administrator, true);
+    TRegIniPtr ini = OpenUserIni();
+    ASSERT_NE(ini, nullptr);
+    auto* empty = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    ASSERT_NE(empty, nullptr);
+    empty->SaveDesktop(*ini, "Empty");
+    EXPECT_FALSE(ini->ReadBool("Empty", "IsExisted", true)) << "no pair chosen";
+    EXPECT_EQ(ini->ReadString("Empty", "YProdCode", "none"), "none");
+
+    TCTPArbPrice pair = SpreadPairOf("MHIZ6", "HSIZ6");
+    pair.YCodeType = kArbSourceOwn;
+    pair.YQty = 3;
+    ASSERT_TRUE(ChooseArbPair(pair));
+    BroadcastArbPair(CurrentArbPair());
+    empty->txtHitTicks->setText("2");
+    empty->cboAccNo->setEditText("AE7");
+    empty->chkLockAccNo->setChecked(true);
+    empty->mnuShowSpreaderProductClick();
+    empty->SaveDesktop(*ini, "Saved");
+    empty->Close();
+    FreeClosed();
+    DropCurrentArbPair();
+
+    auto* restored = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    ASSERT_NE(restored, nullptr);
+    restored->LoadDesktop(*ini, "Saved");
+    EXPECT_STREQ(CurrentArbPair().YProdCode, "MHIZ6") << "the restored pair becomes the current one";
+    EXPECT_EQ(CurrentArbPair().YQty, 3);
+    EXPECT_EQ(restored->txtYProd->text().toStdString(), "MHIZ6");
+    EXPECT_EQ(restored->txtHitTicks->text().toStdString(), "2");
+    EXPECT_EQ(restored->txtProp->text().toStdString(), "3: 1");
+    EXPECT_TRUE(restored->chkLockAccNo->isChecked());
+    EXPECT_EQ(restored->cboAccNo->currentText().toStdString(), "AE7") << "an AE's locked account";
+    EXPECT_FALSE(restored->PairGridShown());
+    EXPECT_TRUE(restored->tblArbitrage->isHidden());
+    UserRights = rights;
 }
 
 // DEMO1 logged in to the demo broker through the program's main loop.
