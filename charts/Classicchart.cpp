@@ -344,6 +344,7 @@ void TClassicChart::RebuildChart()
     ShowLastPrice();
     Repaint();
     SetScrollRange();
+    ValuesChanged();
 }
 
 void TClassicChart::ChangePeriodTo(int32_t period)
@@ -419,6 +420,7 @@ void TClassicChart::AddTicker(time_t time, const std::string& code, double price
     ShowLastPrice();
     Repaint();
     SetScrollRange();
+    ValuesChanged();
 }
 
 bool TClassicChart::AddIndicator(int32_t kind, int32_t subwin)
@@ -544,6 +546,12 @@ void TClassicChart::SetScrollRange()
     if (page <= 0 || !view_.scrollRange)
         return;
     view_.scrollRange(page, page, std::max(data_.bars.size + 5, g.lastBar), g.lastBar);
+}
+
+void TClassicChart::ValuesChanged() const
+{
+    if (view_.valuesChanged)
+        view_.valuesChanged();
 }
 
 void TClassicChart::Repaint() const

@@ -52,6 +52,8 @@ struct TClassicChartView {
     std::function<void(int32_t page, int32_t minimum, int32_t maximum, int32_t position)> scrollRange{};
     // The period shown changed (menus' check marks, tick-mode pages).
     std::function<void()> periodShown{};
+    // The bars or the indicators' values changed (a rebuild, a live trade).
+    std::function<void()> valuesChanged{};
 };
 
 // Load states.
@@ -158,6 +160,7 @@ class TClassicChart {
     void ShowLastPrice();
     void FollowLastBar();
     void SetScrollRange();
+    void ValuesChanged() const;
     bool ConfirmDrawingsLoss(const char* question) const;
     void Repaint() const;
 

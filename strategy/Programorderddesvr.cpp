@@ -41,15 +41,10 @@ void TDdeOrderSvr::Close()
 
 void TDdeOrderSvr::Name(TItem& item, const std::string& name)
 {
-    if (item.name == name)
-        return;
-    if (service_ != nullptr && service_->RenameItem(kProgramOrderTopic, item.name, name) != 0) {
-        // Another item holds the name (a program-order number bound twice):
-        // the item keeps its own.
+    // Another item holds the name (a program-order number bound twice): the
+    // item keeps its own.
+    if (!qm::dde::RenamePoolItem(service_, kProgramOrderTopic, item, name))
         DebugPrint("ProgramOrder item %s not renamed to %s", item.name.c_str(), name.c_str());
-        return;
-    }
-    item.name = name;
 }
 
 int TDdeOrderSvr::SetWindow(const TProgramOrderRows* window)
@@ -64,8 +59,8 @@ int TDdeOrderSvr::SetWindow(const TProgramOrderRows* window)
         if (i >= static_cast<int32_t>(items_.size()))
             return -1;
         TItem& item = items_[static_cast<size_t>(i)];
-        item.ProgOrderNo = list.At(i)->ProgOrderNo;
-        Name(item, ProgramOrderItemName(item.ProgOrderNo));
+        item.BoundNo = list.At(i)->ProgOrderNo;
+        Name(item, ProgramOrderItemName(item.BoundNo));
         item.Bound = true;
     }
     return 0;
@@ -76,7 +71,7 @@ void TDdeOrderSvr::UnbindAll()
     for (TItem& item : items_) {
         item.Bound = false;
         Name(item, PoolItemName(item.ItemNo));
-        item.ProgOrderNo = -1;
+        item.BoundNo = -1;
     }
 }
 
@@ -87,7 +82,7 @@ void TDdeOrderSvr::BindOrder(int32_t progOrderNo)
     for (TItem& item : items_) {
         if (item.Bound)
             continue;
-        item.ProgOrderNo = progOrderNo;
+        item.BoundNo = progOrderNo;
         Name(item, ProgramOrderItemName(progOrderNo));
         item.Bound = true;
         return;
@@ -97,11 +92,11 @@ void TDdeOrderSvr::BindOrder(int32_t progOrderNo)
 void TDdeOrderSvr::UnbindOrder(int32_t progOrderNo)
 {
     for (TItem& item : items_) {
-        if (item.ProgOrderNo != progOrderNo)
+        if (item.BoundNo != progOrderNo)
             continue;
         item.Bound = false;
         Name(item, PoolItemName(item.ItemNo));
-        item.ProgOrderNo = -1;
+        item.BoundNo = -1;
     }
 }
 
@@ -111,6 +106,6 @@ void TDdeOrderSvr::Publish()
         return;
     std::string text;
     for (const TItem& item : items_)
-        if (item.Bound && window_->StatusText(item.ProgOrderNo, text) == 0)
+        if (item.Bound && window_->StatusText(item.BoundNo, text) == 0)
             service_->SetItem(kProgramOrderTopic, item.name, text);
 }

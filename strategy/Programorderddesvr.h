@@ -4,15 +4,12 @@
 // carries that program order's grid row. No Qt.
 #pragma once
 
+#include "base/dde/Ddeserver.h"
 #include "strategy/Programorderdata.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace qm::dde {
-class Server;
-}
 
 constexpr const char* kProgramOrderTopic = "ProgramOrder";
 constexpr int32_t kProgramOrderItems = 50;
@@ -51,12 +48,8 @@ class TDdeOrderSvr {
     // Sets the text of every bound item from the window's rows.
     void Publish();
 
-    struct TItem {
-        int32_t ItemNo;
-        int32_t ProgOrderNo; // -1 when free
-        bool Bound;
-        std::string name; // the item's name on the service now
-    };
+    // BoundNo is the program order's number.
+    using TItem = qm::dde::PoolItem;
     const std::vector<TItem>& Items() const { return items_; }
 
   private:

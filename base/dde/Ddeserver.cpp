@@ -324,4 +324,14 @@ void Server::Drop(size_t index)
         onClose(number);
 }
 
+bool RenamePoolItem(Server* service, const std::string& topic, PoolItem& item, const std::string& name)
+{
+    if (item.name == name)
+        return true;
+    if (service != nullptr && service->RenameItem(topic, item.name, name) != 0)
+        return false;
+    item.name = name;
+    return true;
+}
+
 } // namespace qm::dde

@@ -27,6 +27,20 @@ std::string DefaultSocketPath(const std::string& service);
 constexpr int kMaxClients = 32;
 constexpr size_t kMaxAdviseLinks = 4096;
 
+class Server;
+
+// One item of a pool that a topic offers: free under the pool's name of its
+// number, or bound to a number of the owner's under a name of that number.
+struct PoolItem {
+    int32_t ItemNo;
+    int32_t BoundNo; // -1 when free
+    bool Bound;
+    std::string name; // the item's name on the service now
+};
+// Gives the pool item `name` on the service (only the record without one).
+// False, the item keeping its name, when another item holds `name`.
+bool RenamePoolItem(Server* service, const std::string& topic, PoolItem& item, const std::string& name);
+
 class Server {
   public:
     Server();

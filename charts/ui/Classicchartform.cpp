@@ -4,6 +4,7 @@
 #include "charts/Classicport.h"
 #include "charts/Classicstore.h"
 #include "charts/Classictexts.h"
+#include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classiccnlsform.h"
 #include "charts/ui/Classicshapedialog.h"
 #include "charts/ui/Classicshared.h"
@@ -192,8 +193,14 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
         ScrollBar1->setValue(position);
     };
     view.periodShown = [this] { ShowPeriodMarks(); };
+    view.valuesChanged = [this] {
+        if (dde_)
+            dde_->RefreshDde();
+    };
     ownedChart_ = std::make_unique<TClassicChart>(MakeTerminalClassicPort(), std::move(view));
     chart_ = ownedChart_.get();
+    dde_ = std::make_unique<TClassicChartDde>(*chart_, TabChartDdeData);
+    dde_->SetLink(false);
     strategyChart_ = std::make_unique<TClassicStrategyChart>(*chart_, [this] { Image1->update(); });
     tools_ = std::make_unique<TClassicTools>(*chart_, ToolsView());
     Image1->OnMouse = [this](int type, const TClassicMouse& event) {
@@ -557,7 +564,8 @@ void TChartForm::BuildControls()
         const int32_t kind = entry.kind;
         QAction* item =
             indicatorpoumenu->addAction(QString::fromUtf8(GetLangText(entry.text)), this, [this, kind] {
-                chart_->AddIndicator(kind, chart_->SubwinForKind(kind));
+                if (chart_->AddIndicator(kind, chart_->SubwinForKind(kind)))
+                    dde_->RefreshDde();
             });
         item->setObjectName(QString::fromUtf8(entry.name));
     }
@@ -651,12 +659,20 @@ void TChartForm::ShowPeriodMarks()
         StatusBar1->showMessage(QStringLiteral("Bar: %1").arg(chart_->BarCount() - 1));
 }
 
+bool TChartForm::ChartDdeLink() const
+{
+    return dde_->Link();
+}
+
 void TChartForm::SetDdeMode(bool on)
 {
-    chartDdeLink_ = on;
+    dde_->SetLink(on);
     chart_->ApplyChartSettings();
+    PageControl1->setCurrentWidget(TabChart);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabChartDdeData), on);
     if (chart_->ChartReady())
         SetCaption(QString::fromStdString(chart_->Caption()));
+    dde_->BindDde();
 }
 
 void TChartForm::EnterProduct()
@@ -684,7 +700,7 @@ void TChartForm::PollAccount()
 
 void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteBool(section, "ChartDdeLink", chartDdeLink_);
+    file.WriteBool(section, "ChartDdeLink", ChartDdeLink());
     // The signals are written and never read back: a restart starts without them.
     UserDefinedFunction& udfSlots = *strategyChart_->Signals();
     for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
@@ -698,6 +714,7 @@ void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
     }
     SaveIndicatorSettings(chart_->Settings(), file, section);
     WriteChartIni(chart_->Settings(), file, section);
+    dde_->Save(file, section);
 }
 
 void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -715,7 +732,9 @@ void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
             [&] { ReadChartIni(chart_->Settings(), file, section); });
     guarded("CliPoll Exception: LoadIndPro Exception!",
             [&] { LoadIndicatorSettings(chart_->Settings(), file, section); });
-    chartDdeLink_ = file.ReadBool(section, "ChartDdeLink", false);
+    dde_->Load(file, section);
+    guarded("CliPoll Exception: InitAll Exception!",
+            [&] { SetDdeMode(file.ReadBool(section, "ChartDdeLink", false)); });
     chart_->TakeLoadedSettings();
 }
 
@@ -723,6 +742,7 @@ void TChartForm::FormClose(qm::gui::CloseAction& action)
 {
     if (chart_->StrategyId >= 0)
         ClearChartBinding(chart_->StrategyId);
+    dde_->UnbindDde();
     chart_->ReleaseProduct();
     if (TCnlsForm* search = ClassicChartDialogs->OpenCandleSearch();
         search && search->Chart() == this && search->Visible())

@@ -22,6 +22,7 @@ class CaptionButtons;
 class QAction;
 class QComboBox;
 class QLabel;
+class TClassicChartDde;
 class TClassicStrategyChart;
 class TRegIniFile;
 class QMenu;
@@ -69,8 +70,11 @@ class TChartForm : public qm::gui::Form {
     TClassicTools& Tools() { return *tools_; }
     // The tool bar's button of a tool, the cross-hair or an eraser.
     QAction* ToolButton(int32_t button) const;
-    bool ChartDdeLink() const { return chartDdeLink_; }
+    bool ChartDdeLink() const;
+    // Sets DDE mode, lays the window out for it and binds the chart DDE
+    // server in DDE mode.
     void SetDdeMode(bool on);
+    TClassicChartDde& Dde() { return *dde_; }
 
     // Entry points of the window manager.
     void ShowProduct(const std::string& code) { chart_->ShowProduct(code); }
@@ -131,7 +135,7 @@ class TChartForm : public qm::gui::Form {
     std::unique_ptr<TClassicStrategyChart> strategyChart_;
     std::unique_ptr<TClassicTools> tools_;
     QAction* toolButtons_[kButtonEraser2 + 1] = {};
-    bool chartDdeLink_ = false;
+    std::unique_ptr<TClassicChartDde> dde_;
     QComboBox* ComboBox1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
     qm::gui::CaptionButtons* captionButtons_ = nullptr;

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/dde/Ddeserver.h"
 #include "base/os/Programstart.h"
 #include "charts/Chartapi.h"
+#include "charts/Chartddesvr.h"
 #include "charts/ui/Chartapictrl.h"
 #include "charts/ui/Charttradingforms.h"
 #include "charts/ui/Chartwindows.h"
@@ -15,6 +17,7 @@
 #include "charts/ui/Menuitems.h"
 #include "charts/ui/Stresstestform.h"
 #include "core/Datachgsteps.h"
+#include "core/Ddeservice.h"
 #include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -163,10 +166,50 @@ void InstallChartFeed(qm::Installation& program)
     });
 }
 
+// The chart DDE server: made by the start-up list, its topic offered on the
+// program's DDE service from each successful login to the logout, freed by
+// the shut-down list.
+class TChartDdeOwner : public TChartDdeHost {
+  public:
+    TChartDdeSvr* Server() override { return server_.get(); }
+    void Init() { server_ = std::make_unique<TChartDdeSvr>(); }
+    void Free() { server_.reset(); }
+
+  private:
+    std::unique_ptr<TChartDdeSvr> server_;
+};
+
+void InstallChartDdeServer(qm::Installation& program)
+{
+    using namespace qm::loop;
+    auto owner = std::make_shared<TChartDdeOwner>();
+    program.Install(ChartDdeHost, *owner);
+    program.OnUninstall([owner] {});
+    AddInitStep("ChartDdeServerInit",
+                {.follows = {"ProgramOrderDdeServerInit", "DdeServiceInit"}, .precedes = {"TraderApiInit"}},
+                [owner] { owner->Init(); });
+    AddFreeStep("ChartDdeServerFree",
+                {.follows = {"ScripterCommonDataFree"}, .precedes = {"OrdTradeLogFree", "DdeServiceFree"}},
+                [owner] { owner->Free(); });
+    std::function<void(bool)>& hook = LoginModuleHooks.chartDdeServer;
+    const std::function<void(bool)> before = hook;
+    hook = [owner](bool open) {
+        TChartDdeSvr* server = owner->Server();
+        if (server == nullptr)
+            return;
+        if (open)
+            (void)server->Open(DdeService());
+        else
+            server->Close();
+    };
+    program.OnUninstall([&hook, before] { hook = before; });
+}
+
 } // namespace
 
 void InstallChartsUi(qm::Installation& program)
 {
+    InstallChartDdeServer(program);
     AddChartsMenuItems(program);
     // Tools > DDE Program Trade > DDE Program Chart: the classic chart in DDE mode.
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {

@@ -45,10 +45,13 @@
 #include <unistd.h>
 
 #include "Sampleplugins.h"
+#include "base/dde/Ddeclient.h"
+#include "base/dde/Ddeserver.h"
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartapi.h"
 #include "charts/Chartcnls.h"
+#include "charts/Chartddesvr.h"
 #include "charts/Chartfiles.h"
 #include "charts/Chartprint.h"
 #include "charts/Chartquotetables.h"
@@ -66,6 +69,7 @@
 #include "charts/ui/Chartuserdefine.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
+#include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classiccnlsform.h"
 #include "charts/ui/Classicshapedialog.h"
@@ -77,6 +81,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Ddeservice.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
 #include "core/Rights.h"
@@ -100,6 +105,7 @@
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
 #include "session/Cloudstate.h"
+#include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
@@ -919,6 +925,64 @@ TEST_F(ChartWindows, TheClassicChartDrawsEditsFindsCandlesSavesAndPrints)
     form->Close();
     ChartSettle();
     EXPECT_FALSE(search->Visible()) << "the chart's search closes with it";
+}
+
+// The chart topic on the program's DDE service: opened by the login, the
+// DDE chart's averages numbered and offered as "indicator_<n>" with their
+// rows, pushed to an advised reader at the sim's trades, given back when the
+// window closes, and gone at the logout.
+TEST_F(ChartWindows, TheDdeProgramChartOffersItsIndicatorsOnTheChartTopic)
+{
+    qm::dde::Server* service = DdeService();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(service->HasTopic(kChartDdeTopic)) << "the login opens the chart topic";
+    EXPECT_EQ(service->ItemCount(kChartDdeTopic), kChartDdeItems);
+    qm::dde::Client reader;
+    ASSERT_EQ(reader.Connect(qm::dde::DefaultSocketPath(kDdeServiceName)), "");
+
+    qm::wm::RunMenuCommand("mnuProgramChart");
+    ChartSettle();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    TClassicChart& chart = form->Chart();
+    form->ProductBox()->setEditText(QStringLiteral("HSIZ6"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ProductBox()->lineEdit(), &press);
+    ASSERT_TRUE(
+        PollEvents([&chart] { return chart.LoadState() == kClassicLoadRead && chart.BarCount() > 0; }));
+    MenuItem(form->IndicatorMenu(), "SimpleMA1")->trigger();
+
+    const TChartDdeTbl& table = form->Dde().Table();
+    const TChartIndicatorManager& list = form->Dde().List();
+    ASSERT_EQ(list.Count(), 6) << "the volume and one number per average";
+    int32_t first = 0;
+    for (const TChartDdeIndicatorNo& record : list.Records())
+        if (record.IndicatorType == kKindSma && first == 0)
+            first = record.IndicatorNo;
+    const std::string item = ChartDdeIndicatorItemName(first);
+    ASSERT_TRUE(service->HasItem(kChartDdeTopic, item));
+    std::string row;
+    ASSERT_EQ(table.GetRowText(table.FindRow(first) - 1, row), 0);
+    EXPECT_EQ(service->ItemValue(kChartDdeTopic, item), row);
+    EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t') + 1)), std::to_string(first) + "\tSMA(5)");
+    EXPECT_EQ(form->Dde().Grid()->Cell(1, 0), QStringLiteral("Indicator"));
+    EXPECT_EQ(form->Dde().Grid()->RowCount(), 7);
+
+    ASSERT_EQ(reader.Send(qm::dde::Verb::Advise, kChartDdeTopic, item), 0);
+    int pushes = 0;
+    ASSERT_TRUE(PollEvents([&] {
+        while (std::optional<qm::dde::Reply> reply = reader.Next(0))
+            if (reply->kind == qm::dde::ReplyKind::Data && reply->item == item)
+                ++pushes;
+        return pushes >= 2;
+    })) << "the sim's trades push the row";
+
+    form->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(service->HasItem(kChartDdeTopic, item));
+    EXPECT_TRUE(service->HasItem(kChartDdeTopic, "ChartDdeItem1"));
+    CallHook(LoginModuleHooks.chartDdeServer, false);
+    EXPECT_FALSE(service->HasTopic(kChartDdeTopic)) << "the logout takes the topic away";
 }
 
 } // namespace

@@ -64,9 +64,8 @@ struct Waiting {
     const char* name;
     const char* reason;
 };
-constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
+constexpr const char* kChartWeb = "the chart web windows are not built yet";
 const Waiting kWaiting[] = {
-    {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TLoginAccountHooks.accessRefused",
      "each open Enter Order, small-style entry and easy order box listens while it is open"},
