@@ -1072,6 +1072,16 @@ void TClassicTools::EditSelectedObject()
     }
 }
 
+void TClassicTools::ShowSelectionValues() const
+{
+    if (ShapeSelected) {
+        ShowPointValue(SelSubwin, SelIndex, 1, 1);
+        ShowPointValue(SelSubwin, SelIndex, 1, 2);
+    } else if (LineSelected) {
+        ShowPointValue(SelSubwin, SelIndex, 2, 1);
+    }
+}
+
 bool TClassicTools::NoDrawingsLeft() const
 {
     const fmGraph& graph = chart_.Data().graph;
@@ -1249,6 +1259,30 @@ void TClassicTools::ToggleTickerLine()
     if (view_.tickerDisplayChecked)
         view_.tickerDisplayChecked(show);
     Repaint();
+}
+
+bool TClassicTools::SetChartStyle(int32_t style)
+{
+    TClassicChartData& data = chart_.Data();
+    if (!Ready() || data.settings.chartstyle == style || data.settings.charttime == 0 ||
+        data.graph.subwins[0].charts.count < 1)
+        return false;
+    data.graph.subwins[0].charts.items[0].style = style;
+    data.settings.chartstyle = style;
+    Repaint();
+    HideLabels();
+    return true;
+}
+
+bool TClassicTools::SetScaleSide(int32_t side)
+{
+    TClassicChartData& data = chart_.Data();
+    if (!Ready() || data.graph.axisFlags == side)
+        return false;
+    data.graph.axisFlags = side;
+    data.settings.scalepos = side;
+    Repaint();
+    return true;
 }
 
 void TClassicTools::PaintOverlay(qm::DrawSurface& surface) const

@@ -97,6 +97,8 @@ class TClassicTools {
     void DoubleClick();
     // The property command of the selected object.
     void EditSelectedObject();
+    // The value labels of the selected shape's points or line, after an edit.
+    void ShowSelectionValues() const;
 
     void DeleteSelected(); // eraser1
     void EraseAll();       // eraser2
@@ -107,6 +109,11 @@ class TClassicTools {
 
     // The ticker line's "Display" items.
     void ToggleTickerLine();
+    // The chart style menus (2 bars, 3 candlesticks, 5 line; none on ticks)
+    // and the scale side menus (1 left, 2 right, 3 both): false when nothing
+    // changed.
+    bool SetChartStyle(int32_t style);
+    bool SetScaleSide(int32_t side);
 
     bool ChartSelected = false;
     bool LineSelected = false;

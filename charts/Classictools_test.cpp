@@ -303,4 +303,20 @@ TEST_F(ClassicTools, TheCrossHairStepsByKeyWithinTheBars)
     EXPECT_FALSE(chart.CrossHair) << "choosing a tool turns the cross-hair off";
 }
 
+TEST_F(ClassicTools, StylesChangeOnlyOtherStylesOfBarsAndScalesOnlyOtherSides)
+{
+    EXPECT_FALSE(tools.SetChartStyle(chart.Settings().chartstyle)) << "the style shown";
+    ASSERT_TRUE(tools.SetChartStyle(fmStyleOHLC));
+    EXPECT_EQ(Graph().subwins[0].charts.items[0].style, fmStyleOHLC);
+    EXPECT_EQ(chart.Settings().chartstyle, fmStyleOHLC);
+    chart.Settings().charttime = 0;
+    EXPECT_FALSE(tools.SetChartStyle(fmStyleLine)) << "no styles on ticks";
+    EXPECT_EQ(Graph().subwins[0].charts.items[0].style, fmStyleOHLC);
+
+    EXPECT_FALSE(tools.SetScaleSide(Graph().axisFlags));
+    ASSERT_TRUE(tools.SetScaleSide(3));
+    EXPECT_EQ(Graph().axisFlags, 3);
+    EXPECT_EQ(chart.Settings().scalepos, 3);
+}
+
 } // namespace

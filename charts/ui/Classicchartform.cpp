@@ -392,7 +392,56 @@ void TChartForm::BuildPopupMenus()
                     })
         ->setObjectName(QStringLiteral("Property2"));
     MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
+    MainPopupMenu->addMenu(chartstylepopmenu)->setText(QStringLiteral("Chart Style"));
     MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));
+}
+
+QMenu* TChartForm::BuildStyleMenu()
+{
+    chartstylepopmenu = new QMenu(this);
+    chartstylepopmenu->setObjectName(QStringLiteral("chartstylepopmenu"));
+    struct StyleItem {
+        const char* name;
+        const char* caption;
+        int32_t value;
+        bool scale;
+    };
+    constexpr StyleItem kStyleItems[] = {
+        {"Candle1", "Candlestick", fmStyleCandle, false},
+        {"OHLC1", "Bars", fmStyleOHLC, false},
+        {"Line1", "Line", fmStyleLine, false},
+        {"ScaleLeft1", "Scale Left", 1, true},
+        {"ScaleRight1", "Scale Right", 2, true},
+        {"ScaleBoth1", "Scale Both", 3, true},
+    };
+    for (const StyleItem& item : kStyleItems) {
+        if (item.scale && item.value == 1)
+            chartstylepopmenu->addSeparator();
+        const int32_t value = item.value;
+        const bool scale = item.scale;
+        QAction* action =
+            chartstylepopmenu->addAction(QString::fromLatin1(item.caption), this, [this, value, scale] {
+                if (scale ? tools_->SetScaleSide(value) : tools_->SetChartStyle(value))
+                    Image1->update();
+                CheckStyleMenus();
+            });
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setCheckable(true);
+        action->setData(value);
+    }
+    connect(chartstylepopmenu, &QMenu::aboutToShow, this, [this] { CheckStyleMenus(); });
+    return chartstylepopmenu;
+}
+
+void TChartForm::CheckStyleMenus()
+{
+    const TClassicSettings& s = chart_->Settings();
+    for (QAction* item : chartstylepopmenu->actions()) {
+        if (item->isSeparator())
+            continue;
+        const bool scale = item->objectName().startsWith(QStringLiteral("Scale"));
+        item->setChecked(item->data().toInt() == (scale ? s.scalepos : s.chartstyle));
+    }
 }
 
 void TChartForm::btCnlsFinderClick()
@@ -573,6 +622,12 @@ void TChartForm::BuildControls()
     QMenu* signalMenu = indicatorpoumenu->addMenu(QStringLiteral("User Defined Function"));
     signalMenu->setObjectName(QStringLiteral("mnuUserDefinedFunction"));
     connect(signalMenu, &QMenu::aboutToShow, this, [this, signalMenu] { FillSignalMenu(*signalMenu); });
+    auto* style = new QToolButton(ToolBar2);
+    style->setObjectName(QStringLiteral("btnChartStyle"));
+    style->setText(QStringLiteral("Style"));
+    style->setMenu(BuildStyleMenu());
+    style->setPopupMode(QToolButton::InstantPopup);
+    ToolBar2->addWidget(style);
     auto* indicators = new QToolButton(ToolBar2);
     indicators->setObjectName(QStringLiteral("btnIndicator"));
     indicators->setText(QStringLiteral("Indicators"));

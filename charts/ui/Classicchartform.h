@@ -123,6 +123,9 @@ class TChartForm : public qm::gui::Form {
     void BuildControls();
     void BuildToolButtons();
     void BuildPopupMenus();
+    QMenu* BuildStyleMenu();
+    // Check marks of the style and scale items.
+    void CheckStyleMenus();
     TClassicToolsView ToolsView();
     void ShowValueLabel(int32_t label, const std::string& text, int32_t x, int32_t y, int32_t size);
     void ShowRuler(const std::string& text, int32_t x, int32_t y);
@@ -153,6 +156,7 @@ class TChartForm : public qm::gui::Form {
     QLabel* Memo1 = nullptr;
     QMenu* MainPopupMenu = nullptr;
     QMenu* IndicatorPopupMenu = nullptr;
+    QMenu* chartstylepopmenu = nullptr;
     QAction* tickerlinedisplay = nullptr;
     QAction* Crosshairs1 = nullptr;
 };

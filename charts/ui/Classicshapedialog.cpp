@@ -210,6 +210,8 @@ void TSLWin::OKClick()
             return;
         }
     }
+    if (mode_ == TClassicEdit::Shape || mode_ == TClassicEdit::HorLine)
+        tools.ShowSelectionValues();
     chart_->Picture()->update();
     SetModalResult(qm::gui::mrOk);
     Close();
