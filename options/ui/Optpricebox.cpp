@@ -19,6 +19,7 @@
 #include "platform/gui/Grid.h"
 #include "services/Profile.h"
 #include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Cloudstate.h"
 #include "session/Curlrequest.h"
 #include "session/Loginreq.h"
@@ -156,6 +157,9 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     btnInputUL = new QPushButton(this);
     lblOptProdCode = new QLabel(this);
     lblOptProdCode->setObjectName(QStringLiteral("lblOptProdCode"));
+    btnAddProdCode = new QPushButton(QStringLiteral("+"), this);
+    btnAddProdCode->setObjectName(QStringLiteral("btnAddProdCode"));
+    btnAddProdCode->setMaximumWidth(24);
     lblDetail = new QLabel(this);
     lblDetail->setObjectName(QStringLiteral("lblDetail"));
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -167,6 +171,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     layout->addLayout(tools);
     auto* info = new QHBoxLayout;
     info->addWidget(lblOptProdCode);
+    info->addWidget(btnAddProdCode);
     info->addWidget(lblDetail, 1);
     layout->addLayout(info);
     tblOptPrice = new qm::gui::Grid(this);
@@ -234,9 +239,28 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     mnuAutoSizeCol = popTbl->addAction(QString());
     mnuAutoSizeCol->setCheckable(true);
     mnuAutoSizeCol->setChecked(true);
+    mnuInsertPrice = popTbl->addAction(QString());
+    mnuUpdateOptParam = popTbl->addAction(QString());
+    mnuProductDesc = popTbl->addAction(QString());
     tblOptPrice->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tblOptPrice, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& at) { popTbl->popup(tblOptPrice->viewport()->mapToGlobal(at)); });
+    QObject::connect(tblOptPrice, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex cell = tblOptPrice->indexAt(at);
+        menuProduct_.clear();
+        if (cell.isValid() && table_->GetCellProduct(cell.column(), cell.row(), menuProduct_) != 0)
+            menuProduct_.clear();
+        mnuInsertPrice->setEnabled(!menuProduct_.empty());
+        mnuProductDesc->setEnabled(!menuProduct_.empty());
+        popTbl->popup(tblOptPrice->viewport()->mapToGlobal(at));
+    });
+    QObject::connect(mnuInsertPrice, &QAction::triggered, this,
+                     [this] { InsertProductIntoPriceLists(menuProduct_.c_str(), ""); });
+    QObject::connect(mnuUpdateOptParam, &QAction::triggered, this, [this] { table_->RefreshAll(true); });
+    QObject::connect(mnuProductDesc, &QAction::triggered, this, [this] {
+        if (const TProduct* p = FindProduct(menuProduct_.c_str()))
+            OpenProductInfoPage(qm::CodeText(p->MarketCode).c_str(), qm::CodeText(p->InstrumentCode).c_str(),
+                                menuProduct_.c_str());
+    });
+    QObject::connect(btnAddProdCode, &QPushButton::clicked, this, [this] { AddProductToPriceLists(); });
     QObject::connect(mnuLock, &QAction::triggered, this, [this] { SetLocked(!locked_); });
     QObject::connect(mnuSetBackColor, &QAction::triggered, this, [this] { SetBlackStyle(!blackStyle_); });
 
@@ -350,6 +374,17 @@ void TfrmOptPrice::SetBlackStyle(bool on)
     tblOptPrice->SetBands(true, on ? qm::gui::clBlack : qm::gui::clWindow,
                           on ? static_cast<qm::gui::TColor>(OptRgb(20, 20, 20)) : qm::gui::clInfoBk);
     tblOptPrice->viewport()->update();
+}
+
+void TfrmOptPrice::AddProductToPriceLists()
+{
+    const std::string code = lblOptProdCode->text().toStdString();
+    if (code.empty())
+        return;
+    const std::string second = table_->Underlying() != code ? table_->Underlying() : std::string();
+    const std::string text = code + ":" + GetLangText(txt::AddedToCustomOrMarketPrice);
+    QueuePopupMsg(text.c_str(), GetLangText(txt::DetailDezivaDevevo));
+    InsertProductIntoPriceLists(code.c_str(), second.c_str());
 }
 
 void TfrmOptPrice::QuoteRequest(bool direct)
@@ -675,6 +710,9 @@ void TfrmOptPrice::UpdateLanguage()
     mnuLock->setText(QString::fromStdString(GetLangText(txt::LockId)));
     mnuSetBackColor->setText(QString::fromStdString(GetLangText(txt::BlackStyle)));
     mnuAutoSizeCol->setText(QString::fromStdString(GetLangText(txt::AutoSizeColumn)));
+    mnuInsertPrice->setText(QString::fromStdString(GetLangText(txt::AddToMarketPrice)));
+    mnuUpdateOptParam->setText(QString::fromStdString(GetLangText(txt::UpdateOptionParameters)));
+    mnuProductDesc->setText(QString::fromStdString(GetLangText(txt::ProductInformation)));
     table_->BuildColumns();
     table_->RefreshAll(false);
     AutoSize();

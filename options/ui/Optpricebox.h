@@ -73,6 +73,9 @@ class TfrmOptPrice : public qm::gui::Form {
     // of the current cell; both quote buttons rest 2 s after either.
     void QuoteRequest(bool direct);
     void SetBlackStyle(bool on);
+    // The selected cell's product, with the series' underlying, into the
+    // price lists.
+    void AddProductToPriceLists();
 
     bool WebMode() const { return webMode_; }
     TOptMenu& Menu() { return menu_; }
@@ -103,6 +106,10 @@ class TfrmOptPrice : public qm::gui::Form {
     QAction* mnuLock;
     QAction* mnuSetBackColor;
     QAction* mnuAutoSizeCol;
+    QAction* mnuInsertPrice;
+    QAction* mnuUpdateOptParam;
+    QAction* mnuProductDesc;
+    QPushButton* btnAddProdCode;
     QTimer* Timer1;
 
   private:
@@ -152,6 +159,7 @@ class TfrmOptPrice : public qm::gui::Form {
     std::string pendingInstrument_, pendingMonth_;
     bool locked_ = true;
     bool blackStyle_ = false;
+    std::string menuProduct_;     // the right-clicked cell's product
     bool captionPending_ = false; // the series' underlying is not in the store yet
     bool handingOver_ = false;    // this window's own hand-over reaches it too
 };
