@@ -27,7 +27,7 @@ std::string WholeText(double value)
     return EditPrintf("%.0f", std::trunc(value));
 }
 
-std::string Trimmed(const std::string& text)
+std::string EditTrimmed(const std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -37,7 +37,7 @@ std::string Trimmed(const std::string& text)
 
 std::optional<int32_t> ParseWhole(const std::string& text)
 {
-    const std::string t = Trimmed(text);
+    const std::string t = EditTrimmed(text);
     int32_t value = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (t.empty() || error != std::errc{} || end != t.data() + t.size())
@@ -47,7 +47,7 @@ std::optional<int32_t> ParseWhole(const std::string& text)
 
 std::optional<double> ParseReal(const std::string& text)
 {
-    const std::string t = Trimmed(text);
+    const std::string t = EditTrimmed(text);
     if (t.empty())
         return std::nullopt;
     char* end = nullptr;

@@ -16,7 +16,7 @@ constexpr int32_t kSlotShape = 1;
 constexpr int32_t kSlotFib = 3;
 constexpr int32_t kSlotFan = 5;
 // Sub-windows keep at least this height when their border is dragged.
-constexpr int32_t kMinSubwinHeight = 10;
+constexpr int32_t kClassicMinSubwinHeight = 10;
 
 std::string ToolsPrintf(const char* format, auto... args)
 {
@@ -726,10 +726,10 @@ void TClassicTools::ResizeSubwins(int32_t y)
         above += data.graph.subwins[s].rcSub.bottom - data.graph.subwins[s].rcSub.top;
     const int32_t pair = heights[i] + heights[i + 1];
     // Both keep at least the minimum within the pair's total.
-    if (pair < 2 * kMinSubwinHeight)
+    if (pair < 2 * kClassicMinSubwinHeight)
         return;
-    const int32_t own =
-        std::clamp(y - data.graph.rcGraph.top - above, kMinSubwinHeight, pair - kMinSubwinHeight);
+    const int32_t own = std::clamp(y - data.graph.rcGraph.top - above, kClassicMinSubwinHeight,
+                                   pair - kClassicMinSubwinHeight);
     heights[i] = own;
     heights[i + 1] = pair - own;
     ApplyWinHeights(data);
