@@ -1,4 +1,5 @@
 #include "orders/ui/Install.h"
+#include "orders/ui/Neworderentryforhotkey.h"
 
 #include "core/Commonio.h"
 #include "links/Clicall.h"
@@ -84,6 +85,12 @@ void InstallOrdersUi(qm::Installation& program)
 {
     AddOrdersMenuItems(program);
     using namespace qm::wm;
+    // The quick-mode ticket comes first in every fan-out to the shared windows.
+    AddSharedWindow(kHotKeyOrderTicket, {.place = {.precedes = {"MarketOrderEntry"}}, .staysOnTop = true});
+    AddDataChgSharedStep(kHotKeyOrderTicket, {.precedes = {"MarketOrderEntry"}}, [] {
+        if (qm::gui::Form* quick = SharedWindow(kHotKeyOrderTicket); quick && quick->Visible())
+            DeliverToSharedWindow(kHotKeyOrderTicket, PollDataChgEvent{});
+    });
     AddSharedWindow("MarketOrderEntry", {.staysOnTop = true});
     AddSharedWindow("TargetPositionEntry", {.place = {.follows = {"MarketOrderEntry"}}});
     // A market order dialog that is also an MDI child was polled in the walk
@@ -115,6 +122,7 @@ void InstallOrdersUi(qm::Installation& program)
         TfrmOrderEntry5::Register();
         TfrmEasyOrderBox::Register();
         TfrmNewOrderEntry::Register();
+        TfrmNewOrderEntry1::Register();
         TfrmOrderList::Register();
         TfrmOrderEntry2::Register();
         TfrmOrderEntryMM2::Register();
@@ -132,6 +140,7 @@ void InstallOrdersUi(qm::Installation& program)
     frmOrderHist = new TfrmOrderHist;
     frmOrderChange2 = new TfrmOrderChange2;
     frmChangeComboOrder = new TfrmChangeComboOrder;
+    SetSharedWindow(kHotKeyOrderTicket, new TfrmNewOrderEntry1);
     frmMarketOrderEntry = new TfrmMarketOrderEntry;
     SetSharedWindow("MarketOrderEntry", frmMarketOrderEntry);
     frmTargetPositionEntry = new TfrmTargetPositionEntry;

@@ -140,8 +140,10 @@ void TfrmNewOrderEntry::Register()
 
 // --- Construction ---------------------------------------------------------------
 
-TfrmNewOrderEntry::TfrmNewOrderEntry(QWidget* owner)
-    : Form({.style = FormStyle::MdiChild,
+TfrmNewOrderEntry::TfrmNewOrderEntry(QWidget* owner) : TfrmNewOrderEntry(owner, FormStyle::MdiChild) {}
+
+TfrmNewOrderEntry::TfrmNewOrderEntry(QWidget* owner, FormStyle style)
+    : Form({.style = style,
             .border = BorderStyle::Single,
             .position = FormPosition::MainFormCenter,
             .systemMenuOnly = true},

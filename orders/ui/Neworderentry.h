@@ -246,6 +246,9 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     QPushButton* btnSell;
 
   protected:
+    // A ticket of another form style: the quick-mode ticket stays on top
+    // outside the main window's MDI area.
+    TfrmNewOrderEntry(QWidget* owner, qm::gui::FormStyle style);
     void FormShow() override;
     void FormResize() override;
     void FormClose(qm::gui::CloseAction& action) override;

@@ -17,6 +17,7 @@
 #include "shell/Singlemode.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -374,6 +375,8 @@ void LoadSingleDesktop()
     }
     RestoreKeepOneWindows(*file, section);
     (void)CloseIni(std::move(file));
+    // The views take their places below the toolbar.
+    SetSingleWinSize(MainClientWidth, MainClientHeight);
 }
 
 void LoadSingleViewSettings(qm::gui::Form& window, int32_t kind)

@@ -41,13 +41,13 @@ void ShowView(int32_t kind)
 {
     const std::string_view id = SingleViewClass(kind);
     qm::gui::Form* latest = LatestWindow(id);
-    if (kind == kSingleViewChart && latest) {
-        PlaceWindow(*latest, MainClientWidth, MainClientHeight);
-    } else if (!latest) {
+    if (!latest) {
         latest = OpenWindow(id);
         if (latest)
             LoadSingleViewSettings(*latest, kind);
     }
+    if (latest)
+        PlaceWindow(*latest, MainClientWidth, MainClientHeight);
     if (latest && !latest->isActiveWindow())
         latest->BringToFront();
 }

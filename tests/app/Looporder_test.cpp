@@ -99,7 +99,8 @@ const TableOrder kProgramOrder[] = {
       "ChartApiSendSnapshot", "CtpSessionPoll"}},
     {"DataChangeSharedWindowsAndClears",
      DataChgSharedSteps,
-     {"MarketOrderEntry",
+     {"HotKeyOrderTicket",
+      "MarketOrderEntry",
       "TargetPositionEntry",
       "PriceAlertSetting",
       "FXFutHint",
@@ -146,11 +147,11 @@ TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
 // The fan-outs reach the windows outside the MDI children in this order.
 TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
 {
-    EXPECT_EQ(
-        InstalledSharedWindows(),
-        (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList", "LoanCallMVList",
-               "LoanCallMRList", "FinanInspector", "ToolKit", "PriceTree", "PriceAlertSetting", "AETradeConf",
-               "AETradeRepConf", "ReqApiSvrCtrl", "ReqApiCliCtrl", "OptPriceSel"}));
+    EXPECT_EQ(InstalledSharedWindows(),
+              (Names{"HotKeyOrderTicket", "MarketOrderEntry", "TargetPositionEntry", "FXFutHint",
+                     "MarginCallList", "LoanCallMVList", "LoanCallMRList", "FinanInspector", "ToolKit",
+                     "PriceTree", "PriceAlertSetting", "AETradeConf", "AETradeRepConf", "ReqApiSvrCtrl",
+                     "ReqApiCliCtrl", "OptPriceSel"}));
 }
 
 // The preference dialog's pages after its General page.

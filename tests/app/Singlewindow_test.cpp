@@ -4,7 +4,8 @@
 // Order, Position and Done Trade tables, sees the product's quote grids and a
 // product the broker's page hands over, and Log Out brings the menu back;
 // DEMO1 with Simple Style gets the single-mode toolbar with its clock, placed
-// again when the main window is resized.
+// again when the main window is resized; DEMO1's quick-mode ticket stays on
+// top below the Advance Order ticket and hides with its tabs kept.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTime>
@@ -28,6 +30,7 @@
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Updateacc.h"
+#include "orders/ui/Neworderentryforhotkey.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
@@ -39,6 +42,7 @@
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Singletoolbar.h"
 #include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
@@ -222,6 +226,46 @@ TEST_F(SimpleStyleUser, TheToolbarOpensWithItsClockAndIsRefittedOnResize)
     ASSERT_TRUE(PollProgram([] { return qm::wm::LatestWindow<TfrmSingleWinToolbarBox>() != nullptr; }));
     EXPECT_EQ(qm::wm::LatestWindow("TfrmOptPrice") != nullptr,
               qm::wm::IsWindowClassBuilt("TfrmOptPrice") && HasRight(Right::OptionTrading));
+}
+
+} // namespace
+
+namespace {
+
+// DEMO1 with the Advance Order ticket and its quick-mode copy.
+class QuickModeTicket : public qm::apptest::DemoBrokerProgram {
+  protected:
+    void TearDown() override
+    {
+        if (qm::gui::Form* quick = qm::wm::SharedWindow(kHotKeyOrderTicket))
+            quick->Close();
+        DemoBrokerProgram::TearDown();
+    }
+};
+
+TEST_F(QuickModeTicket, ItStaysOnTopFollowsThePollAndHidesWithItsTabsKept)
+{
+    auto* quick = static_cast<TfrmNewOrderEntry1*>(qm::wm::SharedWindow(kHotKeyOrderTicket));
+    ASSERT_NE(quick, nullptr) << "created at start by the orders folder";
+    EXPECT_FALSE(quick->Visible());
+    EXPECT_EQ(quick->Style(), qm::gui::FormStyle::StayOnTop) << "a window of its own, above the others";
+
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    ASSERT_NE(ticket, nullptr);
+    ShowQuickModeBox(*ticket);
+    ASSERT_TRUE(quick->Visible());
+
+    quick->txtProdCode->setText(QStringLiteral("00005"));
+    emit quick->txtProdCode->editingFinished();
+    ASSERT_TRUE(PollProgram([quick] { return quick->Caption().contains(QStringLiteral("Demo Bank")); }))
+        << "the data-change poll reaches the visible quick-mode ticket: " << quick->Caption().toStdString();
+
+    quick->Close();
+    EXPECT_FALSE(quick->Visible()) << "closing hides it";
+    EXPECT_EQ(qm::wm::SharedWindow(kHotKeyOrderTicket), quick) << "the one instance lives on";
+    ShowQuickModeBox(*ticket);
+    EXPECT_EQ(quick->tabProduct->tabText(0), QStringLiteral("0005.HK")) << "its tabs survive the close";
 }
 
 } // namespace
