@@ -89,17 +89,17 @@ int32_t Order2TicksOf(const std::string& text)
 
 } // namespace
 
-int32_t CheckArbOrderFields(const TArbOrder2Fields& fields, int32_t kind)
+TextId CheckArbOrderFields(const TArbOrder2Fields& fields, int32_t kind)
 {
     if (fields.currentAccount.empty())
-        return static_cast<int32_t>(txt::VqAccNotLoggedIn);
+        return txt::VqAccNotLoggedIn;
     const std::string x = Order2CodeOf(fields.xCode);
     const std::string y = Order2CodeOf(fields.yCode);
     if (x == y)
-        return static_cast<int32_t>(txt::InvalidProduct);
+        return txt::InvalidProduct;
     const int32_t xDecimals = Order2OwnDecimals(x);
     if (xDecimals < 0)
-        return static_cast<int32_t>(txt::InvalidProduct);
+        return txt::InvalidProduct;
     int32_t yDecimals = -1;
     switch (CtpPriceSourceOf(y.c_str())) {
     case kArbSourceCtp:
@@ -112,12 +112,12 @@ int32_t CheckArbOrderFields(const TArbOrder2Fields& fields, int32_t kind)
         break;
     }
     if (yDecimals < 0)
-        return static_cast<int32_t>(txt::InvalidProduct);
+        return txt::InvalidProduct;
     if (kind == kArbOrder2Limit && !IsPriceText(fields.price, std::max(xDecimals, yDecimals)))
-        return static_cast<int32_t>(txt::InvalidPrice);
+        return txt::InvalidPrice;
     if (!IsQtyText(fields.lots) || QtyTextToInt64(fields.lots) < 1)
-        return static_cast<int32_t>(txt::OrderInvalidQuantity);
-    return 0;
+        return txt::OrderInvalidQuantity;
+    return txt::NoText;
 }
 
 TCTPArbOrder BuildArbOrder2(const TArbOrder2Fields& fields, char side, int64_t lots,
@@ -170,7 +170,7 @@ TArbOrder2Outcome SendArbOrder2(const TArbOrder2Fields& fields, char side, int32
     if (!Order2PairListExists())
         return outcome;
     outcome.text = CheckArbOrderFields(fields, kind);
-    if (outcome.text != 0)
+    if (outcome.text != txt::NoText)
         return outcome;
     outcome.order = BuildArbOrder2(fields, side, QtyTextToInt64(fields.lots), CurrentArbPair(), windowPair);
     if (kind == kArbOrder2Limit) {
@@ -178,7 +178,7 @@ TArbOrder2Outcome SendArbOrder2(const TArbOrder2Fields& fields, char side, int32
     } else {
         const std::string& ticks = Order2KindUsesHit(kind) ? fields.hitTicks : fields.joinTicks;
         if (!IsIntegerText(ticks)) {
-            outcome.text = static_cast<int32_t>(txt::InvalidPrice);
+            outcome.text = txt::InvalidPrice;
             outcome.messageBox = true;
             return outcome;
         }
@@ -186,20 +186,20 @@ TArbOrder2Outcome SendArbOrder2(const TArbOrder2Fields& fields, char side, int32
         double sellPD = 0;
         if (!windowPair.XProdCode[0] || !windowPair.YProdCode[0] ||
             !ArbLiveDifferences(CurrentArbPair(), &buyPD, &sellPD)) {
-            outcome.text = static_cast<int32_t>(txt::InvalidPriceProduct);
+            outcome.text = txt::InvalidPriceProduct;
             return outcome;
         }
         const double tick = MinLegTickSize(windowPair.XProdCode, windowPair.YProdCode);
         outcome.order.OrderPD = ArbQuickOrderPD(kind, buyPD, sellPD, tick, Order2TicksOf(ticks));
     }
     if (!ArbLegsHavePrice(outcome.order)) {
-        outcome.text = static_cast<int32_t>(txt::InvalidPriceProduct);
+        outcome.text = txt::InvalidPriceProduct;
         return outcome;
     }
     if (!confirm(outcome.order))
         return outcome;
     if (CtpArbAddOrder(outcome.order) < 0) {
-        outcome.text = static_cast<int32_t>(txt::ArbOrderError);
+        outcome.text = txt::ArbOrderError;
         return outcome;
     }
     outcome.sent = true;
@@ -319,7 +319,7 @@ TArbCtpClose ArbCtpCloseFor(const char* code, char direction)
     if (!CtpSessionReady()) {
         close.kind = TArbCtpClose::Popup;
         close.text = GetLangText(txt::ArbCtpAccountNotLogin);
-        close.title = static_cast<int32_t>(txt::PositionCloseClosePosition);
+        close.title = txt::PositionCloseClosePosition;
         return close;
     }
     if (!data || !data->AccPosList)
@@ -336,7 +336,7 @@ TArbCtpClose ArbCtpCloseFor(const char* code, char direction)
         close.kind = TArbCtpClose::MessageBox;
         close.text = std::string(code) + " " + GetLangText(direction == '2' ? txt::LegLong : txt::LegShort) +
                      " " + GetLangText(txt::NoPositionToCloseWarning);
-        close.title = static_cast<int32_t>(txt::ClosePositionOrder);
+        close.title = txt::ClosePositionOrder;
         return close;
     }
     const TCtpProduct* price = CtpPriceRecordOf(code);
@@ -386,7 +386,7 @@ TArbOwnClose ArbOwnCloseFor(const char* code)
     const auto popup = [&close](TextId text) {
         close.kind = TArbOwnClose::Popup;
         close.text = GetLangText(text);
-        close.title = static_cast<int32_t>(txt::PositionCloseClosePosition);
+        close.title = txt::PositionCloseClosePosition;
         return close;
     };
     if (ClientAcc.AccNo[0] == '\0')
@@ -409,7 +409,7 @@ TArbOwnClose ArbOwnCloseFor(const char* code)
     if (qty <= 0) {
         close.kind = TArbOwnClose::MessageBox;
         close.text = std::string(code) + GetLangText(txt::NoPositionToCloseWarning);
-        close.title = static_cast<int32_t>(txt::ClosePositionOrder);
+        close.title = txt::ClosePositionOrder;
         return close;
     }
     if (OpenOrderQty(key, side) > 0)

@@ -41,16 +41,16 @@ struct TArbOrder2Fields {
     bool tPlus1 = false;
 };
 
-// 0 when the fields allow an order of `kind`, else the text number of the
+// txt::NoText when the fields allow an order of `kind`, else the text of the
 // first failing check: no current account, equal or unknown leg codes, a
 // bad price (limit orders only), lots below 1.
-int32_t CheckArbOrderFields(const TArbOrder2Fields& fields, int32_t kind);
+TextId CheckArbOrderFields(const TArbOrder2Fields& fields, int32_t kind);
 
-// How a send ended. `text` 0 with `sent` false: nothing to tell (no pair
+// How a send ended. `text` txt::NoText with `sent` false: nothing to tell (no pair
 // list, or the user declined). A refusal's text goes to the pop-up queue,
 // or to a message box when `messageBox` is set.
 struct TArbOrder2Outcome {
-    int32_t text = 0;
+    TextId text = txt::NoText;
     bool messageBox = false;
     bool sent = false;
     TCTPArbOrder order{};
@@ -124,7 +124,7 @@ TArbLegFigures ArbLegFiguresOf(const TCTPArbPrice& pair, const std::string& acco
 struct TArbCtpClose {
     enum Kind { Nothing, Popup, MessageBox, CloseBox } kind = Nothing;
     std::string text; // the pop-up's or the message box's text
-    int32_t title = 0;
+    TextId title = txt::NoText;
     // The close box's figures.
     char side = 0; // '1' sells a long position, '0' buys back a short one
     double lastPrice = 0;
@@ -152,7 +152,7 @@ TSpreadOrder ArbSpreadOrderOf(const TCTPArbOrder& order);
 struct TArbOwnClose {
     enum Kind { Nothing, Popup, MessageBox, OrderEntry } kind = Nothing;
     std::string text;
-    int32_t title = 0;
+    TextId title = txt::NoText;
     char side = 0; // 'S' closes a long position, 'B' a short one
     int32_t quantity = 0;
 };

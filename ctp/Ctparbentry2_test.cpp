@@ -24,11 +24,6 @@ namespace {
 
 using qm::ctpapi::SetText;
 
-int32_t Order2TextNo(TextId id)
-{
-    return static_cast<int32_t>(id);
-}
-
 class ArbOrder2Test : public qm::ctptest::ArbListsTest {
   protected:
     void SetUp() override
@@ -117,23 +112,22 @@ TEST_F(ArbOrder2Test, FieldChecksRunInOrderAndStopAtTheFirstFailure)
         const char* price;
         const char* lots;
         int32_t kind;
-        int32_t text;
+        TextId text;
     };
     const Case cases[] = {
-        {"no current account comes first", "", "HSIX", "HSIX", "x", "0", 0,
-         Order2TextNo(txt::VqAccNotLoggedIn)},
-        {"equal codes in any case", "ACC1", "hsix", "HSIX", "x", "0", 0, Order2TextNo(txt::InvalidProduct)},
-        {"an unknown X code", "ACC1", "NOPE", "HSIY", "150", "1", 0, Order2TextNo(txt::InvalidProduct)},
-        {"an unknown own Y code", "ACC1", "HSIX", "NOPE", "150", "1", 0, Order2TextNo(txt::InvalidProduct)},
-        {"a price finer than both legs", "ACC1", "HSIX", "HSIY", "150.5", "1", 0,
-         Order2TextNo(txt::InvalidPrice)},
-        {"the finer leg's decimals allow it", "ACC1", "HSIQ", "HSIY", "150.25", "1", 0, 0},
-        {"a futures leg's decimals come from its tick", "ACC1", "HSIX", "IF2601", "150.2", "1", 0, 0},
-        {"a quick order ignores the price box", "ACC1", "HSIX", "HSIY", "x", "1", kArbOrder2HitBuy, 0},
-        {"lots 0", "ACC1", "HSIX", "HSIY", "150", "0", 0, Order2TextNo(txt::OrderInvalidQuantity)},
-        {"lots empty", "ACC1", "HSIX", "HSIY", "150", "", 0, Order2TextNo(txt::OrderInvalidQuantity)},
-        {"lots not a number", "ACC1", "HSIX", "HSIY", "150", "1a", 0,
-         Order2TextNo(txt::OrderInvalidQuantity)},
+        {"no current account comes first", "", "HSIX", "HSIX", "x", "0", 0, txt::VqAccNotLoggedIn},
+        {"equal codes in any case", "ACC1", "hsix", "HSIX", "x", "0", 0, txt::InvalidProduct},
+        {"an unknown X code", "ACC1", "NOPE", "HSIY", "150", "1", 0, txt::InvalidProduct},
+        {"an unknown own Y code", "ACC1", "HSIX", "NOPE", "150", "1", 0, txt::InvalidProduct},
+        {"a price finer than both legs", "ACC1", "HSIX", "HSIY", "150.5", "1", 0, txt::InvalidPrice},
+        {"the finer leg's decimals allow it", "ACC1", "HSIQ", "HSIY", "150.25", "1", 0, txt::NoText},
+        {"a futures leg's decimals come from its tick", "ACC1", "HSIX", "IF2601", "150.2", "1", 0,
+         txt::NoText},
+        {"a quick order ignores the price box", "ACC1", "HSIX", "HSIY", "x", "1", kArbOrder2HitBuy,
+         txt::NoText},
+        {"lots 0", "ACC1", "HSIX", "HSIY", "150", "0", 0, txt::OrderInvalidQuantity},
+        {"lots empty", "ACC1", "HSIX", "HSIY", "150", "", 0, txt::OrderInvalidQuantity},
+        {"lots not a number", "ACC1", "HSIX", "HSIY", "150", "1a", 0, txt::OrderInvalidQuantity},
     };
     for (const Case& c : cases) {
         fields_.currentAccount = c.account;
@@ -169,7 +163,7 @@ TEST_F(ArbOrder2Test, EachButtonSendsItsSideAndPriceDifference)
         const int32_t before = Stored();
         const TArbOrder2Outcome out = Send(c.side, c.kind);
         EXPECT_TRUE(out.sent) << c.name;
-        EXPECT_EQ(out.text, 0) << c.name;
+        EXPECT_EQ(out.text, txt::NoText) << c.name;
         EXPECT_EQ(Stored(), before + 1) << c.name;
         EXPECT_EQ(out.order.Side, c.side) << c.name;
         EXPECT_DOUBLE_EQ(out.order.OrderPD, c.pd) << c.name;
@@ -217,24 +211,24 @@ TEST_F(ArbOrder2Test, RefusalsSendNothing)
         std::function<void()> arrange;
         int32_t kind;
         bool accept;
-        int32_t text;
+        TextId text;
         bool messageBox;
         size_t confirms;
     };
     const Case cases[] = {
-        {"a field check", [this] { fields_.lots = "0"; }, kArbOrder2Limit, true,
-         Order2TextNo(txt::OrderInvalidQuantity), false, 0},
+        {"a field check", [this] { fields_.lots = "0"; }, kArbOrder2Limit, true, txt::OrderInvalidQuantity,
+         false, 0},
         {"an empty hit ticks box", [this] { fields_.hitTicks = ""; }, kArbOrder2HitBuy, true,
-         Order2TextNo(txt::InvalidPrice), true, 0},
+         txt::InvalidPrice, true, 0},
         {"a join ticks box that is no integer", [this] { fields_.joinTicks = "1.5"; }, kArbOrder2JoinSell,
-         true, Order2TextNo(txt::InvalidPrice), true, 0},
+         true, txt::InvalidPrice, true, 0},
         {"a quick order without live differences is never sent at 0", [] { Own("HSIY", 0, INT_MAX, 303); },
-         kArbOrder2HitBuy, true, Order2TextNo(txt::InvalidPriceProduct), false, 0},
+         kArbOrder2HitBuy, true, txt::InvalidPriceProduct, false, 0},
         {"a limit order whose legs lack the prices it needs", [] { Own("HSIY", 0, 300, 0); }, kArbOrder2Limit,
-         true, Order2TextNo(txt::InvalidPriceProduct), false, 0},
-        {"the user declines", [] {}, kArbOrder2Limit, false, 0, false, 1},
+         true, txt::InvalidPriceProduct, false, 0},
+        {"the user declines", [] {}, kArbOrder2Limit, false, txt::NoText, false, 1},
         {"the engine's list refuses the order", [this] { TakeTheNextOrderNumber(); }, kArbOrder2Limit, true,
-         Order2TextNo(txt::ArbOrderError), false, 1},
+         txt::ArbOrderError, false, 1},
     };
     for (const Case& c : cases) {
         ResetWindow();
@@ -424,7 +418,7 @@ TEST_F(ArbOrder2AccountTest, AnOwnLegClosesThroughTheMarketOrderEntryOnTheOtherS
     ClientAcc.AccNo[0] = '\0';
     const TArbOwnClose noAccount = ArbOwnCloseFor("HSIX");
     EXPECT_EQ(noAccount.text, GetLangText(txt::AccNotLoggedIn));
-    EXPECT_EQ(noAccount.title, Order2TextNo(txt::PositionCloseClosePosition));
+    EXPECT_EQ(noAccount.title, txt::PositionCloseClosePosition);
 }
 
 TEST_F(ArbOrder2AccountTest, LegAccountsFollowTheSourceTheLockAndTheFuturesLogin)

@@ -104,7 +104,7 @@ void SetOrder2Bold(QPushButton* button, bool bold)
 // The pop-up or the message box of a close that opens no ticket.
 template <class Close> void TellOrder2Close(const Close& close)
 {
-    const char* title = GetLangText(static_cast<TextId>(close.title));
+    const char* title = GetLangText(close.title);
     if (close.kind == Close::Popup)
         QueuePopupMsg(close.text.c_str(), title);
     else if (close.kind == Close::MessageBox)
@@ -758,10 +758,10 @@ void TfrmCtpArbOrderEntry2::SendSpreadOrder(char side, int32_t kind)
     const TArbOrder2Outcome outcome = SendArbOrder2(fields, side, kind, pair_, [](const TCTPArbOrder& order) {
         return ConfirmRequestCustom(kOrder2ConfirmKind, ArbSpreadOrderOf(order));
     });
-    if (outcome.text == 0)
+    if (outcome.text == txt::NoText)
         return;
     const std::string caption = CaptionText();
-    const char* text = GetLangText(static_cast<TextId>(outcome.text));
+    const char* text = GetLangText(outcome.text);
     if (outcome.messageBox)
         (void)AppMessageBox(text, caption.c_str(), 0);
     else
