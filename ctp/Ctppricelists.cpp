@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/registry/Reginifile.h"
+#include "core/Numberedlists.h"
 #include "ctp/Ctpcodetext.h"
 #include "ctp/Ctppricetbl.h"
 #include "ctp/Ctpstore.h"
@@ -105,10 +106,7 @@ void ReadList(const TRegIniFile& ini, const std::string& section, TTabCtpPriceIt
 
 TTabCtpPriceList MakeCtpPriceLists()
 {
-    TTabCtpPriceList lists;
-    for (int32_t i = 0; i < kCtpPriceListCount; ++i)
-        lists[size_t(i)].Name = std::to_string(i + 1);
-    return lists;
+    return MakeNumberedLists<TTabCtpPriceList>();
 }
 
 std::optional<std::string> CtpPriceListRoot(const char* userId)
