@@ -253,6 +253,8 @@ void TChartCategoryPanel::BuildControls(QWidget* host)
     btnCata_->setObjectName(QStringLiteral("btnCata"));
     btnCata_->setText(QStringLiteral("Catagroy"));
     frame_.AddToolBarControl(btnCata_);
+    // The plain chart window reaches its panel with F4 only.
+    btnCata_->setVisible(frame_.Traits().kind != TChartWindowKind::Plain);
 
     auto* actCategory = new QAction(QStringLiteral("Catagroy"), &frame_);
     actCategory->setObjectName(QStringLiteral("actCategory"));
@@ -437,6 +439,13 @@ void TChartCategoryPanel::ApplyColours(bool whiteStyle)
 {
     table_->whiteStyle = whiteStyle;
     table_->ApplyColours();
+}
+
+void TChartCategoryPanel::ApplyFont(const QFont& font)
+{
+    tblCataPrice_->setFont(font);
+    table_->ApplyColours();
+    UpdateCategoryMenus();
 }
 
 void TChartCategoryPanel::Poll()

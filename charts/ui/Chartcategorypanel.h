@@ -43,6 +43,8 @@ class TChartCategoryPanel : public QWidget {
     // The category button and the back button: panel or chart.
     void btnCataClick();
     void ApplyColours(bool whiteStyle);
+    // The window's table font and the colour scheme to the grid, then the menu.
+    void ApplyFont(const QFont& font);
     // The product menu's items by page, rights and window mode (also after
     // every login).
     void UpdateCategoryMenus();

@@ -850,6 +850,7 @@ void TChartFrame::ApplyFont()
     tableFont_ = QFont(QStringLiteral("MS Sans Serif"), 10);
     if (Parts.orderQueueFont)
         Parts.orderQueueFont(tableFont_);
+    category_->ApplyFont(tableFont_);
     if (orderTable_)
         orderTable_->ApplyColors();
 }
