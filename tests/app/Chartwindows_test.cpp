@@ -1994,13 +1994,13 @@ std::vector<std::string> ShownBars(const TNewVQChart& chart)
 {
     const fmBars& bars = chart.Graph->Bars;
     std::vector<std::string> lines;
-    for (int32_t i = 0; i < bars.size; ++i) {
-        char line[200];
-        std::snprintf(line, sizeof line, "%.*f %.*f %.*f %.*f %.0f", chart.Decimals, bars.open.data[i],
-                      chart.Decimals, bars.high.data[i], chart.Decimals, bars.low.data[i], chart.Decimals,
-                      bars.close.data[i], bars.volume.data[i]);
-        lines.emplace_back(line);
-    }
+    const auto price = [&chart](double value) { return QString::number(value, 'f', chart.Decimals); };
+    for (int32_t i = 0; i < bars.size; ++i)
+        lines.push_back(QStringList{price(bars.open.data[i]), price(bars.high.data[i]),
+                                    price(bars.low.data[i]), price(bars.close.data[i]),
+                                    QString::number(bars.volume.data[i], 'f', 0)}
+                            .join(QLatin1Char(' '))
+                            .toStdString());
     return lines;
 }
 
