@@ -5,12 +5,12 @@
 // bar, page tabs, hollow bars).
 #include "charts/Barfile.h"
 #include "charts/Chartfiles.h"
-#include "charts/Chartprint.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartautosave.h"
 #include "charts/ui/Chartcnls.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartpictureprint.h"
 #include "charts/ui/Chartuserdefine.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Filedatabox.h"
@@ -21,10 +21,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
-#include "platform/gui/Printing.h"
 
 #include <QtGui/QAction>
-#include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -186,20 +184,9 @@ void TChartCommandSet::SaveChartData()
 
 void TChartCommandSet::PrintChart()
 {
-    if (!Chart()->Graph->BaseChartAdded)
-        return;
-    const QImage picture = frame_.ChartWidget()->RenderedPicture();
-    const qm::gui::PrintResult result =
-        qm::gui::PrintPage(frame_.parentWidget()->windowTitle(), [&picture](QPainter& painter) {
-            const QPaintDevice& printer = *painter.device();
-            const TChartPrintRect area =
-                ChartPrintRect(printer.logicalDpiX(), printer.logicalDpiY(), picture.height());
-            painter.drawImage(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top),
-                              picture);
-            return true;
-        });
-    if (result == qm::gui::PrintResult::Aborted)
-        qm::gui::MessageBox(QStringLiteral("Print Abort!"), QStringLiteral("Quelmont"));
+    if (Chart()->Graph->BaseChartAdded)
+        PrintChartPicture(frame_.parentWidget()->windowTitle(), frame_.ChartWidget()->RenderedPicture(),
+                          QStringLiteral("Quelmont"));
 }
 
 void TChartCommandSet::AskAutoSaveData()
