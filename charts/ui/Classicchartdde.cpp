@@ -92,16 +92,23 @@ void TClassicChartDde::UpdateLanguage()
 
 void TClassicChartDde::ShowCells()
 {
+    bool wider = false;
     if (tblChartDde->RowCount() != table_.RowCount()) {
         tblChartDde->SetRowCount(table_.RowCount());
         tblChartDde->SetGridLineWidth(table_.RowCount() > TChartDdeTbl::kFixedRows + 1 ? 1 : 0);
+        wider = true;
     }
     for (int32_t row = 0; row < table_.RowCount(); ++row)
         for (int32_t col = 0; col < TChartDdeTbl::kCols; ++col) {
             const QString text = QString::fromStdString(table_.Cell(col, row));
-            if (tblChartDde->Cell(col, row) != text)
-                tblChartDde->SetCell(col, row, text);
+            if (tblChartDde->Cell(col, row) == text)
+                continue;
+            wider = wider || text.size() > tblChartDde->Cell(col, row).size();
+            tblChartDde->SetCell(col, row, text);
         }
+    // Values are read whole: the columns grow with a longer text.
+    if (wider)
+        tblChartDde->AutoSizeColumns(true, 4);
 }
 
 void TClassicChartDde::SetLink(bool on)
