@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,4 +15,12 @@ inline double Percentile(std::vector<int64_t> values, double share)
     const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
     return static_cast<double>(values[at]);
+}
+
+// The steady clock in nanoseconds, as the benchmarks time their steps.
+inline int64_t BenchNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

@@ -50,13 +50,6 @@
 #include <string>
 #include <vector>
 
-inline int64_t BenchNowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 inline std::string BenchCode(int index)
 {
     char code[16];
