@@ -149,6 +149,9 @@ TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
     : TChartWindow(kTradingTraits, userMode, owner)
 {
     setObjectName(QStringLiteral("frmNewVQChart3"));
+    // The account and order panel lies under the chart.
+    layout()->addWidget(AccountPanel());
+    Frame().Parts.accountPanelPoll = [this] { SinicismPoll(); };
 }
 
 void TfrmNewVQChart3::Register()

@@ -1,11 +1,485 @@
 #include "charts/ui/Sinicism.h"
 
-#include <QtWidgets/QWidget>
+#include "charts/Sinicismfigures.h"
+#include "core/Codemask.h"
+#include "core/Langtext.h"
+#include "core/Rights.h"
+#include "links/Accvalue.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Pricetext.h"
+#include "links/Replymsg.h"
+#include "links/Valuetext.h"
+#include "orders/Newordermarket.h"
+#include "orders/Orderchecks.h"
+#include "orders/Sinicismorder.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Vcltypes.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QString SiniLangText(TextId id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+QString SiniColourSheet(TSiniStripColour colour)
+{
+    switch (colour) {
+    case TSiniStripColour::MarginCall:
+        return QStringLiteral("background-color: red;");
+    case TSiniStripColour::OverMaxMargin:
+        return QStringLiteral("background-color: aqua;");
+    case TSiniStripColour::Plain:
+        break;
+    }
+    return {};
+}
+
+QPushButton* SiniButton(QWidget* parent, const char* name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
+
+QLineEdit* SiniEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromUtf8(name));
+    return edit;
+}
+
+} // namespace
 
 TfrmNewSinicism::TfrmNewSinicism(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild, .border = qm::gui::BorderStyle::Sizeable}, owner)
 {
     pnlSinicismMain_ = new QWidget(this);
     pnlSinicismMain_->setObjectName(QStringLiteral("pnlSinicismMain"));
+    auto* body = new QVBoxLayout(pnlSinicismMain_);
+    body->setContentsMargins(2, 2, 2, 2);
+    BuildFigureStrip(pnlSinicismMain_);
+    body->addWidget(pnlSinicismTop);
+    BuildOrderLine(pnlSinicismMain_);
+    SetLanguage();
     pnlSinicismMain_->hide();
+}
+
+TfrmNewSinicism::~TfrmNewSinicism()
+{
+    if (!prodCode_.empty())
+        ReleasePrice(prodCode_.c_str(), kPriceKindFull);
+}
+
+void TfrmNewSinicism::BuildFigureStrip(QWidget* parent)
+{
+    pnlSinicismTop = new QWidget(parent);
+    pnlSinicismTop->setObjectName(QStringLiteral("pnlSinicismTop"));
+    auto* strip = new QHBoxLayout(pnlSinicismTop);
+    strip->setContentsMargins(0, 0, 0, 0);
+    for (size_t i = 0; i < lblSinicismMkt.size(); ++i) {
+        auto* panel = new QWidget(pnlSinicismTop);
+        panel->setObjectName(QStringLiteral("pnlSinicismMkt%1").arg(i + 1));
+        auto* cell = new QVBoxLayout(panel);
+        cell->setContentsMargins(2, 0, 2, 0);
+        lblSinicismMkt[i] = new QLabel(panel);
+        lblSinicismMktTxt[i] = new QLabel(panel);
+        lblSinicismMktTxt[i]->setObjectName(QStringLiteral("lblSinicismMkt%1txt").arg(i + 1));
+        cell->addWidget(lblSinicismMkt[i]);
+        cell->addWidget(lblSinicismMktTxt[i]);
+        strip->addWidget(panel);
+        // The account panel is kept for its caption only.
+        panel->setVisible(i != 0);
+    }
+    strip->addStretch(1);
+}
+
+void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
+{
+    auto* line = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(parent->layout())->addLayout(line);
+    auto* head = new QGridLayout;
+    line->addLayout(head);
+    cboSiniAccNo = new QComboBox(parent);
+    cboSiniAccNo->setObjectName(QStringLiteral("cboSiniAccNo"));
+    cboSiniAccNo->setEditable(true);
+    txtSinicismProdCode1 = SiniEdit(parent, "txtSinicismProdCode1");
+    lblSiniProdNameSinicism = new QLabel(parent);
+    chkSiniTPlus1 = new QCheckBox(parent);
+    chkSiniInactive = new QCheckBox(parent);
+    head->addWidget(cboSiniAccNo, 0, 0);
+    head->addWidget(txtSinicismProdCode1, 1, 0);
+    head->addWidget(lblSiniProdNameSinicism, 2, 0);
+    head->addWidget(chkSiniTPlus1, 3, 0);
+    head->addWidget(chkSiniInactive, 4, 0);
+    SiniPageControl1 = new QTabWidget(parent);
+    SiniPageControl1->setObjectName(QStringLiteral("SiniPageControl1"));
+    tabSiniSpeed = BuildQuickTab();
+    tabSiniNormal = BuildNormalTab();
+    SiniPageControl1->addTab(tabSiniSpeed, QString());
+    SiniPageControl1->addTab(tabSiniNormal, QString());
+    line->addWidget(SiniPageControl1, 1);
+    connect(txtSinicismProdCode1, &QLineEdit::returnPressed, this,
+            [this] { qm::gui::RunGuarded([this] { TakeTypedProduct(); }); });
+    connect(SiniPageControl1, &QTabWidget::currentChanged, this, [this] { UpdateControls(); });
+}
+
+QWidget* TfrmNewSinicism::BuildQuickTab()
+{
+    auto* tab = new QWidget;
+    auto* grid = new QGridLayout(tab);
+    txtSiniQtySD = SiniEdit(tab, "txtSiniQtySD");
+    txtSiniHitTicks = SiniEdit(tab, "txtSiniHitTicks");
+    txtSiniJoinTicks = SiniEdit(tab, "txtSiniJoinTicks");
+    btnSiniHitBuy = SiniButton(tab, "btnSiniHitBuy");
+    btnSiniHitSell = SiniButton(tab, "btnSiniHitSell");
+    btnSiniJoinBuy = SiniButton(tab, "btnSiniJoinBuy");
+    btnSiniJoinSell = SiniButton(tab, "btnSiniJoinSell");
+    lblSiniHitBuy = new QLabel(tab);
+    lblSiniHitSell = new QLabel(tab);
+    lblSiniJoinBuy = new QLabel(tab);
+    lblSiniJoinSell = new QLabel(tab);
+    grid->addWidget(new QLabel(SiniLangText(txt::SiniQty), tab), 0, 0);
+    grid->addWidget(txtSiniQtySD, 0, 1);
+    grid->addWidget(new QLabel(SiniLangText(txt::HitTicksLabel), tab), 1, 0);
+    grid->addWidget(txtSiniHitTicks, 1, 1);
+    grid->addWidget(btnSiniHitBuy, 1, 2);
+    grid->addWidget(lblSiniHitBuy, 1, 3);
+    grid->addWidget(btnSiniHitSell, 1, 4);
+    grid->addWidget(lblSiniHitSell, 1, 5);
+    grid->addWidget(new QLabel(SiniLangText(txt::JoinTicksLabel), tab), 2, 0);
+    grid->addWidget(txtSiniJoinTicks, 2, 1);
+    grid->addWidget(btnSiniJoinBuy, 2, 2);
+    grid->addWidget(lblSiniJoinBuy, 2, 3);
+    grid->addWidget(btnSiniJoinSell, 2, 4);
+    grid->addWidget(lblSiniJoinSell, 2, 5);
+    const auto quick = [this](QPushButton* button, char side, int32_t kind) {
+        connect(button, &QPushButton::clicked, this, [this, side, kind] {
+            qm::gui::RunGuarded([this, side, kind] { SendQuickOrder(side, kind); });
+        });
+    };
+    quick(btnSiniHitBuy, 'B', kMarketHit);
+    quick(btnSiniHitSell, 'S', kMarketHit);
+    quick(btnSiniJoinBuy, 'B', kMarketJoin);
+    quick(btnSiniJoinSell, 'S', kMarketJoin);
+    for (QLineEdit* ticks : {txtSiniHitTicks, txtSiniJoinTicks})
+        connect(ticks, &QLineEdit::textChanged, this, [this] { UpdateHitJoinCaptions(); });
+    return tab;
+}
+
+QWidget* TfrmNewSinicism::BuildNormalTab()
+{
+    auto* tab = new QWidget;
+    auto* grid = new QGridLayout(tab);
+    txtSiniPrice = SiniEdit(tab, "txtSiniPrice");
+    txtSiniQty = SiniEdit(tab, "txtSiniQty");
+    btnSiniBuy = SiniButton(tab, "btnSiniBuy");
+    btnSiniSell = SiniButton(tab, "btnSiniSell");
+    chkSiniAuctionOrder = new QCheckBox(tab);
+    chkSiniMarketOrder = new QCheckBox(tab);
+    cboSiniValidType = new QComboBox(tab);
+    chkSiniStopOrder = new QCheckBox(tab);
+    cboSiniStopOrder = new QComboBox(tab);
+    txtSiniStopPrice = SiniEdit(tab, "txtSiniStopPrice");
+    grid->addWidget(new QLabel(SiniLangText(txt::SiniPrice), tab), 0, 0);
+    grid->addWidget(txtSiniPrice, 0, 1);
+    grid->addWidget(new QLabel(SiniLangText(txt::SiniQty), tab), 1, 0);
+    grid->addWidget(txtSiniQty, 1, 1);
+    grid->addWidget(btnSiniBuy, 0, 2);
+    grid->addWidget(btnSiniSell, 1, 2);
+    grid->addWidget(chkSiniAuctionOrder, 0, 3);
+    grid->addWidget(chkSiniMarketOrder, 1, 3);
+    grid->addWidget(cboSiniValidType, 0, 4);
+    grid->addWidget(chkSiniStopOrder, 1, 4);
+    grid->addWidget(cboSiniStopOrder, 0, 5);
+    grid->addWidget(txtSiniStopPrice, 1, 5);
+    connect(btnSiniBuy, &QPushButton::clicked, this,
+            [this] { qm::gui::RunGuarded([this] { SendOrder('B'); }); });
+    connect(btnSiniSell, &QPushButton::clicked, this,
+            [this] { qm::gui::RunGuarded([this] { SendOrder('S'); }); });
+    for (QCheckBox* box : {chkSiniAuctionOrder, chkSiniMarketOrder})
+        connect(box, &QCheckBox::clicked, this, [this] {
+            txtSiniPrice->clear();
+            UpdateControls();
+        });
+    connect(chkSiniStopOrder, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    for (QComboBox* list : {cboSiniValidType, cboSiniStopOrder})
+        connect(list, &QComboBox::activated, this, [this] { UpdateControls(); });
+    return tab;
+}
+
+void TfrmNewSinicism::SetLanguage()
+{
+    SiniPageControl1->setTabText(0, SiniLangText(txt::SiniQuickTab));
+    SiniPageControl1->setTabText(1, SiniLangText(txt::SiniNormalTab));
+    chkSiniTPlus1->setText(SiniLangText(txt::TPlus1));
+    chkSiniInactive->setText(SiniLangText(txt::SiniInactive));
+    btnSiniBuy->setText(SiniLangText(txt::SiniBuy));
+    btnSiniSell->setText(SiniLangText(txt::SiniSell));
+    chkSiniAuctionOrder->setText(SiniLangText(txt::EntryAuction));
+    chkSiniMarketOrder->setText(SiniLangText(txt::EntryMarket));
+    chkSiniStopOrder->setText(SiniLangText(txt::StopTriggerLmt));
+    const int valid = cboSiniValidType->currentIndex();
+    cboSiniValidType->clear();
+    for (TextId id : {txt::Today, txt::FaK, txt::FoK})
+        cboSiniValidType->addItem(SiniLangText(id));
+    if (HasRight(Right::Derivatives) || HasRight(Right::OptionPositions))
+        for (TextId id : {txt::Gtc, txt::Date})
+            cboSiniValidType->addItem(SiniLangText(id));
+    cboSiniValidType->setCurrentIndex(std::clamp(valid, 0, cboSiniValidType->count() - 1));
+    const int stop = cboSiniStopOrder->currentIndex();
+    cboSiniStopOrder->clear();
+    for (TextId id : {txt::StopLimit, txt::UpTriggerLmt, txt::DnTriggerLmt})
+        cboSiniStopOrder->addItem(SiniLangText(id));
+    if (HasRight(Right::StopMarket))
+        cboSiniStopOrder->addItem(SiniLangText(txt::StopMarket));
+    cboSiniStopOrder->setCurrentIndex(std::clamp(stop, 0, cboSiniStopOrder->count() - 1));
+    UpdateHitJoinCaptions();
+}
+
+void TfrmNewSinicism::TakeTypedProduct()
+{
+    char code[kCodeSize] = {};
+    NormalizeProdCode(code, txtSinicismProdCode1->text().trimmed().toStdString().c_str());
+    SetProduct(qm::CodeText(code, sizeof code));
+    txtSiniQtySD->clear();
+    txtSiniQty->clear();
+    txtSiniPrice->clear();
+    UpdateControls();
+}
+
+void TfrmNewSinicism::SetProduct(const std::string& code)
+{
+    txtSinicismProdCode1->setText(QString::fromStdString(code));
+    if (code == prodCode_)
+        return;
+    if (!prodCode_.empty())
+        ReleasePrice(prodCode_.c_str(), kPriceKindFull);
+    prodCode_ = code;
+    if (!prodCode_.empty())
+        SubscribePrice(prodCode_.c_str(), kPriceKindFull);
+    const TProduct* product = FindProduct(prodCode_.c_str());
+    lblSiniProdNameSinicism->setText(
+        product ? QString::fromStdString(qm::CodeText(product->ProductName, sizeof product->ProductName))
+                : QString::fromStdString(prodCode_));
+    UpdateHitJoinCaptions();
+}
+
+void TfrmNewSinicism::UpdateControls()
+{
+    const TSiniOrderControls c = SiniOrderControlsFor(
+        {.product = !txtSinicismProdCode1->text().trimmed().isEmpty(),
+         .normalTab = SiniPageControl1->currentWidget() == tabSiniNormal,
+         .auction = chkSiniAuctionOrder->isChecked(),
+         .market = chkSiniMarketOrder->isChecked(),
+         .stop = chkSiniStopOrder->isChecked(),
+         .validity = cboSiniValidType->currentIndex(),
+         .stopIndex = cboSiniStopOrder->currentIndex(),
+         .stopMarketRight = HasRight(Right::StopMarket),
+         .marketOrderRight = HasRight(Right::MarketOrder),
+         .accountPanelRight = HasRight(Right::Administrator) || HasRight(Right::AccountList),
+         .tPlus1Right = HasRight(Right::TPlus1),
+         .futuresMode = HasRight(Right::Derivatives)});
+    chkSiniStopOrder->setChecked(c.stop);
+    if (!c.stop) {
+        cboSiniStopOrder->setCurrentIndex(0);
+        txtSiniStopPrice->clear();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSiniQty, btnSiniBuy, btnSiniSell})
+        w->setEnabled(c.qtyAndSides);
+    cboSiniValidType->setEnabled(c.validity);
+    chkSiniStopOrder->setEnabled(c.stopTick);
+    chkSiniAuctionOrder->setEnabled(c.auction);
+    chkSiniAuctionOrder->setVisible(c.auctionShown);
+    chkSiniMarketOrder->setEnabled(c.market);
+    chkSiniMarketOrder->setVisible(c.marketShown);
+    txtSiniPrice->setEnabled(c.price);
+    cboSiniStopOrder->setEnabled(c.stopList);
+    txtSiniStopPrice->setEnabled(c.stopList);
+    if (c.priceText != txt::NoText)
+        txtSiniPrice->setText(SiniLangText(c.priceText));
+    cboSiniAccNo->setEnabled(c.accountPanel);
+    chkSiniTPlus1->setVisible(c.tPlus1Shown);
+    chkSiniInactive->setVisible(c.inactiveShown);
+    btnSiniBuy->setVisible(c.buyShown);
+    btnSiniSell->setVisible(c.sellShown);
+}
+
+void TfrmNewSinicism::UpdateHitJoinCaptions()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    struct Button {
+        QPushButton* button;
+        QLabel* label;
+        char side;
+        int32_t kind;
+        TextId caption;
+        TextId book; // the side text of the label's best price
+        char bookSide;
+    };
+    const Button buttons[] = {
+        {btnSiniHitBuy, lblSiniHitBuy, 'B', kMarketHit, txt::SiniHitBuy, txt::SiniSellUpper, 'S'},
+        {btnSiniHitSell, lblSiniHitSell, 'S', kMarketHit, txt::SiniHitSell, txt::SiniBuyUpper, 'B'},
+        {btnSiniJoinBuy, lblSiniJoinBuy, 'B', kMarketJoin, txt::SiniJoinBuy, txt::SiniBuyUpper, 'B'},
+        {btnSiniJoinSell, lblSiniJoinSell, 'S', kMarketJoin, txt::SiniJoinSell, txt::SiniSellUpper, 'S'},
+    };
+    for (const Button& b : buttons) {
+        std::string caption = GetLangText(b.caption);
+        std::string label = GetLangText(b.book);
+        int32_t best = 0;
+        if (product && IsTradeClassEnabled(product->InstrumentCode, product->ProductType) &&
+            BookPrice(*product, b.bookSide, &best) == 0) {
+            const int32_t tick = GetProductTick(*product);
+            char text[128];
+            std::snprintf(text, sizeof text, "%.50s %.50s", label.c_str(),
+                          FormatPrice(best, product->Decimals, tick).c_str());
+            label = text;
+            const QLineEdit* ticks = b.kind == kMarketHit ? txtSiniHitTicks : txtSiniJoinTicks;
+            int32_t price = 0;
+            if (SiniHitJoinPrice(*product, b.side, b.kind, ticks->text().trimmed().toStdString(), &price)) {
+                std::snprintf(text, sizeof text, "%.50s %.50s", caption.c_str(),
+                              FormatPrice(price, product->Decimals, tick).c_str());
+                caption = text;
+            }
+        }
+        b.button->setText(QString::fromStdString(caption));
+        b.label->setText(QString::fromStdString(label));
+    }
+}
+
+TSiniOrderInput TfrmNewSinicism::NormalInput() const
+{
+    TSiniOrderInput in;
+    in.accNo = cboSiniAccNo->currentText().trimmed().toStdString();
+    in.prodCode = prodCode_;
+    in.validityEnabled = cboSiniValidType->isEnabled();
+    in.validity = cboSiniValidType->currentIndex();
+    in.price = {txtSiniPrice->isEnabled(), txtSiniPrice->text().trimmed().toStdString()};
+    in.qty = txtSiniQty->text().trimmed().toStdString();
+    in.auction = chkSiniAuctionOrder->isChecked();
+    in.market = !chkSiniMarketOrder->isHidden() && chkSiniMarketOrder->isChecked();
+    in.stop = chkSiniStopOrder->isChecked();
+    in.stopIndex = cboSiniStopOrder->currentIndex();
+    in.stopPrice = txtSiniStopPrice->text().trimmed().toStdString();
+    in.tPlus1 = !chkSiniTPlus1->isHidden() && chkSiniTPlus1->isChecked();
+    in.inactive = chkSiniInactive->isChecked();
+    return in;
+}
+
+void TfrmNewSinicism::SendOrder(char side)
+{
+    TakeTypedProduct();
+    const TCheckPrompt prompt{.caption = GetLangText(txt::SiniCaption), .refusalAsPopup = false};
+    const TSiniOrderInput in = NormalInput();
+    if (!CheckSiniOrderInputs(prompt, in))
+        return;
+    char account[16];
+    TAccOrder order{};
+    bool inactive = false;
+    if (BuildOrder(prompt, SiniEntryValues(in), side, true, account, order, &inactive) != 0)
+        return;
+    SendBuiltOrder(prompt, ocNormal, account, order, inactive, {});
+    UpdateControls();
+}
+
+void TfrmNewSinicism::SendQuickOrder(char side, int32_t kind)
+{
+    const TCheckPrompt prompt{.caption = GetLangText(txt::SiniCaption), .refusalAsPopup = false};
+    const std::string accNo = cboSiniAccNo->currentText().trimmed().toStdString();
+    if (!CheckCurrentAccount(prompt, accNo))
+        return;
+    if (accNo.empty()) {
+        prompt.Refuse(GetLangText(txt::InvalidAccount));
+        return;
+    }
+    const TProduct* product = FindProduct(prodCode_.c_str());
+    if (product == nullptr) {
+        prompt.Refuse(GetLangText(txt::InvalidProduct));
+        return;
+    }
+    const QLineEdit* ticks = kind == kMarketHit ? txtSiniHitTicks : txtSiniJoinTicks;
+    int32_t price = 0;
+    if (!SiniHitJoinPrice(*product, side, kind, ticks->text().trimmed().toStdString(), &price)) {
+        prompt.Refuse(GetLangText(txt::InvalidPrice));
+        return;
+    }
+    int64_t qty = 0;
+    if (!CheckOrderQtyLimit(prompt, txtSiniQtySD->text().trimmed().toStdString(), *product, false, &qty))
+        return;
+    TSiniOrderInput in;
+    in.accNo = accNo;
+    in.prodCode = prodCode_;
+    in.price = {true, FormatPrice(price, product->Decimals, GetProductTick(*product))};
+    in.qty = txtSiniQtySD->text().trimmed().toStdString();
+    in.tPlus1 = !chkSiniTPlus1->isHidden() && chkSiniTPlus1->isChecked();
+    char account[16];
+    TAccOrder order{};
+    bool inactive = false;
+    if (BuildOrder(prompt, SiniEntryValues(in), side, true, account, order, &inactive) != 0) {
+        prompt.Refuse(GetLangText(txt::InvalidProduct));
+        return;
+    }
+    SendBuiltOrder(prompt, ocNormal, account, order, false, {});
+}
+
+void TfrmNewSinicism::SinicismPollMKT()
+{
+    const TAccInfo* info = ClientAcc.Info();
+    if (info == nullptr)
+        return;
+    const std::string accNo = qm::CodeText(ClientAcc.AccNo);
+    if (accNo.empty()) {
+        for (QLabel* value : lblSinicismMktTxt)
+            value->clear();
+        pnlSinicismTop->setStyleSheet({});
+        return;
+    }
+    if (cboSiniAccNo->currentText().isEmpty())
+        cboSiniAccNo->setCurrentText(QString::fromStdString(accNo));
+    TAccSummary summary{};
+    ClientAcc.CalcAccSummary(summary);
+    const TSiniFigures f =
+        SiniAccountFigures(summary, *info,
+                           {.futures = HasRight(Right::Derivatives),
+                            .margin = HasRight(Right::Securities),
+                            .options = HasRight(Right::OptionPositions),
+                            .altCash = HasRight(Right::PremiumMode),
+                            .optionValueInLevel = HasRight(Right::OptionValueInMarginLevel),
+                            .currentMargins = HasRight(Right::ProjectedMargins)});
+    lblSinicismMkt[0]->setText(QString::fromStdString(SiniAccountCaption(accNo)));
+    lblSinicismMktTxt[0]->setText(QString::fromStdString(qm::CodeText(info->Name, 16)));
+    for (size_t i = 1; i < f.panels.size(); ++i) {
+        const TSiniFigure& figure = f.panels[i];
+        lblSinicismMkt[i]->parentWidget()->setVisible(figure.shown);
+        lblSinicismMkt[i]->setText(figure.shown ? SiniLangText(figure.caption) : QString());
+        lblSinicismMktTxt[i]->setText(QString::fromStdString(figure.value));
+    }
+    pnlSinicismTop->setStyleSheet(SiniColourSheet(f.colour));
+}
+
+void TfrmNewSinicism::SinicismPoll()
+{
+    if (pnlSinicismMain_->isHidden()) {
+        pnlSinicismMain_->show();
+        UpdateControls();
+    }
+    SinicismPollMKT();
+    UpdateHitJoinCaptions();
 }

@@ -1,19 +1,93 @@
 // The trading panel form that chart window 3 stands on: the account and
-// order panel below the chart. Empty and hidden until the panel is built.
+// order panel below the chart. Its figure strip shows the current account's
+// figures; its order line sends orders for the current account from a quick
+// tab (hit and join a number of ticks from the best prices) and a normal tab
+// (limit, auction, market and stop orders with their validity). Hidden until
+// the window's poll finds the panel wanted (the single-window desktop).
 #pragma once
 
 #include "platform/gui/Form.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
 class QWidget;
+struct TSiniOrderInput;
 
 class TfrmNewSinicism : public qm::gui::Form {
     Q_OBJECT
 
   public:
     explicit TfrmNewSinicism(QWidget* owner = nullptr);
+    ~TfrmNewSinicism() override;
 
     QWidget* AccountPanel() const { return pnlSinicismMain_; }
 
+    // One poll step of the panel: the account figures and the quick tab's
+    // prices; the panel shows from the first step on.
+    void SinicismPoll();
+    // Makes a product current: its prices subscribed, the old one's released.
+    void SetProduct(const std::string& code);
+    const std::string& ProdCode() const { return prodCode_; }
+    void UpdateControls();
+    // The normal tab's Buy and Sell.
+    void SendOrder(char side);
+    // The quick tab's hit (kind 1) and join (kind 0) buttons.
+    void SendQuickOrder(char side, int32_t kind);
+
+    // Figure panels 1 to 11 at 0 to 10: caption and value.
+    std::array<QLabel*, 11> lblSinicismMkt{};
+    std::array<QLabel*, 11> lblSinicismMktTxt{};
+    QWidget* pnlSinicismTop;
+    QComboBox* cboSiniAccNo;
+    QLineEdit* txtSinicismProdCode1;
+    QLabel* lblSiniProdNameSinicism;
+    QTabWidget* SiniPageControl1;
+    QWidget* tabSiniSpeed;
+    QWidget* tabSiniNormal;
+    QLineEdit* txtSiniQtySD;
+    QLineEdit* txtSiniHitTicks;
+    QLineEdit* txtSiniJoinTicks;
+    QPushButton* btnSiniHitBuy;
+    QPushButton* btnSiniHitSell;
+    QPushButton* btnSiniJoinBuy;
+    QPushButton* btnSiniJoinSell;
+    QLabel* lblSiniHitBuy;
+    QLabel* lblSiniHitSell;
+    QLabel* lblSiniJoinBuy;
+    QLabel* lblSiniJoinSell;
+    QLineEdit* txtSiniPrice;
+    QLineEdit* txtSiniQty;
+    QPushButton* btnSiniBuy;
+    QPushButton* btnSiniSell;
+    QCheckBox* chkSiniAuctionOrder;
+    QCheckBox* chkSiniMarketOrder;
+    QComboBox* cboSiniValidType;
+    QCheckBox* chkSiniStopOrder;
+    QComboBox* cboSiniStopOrder;
+    QLineEdit* txtSiniStopPrice;
+    QCheckBox* chkSiniInactive;
+    QCheckBox* chkSiniTPlus1;
+
   private:
+    void BuildFigureStrip(QWidget* parent);
+    void BuildOrderLine(QWidget* parent);
+    QWidget* BuildQuickTab();
+    QWidget* BuildNormalTab();
+    void SetLanguage();
+    void SinicismPollMKT();
+    void UpdateHitJoinCaptions();
+    TSiniOrderInput NormalInput() const;
+    // Enter in the product box: the typed code, normalised, becomes current.
+    void TakeTypedProduct();
+
     QWidget* pnlSinicismMain_ = nullptr;
+    std::string prodCode_;
 };

@@ -2444,3 +2444,52 @@ TEST_F(ChartWindows, TheOtherSettingsDialogOpensForTheCustomPeriodAndLinePropert
         EXPECT_EQ(shown, c.dialogs) << c.windowClass;
     }
 }
+
+// Window 3's account and order panel, shown by the test switch in place of
+// the single-window desktop: the account's figures, and a quick-tab hit buy
+// at the best ask that the sim fills.
+TEST_F(ChartWindows, TheTradingPanelShowsTheAccountAndItsQuickHitBuyIsFilled)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    const bool keptConfirm = WindowOptions.OrderConfirm;
+    WindowOptions.OrderConfirm = false;
+    MachineOptions.EnableTestSinicism = true;
+    auto* window = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(window);
+    TChartFrame& frame = window->Frame();
+    frame.Poll();
+    EXPECT_TRUE(window->AccountPanel()->isVisibleTo(window)) << "the switch shows the panel";
+    EXPECT_EQ(window->cboSiniAccNo->currentText().toStdString(), qm::CodeText(ClientAcc.AccNo));
+    EXPECT_FALSE(window->lblSinicismMktTxt[8]->text().isEmpty()) << "the base currency";
+    EXPECT_FALSE(window->lblSinicismMktTxt[1]->text().isEmpty()) << "the buying power";
+
+    window->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
+    QTest::keyClick(window->txtSinicismProdCode1, Qt::Key_Return);
+    EXPECT_EQ(window->ProdCode(), "HSIZ6");
+    window->txtSiniQtySD->setText(QStringLiteral("1"));
+    window->txtSiniHitTicks->setText(QStringLiteral("0"));
+    ASSERT_TRUE(TradingPoll([&] {
+        frame.Poll();
+        return window->btnSiniHitBuy->text().startsWith(QStringLiteral("Hit BUY "));
+    })) << window->btnSiniHitBuy->text().toStdString();
+    const auto boughtHsiz6 = [] {
+        size_t count = 0;
+        for (int32_t i = 0; TradeLogList && i < TradeLogList->Count(); ++i) {
+            const TAccOrder& order = TradeLogList->At(i)->Order;
+            count +=
+                std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0 && order.BuySell == 'B';
+        }
+        return count;
+    };
+    const size_t before = boughtHsiz6();
+    window->btnSiniHitBuy->click();
+    EXPECT_TRUE(TradingPoll([&] { return boughtHsiz6() > before; }))
+        << "the sim filled no hit buy: " << ::testing::PrintToString(said);
+
+    MachineOptions.EnableTestSinicism = false;
+    WindowOptions.OrderConfirm = keptConfirm;
+    window->close();
+}
