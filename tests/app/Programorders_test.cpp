@@ -38,6 +38,7 @@
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -61,8 +62,10 @@ last_price = 20150
 
 // The program installed with a runtime folder of its own, PROG1 logged in
 // with ACC1 accessed, HSIZ6 in the market-data store and the sheet served
-// under a service named for this test.
-class ProgramOrdersWindow : public ::testing::Test {
+// under a service named for this test. The runtime folder the test points
+// XDG_RUNTIME_DIR at goes with the test, so the variable is put back: later
+// tests would start the DDE service under a folder that no longer exists.
+class ProgramOrdersWindow : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

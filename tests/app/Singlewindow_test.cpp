@@ -172,8 +172,9 @@ TEST_F(SingleWindowUser, OnlyTheLoadedPageHandsAProductToTheTicket)
         // Both products are known: a hand-over reaches the ticket at once.
         single->HandOverFromPage(c.text, c.from);
         EXPECT_EQ(single->CurProdCode() == "0005.HK", c.handed) << c.text << " from " << c.from;
-        if (c.handed)
+        if (c.handed) {
             EXPECT_EQ(single->txtPrice->text(), QStringLiteral("62.500"));
+        }
     }
 }
 

@@ -491,8 +491,9 @@ TEST_F(SpreadWindows, AFuturesLegClosesThroughTheCloseBoxOnceTheFuturesSessionRu
 {
     TCtpDataLink* data = CtpData();
     ASSERT_NE(data, nullptr);
-    if (!data->ListsMade)
+    if (!data->ListsMade) {
         ASSERT_EQ(CtpDataInit(), 0);
+    }
     CtpClearData();
     auto* window = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
     ASSERT_NE(window, nullptr);
