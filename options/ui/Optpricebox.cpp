@@ -304,13 +304,16 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
         InputUnderlying();
         txtInputUL->selectAll();
     });
-    resize(900, 480);
     autoSizeTimer_.Start(kOptAutoSizeSeconds);
     SetColumnMode(kOptModePrice);
     SetLocked(true);
     SetBlackStyle(false);
     ApplyRights();
     UpdateLanguage();
+    // The tool row sets the least width: in web mode it also carries the
+    // market box and its button, and an MDI child gets no minimum from its
+    // layout, so a narrower window would squeeze the row's texts.
+    resize(std::max(900, layout->minimumSize().width()), 480);
     if (webMode_) {
         SetBoxText(cboMarketCode, {});
     } else {
