@@ -10,12 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPointer<TfrmNewVQChartSetting> chartautosaveDialog;
-
-} // namespace
-
 TfrmNewVQChartSetting::TfrmNewVQChartSetting(QWidget* owner) : Form(kChartBoxOptions, owner)
 {
     setObjectName(QStringLiteral("frmNewVQChartSetting"));
@@ -28,13 +22,6 @@ TfrmNewVQChartSetting::TfrmNewVQChartSetting(QWidget* owner) : Form(kChartBoxOpt
 }
 
 TfrmNewVQChartSetting::~TfrmNewVQChartSetting() = default;
-
-TfrmNewVQChartSetting& ChartAutoSaveDialog()
-{
-    if (!chartautosaveDialog)
-        chartautosaveDialog = new TfrmNewVQChartSetting(qm::gui::MainForm());
-    return *chartautosaveDialog;
-}
 
 int TfrmNewVQChartSetting::Execute(int32_t mode, bool current)
 {

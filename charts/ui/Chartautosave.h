@@ -30,7 +30,3 @@ class TfrmNewVQChartSetting : public qm::gui::Form {
   private:
     void btnConfirmClick();
 };
-
-// The program's auto-save dialog, made with the main form as its owner at
-// the first call.
-TfrmNewVQChartSetting& ChartAutoSaveDialog();

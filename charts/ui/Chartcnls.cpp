@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kFontSize = 10;
 
-QPointer<TfrmChartCnls> chartcnlsDialog;
-
 } // namespace
 
 TfrmChartCnls::TfrmChartCnls(QWidget* owner)
@@ -54,13 +52,6 @@ TfrmChartCnls::TfrmChartCnls(QWidget* owner)
 }
 
 TfrmChartCnls::~TfrmChartCnls() = default;
-
-TfrmChartCnls& ChartCnlsDialog()
-{
-    if (!chartcnlsDialog)
-        chartcnlsDialog = new TfrmChartCnls(qm::gui::MainForm());
-    return *chartcnlsDialog;
-}
 
 void TfrmChartCnls::ShowFor(TChartWidget* window)
 {

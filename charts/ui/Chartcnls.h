@@ -59,7 +59,3 @@ class TfrmChartCnls : public qm::gui::Form {
 
     QPointer<TChartWidget> window_;
 };
-
-// The program's pattern dialog, made with the main form as its owner at the
-// first call.
-TfrmChartCnls& ChartCnlsDialog();

@@ -10,12 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPointer<TfrmCombinationShape> chartcombinationDialog;
-
-} // namespace
-
 TfrmCombinationShape::TfrmCombinationShape(QWidget* owner) : Form(kChartBoxOptions, owner)
 {
     setObjectName(QStringLiteral("frmCombinationShape"));
@@ -31,13 +25,6 @@ TfrmCombinationShape::TfrmCombinationShape(QWidget* owner) : Form(kChartBoxOptio
 }
 
 TfrmCombinationShape::~TfrmCombinationShape() = default;
-
-TfrmCombinationShape& CombinationShapeDialog()
-{
-    if (!chartcombinationDialog)
-        chartcombinationDialog = new TfrmCombinationShape(qm::gui::MainForm());
-    return *chartcombinationDialog;
-}
 
 int TfrmCombinationShape::ShowModalFor(TChartWidget* window)
 {

@@ -34,7 +34,3 @@ class TfrmCombinationShape : public qm::gui::Form {
 
     QPointer<TChartWidget> window_;
 };
-
-// The program's combination dialog, made with the main form as its owner at
-// the first call.
-TfrmCombinationShape& CombinationShapeDialog();

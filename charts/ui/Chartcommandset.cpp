@@ -1,7 +1,7 @@
 #include "charts/ui/Chartcommandset.h"
 
 #include "charts/Newvqchart.h"
-#include "charts/ui/Chartcombination.h"
+#include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Chartframe.h"
 #include "charts/ui/Chartlogged.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -862,7 +862,7 @@ void TChartCommandSet::CombinationTool()
     ResetDrawTools();
     // Window 2 presses the button without the dialog: the mode stays.
     if (kind_ != TChartWindowKind::Plain)
-        (void)CombinationShapeDialog().ShowModalFor(frame_.ChartWidget());
+        (void)ChartEngineDialogs->ShowCombinationShape(frame_.ChartWidget());
     Button("btnCombinationShape")->setChecked(true);
 }
 

@@ -6,8 +6,8 @@
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Chartorderport.h"
-#include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Charttrading.h"
@@ -867,7 +867,7 @@ void TChartFrame::pmnCustomClick()
     // The plain window's custom period opens nothing.
     if (traits_.kind == TChartWindowKind::Plain)
         return;
-    if (ChartOtherSettingDialog().ShowModalFor(imgChart_, 1) == qm::gui::mrOk)
+    if (ChartEngineDialogs->ShowOtherSetting(imgChart_, 1) == qm::gui::mrOk)
         imgChart_->Redraw();
 }
 
@@ -876,7 +876,7 @@ int TChartFrame::pmnPropertyClick()
     // The plain window's line property opens nothing either.
     if (!Chart()->Graph->ShowTickLine || traits_.kind == TChartWindowKind::Plain)
         return qm::gui::mrNone;
-    const int result = ChartOtherSettingDialog().ShowModalFor(imgChart_, 0);
+    const int result = ChartEngineDialogs->ShowOtherSetting(imgChart_, 0);
     if (result == qm::gui::mrOk)
         imgChart_->Redraw();
     return result;

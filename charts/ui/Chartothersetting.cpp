@@ -25,8 +25,6 @@ namespace {
 
 constexpr int32_t kLongest = 60;
 
-QPointer<TfrmVQChartOtherSetting> chartothersettingDialog;
-
 } // namespace
 
 TfrmVQChartOtherSetting::TfrmVQChartOtherSetting(QWidget* owner) : Form(kChartBoxOptions, owner)
@@ -87,13 +85,6 @@ TfrmVQChartOtherSetting::TfrmVQChartOtherSetting(QWidget* owner) : Form(kChartBo
 }
 
 TfrmVQChartOtherSetting::~TfrmVQChartOtherSetting() = default;
-
-TfrmVQChartOtherSetting& ChartOtherSettingDialog()
-{
-    if (!chartothersettingDialog)
-        chartothersettingDialog = new TfrmVQChartOtherSetting(qm::gui::MainForm());
-    return *chartothersettingDialog;
-}
 
 int TfrmVQChartOtherSetting::ShowModalFor(TChartWidget* window, int32_t mode)
 {

@@ -62,7 +62,3 @@ class TfrmVQChartOtherSetting : public qm::gui::Form {
     TColor lineColor_ = 0;
     int32_t step_ = 5;
 };
-
-// The program's other-settings dialog, made with the main form as its owner
-// at the first call.
-TfrmVQChartOtherSetting& ChartOtherSettingDialog();

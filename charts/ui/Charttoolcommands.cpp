@@ -6,14 +6,11 @@
 #include "charts/Barfile.h"
 #include "charts/Chartfiles.h"
 #include "charts/Newvqchart.h"
-#include "charts/ui/Chartautosave.h"
-#include "charts/ui/Chartcnls.h"
 #include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Chartframe.h"
 #include "charts/ui/Chartpictureprint.h"
-#include "charts/ui/Chartuserdefine.h"
 #include "charts/ui/Chartwidget.h"
-#include "charts/ui/Filedatabox.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Textids.h"
@@ -194,9 +191,9 @@ void TChartCommandSet::AskAutoSaveData()
     TNewVQChart& chart = *Chart();
     if (!chart.Graph->BaseChartAdded || !HasRight(kAutoSaveRight))
         return;
-    TfrmNewVQChartSetting& dialog = ChartAutoSaveDialog();
-    if (dialog.Execute(0, chart.AutoSaveData) == qm::gui::mrOk)
-        chart.SetAutoSaveData(dialog.AutoSave, chart.ProdCode, kBarFormatText);
+    bool autoSave = false;
+    if (ChartEngineDialogs->AskAutoSave(chart.AutoSaveData, autoSave))
+        chart.SetAutoSaveData(autoSave, chart.ProdCode, kBarFormatText);
 }
 
 // --- The engine's dialogs ------------------------------------------------------
@@ -205,7 +202,7 @@ void TChartCommandSet::ShowUserDefine()
 {
     if (!Chart()->Graph->BaseChartAdded)
         return;
-    (void)UserDefineDialog().ShowModalFor(frame_.ChartWidget());
+    (void)ChartEngineDialogs->ShowUserDefine(frame_.ChartWidget());
     frame_.ChartWidget()->Redraw();
 }
 
@@ -213,7 +210,7 @@ void TChartCommandSet::ShowFileData()
 {
     if (!Chart()->Graph->BaseChartAdded)
         return;
-    if (FileDataBox().ShowModalFor(frame_.ChartWidget()) != qm::gui::mrOk)
+    if (ChartEngineDialogs->ShowFileData(frame_.ChartWidget()) != qm::gui::mrOk)
         return;
     frame_.FormResize();
     frame_.ChartWidget()->Redraw();
@@ -223,7 +220,7 @@ void TChartCommandSet::ShowFileData()
 void TChartCommandSet::ShowCnlsFinder()
 {
     if (Chart()->Graph->BaseChartAdded)
-        ChartCnlsDialog().ShowFor(frame_.ChartWidget());
+        ChartEngineDialogs->ShowCandleFinder(frame_.ChartWidget());
 }
 
 // --- The window's bars -----------------------------------------------------------

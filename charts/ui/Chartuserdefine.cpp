@@ -27,8 +27,6 @@
 
 namespace {
 
-QPointer<TNewVQChartUserDefine> chartuserdefineDialog;
-
 enum : int { kFunctionCol = 0, kColorCol = 1, kWidthCol = 2, kTypeCol = 3, kColumns = 4 };
 constexpr int kMaxRows = 5;
 // The default line colour of rows 1 to 5.
@@ -130,13 +128,6 @@ TNewVQChartUserDefine::TNewVQChartUserDefine(QWidget* owner) : Form(kChartBoxOpt
 }
 
 TNewVQChartUserDefine::~TNewVQChartUserDefine() = default;
-
-TNewVQChartUserDefine& UserDefineDialog()
-{
-    if (!chartuserdefineDialog)
-        chartuserdefineDialog = new TNewVQChartUserDefine(qm::gui::MainForm());
-    return *chartuserdefineDialog;
-}
 
 int TNewVQChartUserDefine::ShowModalFor(TChartWidget* window)
 {

@@ -60,7 +60,3 @@ class TNewVQChartUserDefine : public qm::gui::Form {
     QPointer<TChartWidget> window_;
     std::string dllPath_;
 };
-
-// The program's plug-in dialog, made with the main form as its owner at the
-// first call.
-TNewVQChartUserDefine& UserDefineDialog();

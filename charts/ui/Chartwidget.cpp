@@ -1,6 +1,6 @@
 #include "charts/ui/Chartwidget.h"
 
-#include "charts/ui/Chartothersetting.h"
+#include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Chartsettingbox.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
@@ -50,7 +50,7 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
                        text);
     };
     chart_->OnSavePicture = [this](const std::string& path) { return SavePicture(path); };
-    chart_->OnLastPriceLineSettings = [this] { return ChartOtherSettingDialog().ShowModalFor(this, 0); };
+    chart_->OnLastPriceLineSettings = [this] { return ChartEngineDialogs->ShowOtherSetting(this, 0); };
     chart_->OnExecuteIndicator = [this](int32_t id, bool isNew, int32_t priceField) {
         return ChartSettingDialog().ExecuteIndicator(chart_.get(), id, isNew, priceField);
     };

@@ -16,8 +16,6 @@
 
 namespace {
 
-QPointer<TFileDataBox> theBox;
-
 // The bar set read from a file, freed with the click.
 struct OwnedBars : fmBars {
     OwnedBars() : fmBars{} {}
@@ -49,13 +47,6 @@ TFileDataBox::TFileDataBox(QWidget* owner) : Form(kChartBoxOptions, owner)
 }
 
 TFileDataBox::~TFileDataBox() = default;
-
-TFileDataBox& FileDataBox()
-{
-    if (!theBox)
-        theBox = new TFileDataBox(qm::gui::MainForm());
-    return *theBox;
-}
 
 int TFileDataBox::ShowModalFor(TChartWidget* window)
 {

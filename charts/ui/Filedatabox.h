@@ -42,7 +42,3 @@ class TFileDataBox : public qm::gui::Form {
     QPointer<TChartWidget> window_;
     std::filesystem::path folder_;
 };
-
-// The program's bar file dialog, made with the main form as its owner at the
-// first call.
-TFileDataBox& FileDataBox();

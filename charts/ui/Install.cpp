@@ -8,6 +8,7 @@
 #include "charts/Chartapi.h"
 #include "charts/Chartddesvr.h"
 #include "charts/ui/Chartapictrl.h"
+#include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Charttradingforms.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
@@ -225,6 +226,8 @@ void InstallChartsUi(qm::Installation& program)
     // Trading from the chart windows: the order form and settings dialog,
     // and the current account's order changes for the charts' order lines.
     InstallChartTradingForms(program);
+    // The chart engine's dialogs, one of each for every chart window.
+    InstallChartEngineDialogs(program);
     program.Connect(
         LinkSetHooks.attachTradeLink,
         [](TTccLink& link) {

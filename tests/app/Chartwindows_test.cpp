@@ -60,6 +60,8 @@
 #include "charts/ui/Chartautosave.h"
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcategorytbl.h"
+#include "charts/ui/Chartcnls.h"
+#include "charts/ui/Chartcombination.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
@@ -2443,6 +2445,48 @@ TEST_F(ChartWindows, TheOtherSettingsDialogOpensForTheCustomPeriodAndLinePropert
         (void)frame->pmnPropertyClick();
         EXPECT_EQ(shown, c.dialogs) << c.windowClass;
     }
+}
+
+// The engine's dialogs exist once the program is installed, and one of each
+// serves whichever window asked last.
+TEST_F(ChartWindows, TheEngineDialogsAreMadeAtInstallAndServeTheWindowThatAskedLast)
+{
+    const auto made = [] { return frmMain->findChildren<qm::gui::Form*>(); };
+    const QList<qm::gui::Form*> before = made();
+
+    std::vector<qm::gui::Form*> asked;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&asked](qm::gui::Form& form) {
+        asked.push_back(&form);
+        return int(qm::gui::mrCancel);
+    }});
+    TChartFrame* first = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(first);
+    TChartFrame* second = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(second);
+    ASSERT_NE(first, second);
+    for (TChartFrame* frame : {first, second}) {
+        for (const char* item : {"pmnAddUserDefine", "pmnAddFileData", "Customize1", "pmnCombination1"})
+            frame->Commands().Item(item)->trigger();
+        frame->Commands().Item("pmnCnlsFinder")->trigger();
+    }
+    ASSERT_EQ(asked.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(before.contains(asked[i])) << "dialog " << i << " was made before it was asked for";
+        EXPECT_EQ(asked[i], asked[i + 4]) << "dialog " << i << " is one for both windows";
+    }
+    EXPECT_TRUE(dynamic_cast<TNewVQChartUserDefine*>(asked[0]));
+    EXPECT_TRUE(dynamic_cast<TFileDataBox*>(asked[1]));
+    EXPECT_TRUE(dynamic_cast<TfrmVQChartOtherSetting*>(asked[2]));
+    EXPECT_TRUE(dynamic_cast<TfrmCombinationShape*>(asked[3]));
+    // The pattern finder, shown without waiting, serves the second window.
+    const QList<TfrmChartCnls*> finders = frmMain->findChildren<TfrmChartCnls*>();
+    const auto serving = std::find_if(finders.begin(), finders.end(),
+                                      [](const TfrmChartCnls* cnls) { return cnls->isVisible(); });
+    ASSERT_NE(serving, finders.end());
+    EXPECT_EQ((*serving)->Window(), second->ChartWidget());
+    EXPECT_TRUE(before.contains(*serving));
+    EXPECT_EQ(made().size(), before.size());
+    (*serving)->close();
 }
 
 // Window 3's account and order panel, shown by the test switch in place of
