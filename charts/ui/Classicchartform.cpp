@@ -4,8 +4,10 @@
 #include "charts/Classicport.h"
 #include "charts/Classicstore.h"
 #include "charts/Classictexts.h"
+#include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicinfopanel.h"
 #include "charts/ui/Classicshapedialog.h"
 #include "charts/ui/Classicshared.h"
 #include "charts/ui/Classicstrategychart.h"
@@ -13,6 +15,7 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "links/Clientlog.h"
+#include "links/Pricedata.h"
 #include "platform/chart/Qtsurface.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
@@ -31,6 +34,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -645,8 +649,11 @@ void TChartForm::BuildControls()
     captionButtons_ = new qm::gui::CaptionButtons(ToolBar2);
     acbtnStrategy = captionButtons_->Add(QStringLiteral("S"), QStringLiteral("Strategy"));
     captionButtons_->SetVisible(acbtnStrategy, false);
-    captionButtons_->OnClick = [this](int, bool) {
-        if (chart_->StrategyId >= 0)
+    acbtnAnMode = captionButtons_->Add(QStringLiteral("I"), QStringLiteral("Info"));
+    captionButtons_->OnClick = [this](int index, bool) {
+        if (index == acbtnAnMode)
+            btnAnModeButtonClick();
+        else if (index == acbtnStrategy && chart_->StrategyId >= 0)
             StrategyHost->ShowScriptWindow(chart_->StrategyId);
     };
     ToolBar2->addWidget(captionButtons_);
@@ -685,7 +692,21 @@ void TChartForm::BuildControls()
     TabChartDdeData = new QWidget(PageControl1);
     TabChartDdeData->setObjectName(QStringLiteral("TabChartDdeData"));
     PageControl1->addTab(TabChartDdeData, QStringLiteral("PROGRAM"));
-    layout->addWidget(PageControl1, 1);
+    // The info panel stands right of the pages, the position panel under them.
+    auto* centre = new QWidget(this);
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(0);
+    centreLayout->addWidget(PageControl1, 1);
+    Panel2 = new TClassicInfoPanel(centre,
+                                   [this] { return chart_ ? chart_->Settings().prod_code : std::string(); });
+    Panel2->hide();
+    centreLayout->addWidget(Panel2);
+    layout->addWidget(centre, 1);
+    Panel3 = new TChartPositionStrip(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->hide();
+    layout->addWidget(Panel3);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -742,6 +763,24 @@ void TChartForm::AddTicker(const TTickerData& ticker, double price)
                       ticker.TickerType);
 }
 
+void TChartForm::AddInfoTicker(const TTickerData& ticker)
+{
+    if (Panel2->isVisible())
+        Panel2->AddTicker(ticker);
+}
+
+void TChartForm::btnAnModeButtonClick()
+{
+    const bool show = !Panel2->isVisible();
+    Panel2->setVisible(show);
+    Panel3->setVisible(show);
+    const int32_t background = chart_->Settings().backgroundcol;
+    Panel2->Setup(background);
+    Panel3->SetBackground(background);
+    Panel2->Refresh();
+    Panel3->ResetTable(chart_->Settings().prod_code);
+}
+
 void TChartForm::CheckPendingProduct()
 {
     chart_->Poll();
@@ -750,7 +789,10 @@ void TChartForm::CheckPendingProduct()
 
 void TChartForm::PollAccount()
 {
-    // The position panel that follows the account is not part of this window yet.
+    if (!PriceList || !Panel2->isVisible())
+        return;
+    Panel3->PollPositionInfo(chart_->Settings().prod_code);
+    Panel2->Poll();
 }
 
 void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
@@ -827,8 +869,10 @@ void TChartForm::Register()
         w.PollAccount();
     });
     Answer<TickerEvent, TChartForm>([](TChartForm& w, TickerEvent& e) {
-        if (e.ticker)
+        if (e.ticker) {
             w.AddTicker(*e.ticker, e.price);
+            w.AddInfoTicker(*e.ticker);
+        }
     });
     Answer<ChartWebReadyEvent, TChartForm>(
         [](TChartForm& w, ChartWebReadyEvent&) { w.ChartWebReadyUpdate(); });

@@ -22,7 +22,9 @@ class CaptionButtons;
 class QAction;
 class QComboBox;
 class QLabel;
+class TChartPositionStrip;
 class TClassicChartDde;
+class TClassicInfoPanel;
 class TClassicStrategyChart;
 class TRegIniFile;
 class QMenu;
@@ -113,6 +115,14 @@ class TChartForm : public qm::gui::Form {
     void ShowStrategyButton(int32_t colorSlot);
     qm::gui::CaptionButtons* TitleButtons() const { return captionButtons_; }
     int acbtnStrategy = -1;
+    int acbtnAnMode = -1;
+
+    // The info and position panels beside and under the chart.
+    TClassicInfoPanel* InfoPanel() const { return Panel2; }
+    TChartPositionStrip* PositionPanel() const { return Panel3; }
+    // Shows or hides both panels; shown ones are set up and filled.
+    void btnAnModeButtonClick();
+    void AddInfoTicker(const TTickerData& ticker);
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
@@ -159,6 +169,8 @@ class TChartForm : public qm::gui::Form {
     QMenu* chartstylepopmenu = nullptr;
     QAction* tickerlinedisplay = nullptr;
     QAction* Crosshairs1 = nullptr;
+    TClassicInfoPanel* Panel2 = nullptr;
+    TChartPositionStrip* Panel3 = nullptr;
 };
 
 // "DDE Program Chart": the first classic chart in DDE mode gets the focus,

@@ -74,6 +74,7 @@
 #include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicinfopanel.h"
 #include "charts/ui/Classicshapedialog.h"
 #include "charts/ui/Classicshared.h"
 #include "charts/ui/Dailychartform.h"
@@ -985,6 +986,65 @@ TEST_F(ChartWindows, TheDdeProgramChartOffersItsIndicatorsOnTheChartTopic)
     EXPECT_TRUE(service->HasItem(kChartDdeTopic, "ChartDdeItem1"));
     CallHook(LoginModuleHooks.chartDdeServer, false);
     EXPECT_FALSE(service->HasTopic(kChartDdeTopic)) << "the logout takes the topic away";
+}
+
+// The classic chart's info panel shows the sim's book with DEMO1's working
+// sell at 20400 above it and the sim's trades, the position panel DEMO1's
+// HSIZ6 position; a click on the best ask fills an order entry.
+TEST_F(ChartWindows, TheClassicChartsInfoPanelShowsTheBookTheOwnOrdersAndTheTrades)
+{
+    qm::wm::RunMenuCommand("mnuProgramChart");
+    ChartSettle();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    form->ProductBox()->setEditText(QStringLiteral("HSIZ6"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ProductBox()->lineEdit(), &press);
+    TClassicChart& chart = form->Chart();
+    ASSERT_TRUE(
+        PollEvents([&chart] { return chart.LoadState() == kClassicLoadRead && chart.BarCount() > 0; }));
+    EXPECT_FALSE(form->InfoPanel()->isVisibleTo(form));
+    form->btnAnModeButtonClick();
+    ASSERT_TRUE(form->InfoPanel()->isVisibleTo(form));
+    ASSERT_TRUE(form->PositionPanel()->isVisibleTo(form));
+
+    const qm::gui::Grid& box = *form->InfoPanel()->tblInfoBox;
+    EXPECT_EQ(box.Cell(0, 5), QStringLiteral(" ASK1"));
+    EXPECT_EQ(box.Cell(0, 7), QStringLiteral(" BID1"));
+    EXPECT_EQ(box.Cell(0, 13), QStringLiteral("Last"));
+    ASSERT_TRUE(PollEvents([&box] { return !box.Cell(1, 5).isEmpty() && !box.Cell(1, 13).isEmpty(); }));
+    EXPECT_LT(box.Cell(1, 7).toInt(), box.Cell(1, 5).toInt()) << "best bid under best ask";
+    // The working sell stands above the five asks, or at one of them.
+    const auto sellShown = [&box] {
+        if (box.Cell(1, kInfoRowAbove) == QStringLiteral("20400"))
+            return box.Cell(3, kInfoRowAbove) == QStringLiteral("1");
+        for (int row = 1; row <= 5; ++row)
+            if (box.Cell(1, row) == QStringLiteral("20400"))
+                return box.Cell(3, row).toInt() >= 1;
+        return false;
+    };
+    EXPECT_TRUE(PollEvents(sellShown)) << box.Cell(1, kInfoRowAbove).toStdString();
+    ASSERT_TRUE(PollEvents([&box] { return !box.Cell(0, kInfoFirstTradeRow + 1).isEmpty(); }))
+        << "the sim's trades fill the trade rows";
+    EXPECT_TRUE(box.Cell(0, kInfoFirstTradeRow).contains(QLatin1Char(':')));
+    const qm::gui::Grid& position = *form->PositionPanel()->tblPosition;
+    EXPECT_TRUE(PollEvents([&position] { return position.Cell(0, 1) == QStringLiteral("HSIZ6"); }));
+    EXPECT_EQ(position.Cell(0, 0), QStringLiteral("POS "));
+
+    const int32_t clickMethod = WindowOptions.ClickMethod;
+    WindowOptions.ClickMethod = 1;
+    auto* entry = static_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    const QString bestAsk = box.Cell(1, 5);
+    box.OnClickCell(1, 5);
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(entry->txtPrice->text(), bestAsk);
+    entry->Close();
+    WindowOptions.ClickMethod = clickMethod;
+
+    form->btnAnModeButtonClick();
+    EXPECT_FALSE(form->InfoPanel()->isVisibleTo(form));
+    EXPECT_FALSE(form->PositionPanel()->isVisibleTo(form));
 }
 
 } // namespace
