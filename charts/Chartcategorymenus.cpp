@@ -8,6 +8,8 @@ std::vector<TCategoryMenuItem> CategoryMenuVisibility(const TCategoryMenuState& 
     return {
         {"mnuInsertProduct", custom},
         {"mnuDeleteProduct", custom},
+        {"mnuClearPriceList", custom},
+        {"mnuRenamePriceList", custom},
         {"mnuPriceVolChart", right(45) && state.testMenu},
         {"mnuNewPriceDepth", windows},
         {"mnuNewPriceDetail", windows && right(31)},

@@ -114,3 +114,32 @@ void LoadChartPriceLists(const TRegIniFile& ini, const std::string& section, TCh
     for (int32_t n = 1; n <= count; ++n)
         ReadPriceList(ini, PriceListKey(listsKey, n), lists[size_t(n - 1)]);
 }
+
+std::string ChartPriceListName(const std::string& typed)
+{
+    return typed.substr(0, kPriceListNameMax);
+}
+
+bool MoveChartListProduct(std::vector<std::string>& products, int32_t from, int32_t to)
+{
+    const auto count = static_cast<int32_t>(products.size());
+    if (from < 0 || from >= count)
+        return false;
+    const int32_t target = std::clamp(to, 0, count - 1);
+    if (target == from)
+        return false;
+    const auto first = products.begin();
+    if (from < target)
+        std::rotate(first + from, first + from + 1, first + target + 1);
+    else
+        std::rotate(first + target, first + from, first + from + 1);
+    return true;
+}
+
+bool TChartTabDoublePress::Press(int64_t nowMs)
+{
+    const bool twice = pressed_ && nowMs - lastMs_ < kIntervalMs;
+    pressed_ = true;
+    lastMs_ = nowMs;
+    return twice;
+}

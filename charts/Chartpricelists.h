@@ -40,3 +40,26 @@ void SaveChartPriceLists(TRegIniFile& ini, const std::string& section, const TCh
 // damaged "ColCount" is cut to the ids a list holds, and "LockColumnCount"
 // to the columns there are.
 void LoadChartPriceLists(const TRegIniFile& ini, const std::string& section, TChartPriceLists& lists);
+
+// A typed list name as the list keeps it: its first 99 characters.
+std::string ChartPriceListName(const std::string& typed);
+// Moves the product at `from` to `to`, the products between shifting by one;
+// a target past the end moves it to the last place. False, changing
+// nothing, when `from` lies outside the list or the product would stay put.
+bool MoveChartListProduct(std::vector<std::string>& products, int32_t from, int32_t to);
+
+// Two left presses on the custom tabs within 300 ms start a rename. The
+// times come from a monotonic clock, so a change of the wall clock neither
+// starts nor blocks one.
+class TChartTabDoublePress {
+  public:
+    static constexpr int64_t kIntervalMs = 300;
+    // True when the press follows the previous one within the interval.
+    bool Press(int64_t nowMs);
+    // Showing a list starts afresh.
+    void Reset() { pressed_ = false; }
+
+  private:
+    bool pressed_ = false;
+    int64_t lastMs_ = 0;
+};

@@ -181,3 +181,39 @@ TEST_F(ChartPriceListStore, ASaveBlanksWhatAListNoLongerHoldsAndErasesSurplusLis
 }
 
 } // namespace
+
+TEST(ChartListEditing, AProductMovesToItsTargetAndTheOthersShiftByOne)
+{
+    struct Case {
+        int32_t from;
+        int32_t to;
+        bool moved;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {0, 2, true, {"B", "C", "A", "D"}},   {3, 1, true, {"A", "D", "B", "C"}},
+        {1, 99, true, {"A", "C", "D", "B"}}, // dropped below the last row
+        {2, 2, false, {"A", "B", "C", "D"}}, // onto its own row
+        {3, 99, false, {"A", "B", "C", "D"}}, {4, 0, false, {"A", "B", "C", "D"}},
+        {-1, 0, false, {"A", "B", "C", "D"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> products{"A", "B", "C", "D"};
+        EXPECT_EQ(MoveChartListProduct(products, c.from, c.to), c.moved) << c.from << "->" << c.to;
+        EXPECT_EQ(products, c.after) << c.from << "->" << c.to;
+    }
+    std::vector<std::string> none;
+    EXPECT_FALSE(MoveChartListProduct(none, 0, 0));
+}
+
+TEST(ChartListEditing, OnlyTwoPressesWithin300MillisecondsStartARename)
+{
+    TChartTabDoublePress press;
+    EXPECT_FALSE(press.Press(1000));
+    EXPECT_TRUE(press.Press(1299));
+    EXPECT_FALSE(press.Press(1599)); // 300 ms after the previous press
+    press.Reset();
+    EXPECT_FALSE(press.Press(1600)); // the first press after a list was shown
+    EXPECT_TRUE(press.Press(1600));
+    EXPECT_EQ(ChartPriceListName(std::string(120, 'n')), std::string(99, 'n'));
+}

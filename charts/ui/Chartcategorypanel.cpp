@@ -20,6 +20,7 @@
 #include "charts/Chartcategorymenus.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcategorytbl.h"
+#include "charts/ui/Chartcustomlists.h"
 #include "charts/ui/Chartframe.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int kGroupPanelWidth = 225;
 constexpr int kListLineHeight = 16;
-constexpr int kCustomListCount = 10;
 
 // A title field of a catalogue record in the current language.
 template <class Record> QString TitleOf(const Record& record)
@@ -91,9 +91,17 @@ TChartCategoryPanel::TChartCategoryPanel(TChartFrame& frame, QWidget* host, TCha
         UpdateProductListEvent(codes);
     };
     catalogue.OnStatus = [](int32_t) {};
+    customLists_ = std::make_unique<TChartCustomLists>(
+        *table_, *tbcPrice_, *tblCataPrice_, [this] { return CustomPage(); },
+        [this](const std::string& code) { frame_.PasteCataProduct(code, 1); });
+    table_->OnCustomListChanged = [this](const std::vector<std::string>& codes) {
+        customLists_->OnCategoryListChanged(codes);
+    };
     table_->OnColumnsChanged = [this](const std::vector<int32_t>& ids, int32_t lockCount) {
-        if (CustomPage())
+        if (CustomPage()) {
+            (void)customLists_->OnCategoryColumnsChanged(ids, lockCount);
             return;
+        }
         TTabCatagroyItem* tab = table_->Catalogue().TabAt(tbcPrice_->currentIndex());
         if (tab == nullptr)
             return;
@@ -136,6 +144,10 @@ void TChartCategoryPanel::BuildPriceMenu()
     };
     item("mnuInsertProduct", "Input Product", [this] { table_->PromptAddProduct(); });
     item("mnuDeleteProduct", "Delete", [this] { (void)table_->DeleteSelected(); });
+    item("mnuClearPriceList", GetLangText(txt::ClearPriceList),
+         [this] { customLists_->mnuClearPriceListClick(); });
+    item("mnuRenamePriceList", GetLangText(txt::RenamePriceList),
+         [this] { customLists_->mnuRenamePriceListClick(); });
     item("mnuPriceVolChart", "Volatility Chart", [this] {
         const std::string code = table_->GetSelectedProduct();
         if (code.empty())
@@ -388,8 +400,10 @@ void TChartCategoryPanel::ShowCategoryTab(int32_t index)
 
 void TChartCategoryPanel::tbcPriceChange(int index)
 {
-    if (CustomPage())
+    if (CustomPage()) {
+        customLists_->tbcPriceChange(index);
         return;
+    }
     ResetCatalogTabProducts();
     table_->Catalogue().RequestCatalogProducts(index);
     ShowCategoryTab(index);
@@ -405,8 +419,7 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
         table_->catalogueMode = false;
         table_->SetProductList({});
         fillingTabs_ = true;
-        for (int i = 1; i <= kCustomListCount; ++i)
-            tbcPrice_->addTab(QString::number(i));
+        customLists_->LoadPriceListTabs([this](const QString& name) { tbcPrice_->addTab(name); });
         fillingTabs_ = false;
         btnCata_->setText(QStringLiteral("Custom"));
         UpdateCategoryMenus();
@@ -418,6 +431,13 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
     table_->Catalogue().RequestSubcatalog(lbCataLog_->currentRow());
     btnCata_->setText(QStringLiteral("Catagroy"));
     UpdateCategoryMenus();
+}
+
+void TChartCategoryPanel::InsertProductIntoPriceList(const std::string& code, const std::string& second)
+{
+    if (!CustomPage())
+        pgcCatagroy_->setCurrentIndex(1);
+    (void)table_->AddCustomProduct(code, second);
 }
 
 void TChartCategoryPanel::btnCataClick()

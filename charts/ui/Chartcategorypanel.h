@@ -19,6 +19,7 @@ class QListWidget;
 class QTabBar;
 class QTabWidget;
 class QToolButton;
+class TChartCustomLists;
 class TChartFrame;
 class TVQChartCategoryTbl;
 
@@ -60,6 +61,9 @@ class TChartCategoryPanel : public QWidget {
     QToolButton* CategoryButton() const { return btnCata_; }
     QMenu* PriceMenu() const { return popPrice_; }
     bool CustomPage() const;
+    TChartCustomLists& CustomLists() { return *customLists_; }
+    // The fan-out's products into the current custom list, on the Custom page.
+    void InsertProductIntoPriceList(const std::string& code, const std::string& second);
 
   private:
     void BuildControls(QWidget* host);
@@ -89,5 +93,6 @@ class TChartCategoryPanel : public QWidget {
     qm::gui::Grid* tblCataPrice_ = nullptr;
     QMenu* popPrice_ = nullptr;
     std::unique_ptr<TVQChartCategoryTbl> table_;
+    std::unique_ptr<TChartCustomLists> customLists_;
     bool fillingTabs_ = false;
 };

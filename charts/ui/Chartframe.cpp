@@ -7,6 +7,7 @@
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartenginedialogs.h"
+#include "charts/ui/Chartcustomlists.h"
 #include "charts/ui/Chartorderport.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -342,6 +343,7 @@ void TChartFrame::HookChartEvents()
         return;
     if (traits_.resetsTablesOnHook && Parts.resetAllTable)
         Parts.resetAllTable();
+    category_->CustomLists().LoadDefaultPriceLists();
     quotePanel_->ShowPriceStyle(3);
     imgChart_->OnRefreshed = [this](bool full) { RefreshChart(full); };
     chart->OnProductLoaded = [this] {
@@ -939,6 +941,8 @@ void TChartFrame::resizeEvent(QResizeEvent* event)
 
 void TChartFrame::FormClose()
 {
+    if (chartReady_)
+        category_->CustomLists().SaveDefaultPriceLists();
     if (TNewVQChart* chart = Chart())
         chart->Close();
 }

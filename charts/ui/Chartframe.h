@@ -38,6 +38,7 @@ class TChartTrading;
 class TChartWidget;
 class TNewVQChart;
 class TOrderTbl;
+class TRegIniFile;
 struct TPriceSourceLine;
 struct TTickerData;
 
@@ -150,6 +151,12 @@ class TChartFrame : public QWidget {
     void FormResize();
     // Closing saves what the window keeps and closes the chart.
     void FormClose();
+    // The window under a settings section: a desktop's entry, or a canvas
+    // (a section naming "DEFNEWCHARTFORM"), which keeps place and product.
+    void SaveDesktop(TRegIniFile& file, const std::string& section);
+    void LoadDesktop(const TRegIniFile& file, const std::string& section);
+    // Only the place and state: an old classic chart's entry.
+    void LoadPlacement(const TRegIniFile& file, const std::string& section);
     // The black/white background toggle: white with filled bars, black
     // with hollow ones.
     void btnDefaultColorButtonClick();
@@ -250,6 +257,9 @@ class TChartFrame : public QWidget {
     bool TradeMarksDue() const;
     // The product the chart shows, or the one it is loading.
     std::string ChartProduct() const;
+    // The product a desktop keeps: the chart's, else the product box's,
+    // else the one last asked for.
+    std::string DesktopProduct() const;
 
     qm::gui::Form& form_;
     const TChartFrameTraits traits_;

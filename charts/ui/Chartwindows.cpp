@@ -77,12 +77,15 @@ template <class W> void AnswerChartEvents()
             trading->ResetMarkers();
     });
     Answer<SaveDesktopEvent, W>([](W& w, SaveDesktopEvent& e) {
-        if (TChartTrading* trading = w.Frame().Trading(); trading && e.file)
-            trading->SaveDesktop(*e.file, e.section);
+        if (e.file)
+            w.Frame().SaveDesktop(*e.file, e.section);
     });
     Answer<LoadDesktopEvent, W>([](W& w, LoadDesktopEvent& e) {
-        if (TChartTrading* trading = w.Frame().Trading(); trading && e.file)
-            trading->LoadDesktop(*e.file, e.section);
+        if (e.file)
+            w.Frame().LoadDesktop(*e.file, e.section);
+    });
+    Answer<InsertProductEvent, W>([](W& w, InsertProductEvent& e) {
+        w.Frame().Category()->InsertProductIntoPriceList(e.product.Text(), e.secondProduct.Text());
     });
     Answer<PasteCategoryProductEvent, W>(
         [](W& w, PasteCategoryProductEvent& e) { w.Frame().PasteCataProduct(e.product.Text(), e.mode); });
@@ -132,6 +135,11 @@ void TfrmNewVQChart::Register()
     AnswerChartEvents<TfrmNewVQChart>();
     qm::wm::Answer<qm::wm::OpenForProductEvent, TfrmNewVQChart>(
         [](TfrmNewVQChart& w, qm::wm::OpenForProductEvent& e) { w.Frame().SetProduct(e.product.Text()); });
+    qm::wm::Answer<qm::wm::LoadPlacementEvent, TfrmNewVQChart>(
+        [](TfrmNewVQChart& w, qm::wm::LoadPlacementEvent& e) {
+            if (e.file)
+                w.Frame().LoadPlacement(*e.file, e.section);
+        });
 }
 
 TfrmNewVQChart2::TfrmNewVQChart2(QWidget* owner, bool userMode)

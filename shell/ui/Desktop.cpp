@@ -48,6 +48,8 @@ template <class Condition> std::function<bool(bool)> When(Condition condition)
     return [condition](bool) { return condition(); };
 }
 
+bool DesktopSingleWindowMode();
+
 bool OrderEntry3Allowed()
 {
     return !HasRight(Right::BookingOnly) || HasRight(Right::TradeBooking) || HasRight(Right::ManualTrade);
@@ -107,8 +109,9 @@ const std::vector<FormKey>& FormKeys()
         {"ADVANCEDORDER", "TfrmNewOrderEntry", When([] { return HasRight(Right::AdvanceOrder); })},
         {"ORDERTRADELOG", "TfrmOrderTradeLog", When([] { return HasRight(Right::OrderTradeMessage); })},
         {"VQNEWCHARTFORM", "TfrmNewVQChart", When([] { return HasRight(Right::ProChart); })},
-        {"VQNEWCHARTFORM2", "TfrmNewVQChart2", Never},
-        {"VQNEWCHARTFORM3", "TfrmNewVQChart3", Never},
+        // The single-window desktop opens its own chart window 3.
+        {"VQNEWCHARTFORM2", "TfrmNewVQChart2", When([] { return !DesktopSingleWindowMode(); })},
+        {"VQNEWCHARTFORM3", "TfrmNewVQChart3", When([] { return !DesktopSingleWindowMode(); })},
         {"TRADEBLOTTERFORM", "TfrmAllTradeBlotter", When([] { return HasRight(Right::TradeBlotter); })},
         {"CTPMAIN", "TfrmCTPMain", When([] { return !HasRight(Right::NoCtpLoginBox); }), nullptr, true},
         {"CTPPRICE", "TfrmCtpPrice", When([] { return !HasRight(Right::NoCtpLoginBox); })},
@@ -224,8 +227,11 @@ void RestoreClassicChart(TRegIniFile& file, const std::string& subSection)
     if (file.ReadBool(subSection, "ChartDdeLink", false) && HasRight(Right::DdePrice) &&
         HasRight(Right::ProChart))
         LoadInto(OpenWindow("TChartForm"), file, subSection);
-    else
-        LoadInto(OpenWindow("TfrmNewVQChart"), file, subSection);
+    else if (qm::gui::Form* window = OpenWindow("TfrmNewVQChart")) {
+        LoadPlacementEvent load{&file, subSection};
+        Deliver(*window, load);
+        window->KeepInsideArea();
+    }
 }
 
 void RestoreEntry(TRegIniFile& file, const std::string& key, const std::string& subSection, bool keepOpen)

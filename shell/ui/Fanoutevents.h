@@ -215,6 +215,11 @@ struct LoadDesktopEvent {
     TRegIniFile* file;
     std::string section;
 };
+// An old classic chart's entry reopened as a chart window: only its place.
+struct LoadPlacementEvent {
+    TRegIniFile* file;
+    std::string section;
+};
 // Asked before a window is saved: a window that must not be saved (an order
 // ticket inside an order chart, a chart bound to a strategy) sets `skip`.
 struct DesktopSaveQueryEvent {

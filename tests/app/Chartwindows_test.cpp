@@ -63,6 +63,7 @@
 #include "charts/ui/Chartcnls.h"
 #include "charts/ui/Chartcombination.h"
 #include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartcustomlists.h"
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -113,7 +114,9 @@
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
+#include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Menucommands.h"
@@ -2596,4 +2599,161 @@ TEST_F(ChartWindows, TheTradingPanelShowsTheAccountAndItsQuickHitBuyIsFilled)
     MachineOptions.EnableTestSinicism = false;
     WindowOptions.OrderConfirm = keptConfirm;
     window->close();
+}
+
+// The Custom page's ten lists: products inserted through the program's
+// fan-out (which turns the page), renamed, reordered by a drop and cleared
+// only on Yes; the lists go to "Default" when the window closes, and the next
+// chart window of another class starts from them.
+TEST_F(ChartWindows, CustomListsAreEditedOnTheirTabsAndTheNextWindowStartsFromTheLastClosed)
+{
+    TChartFrame* plain = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(plain);
+    TChartCategoryPanel& panel = *plain->Category();
+    ASSERT_FALSE(panel.CustomPage());
+    InsertProductIntoPriceLists("HSIZ6", "0005.HK");
+    ASSERT_TRUE(panel.CustomPage());
+    InsertProductIntoPriceLists("HSIH7", nullptr);
+    plain->ShowCategoryPanel(true);
+    ASSERT_EQ(panel.PriceTabs()->count(), 10);
+    EXPECT_EQ(panel.PriceTabs()->tabText(9), QStringLiteral("10"));
+    const auto listed = [&panel] { return panel.CustomLists().Lists()[0].Products; };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"HSIZ6", "0005.HK", "HSIH7"}));
+    EXPECT_EQ(panel.Table().Codes(), listed());
+
+    std::vector<int> boxAnswers{qm::gui::mrNo, qm::gui::mrYes};
+    qm::gui::DialogAnswers answers;
+    answers.input = [](qm::gui::InputRequest& request) {
+        EXPECT_EQ(request.caption.toStdString(), "Rename Price List");
+        EXPECT_EQ(request.value.toStdString(), "1");
+        request.value = QStringLiteral("Futures");
+        return true;
+    };
+    answers.messageBox = [&boxAnswers](const qm::gui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.text.toStdString(), "Are you really want to clear price list?");
+        const int answer = boxAnswers.front();
+        boxAnswers.erase(boxAnswers.begin());
+        return answer;
+    };
+    qm::gui::ScopedDialogAnswers scripted(answers);
+    // Two presses on the tabs at once rename the list.
+    QTabBar& tabs = *panel.PriceTabs();
+    const QPoint onTab = tabs.tabRect(0).center();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, onTab);
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, onTab);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("Futures"));
+    EXPECT_EQ(panel.CustomLists().Lists()[0].Name, "Futures");
+
+    // The first row dropped below the last one moves to the end.
+    panel.PriceGrid()->SetRow(1);
+    EXPECT_TRUE(panel.CustomLists().DropOnRow(-1));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"0005.HK", "HSIH7", "HSIZ6"}));
+    EXPECT_EQ(panel.Table().Codes(), listed());
+    EXPECT_FALSE(panel.CustomLists().DropOnRow(0)); // the fixed row refuses it
+
+    // Another tab shows its own (empty) list; back on the first, a clear
+    // answered No keeps the products.
+    tabs.setCurrentIndex(1);
+    EXPECT_TRUE(panel.Table().Codes().empty());
+    tabs.setCurrentIndex(0);
+    EXPECT_EQ(panel.Table().Codes(), listed());
+    QAction* clear = panel.PriceMenu()->findChild<QAction*>(QStringLiteral("mnuClearPriceList"));
+    ASSERT_TRUE(clear && clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(listed().size(), 3u);
+    static_cast<qm::gui::Form*>(plain->parentWidget())->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TChartFrame* trading = ChartFrameOf(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(trading);
+    TChartCategoryPanel& next = *trading->Category();
+    next.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->setCurrentIndex(1);
+    EXPECT_EQ(next.PriceTabs()->tabText(0), QStringLiteral("Futures"));
+    EXPECT_EQ(next.Table().Codes(), (std::vector<std::string>{"0005.HK", "HSIH7", "HSIZ6"}));
+    next.PriceMenu()->findChild<QAction*>(QStringLiteral("mnuClearPriceList"))->trigger();
+    EXPECT_TRUE(next.Table().Codes().empty());
+    EXPECT_TRUE(next.CustomLists().Lists()[0].Products.empty());
+}
+
+// Chart windows 2 and 3 with their lists, periods, styles and panels saved
+// with the desktop come back as they were when the desktop is loaded.
+TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
+{
+    struct Setup {
+        const char* windowClass;
+        const char* period; // a period button
+        int32_t interval;
+        const char* style;
+        int32_t styleValue;
+        const char* scale;
+        int32_t scaleValue;
+        bool quotePanel;
+        bool statusBar;
+    };
+    const Setup setups[] = {
+        {"TfrmNewVQChart2", "sbtnN5Min", 300, "Line1", 5, "ScaleLeft1", 1, false, false},
+        {"TfrmNewVQChart3", "sbtnN60Min", 3600, "pmnBars", 2, "pmnScaleBoth", 3, false, true},
+    };
+    const auto styleOf = [](TChartFrame& frame) {
+        return frame.Chart()->Graph->Graph.subwins[0].charts.items[0].style;
+    };
+    for (const Setup& s : setups) {
+        TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow(s.windowClass));
+        ASSERT_TRUE(frame) << s.windowClass;
+        Enter(*frame, "HSIZ6");
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << s.windowClass;
+        frame->Commands().Button(s.period)->click();
+        ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && frame->Chart()->Interval == s.interval; }))
+            << s.windowClass;
+        frame->Commands().Item(s.style)->trigger();
+        frame->Commands().Item(s.scale)->trigger();
+        // Window 3 opens with its quote panel; the desktop keeps it hidden.
+        if (frame->InfoPanelShown() != s.quotePanel)
+            frame->btnAnModePriceButtonClick();
+        ASSERT_EQ(frame->InfoPanelShown(), s.quotePanel) << s.windowClass;
+        if (!s.statusBar)
+            frame->Commands().Item("pmnStatusBar")->trigger();
+        TChartCategoryPanel& panel = *frame->Category();
+        panel.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->setCurrentIndex(1);
+        panel.PriceTabs()->setCurrentIndex(2);
+        (void)panel.Table().AddCustomProduct(s.interval == 300 ? "HSIH7" : "0005.HK");
+        qm::gui::ScopedDialogAnswers named({.input = [&s](qm::gui::InputRequest& request) {
+            request.value = QString::fromLatin1(s.windowClass);
+            return true;
+        }});
+        panel.PriceMenu()->findChild<QAction*>(QStringLiteral("mnuRenamePriceList"))->trigger();
+    }
+    SaveAllDesktop(false, false);
+    LoadAllDesktop(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(qm::gui::MdiChildCount(), 2);
+
+    for (const Setup& s : setups) {
+        TChartFrame* frame = ChartFrameOf(qm::wm::LatestWindow(s.windowClass));
+        ASSERT_TRUE(frame) << s.windowClass;
+        EXPECT_EQ(frame->ProductBox()->text(), QStringLiteral("HSIZ6")) << s.windowClass;
+        EXPECT_FALSE(frame->CategoryShown()) << s.windowClass;
+        ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && frame->Chart()->Interval == s.interval; }))
+            << s.windowClass << " interval " << frame->Chart()->Interval;
+        EXPECT_EQ(styleOf(*frame), s.styleValue) << s.windowClass;
+        EXPECT_EQ(frame->Chart()->Graph->GetScalePosition(), s.scaleValue) << s.windowClass;
+        EXPECT_TRUE(IsTicked(*frame, s.scale)) << s.windowClass;
+        EXPECT_EQ(frame->InfoPanelShown(), s.quotePanel) << s.windowClass;
+        EXPECT_EQ(IsTicked(*frame, "pmnStatusBar"), s.statusBar) << s.windowClass;
+        const TChartPriceList& list = frame->Category()->CustomLists().Lists()[2];
+        EXPECT_EQ(list.Name, s.windowClass);
+        EXPECT_EQ(list.Products, std::vector<std::string>{s.interval == 300 ? "HSIH7" : "0005.HK"});
+        EXPECT_EQ(frame->Category()->CustomLists().RememberedTab(), 2) << s.windowClass;
+    }
+
+    // The single-window desktop opens its chart window 3 itself: the normal
+    // load in single-window mode leaves the chart entries alone.
+    SaveAllDesktop(false, true);
+    std::function<bool()>& singleMode = DesktopHooks().singleWindowMode;
+    const std::function<bool()> keptMode = singleMode;
+    singleMode = [] { return true; };
+    LoadAllDesktop(false);
+    singleMode = keptMode;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qm::gui::MdiChildCount(), 0);
 }
