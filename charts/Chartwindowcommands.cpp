@@ -391,6 +391,8 @@ constexpr TMaskedRow kCaptionRows[] = {
     // The category panel's product menu.
     {kAll, {"mnuInsertProduct", C, txt::PriceTableInputProduct}},
     {kAll, {"mnuDeleteProduct", C, txt::Delete}},
+    {kAll, {"mnuClearPriceList", C, txt::PriceInfoClearPriceList}},
+    {kAll, {"mnuRenamePriceList", C, txt::PriceInfoRenamePriceList}},
     {kAll, {"mnuPriceVolChart", C, txt::VolatilityChartItem}},
     {kAll, {"mnuNewPriceDepth", C, txt::PriceInfoPriceDepth}},
     {kAll, {"mnuNewTicker", C, txt::TickerTitle}},

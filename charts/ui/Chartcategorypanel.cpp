@@ -144,10 +144,8 @@ void TChartCategoryPanel::BuildPriceMenu()
     };
     item("mnuInsertProduct", "Input Product", [this] { table_->PromptAddProduct(); });
     item("mnuDeleteProduct", "Delete", [this] { (void)table_->DeleteSelected(); });
-    item("mnuClearPriceList", GetLangText(txt::ClearPriceList),
-         [this] { customLists_->mnuClearPriceListClick(); });
-    item("mnuRenamePriceList", GetLangText(txt::RenamePriceList),
-         [this] { customLists_->mnuRenamePriceListClick(); });
+    item("mnuClearPriceList", "Clear Price List", [this] { customLists_->mnuClearPriceListClick(); });
+    item("mnuRenamePriceList", "Rename Price List", [this] { customLists_->mnuRenamePriceListClick(); });
     item("mnuPriceVolChart", "Volatility Chart", [this] {
         const std::string code = table_->GetSelectedProduct();
         if (code.empty())

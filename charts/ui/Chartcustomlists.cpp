@@ -205,19 +205,18 @@ bool TChartCustomLists::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
+        // Only the grid's own rows move, onto another product row.
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        const int row = grid_.rowAt(drag->position().toPoint().y());
-        if (drag->source() == &grid_ && row != 0 && row != grid_.Row())
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
+        const int over = grid_.rowAt(drag->position().toPoint().y());
+        drag->setDropAction(Qt::MoveAction);
+        drag->setAccepted(drag->source() == &grid_ && over != 0 && over != grid_.Row());
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->source() == &grid_)
-            DropOnRow(grid_.rowAt(drop->position().toPoint().y()));
-        drop->acceptProposedAction();
+        const bool moved = drop->source() == &grid_ && DropOnRow(grid_.rowAt(drop->position().toPoint().y()));
+        drop->setDropAction(Qt::MoveAction);
+        drop->setAccepted(moved);
         return true;
     }
     default:
