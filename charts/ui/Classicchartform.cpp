@@ -21,6 +21,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -214,6 +215,7 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
             break;
         case 1:
             tools_->MouseMove(event);
+            ShowChartHint(event.x, event.y);
             break;
         case 2:
             tools_->MouseUp(event);
@@ -336,6 +338,9 @@ void TChartForm::BuildToolButtons()
         ->setObjectName(QStringLiteral("SaveChartButton"));
     drawing->addAction(QStringLiteral("Print"), this, [this] { PrinterButtonClick(); })
         ->setObjectName(QStringLiteral("PrinterButton"));
+    drawing->addAction(QStringLiteral("Save Record"), this, [this] { btnSaveDataClick(); })
+        ->setObjectName(QStringLiteral("btnSaveData"));
+    CoolBar1 = drawing;
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, drawing);
 }
 
@@ -398,6 +403,7 @@ void TChartForm::BuildPopupMenus()
     MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
     MainPopupMenu->addMenu(chartstylepopmenu)->setText(QStringLiteral("Chart Style"));
     MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));
+    BuildViewMenuItems();
 }
 
 QMenu* TChartForm::BuildStyleMenu()
@@ -650,9 +656,15 @@ void TChartForm::BuildControls()
     acbtnStrategy = captionButtons_->Add(QStringLiteral("S"), QStringLiteral("Strategy"));
     captionButtons_->SetVisible(acbtnStrategy, false);
     acbtnAnMode = captionButtons_->Add(QStringLiteral("I"), QStringLiteral("Info"));
+    acbtnVolume = captionButtons_->Add(QStringLiteral("V"), QStringLiteral("Volume"));
+    acbtnHelp = captionButtons_->Add(QStringLiteral("?"), QStringLiteral("Help"));
     captionButtons_->OnClick = [this](int index, bool) {
         if (index == acbtnAnMode)
             btnAnModeButtonClick();
+        else if (index == acbtnVolume)
+            btnChangVolumeButtonClick();
+        else if (index == acbtnHelp)
+            OpenWebHelp("help=13010000");
         else if (index == acbtnStrategy && chart_->StrategyId >= 0)
             StrategyHost->ShowScriptWindow(chart_->StrategyId);
     };

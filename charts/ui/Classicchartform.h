@@ -124,6 +124,21 @@ class TChartForm : public qm::gui::Form {
     void btnAnModeButtonClick();
     void AddInfoTicker(const TTickerData& ticker);
 
+    // View commands: colour style 'W' or 'B', the volume sub-window on or
+    // off, the right-clicked sub-window emptied, the tool bar on or off, the
+    // done-trade marks, the bars saved to a text file, the data box hint.
+    void ApplyColourStyle(char letter);
+    void btnChangVolumeButtonClick();
+    void RemoveSubWindow1Click();
+    void ToolBar3Click();
+    void mnuShowDoneTradeClick();
+    void MarkDoneTrades();
+    void btnSaveDataClick();
+    // False, after telling the user, when the file cannot be written.
+    bool SaveBarData(const QString& fileName);
+    void mnuShowChartHintClick();
+    bool ShowDoneTrades = false;
+
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
@@ -142,6 +157,8 @@ class TChartForm : public qm::gui::Form {
     void AddPeriodItem(const QString& caption, int32_t period);
     void ShowPeriodMarks();
     void FillSignalMenu(QMenu& menu);
+    void BuildViewMenuItems();
+    void ShowChartHint(int32_t x, int32_t y);
 
     TClassicChart* chart_ = nullptr;
     std::unique_ptr<TClassicChart> ownedChart_;
@@ -171,6 +188,12 @@ class TChartForm : public qm::gui::Form {
     QAction* Crosshairs1 = nullptr;
     TClassicInfoPanel* Panel2 = nullptr;
     TChartPositionStrip* Panel3 = nullptr;
+    QToolBar* CoolBar1 = nullptr;
+    QAction* ToolBar3 = nullptr;
+    QAction* mnuShowDoneTrade = nullptr;
+    QAction* mnuShowChartHint = nullptr;
+    int acbtnVolume = -1;
+    int acbtnHelp = -1;
 };
 
 // "DDE Program Chart": the first classic chart in DDE mode gets the focus,

@@ -991,21 +991,31 @@ TEST_F(ChartWindows, TheDdeProgramChartOffersItsIndicatorsOnTheChartTopic)
     EXPECT_FALSE(service->HasTopic(kChartDdeTopic)) << "the logout takes the topic away";
 }
 
+// The DDE Program Chart opened from its menu item with the product's bars
+// loaded; null when it did not open or load.
+TChartForm* OpenProgramChart(const char* code)
+{
+    qm::wm::RunMenuCommand("mnuProgramChart");
+    ChartSettle();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    if (!form)
+        return nullptr;
+    form->ProductBox()->setEditText(QString::fromUtf8(code));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ProductBox()->lineEdit(), &press);
+    TClassicChart& chart = form->Chart();
+    return PollEvents([&chart] { return chart.LoadState() == kClassicLoadRead && chart.BarCount() > 0; })
+               ? form
+               : nullptr;
+}
+
 // The classic chart's info panel shows the sim's book with DEMO1's working
 // sell at 20400 above it and the sim's trades, the position panel DEMO1's
 // HSIZ6 position; a click on the best ask fills an order entry.
 TEST_F(ChartWindows, TheClassicChartsInfoPanelShowsTheBookTheOwnOrdersAndTheTrades)
 {
-    qm::wm::RunMenuCommand("mnuProgramChart");
-    ChartSettle();
-    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    TChartForm* form = OpenProgramChart("HSIZ6");
     ASSERT_NE(form, nullptr);
-    form->ProductBox()->setEditText(QStringLiteral("HSIZ6"));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form->ProductBox()->lineEdit(), &press);
-    TClassicChart& chart = form->Chart();
-    ASSERT_TRUE(
-        PollEvents([&chart] { return chart.LoadState() == kClassicLoadRead && chart.BarCount() > 0; }));
     EXPECT_FALSE(form->InfoPanel()->isVisibleTo(form));
     form->btnAnModeButtonClick();
     ASSERT_TRUE(form->InfoPanel()->isVisibleTo(form));
@@ -1048,6 +1058,50 @@ TEST_F(ChartWindows, TheClassicChartsInfoPanelShowsTheBookTheOwnOrdersAndTheTrad
     form->btnAnModeButtonClick();
     EXPECT_FALSE(form->InfoPanel()->isVisibleTo(form));
     EXPECT_FALSE(form->PositionPanel()->isVisibleTo(form));
+}
+
+// The volume button takes the volume line off the PROGRAM page and brings
+// it back; the bars go to a CR LF text file; the black style darkens the
+// graph and the info panel.
+TEST_F(ChartWindows, TheClassicChartsViewCommandsSwitchVolumeSaveTheBarsAndRecolour)
+{
+    TChartForm* form = OpenProgramChart("HSIZ6");
+    ASSERT_NE(form, nullptr);
+    TClassicChart& chart = form->Chart();
+    ASSERT_EQ(chart.Data().graph.subwinCount, 2);
+    ASSERT_EQ(form->Dde().List().Count(), 1) << "the volume line";
+
+    form->btnChangVolumeButtonClick();
+    EXPECT_EQ(chart.Data().graph.subwinCount, 1);
+    EXPECT_EQ(form->Dde().List().Count(), 0);
+    form->btnChangVolumeButtonClick();
+    EXPECT_EQ(chart.Data().graph.subwinCount, 2);
+    EXPECT_EQ(form->Dde().List().Count(), 1);
+    EXPECT_EQ(chart.Data().settings.chartnum[1][0], kKindVolume);
+
+    const std::string path = settings_.Path() + "/bars.txt";
+    ASSERT_TRUE(form->SaveBarData(QString::fromStdString(path)));
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')), chart.BarCount());
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::vector<QString> messages;
+    {
+        qm::gui::ScopedDialogAnswers answers({.messageBox = [&messages](const qm::gui::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return qm::gui::mrOk;
+        }});
+        EXPECT_FALSE(
+            form->SaveBarData(QString::fromStdString(settings_.Path() + "/no/such/folder/bars.txt")));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot write"))) << messages[0].toStdString();
+
+    form->ApplyColourStyle('B');
+    EXPECT_EQ(chart.Data().graph.backColor, 0);
+    EXPECT_EQ(form->InfoPanel()->tblInfoBox->StyleOf(0, 13).fontColor, kInfoWhite);
+    form->ApplyColourStyle('W');
+    EXPECT_EQ(chart.Data().graph.backColor, 0xFFFFFF);
 }
 
 } // namespace
