@@ -347,11 +347,11 @@ void TClassicChart::RebuildChart()
     ValuesChanged();
 }
 
-void TClassicChart::ChangePeriodTo(int32_t period)
+void TClassicChart::ChangePeriodTo(int32_t period, TextId question)
 {
     if (!chartReady_ || period == data_.settings.charttime)
         return;
-    if (ConfirmDrawingsLoss(GetLangText(txt::ChangeRemovesLines)))
+    if (ConfirmDrawingsLoss(GetLangText(question)))
         LoadPeriod(period);
 }
 
@@ -462,6 +462,14 @@ int32_t TClassicChart::SubwinForKind(int32_t kind) const
         if (s >= data_.graph.subwinCount || data_.settings.chartnum[s][0] == 0)
             return s;
     return kClassicSubwins - 1;
+}
+
+void TClassicChart::SetLastChartPrecision(int32_t subwin)
+{
+    if (subwin < 0 || subwin >= data_.graph.subwinCount || data_.graph.subwins[subwin].charts.count < 1)
+        return;
+    fmGraphChartSetPrecision(&data_.graph, subwin, data_.graph.subwins[subwin].charts.count - 1,
+                             data_.decInPrice, priceTick_);
 }
 
 void TClassicChart::FollowLastBar()

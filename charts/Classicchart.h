@@ -8,6 +8,8 @@
 #include "charts/Classicanswer.h"
 #include "charts/Classicindicators.h"
 #include "charts/Classiclive.h"
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "ta/Drawsurface.h"
 
 #include <cstdint>
@@ -97,7 +99,7 @@ class TClassicChart {
     // Starts a load of the period (0 ticks); a load still running is dropped.
     void LoadPeriod(int32_t period);
     // The period menus: a change of period, after the drawings question.
-    void ChangePeriodTo(int32_t period);
+    void ChangePeriodTo(int32_t period, TextId question = txt::ChangeRemovesLines);
     // Reloads the period shown (also when the chart link becomes known),
     // or the one being loaded, so that a period change in flight stands.
     void ChangePeriod();
@@ -115,6 +117,9 @@ class TClassicChart {
     // SAR over the prices, every other kind in the first empty sub-window
     // (the last one when all are taken).
     int32_t SubwinForKind(int32_t kind) const;
+    // The last chart of the sub-window shows values with the product's
+    // decimals and price step.
+    void SetLastChartPrecision(int32_t subwin);
 
     void ZoomIn();
     void ZoomOut();

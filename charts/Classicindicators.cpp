@@ -127,29 +127,6 @@ std::vector<int32_t> KindArrays(int32_t kind)
     return kind >= 1 && kind <= kClassicKinds ? table[kind] : std::vector<int32_t>{};
 }
 
-// The price field each single-series kind reads, by its priceitemindex slot.
-int32_t PriceItemSlot(int32_t kind)
-{
-    switch (kind) {
-    case kKindSma:
-        return 0;
-    case kKindWma:
-        return 1;
-    case kKindEma:
-        return 2;
-    case kKindRsi:
-        return 3;
-    case kKindMacd:
-        return 4;
-    case kKindProc:
-        return 6;
-    case kKindDpo:
-        return 7;
-    default:
-        return -1;
-    }
-}
-
 int32_t SubwinChartCount(const TClassicChartData& data, int32_t subwin)
 {
     return subwin < data.graph.subwinCount ? data.graph.subwins[subwin].charts.count : 0;
@@ -314,6 +291,28 @@ bool AttachUdfLine(TClassicChartData& data, int32_t slot)
 }
 
 } // namespace
+
+int32_t PriceItemSlot(int32_t kind)
+{
+    switch (kind) {
+    case kKindSma:
+        return 0;
+    case kKindWma:
+        return 1;
+    case kKindEma:
+        return 2;
+    case kKindRsi:
+        return 3;
+    case kKindMacd:
+        return 4;
+    case kKindProc:
+        return 6;
+    case kKindDpo:
+        return 7;
+    default:
+        return -1;
+    }
+}
 
 TClassicChartData::TClassicChartData()
 {

@@ -92,6 +92,11 @@ bool ShowUdfLine(TClassicChartData& data, int32_t slot, const std::string& name)
 void DetachUdfLines(TClassicChartData& data);
 void AttachUdfLines(TClassicChartData& data);
 
+// The slot of `priceitemindex` that holds the price field a kind reads
+// (SMA 0, WMA 1, EMA 2, RSI 3, MACD 4, price ROC 6, DPO 7); -1 for kinds
+// that read the bars themselves.
+int32_t PriceItemSlot(int32_t kind);
+
 // Whether the sub-window's chart list holds `kind`.
 bool SubwinShowsKind(const TClassicChartData& data, int32_t subwin, int32_t kind);
 // The output series a script reads: of `kind` in the sub-window, its line

@@ -74,16 +74,9 @@ std::string ReadPoints(const TShapeEditFields& fields, TPoints& points)
         out = *v;
         return std::string{};
     };
-    const auto real = [](const std::string& text, double& out) {
-        const std::optional<double> v = ParseReal(text);
-        if (!v)
-            return EditPrintf("'%s' is not a valid floating point value", text.substr(0, 100).c_str());
-        out = *v;
-        return std::string{};
-    };
     for (std::string error :
-         {whole(fields.startBar, points.startBar), real(fields.startValue, points.startValue),
-          whole(fields.endBar, points.endBar), real(fields.endValue, points.endValue)})
+         {whole(fields.startBar, points.startBar), ReadRealField(fields.startValue, points.startValue),
+          whole(fields.endBar, points.endBar), ReadRealField(fields.endValue, points.endValue)})
         if (!error.empty())
             return error;
     return {};
@@ -129,6 +122,15 @@ template <typename T> void ShowPen(TShapeEditFields& f, const T& object)
 }
 
 } // namespace
+
+std::string ReadRealField(const std::string& text, double& value)
+{
+    const std::optional<double> v = ParseReal(text);
+    if (!v)
+        return EditPrintf("'%s' is not a valid floating point value", text.substr(0, 100).c_str());
+    value = *v;
+    return {};
+}
 
 TShapeEditFields ShapeEditShow(const TClassicChart& chart, const TClassicTools& tools, TClassicEdit mode)
 {

@@ -36,5 +36,8 @@ TShapeEditFields ShapeEditShow(const TClassicChart& chart, const TClassicTools& 
 // success.
 std::string ShapeEditApply(TClassicChart& chart, TClassicTools& tools, TClassicEdit mode,
                            const TShapeEditFields& fields);
+// Reads a real number typed into a dialog: empty on success, else the
+// conversion's message ("'%s' is not a valid floating point value").
+std::string ReadRealField(const std::string& text, double& value);
 // The key combination the tool boxes make: 1 Fibonacci, 2 time zones, 4 Gann fan.
 int32_t ComboKindOf(bool fibonacci, bool timeZones, bool gannFan);

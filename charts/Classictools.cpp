@@ -1091,6 +1091,12 @@ bool TClassicTools::NoDrawingsLeft() const
     return true;
 }
 
+void TClassicTools::EndChartSelection()
+{
+    ChartSelected = false;
+    EnableEraser(kButtonEraser1, false);
+}
+
 void TClassicTools::DeleteSelected()
 {
     if (!Ready())
@@ -1108,6 +1114,9 @@ void TClassicTools::DeleteSelected()
                 RemoveGraphLine(&graph, subwin, i);
     };
     if (ChartSelected) {
+        if (view_.removingIndicator && SelSubwin >= 0 && SelSubwin < kClassicSubwins && SelIndex >= 0 &&
+            SelIndex < kClassicChartSlots)
+            view_.removingIndicator(SelSubwin, data.settings.chartnum[SelSubwin][SelIndex]);
         RemoveSelectedIndicator(data, SelSubwin, SelIndex);
         if (SelSubwin >= 0 && SelSubwin < graph.subwinCount && graph.subwins[SelSubwin].charts.count == 0)
             for (int32_t i = 0; i < kClassicDrawMax; ++i)
@@ -1117,6 +1126,8 @@ void TClassicTools::DeleteSelected()
         Repaint();
         ChartSelected = false;
         EnableEraser(kButtonEraser1, false);
+        if (view_.indicatorsChanged)
+            view_.indicatorsChanged();
     } else if (ShapeSelected) {
         HiShapeSubwin = HiZoneSubwin = FanSubwin = -1;
         const int32_t tag = ShapeTag(data, SelSubwin, SelIndex);

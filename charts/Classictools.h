@@ -70,6 +70,10 @@ struct TClassicToolsView {
     std::function<void(TClassicEdit)> edit{};
     // The indicator dialog for a chart of the kind in the sub-window.
     std::function<void(int32_t kind, int32_t subwin)> editIndicator{};
+    // An indicator of the kind is about to leave the sub-window; then the
+    // charts changed.
+    std::function<void(int32_t subwin, int32_t kind)> removingIndicator{};
+    std::function<void()> indicatorsChanged{};
     // The right click's menu: the object menu or the chart menu.
     std::function<void(bool objectMenu)> popup{};
     std::function<bool(const std::string& question)> ask{};
@@ -97,6 +101,8 @@ class TClassicTools {
     void DoubleClick();
     // The property command of the selected object.
     void EditSelectedObject();
+    // The edited indicator's charts were built again: nothing is selected.
+    void EndChartSelection();
     // The value labels of the selected shape's points or line, after an edit.
     void ShowSelectionValues() const;
 

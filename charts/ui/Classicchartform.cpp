@@ -7,6 +7,7 @@
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicindprowin.h"
 #include "charts/ui/Classicinfopanel.h"
 #include "charts/ui/Classicshapedialog.h"
 #include "charts/ui/Classicshared.h"
@@ -18,6 +19,7 @@
 #include "links/Pricedata.h"
 #include "platform/chart/Qtsurface.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
@@ -254,6 +256,19 @@ TClassicToolsView TChartForm::ToolsView()
         if (TSLWin* dialog = ClassicChartDialogs->ShapeDialog())
             dialog->ShowFor(this, mode);
     };
+    view.editIndicator = [this](int32_t kind, int32_t subwin) {
+        if (kind == kKindPrice) {
+            MchtProClick();
+            return;
+        }
+        EditIndicator = true;
+        IndicatorItemClick(kind, subwin);
+        EditIndicator = false;
+    };
+    view.removingIndicator = [this](int32_t subwin, int32_t kind) {
+        dde_->RemoveDdeIndicators(subwin, kind);
+    };
+    view.indicatorsChanged = [this] { IndicatorsChanged(); };
     view.popup = [this](bool objectMenu) {
         (objectMenu ? IndicatorPopupMenu : MainPopupMenu)->popup(QCursor::pos());
     };
@@ -400,6 +415,8 @@ void TChartForm::BuildPopupMenus()
                                 dialog->ShowFor(this, TClassicEdit::TickerLine);
                     })
         ->setObjectName(QStringLiteral("Property2"));
+    MainPopupMenu->addAction(qm::gui::LangText(txt::Property), this, [this] { MchtProClick(); })
+        ->setObjectName(QStringLiteral("MchtPro"));
     MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
     MainPopupMenu->addMenu(chartstylepopmenu)->setText(QStringLiteral("Chart Style"));
     MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));
@@ -529,6 +546,41 @@ void TChartForm::FormKeyDown(qm::gui::KeyCode& key)
     key.code = 0;
 }
 
+void TChartForm::IndicatorItemClick(int32_t kind, int32_t editSubwin)
+{
+    if (!chart_->ChartReady() || chart_->BarCount() < 1)
+        return;
+    TIndProWin* dialog = ClassicChartDialogs->IndicatorDialog();
+    if (!dialog)
+        return;
+    for (const IndicatorItem& entry : kIndicatorItems)
+        if (entry.kind == kind)
+            dialog->SetCaption(qm::gui::LangText(entry.text));
+    dialog->ShowFor(this, TIndRequest::Indicator, kind, editSubwin);
+}
+
+void TChartForm::Customize1Click()
+{
+    TIndProWin* dialog = ClassicChartDialogs->IndicatorDialog();
+    if (!chart_->ChartReady() || !dialog)
+        return;
+    CustomPeriod = chart_->Settings().charttime;
+    dialog->SetCaption(qm::gui::LangText(txt::CustomizedChartPeriod));
+    dialog->ShowFor(this, TIndRequest::Period);
+    chart_->ChangePeriodTo(CustomPeriod);
+}
+
+void TChartForm::MchtProClick()
+{
+    if (TIndProWin* dialog = ClassicChartDialogs->IndicatorDialog())
+        dialog->ShowFor(this, TIndRequest::MainChart);
+}
+
+void TChartForm::IndicatorsChanged()
+{
+    dde_->RefreshDde();
+}
+
 void TChartForm::FillSignalMenu(QMenu& menu)
 {
     menu.clear();
@@ -611,6 +663,8 @@ void TChartForm::BuildControls()
     AddPeriodItem(QStringLiteral("15 Min"), 900);
     AddPeriodItem(QStringLiteral("30 Min"), 1800);
     AddPeriodItem(QStringLiteral("60 Min"), 3600);
+    charttimepopmenu->addAction(QStringLiteral("Customize"), this, [this] { Customize1Click(); })
+        ->setObjectName(QStringLiteral("Customize1"));
     auto* period = new QToolButton(ToolBar2);
     period->setObjectName(QStringLiteral("btnChartTime"));
     period->setText(QStringLiteral("Period"));
@@ -621,11 +675,8 @@ void TChartForm::BuildControls()
     indicatorpoumenu->setObjectName(QStringLiteral("indicatorpoumenu"));
     for (const IndicatorItem& entry : kIndicatorItems) {
         const int32_t kind = entry.kind;
-        QAction* item =
-            indicatorpoumenu->addAction(QString::fromUtf8(GetLangText(entry.text)), this, [this, kind] {
-                if (chart_->AddIndicator(kind, chart_->SubwinForKind(kind)))
-                    dde_->RefreshDde();
-            });
+        QAction* item = indicatorpoumenu->addAction(QString::fromUtf8(GetLangText(entry.text)), this,
+                                                    [this, kind] { IndicatorItemClick(kind); });
         item->setObjectName(QString::fromUtf8(entry.name));
     }
     // The user-defined signals of a chart bound to a strategy.

@@ -101,6 +101,18 @@ class TChartForm : public qm::gui::Form {
     QMenu* ObjectMenu() const { return IndicatorPopupMenu; }
     QMenu* ChartMenu() const { return MainPopupMenu; }
 
+    // The indicator items, "Customize" and the chart's "Property": the
+    // indicator dialog for this chart.
+    void IndicatorItemClick(int32_t kind, int32_t editSubwin = 0);
+    void Customize1Click();
+    void MchtProClick();
+    // The indicators changed: the DDE table follows.
+    void IndicatorsChanged();
+    // While set, an indicator item edits the selected chart's indicator.
+    bool EditIndicator = false;
+    // The period the "Customize" dialog chose.
+    int32_t CustomPeriod = 0;
+
     // The tool bar's candlestick search, picture save and print.
     void btCnlsFinderClick();
     void SaveChartButtonClick();

@@ -4,6 +4,7 @@
 #include "charts/Classictools.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicindprowin.h"
 #include "charts/ui/Classicshapedialog.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@ class TClassicShared final : public TClassicMouseBar, public TClassicChartDialog
     {
         delete shapeDialog_.data();
         delete candleSearch_.data();
+        delete indicatorDialog_.data();
     }
     int32_t Bar() override { return bar_; }
     void SetBar(int32_t bar) override { bar_ = bar; }
@@ -32,11 +34,18 @@ class TClassicShared final : public TClassicMouseBar, public TClassicChartDialog
         return candleSearch_;
     }
     TCnlsForm* OpenCandleSearch() override { return candleSearch_; }
+    TIndProWin* IndicatorDialog() override
+    {
+        if (!indicatorDialog_)
+            indicatorDialog_ = new TIndProWin(qm::gui::MainForm());
+        return indicatorDialog_;
+    }
 
   private:
     int32_t bar_ = 0;
     QPointer<TSLWin> shapeDialog_;
     QPointer<TCnlsForm> candleSearch_;
+    QPointer<TIndProWin> indicatorDialog_;
 };
 
 } // namespace

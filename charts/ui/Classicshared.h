@@ -1,6 +1,6 @@
 // What all classic chart windows share: the mouse bar, the shape and line
-// dialog and the candlestick search, one each for the program, made by the
-// charts' install function.
+// dialog, the indicator dialog and the candlestick search, one each for the
+// program, made by the charts' install function.
 #pragma once
 
 #include "base/seam/Seam.h"
@@ -10,6 +10,7 @@ class Installation;
 }
 
 class TCnlsForm;
+class TIndProWin;
 class TSLWin;
 
 class TClassicChartDialogs {
@@ -17,6 +18,7 @@ class TClassicChartDialogs {
     virtual ~TClassicChartDialogs() = default;
     virtual TSLWin* ShapeDialog() { return nullptr; }
     virtual TCnlsForm* CandleSearch() { return nullptr; }
+    virtual TIndProWin* IndicatorDialog() { return nullptr; }
     // The search when it exists already (a chart closing asks).
     virtual TCnlsForm* OpenCandleSearch() { return nullptr; }
 };

@@ -20,7 +20,9 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTabBar>
@@ -75,6 +77,7 @@
 #include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classiccnlsform.h"
+#include "charts/ui/Classicindprowin.h"
 #include "charts/ui/Classicinfopanel.h"
 #include "charts/ui/Classicshapedialog.h"
 #include "charts/ui/Classicshared.h"
@@ -701,6 +704,70 @@ QAction* MenuItem(QMenu* menu, const char* name)
     return nullptr;
 }
 
+// A classic chart from its menu with the sim's HSIZ6 bars loaded; null when
+// it does not load.
+TChartForm* OpenClassicChart()
+{
+    qm::wm::RunMenuCommand("mnuProgramChart");
+    ChartSettle();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    if (!form)
+        return nullptr;
+    TClassicChart& chart = form->Chart();
+    form->ProductBox()->setEditText(QStringLiteral("HSIZ6"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ProductBox()->lineEdit(), &enter);
+    const bool loaded = PollEvents([&chart] {
+        return chart.LoadState() == kClassicLoadRead && !chart.Loading() && chart.BarCount() > 0;
+    });
+    return loaded ? form : nullptr;
+}
+
+// Runs an item that opens the indicator dialog; `fill` sets its boxes
+// before OK (the dialog as shown when it returns).
+TIndProWin* AnswerIndicatorDialog(QAction* item, const std::function<void(TIndProWin&)>& fill = {})
+{
+    TIndProWin* shown = nullptr;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
+        shown = qobject_cast<TIndProWin*>(&form);
+        if (!shown)
+            return int(qm::gui::mrCancel);
+        if (fill)
+            fill(*shown);
+        shown->OKButton->click();
+        return shown->ModalResult();
+    }});
+    item->trigger();
+    return shown;
+}
+
+bool TabShown(const TIndProWin& dialog, QWidget* page)
+{
+    return dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(page));
+}
+
+// Selects a chart of the classic chart with a press on its line.
+void SelectClassicChart(TChartForm& form, int32_t subwin, int32_t index)
+{
+    if (!form.Tools().SelectToolOn)
+        form.ToolButton(kToolSelect)->trigger();
+    form.Pages()->setCurrentIndex(0);
+    form.Picture()->repaint();
+    const fmGraph& g = form.Chart().Data().graph;
+    const fmChart& line = g.subwins[subwin].charts.items[index];
+    const int32_t bar = form.Chart().BarCount() - 3;
+    int32_t x = 0, y = 0;
+    // An average over the prices is drawn on the price chart's scale.
+    const int32_t scale =
+        line.scaleChart >= 0 && line.scaleChart < g.subwins[subwin].charts.count ? line.scaleChart : index;
+    ASSERT_EQ(fmGraphGetXYpos(&g, subwin, scale, bar, line.series.data[bar], &x, &y), fmOK);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(x, y), form.Picture()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.Picture(), &event);
+    }
+}
+
 TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReloadsAPeriod)
 {
     // The chart windows answer for the item, so it runs whenever its menu opens.
@@ -731,7 +798,7 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     ASSERT_EQ(chart.Data().graph.subwinCount, 2);
     EXPECT_EQ(chart.Data().legends[1].front().text, "Volume");
 
-    MenuItem(form->IndicatorMenu(), "SimpleMA1")->trigger();
+    ASSERT_TRUE(AnswerIndicatorDialog(MenuItem(form->IndicatorMenu(), "SimpleMA1")));
     EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "SMA(5) .. SMA(60)";
     form->Picture()->repaint();
     EXPECT_FALSE(form->Picture()->Picture().isNull());
@@ -784,17 +851,9 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
 // PDF file.
 TEST_F(ChartWindows, TheClassicChartDrawsEditsFindsCandlesSavesAndPrints)
 {
-    qm::wm::RunMenuCommand("mnuProgramChart");
-    ChartSettle();
-    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    TChartForm* form = OpenClassicChart();
     ASSERT_NE(form, nullptr);
     TClassicChart& chart = form->Chart();
-    form->ProductBox()->setEditText(QStringLiteral("HSIZ6"));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form->ProductBox()->lineEdit(), &enter);
-    ASSERT_TRUE(PollEvents([&chart] {
-        return chart.LoadState() == kClassicLoadRead && !chart.Loading() && chart.BarCount() > 0;
-    }));
     form->Picture()->repaint();
     const fmGraph& g = chart.Data().graph;
     const fmSubwin& prices = g.subwins[0];
@@ -933,6 +992,74 @@ TEST_F(ChartWindows, TheClassicChartDrawsEditsFindsCandlesSavesAndPrints)
     EXPECT_FALSE(search->Visible()) << "the chart's search closes with it";
 }
 
+// The indicator dialog of the classic chart: an indicator item adds RSI
+// with the period typed into a new sub-window, "Property" on the selected
+// RSI edits it in place, the chart's "Property" restyles the price chart and
+// "Customize" loads the period chosen.
+TEST_F(ChartWindows, TheClassicChartsIndicatorDialogAddsEditsStylesAndPicksAPeriod)
+{
+    TChartForm* form = OpenClassicChart();
+    ASSERT_NE(form, nullptr);
+    TClassicChart& chart = form->Chart();
+    const fmGraph& g = chart.Data().graph;
+    const int32_t target = g.subwinCount;
+
+    TIndProWin* dialog = AnswerIndicatorDialog(MenuItem(form->IndicatorMenu(), "RSI1"), [&](TIndProWin& d) {
+        EXPECT_EQ(d.Caption(), QStringLiteral("RSI"));
+        EXPECT_EQ(d.PageControl1->currentWidget(), d.SetPosition);
+        EXPECT_TRUE(TabShown(d, d.RSIproperty) && TabShown(d, d.ColorPage) && !TabShown(d, d.smaproperty));
+        EXPECT_EQ(d.indicatorposcombox->currentIndex(), target);
+        EXPECT_EQ(d.rsiedit->value(), 9);
+        d.rsiedit->setValue(12);
+    });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(TabShown(*dialog, dialog->RSIproperty)) << "closing hides the use's pages";
+    ASSERT_EQ(g.subwinCount, target + 1);
+    EXPECT_EQ(chart.Data().legends[target].front().text, "RSI(12)");
+
+    SelectClassicChart(*form, target, 0);
+    ASSERT_TRUE(form->Tools().ChartSelected);
+    AnswerIndicatorDialog(MenuItem(form->ObjectMenu(), "Property1"), [](TIndProWin& d) {
+        EXPECT_FALSE(TabShown(d, d.SetPosition)) << "an edit keeps the indicator's sub-window";
+        EXPECT_EQ(d.PageControl1->currentWidget(), d.RSIproperty);
+        EXPECT_EQ(d.rsiedit->value(), 12);
+        d.rsiedit->setValue(14);
+    });
+    EXPECT_EQ(g.subwinCount, target + 1);
+    EXPECT_EQ(g.subwins[target].charts.count, 1);
+    EXPECT_EQ(chart.Data().legends[target].front().text, "RSI(14)");
+    EXPECT_FALSE(form->Tools().ChartSelected);
+
+    AnswerIndicatorDialog(MenuItem(form->ChartMenu(), "MchtPro"), [](TIndProWin& d) {
+        EXPECT_EQ(d.Caption(), QStringLiteral("Main Chart"));
+        EXPECT_TRUE(TabShown(d, d.mainchart) && TabShown(d, d.MchtProPage) && TabShown(d, d.MchtProPage2));
+        EXPECT_FALSE(TabShown(d, d.ColorPage));
+        EXPECT_EQ(d.periodedit->value(), 1);
+        EXPECT_TRUE(d.rbtMinute->isChecked());
+        d.chartstylecombox->setCurrentIndex(2);
+        Q_EMIT d.chartstylecombox->activated(2);
+        EXPECT_TRUE(d.linecombox->isEnabled()) << "a line chooses its pen";
+        d.linecombox->setCurrentIndex(1);
+        d.xgridcheck->setChecked(false);
+    });
+    EXPECT_EQ(chart.Settings().chartstyle, 5);
+    EXPECT_EQ(g.subwins[0].charts.items[0].style, 5);
+    EXPECT_EQ(g.subwins[0].charts.items[0].penStyle, 1);
+    EXPECT_EQ(chart.Settings().xgridweight, 0);
+
+    AnswerIndicatorDialog(MenuItem(form->PeriodMenu(), "Customize1"), [](TIndProWin& d) {
+        EXPECT_EQ(d.Caption(), QStringLiteral("Customized Chart Period"));
+        EXPECT_TRUE(TabShown(d, d.MchtProPage) && !TabShown(d, d.ColorPage));
+        d.periodedit->setValue(5);
+        d.rbtMinute->setChecked(true);
+    });
+    EXPECT_TRUE(PollEvents([&chart] {
+        return chart.LoadState() == kClassicLoadRead && !chart.Loading() && chart.Settings().charttime == 300;
+    }));
+    form->Close();
+    ChartSettle();
+}
+
 // The chart topic on the program's DDE service: opened by the login, the
 // DDE chart's averages numbered and offered as "indicator_<n>" with their
 // rows, pushed to an advised reader at the sim's trades, given back when the
@@ -956,7 +1083,7 @@ TEST_F(ChartWindows, TheDdeProgramChartOffersItsIndicatorsOnTheChartTopic)
     QApplication::sendEvent(form->ProductBox()->lineEdit(), &press);
     ASSERT_TRUE(
         PollEvents([&chart] { return chart.LoadState() == kClassicLoadRead && chart.BarCount() > 0; }));
-    MenuItem(form->IndicatorMenu(), "SimpleMA1")->trigger();
+    ASSERT_TRUE(AnswerIndicatorDialog(MenuItem(form->IndicatorMenu(), "SimpleMA1")));
 
     const TChartDdeTbl& table = form->Dde().Table();
     const TChartIndicatorManager& list = form->Dde().List();
@@ -982,6 +1109,15 @@ TEST_F(ChartWindows, TheDdeProgramChartOffersItsIndicatorsOnTheChartTopic)
                 ++pushes;
         return pushes >= 2;
     })) << "the sim's trades push the row";
+
+    // Deleting the averages gives their numbers and items back.
+    const int32_t(&kinds)[kClassicChartSlots] = chart.Settings().chartnum[0];
+    SelectClassicChart(*form, 0, int32_t(std::find(std::begin(kinds), std::end(kinds), kKindSma) - kinds));
+    ASSERT_TRUE(form->Tools().ChartSelected);
+    form->ToolButton(kButtonEraser1)->trigger();
+    EXPECT_EQ(list.Count(), 1) << "the volume's number stays";
+    EXPECT_EQ(form->Dde().Grid()->RowCount(), 2);
+    EXPECT_FALSE(service->HasItem(kChartDdeTopic, item));
 
     form->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
