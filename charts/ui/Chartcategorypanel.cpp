@@ -288,6 +288,12 @@ bool TChartCategoryPanel::CustomPage() const
     return pgcCatagroy_->currentIndex() == 1;
 }
 
+void TChartCategoryPanel::ShowPage(int32_t index)
+{
+    if (pgcCatagroy_->currentIndex() != index)
+        pgcCatagroy_->setCurrentIndex(index);
+}
+
 void TChartCategoryPanel::LoadCataGory()
 {
     Logged("Chart LoadCataGory Exception: ", [this] {

@@ -64,6 +64,8 @@ class TChartCategoryPanel : public QWidget {
     TChartCustomLists& CustomLists() { return *customLists_; }
     // The fan-out's products into the current custom list, on the Custom page.
     void InsertProductIntoPriceList(const std::string& code, const std::string& second);
+    // Brings page `index` (0 catalogue, 1 custom list) up unless it is.
+    void ShowPage(int32_t index);
 
   private:
     void BuildControls(QWidget* host);

@@ -890,6 +890,21 @@ void TChartFrame::ShowCategoryPanel(bool show)
     pnlChart_->setVisible(!show);
 }
 
+void TChartFrame::ShowChartPage()
+{
+    ShowCategoryPanel(false);
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    (void)chart->Reload();
+    const std::string code = ChartProduct();
+    if (code.empty())
+        return;
+    quotePanel_->SetOrderQueueProduct(code);
+    txtProdCode_->setText(QString::fromStdString(code));
+    FilterOrders(code);
+}
+
 bool TChartFrame::CategoryShown() const
 {
     return pnlCategory_->isVisibleTo(const_cast<TChartFrame*>(this));

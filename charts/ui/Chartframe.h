@@ -148,6 +148,9 @@ class TChartFrame : public QWidget {
     void RecordGridFormat(int32_t interval);
     void AddRecordRows(int32_t rowsToAdd, int32_t bar);
     void ShowCategoryPanel(bool show);
+    // The single-window tool bar's "Chart": the chart reloads its product,
+    // which the product box, the order queue and the order table take.
+    void ShowChartPage();
     void FormResize();
     // Closing saves what the window keeps and closes the chart.
     void FormClose();

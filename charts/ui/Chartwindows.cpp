@@ -8,6 +8,8 @@
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
+#include <QAction>
+
 #include <algorithm>
 
 namespace {
@@ -159,10 +161,18 @@ TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
     setObjectName(QStringLiteral("frmNewVQChart3"));
     // The account and order panel lies under the chart.
     layout()->addWidget(AccountPanel());
-    Frame().Parts.accountPanelPoll = [this] { SinicismPoll(); };
+    Frame().Parts.accountPanelPoll = [this] {
+        if (!AccountPanel()->isHidden())
+            SinicismPoll();
+    };
+    if (auto* esc = Frame().findChild<QAction*>(QStringLiteral("actEsc")))
+        connect(esc, &QAction::triggered, this, [this] { EscPressed(); });
+    OnAccountLoaded(false);
+    ApplySingleModePanels();
 }
 
 void TfrmNewVQChart3::Register()
 {
     AnswerChartEvents<TfrmNewVQChart3>();
+    AnswerPanelEvents();
 }

@@ -55,6 +55,21 @@ class TfrmNewVQChart3 : public TChartWindow<TfrmNewSinicism> {
   public:
     explicit TfrmNewVQChart3(QWidget* owner = nullptr, bool userMode = true);
     static void Register();
+
+    // --- The account panel's entry points (the single-window desktop) -------
+    // Shows the panel while the program-wide trading-panel flag is set; out
+    // of single-window mode only with "EnableTestSinicism", which sets it.
+    void ApplySingleModePanels();
+    // The first account load of a single-window session switches the panel
+    // on in every window 3.
+    void OnAccountLoaded(bool whole);
+    // The single-window tool bar's page: 0 the chart, 1 the catalogue, 2 the
+    // custom lists.
+    void ShowSinglePage(int32_t kind);
+    void EscPressed();
+
+  private:
+    static void AnswerPanelEvents();
 };
 
 // The chart frame of a window of any of the three classes; null for

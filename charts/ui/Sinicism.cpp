@@ -11,12 +11,16 @@
 #include "links/Pricetext.h"
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
+#include "orders/Maxqty.h"
 #include "orders/Newordermarket.h"
 #include "orders/Orderchecks.h"
 #include "orders/Sinicismorder.h"
+#include "orders/ui/Accountlist.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Vcltypes.h"
+#include "shell/Singlemode.h"
+#include "shell/ui/Singleview.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -80,6 +84,17 @@ TfrmNewSinicism::TfrmNewSinicism(QWidget* owner)
     BuildOrderLine(pnlSinicismMain_);
     SetLanguage();
     pnlSinicismMain_->hide();
+    LoadMaskSettings();
+    FillAccountList();
+}
+
+void TfrmNewSinicism::ShowAccountPanel(bool shown)
+{
+    if (pnlSinicismMain_->isHidden() != shown)
+        return;
+    pnlSinicismMain_->setVisible(shown);
+    if (shown)
+        UpdateControls();
 }
 
 TfrmNewSinicism::~TfrmNewSinicism()
@@ -109,6 +124,15 @@ void TfrmNewSinicism::BuildFigureStrip(QWidget* parent)
         panel->setVisible(i != 0);
     }
     strip->addStretch(1);
+    // The close button gives up the panel in every window that shows it.
+    btnSiniClose = SiniButton(pnlSinicismTop, "btnSiniClose");
+    btnSiniClose->setMaximumWidth(24);
+    strip->addWidget(btnSiniClose, 0, Qt::AlignTop);
+    connect(btnSiniClose, &QPushButton::clicked, this, [] {
+        if (TSingleModeState* state = SingleModeState())
+            state->tradingPanels = false;
+        ApplySingleModePanels();
+    });
 }
 
 void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
@@ -121,11 +145,14 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     cboSiniAccNo->setObjectName(QStringLiteral("cboSiniAccNo"));
     cboSiniAccNo->setEditable(true);
     txtSinicismProdCode1 = SiniEdit(parent, "txtSinicismProdCode1");
+    chkSiniLockId = new QCheckBox(parent);
+    chkSiniLockId->setObjectName(QStringLiteral("chkSiniLockId"));
     lblSiniProdNameSinicism = new QLabel(parent);
     chkSiniTPlus1 = new QCheckBox(parent);
     chkSiniInactive = new QCheckBox(parent);
     head->addWidget(cboSiniAccNo, 0, 0);
     head->addWidget(txtSinicismProdCode1, 1, 0);
+    head->addWidget(chkSiniLockId, 1, 1);
     head->addWidget(lblSiniProdNameSinicism, 2, 0);
     head->addWidget(chkSiniTPlus1, 3, 0);
     head->addWidget(chkSiniInactive, 4, 0);
@@ -139,6 +166,8 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     connect(txtSinicismProdCode1, &QLineEdit::returnPressed, this,
             [this] { qm::gui::RunGuarded([this] { TakeTypedProduct(); }); });
     connect(SiniPageControl1, &QTabWidget::currentChanged, this, [this] { UpdateControls(); });
+    connect(chkSiniLockId, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(txtSinicismProdCode1, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
 }
 
 QWidget* TfrmNewSinicism::BuildQuickTab()
@@ -236,6 +265,8 @@ void TfrmNewSinicism::SetLanguage()
     chkSiniAuctionOrder->setText(SiniLangText(txt::EntryAuction));
     chkSiniMarketOrder->setText(SiniLangText(txt::EntryMarket));
     chkSiniStopOrder->setText(SiniLangText(txt::StopTriggerLmt));
+    chkSiniLockId->setText(SiniLangText(txt::SiniLock));
+    btnSiniClose->setText(SiniLangText(txt::SiniClosePanel));
     const int valid = cboSiniValidType->currentIndex();
     cboSiniValidType->clear();
     for (TextId id : {txt::Today, txt::FaK, txt::FoK})
@@ -275,10 +306,7 @@ void TfrmNewSinicism::SetProduct(const std::string& code)
     prodCode_ = code;
     if (!prodCode_.empty())
         SubscribePrice(prodCode_.c_str(), kPriceKindFull);
-    const TProduct* product = FindProduct(prodCode_.c_str());
-    lblSiniProdNameSinicism->setText(
-        product ? QString::fromStdString(qm::CodeText(product->ProductName, sizeof product->ProductName))
-                : QString::fromStdString(prodCode_));
+    UpdateProductLine();
     UpdateHitJoinCaptions();
 }
 
@@ -292,12 +320,16 @@ void TfrmNewSinicism::UpdateControls()
          .stop = chkSiniStopOrder->isChecked(),
          .validity = cboSiniValidType->currentIndex(),
          .stopIndex = cboSiniStopOrder->currentIndex(),
+         .productLocked = chkSiniLockId->isChecked(),
+         .selSide = selSide_,
          .stopMarketRight = HasRight(Right::StopMarket),
          .marketOrderRight = HasRight(Right::MarketOrder),
          .accountPanelRight = HasRight(Right::Administrator) || HasRight(Right::AccountList),
          .tPlus1Right = HasRight(Right::TPlus1),
          .futuresMode = HasRight(Right::Derivatives)});
     chkSiniStopOrder->setChecked(c.stop);
+    chkSiniLockId->setEnabled(c.lockId);
+    txtSinicismProdCode1->setReadOnly(c.productReadOnly);
     if (!c.stop) {
         cboSiniStopOrder->setCurrentIndex(0);
         txtSiniStopPrice->clear();
@@ -476,10 +508,88 @@ void TfrmNewSinicism::SinicismPollMKT()
 
 void TfrmNewSinicism::SinicismPoll()
 {
-    if (pnlSinicismMain_->isHidden()) {
-        pnlSinicismMain_->show();
-        UpdateControls();
-    }
     SinicismPollMKT();
     UpdateHitJoinCaptions();
+}
+
+void TfrmNewSinicism::RefreshAccount(bool)
+{
+    ShowAccountNo();
+}
+
+void TfrmNewSinicism::RefreshAll()
+{
+    UpdateProductLine();
+}
+
+void TfrmNewSinicism::ShowAccountNo()
+{
+    cboSiniAccNo->setCurrentText(QString::fromStdString(qm::CodeText(ClientAcc.AccNo)));
+    UpdateProductLine();
+    UpdateControls();
+}
+
+void TfrmNewSinicism::UpdateProductLine()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    lblSiniProdNameSinicism->setText(
+        product ? QString::fromStdString(qm::CodeText(product->ProductName, sizeof product->ProductName))
+                : QString::fromStdString(prodCode_));
+}
+
+void TfrmNewSinicism::UpdateCaptions()
+{
+    SetLanguage();
+}
+
+void TfrmNewSinicism::LoadMaskSettings()
+{
+    LoadSavedAccounts(cboSiniAccNo);
+}
+
+void TfrmNewSinicism::FillAccountList()
+{
+    FillClientAccountItems(cboSiniAccNo);
+}
+
+void TfrmNewSinicism::RedrawTradeTables() {}
+
+void TfrmNewSinicism::RefreshFilterMenu() {}
+
+void TfrmNewSinicism::SetOrderInputs(const std::string& code, int32_t price, int32_t quantity, char side)
+{
+    const TProduct* product = FindProduct(code.c_str());
+    if ((chkSiniLockId->isChecked() && code != prodCode_) || product == nullptr || product->ProductType == 0)
+        return;
+    SetProduct(code);
+    const int64_t qty = HandedOverQty(quantity, product->LotSize);
+    const QString qtyText =
+        qty != 0 ? QString::fromStdString(ScaledQtyStr(qty, GetTradeClassMultiplier(*product))) : QString();
+    for (QLineEdit* box : {txtSiniQty, txtSiniQtySD})
+        if (box->isEnabled())
+            box->setText(qtyText);
+    if (txtSiniPrice->isEnabled()) {
+        int32_t shown = price;
+        if (price == INT32_MAX || price == INT32_MIN)
+            txtSiniPrice->clear();
+        else if (price != 0 || GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) == 0)
+            txtSiniPrice->setText(
+                QString::fromStdString(FormatPrice(shown, product->Decimals, GetProductTick(*product))));
+        else
+            txtSiniPrice->clear();
+    }
+    UpdateControls();
+}
+
+void TfrmNewSinicism::UnlockSide()
+{
+    if (SiniPageControl1->currentWidget() != tabSiniNormal)
+        return;
+    selSide_ = 0;
+    UpdateControls();
+    if (txtSiniPrice->isEnabled()) {
+        txtSiniPrice->setFocus();
+        txtSiniPrice->clear();
+        txtSiniQty->setText(QStringLiteral("1"));
+    }
 }

@@ -2,8 +2,8 @@
 // order panel below the chart. Its figure strip shows the current account's
 // figures; its order line sends orders for the current account from a quick
 // tab (hit and join a number of ticks from the best prices) and a normal tab
-// (limit, auction, market and stop orders with their validity). Hidden until
-// the window's poll finds the panel wanted (the single-window desktop).
+// (limit, auction, market and stop orders with their validity). The derived
+// window shows or hides it (the single-window desktop's trading-panel flag).
 #pragma once
 
 #include "platform/gui/Form.h"
@@ -29,10 +29,28 @@ class TfrmNewSinicism : public qm::gui::Form {
     ~TfrmNewSinicism() override;
 
     QWidget* AccountPanel() const { return pnlSinicismMain_; }
+    void ShowAccountPanel(bool shown);
 
     // One poll step of the panel: the account figures and the quick tab's
-    // prices; the panel shows from the first step on.
+    // prices.
     void SinicismPoll();
+
+    // --- What the derived window calls on its entry points ---------------------
+    void RefreshAccount(bool force);
+    void RefreshAll();
+    void ShowAccountNo();
+    void UpdateCaptions();
+    void LoadMaskSettings();
+    void FillAccountList();
+    void RedrawTradeTables();
+    void RefreshFilterMenu();
+    // A product, price and quantity handed over by another window: nothing
+    // while the product is locked on another code or for an underlying.
+    void SetOrderInputs(const std::string& code, int32_t price, int32_t quantity, char side);
+    // The normal tab's side chosen in the order menu is given up.
+    void UnlockSide();
+    char SelSide() const { return selSide_; }
+
     // Makes a product current: its prices subscribed, the old one's released.
     void SetProduct(const std::string& code);
     const std::string& ProdCode() const { return prodCode_; }
@@ -46,7 +64,9 @@ class TfrmNewSinicism : public qm::gui::Form {
     std::array<QLabel*, 11> lblSinicismMkt{};
     std::array<QLabel*, 11> lblSinicismMktTxt{};
     QWidget* pnlSinicismTop;
+    QPushButton* btnSiniClose;
     QComboBox* cboSiniAccNo;
+    QCheckBox* chkSiniLockId;
     QLineEdit* txtSinicismProdCode1;
     QLabel* lblSiniProdNameSinicism;
     QTabWidget* SiniPageControl1;
@@ -84,10 +104,12 @@ class TfrmNewSinicism : public qm::gui::Form {
     void SetLanguage();
     void SinicismPollMKT();
     void UpdateHitJoinCaptions();
+    void UpdateProductLine();
     TSiniOrderInput NormalInput() const;
     // Enter in the product box: the typed code, normalised, becomes current.
     void TakeTypedProduct();
 
     QWidget* pnlSinicismMain_ = nullptr;
     std::string prodCode_;
+    char selSide_ = 0;
 };
