@@ -48,6 +48,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -858,13 +860,34 @@ void TChartForm::PollAccount()
     Panel2->Poll();
 }
 
+namespace {
+
+std::string UdfSection(const std::string& section, int32_t slot)
+{
+    return section + "\\UserDefinedFunction\\" + std::to_string(slot);
+}
+
+} // namespace
+
 void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
     file.WriteBool(section, "ChartDdeLink", ChartDdeLink());
-    // The signals are written and never read back: a restart starts without them.
+    file.WriteInteger(section, "DecInPrice", chart_->Data().decInPrice);
+    file.WriteBool(section, "LockId", chart_->LockId);
+    char space[64];
+    std::snprintf(space, sizeof space, "%f", chart_->HighLowSpace);
+    file.WriteString(section, "HighLowSpace", space);
+    SaveIndicatorSettings(chart_->Settings(), file, section);
+    WriteChartIni(chart_->Settings(), file, section);
+    dde_->Save(file, section);
     UserDefinedFunction& udfSlots = *strategyChart_->Signals();
     for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
-        const std::string udf = section + "\\UserDefinedFunction\\" + std::to_string(slot);
+        const std::string udf = UdfSection(section, slot);
         std::string source;
         for (char c : udfSlots.GetSource(slot))
             source += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -872,9 +895,19 @@ void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
         file.WriteString(udf, "FunctionName", udfSlots.FunctionName[slot]);
         file.WriteBool(udf, "AddedFunction", udfSlots.AddedFunction[slot]);
     }
-    SaveIndicatorSettings(chart_->Settings(), file, section);
-    WriteChartIni(chart_->Settings(), file, section);
-    dde_->Save(file, section);
+}
+
+void TChartForm::LoadUdfSlots(TRegIniFile& file, const std::string& section)
+{
+    UserDefinedFunction& udfSlots = *strategyChart_->Signals();
+    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
+        const std::string udf = UdfSection(section, slot);
+        std::string source = file.ReadString(udf, "FunctionSource", "");
+        std::erase(source, '\r');
+        udfSlots.SetSource(source, slot);
+        udfSlots.FunctionName[slot] = file.ReadString(udf, "FunctionName", "");
+        udfSlots.AddedFunction[slot] = file.ReadBool(udf, "AddedFunction", false);
+    }
 }
 
 void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -888,14 +921,23 @@ void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
             AppMessageBox(text, "CliPollExc", kMbOk);
         }
     };
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    const bool ddeLink = file.ReadBool(section, "ChartDdeLink", false);
+    chart_->Data().decInPrice = file.ReadInteger(section, "DecInPrice", 2);
+    chart_->LockId = file.ReadBool(section, "LockId", chart_->LockId);
+    chart_->HighLowSpace = std::atof(file.ReadString(section, "HighLowSpace", "0").c_str());
     guarded("CliPoll Exception: Read Ini Exception!",
             [&] { ReadChartIni(chart_->Settings(), file, section); });
     guarded("CliPoll Exception: LoadIndPro Exception!",
             [&] { LoadIndicatorSettings(chart_->Settings(), file, section); });
     dde_->Load(file, section);
-    guarded("CliPoll Exception: InitAll Exception!",
-            [&] { SetDdeMode(file.ReadBool(section, "ChartDdeLink", false)); });
-    chart_->TakeLoadedSettings();
+    LoadUdfSlots(file, section);
+    guarded("CliPoll Exception: InitAll Exception!", [&] { SetDdeMode(ddeLink); });
+    guarded("CliPoll Exception: LoadChart Exception!", [&] { chart_->TakeLoadedSettings(); });
 }
 
 void TChartForm::FormClose(qm::gui::CloseAction& action)
@@ -945,6 +987,9 @@ void TChartForm::Register()
         if (e.file)
             w.SaveDesktop(*e.file, e.section);
     });
+    // A strategy's chart belongs to its strategy, not to the desktop.
+    Answer<DesktopSaveQueryEvent, TChartForm>(
+        [](TChartForm& w, DesktopSaveQueryEvent& e) { e.skip = e.skip || w.StrategyNo() >= 0; });
     Answer<LoadDesktopEvent, TChartForm>([](TChartForm& w, LoadDesktopEvent& e) {
         if (e.file)
             w.LoadDesktop(*e.file, e.section);

@@ -89,6 +89,8 @@ class TChartForm : public qm::gui::Form {
     // The window's part of a desktop: its DDE mode and its chart settings.
     void SaveDesktop(TRegIniFile& file, const std::string& section);
     void LoadDesktop(TRegIniFile& file, const std::string& section);
+    // The five user-defined signal slots the desktop saved.
+    void LoadUdfSlots(TRegIniFile& file, const std::string& section);
     // The product box's Enter.
     void EnterProduct();
     QComboBox* ProductBox() const { return ComboBox1; }

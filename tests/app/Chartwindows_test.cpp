@@ -81,6 +81,7 @@
 #include "charts/ui/Classicinfopanel.h"
 #include "charts/ui/Classicshapedialog.h"
 #include "charts/ui/Classicshared.h"
+#include "charts/ui/Classicstrategychart.h"
 #include "charts/ui/Dailychartform.h"
 #include "charts/ui/Filedatabox.h"
 #include "charts/ui/Stresstestform.h"
@@ -126,6 +127,7 @@
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simchart.h"
+#include "strategy/Functionscripter.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Loopbackpeer.h"
@@ -1194,6 +1196,55 @@ TEST_F(ChartWindows, TheClassicChartsInfoPanelShowsTheBookTheOwnOrdersAndTheTrad
     form->btnAnModeButtonClick();
     EXPECT_FALSE(form->InfoPanel()->isVisibleTo(form));
     EXPECT_FALSE(form->PositionPanel()->isVisibleTo(form));
+}
+
+// A classic chart's desktop entry: its keys in their order, the five signal
+// udf read back, and no entry for a strategy's chart.
+TEST_F(ChartWindows, TheClassicChartsDesktopEntryKeepsItsKeysAndSignalSlots)
+{
+    auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    form->SetDdeMode(true);
+    form->Chart().LockId = true;
+    form->Chart().HighLowSpace = 2.5;
+    UserDefinedFunction& udf = *form->StrategyChart().Signals();
+    udf.SetSource("Plot1(C);\nPlot2(O);", 2);
+    udf.FunctionName[2] = "Closes";
+    udf.AddedFunction[2] = true;
+
+    TRegIniFile desktop{"Software\\quelmont\\DesktopKeys"};
+    desktop.EraseSection("Forms\\Form1");
+    qm::wm::SaveDesktopEvent save{&desktop, "Forms\\Form1"};
+    qm::wm::Deliver(*form, save);
+    const std::vector<std::string> keys = desktop.ReadSection("Forms\\Form1");
+    const std::vector<std::string> first(keys.begin(), keys.begin() + std::min<size_t>(keys.size(), 9));
+    EXPECT_EQ(first, (std::vector<std::string>{"WindowState", "Left", "Top", "Width", "Height",
+                                               "ChartDdeLink", "DecInPrice", "LockId", "HighLowSpace"}));
+    EXPECT_EQ(desktop.ReadString("Forms\\Form1", "HighLowSpace", ""), "2.500000");
+    EXPECT_EQ(desktop.ReadString("Forms\\Form1\\UserDefinedFunction\\2", "FunctionSource", ""),
+              "Plot1(C);\r\nPlot2(O);");
+
+    auto* restored = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+    ASSERT_NE(restored, nullptr);
+    qm::wm::LoadDesktopEvent load{&desktop, "Forms\\Form1"};
+    qm::wm::Deliver(*restored, load);
+    EXPECT_TRUE(restored->ChartDdeLink());
+    EXPECT_TRUE(restored->Chart().LockId);
+    EXPECT_EQ(restored->Chart().HighLowSpace, 2.5);
+    UserDefinedFunction& back = *restored->StrategyChart().Signals();
+    EXPECT_EQ(back.GetSource(2), "Plot1(C);\nPlot2(O);");
+    EXPECT_EQ(back.FunctionName[2], "Closes");
+    EXPECT_TRUE(back.AddedFunction[2]);
+    EXPECT_FALSE(back.AddedFunction[1]);
+    desktop.EraseSection("Forms\\Form1");
+
+    qm::wm::DesktopSaveQueryEvent query;
+    qm::wm::Deliver(*form, query);
+    EXPECT_FALSE(query.skip);
+    form->BindStrategy(3, "Trend");
+    qm::wm::Deliver(*form, query);
+    EXPECT_TRUE(query.skip) << "a strategy's chart stays out of the desktop";
+    form->BindStrategy(-1, "");
 }
 
 // The volume button takes the volume line off the PROGRAM page and brings
