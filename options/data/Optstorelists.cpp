@@ -74,7 +74,7 @@ std::string OptStoreMarketOf(const std::string& instrument)
     return inst != nullptr ? qm::CodeText(inst->MarketCode) : std::string();
 }
 
-std::vector<std::string> OptStoreMonths(const std::string& instrument, int32_t businessDate)
+std::vector<std::string> OptStoreMonths(const std::string& instrument, int32_t businessDate, bool withDay)
 {
     std::vector<std::string> months;
     const std::string code = instrument.substr(0, kCodeSize);
@@ -84,8 +84,13 @@ std::vector<std::string> OptStoreMonths(const std::string& instrument, int32_t b
             p.ExpiryDate < businessDate)
             continue;
         char text[16];
-        std::snprintf(text, sizeof text, "%04d/%02d", p.ExpiryMonth / 10000 % 10000,
-                      p.ExpiryMonth / 100 % 100);
+        const int32_t day = p.ExpiryMonth % 100;
+        if (withDay && day != 0)
+            std::snprintf(text, sizeof text, "%04d/%02d/%02d", p.ExpiryMonth / 10000 % 10000,
+                          p.ExpiryMonth / 100 % 100, day);
+        else
+            std::snprintf(text, sizeof text, "%04d/%02d", p.ExpiryMonth / 10000 % 10000,
+                          p.ExpiryMonth / 100 % 100);
         if (std::find(months.begin(), months.end(), text) == months.end())
             months.emplace_back(text);
     }

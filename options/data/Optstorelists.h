@@ -17,8 +17,10 @@ std::vector<std::string> OptStoreTradeClasses();
 // The market of a trade class; "" when it is not listed.
 std::string OptStoreMarketOf(const std::string& instrument);
 // "yyyy/mm" of every option of the instrument expiring on or after the
-// business date (yyyymmdd), in store order, each once.
-std::vector<std::string> OptStoreMonths(const std::string& instrument, int32_t businessDate);
+// business date (yyyymmdd), in store order, each once; with `withDay`, a
+// contract month that names a day gives "yyyy/mm/dd".
+std::vector<std::string> OptStoreMonths(const std::string& instrument, int32_t businessDate,
+                                        bool withDay = false);
 // The market item to preselect: "HKIF" when listed, else "HKSF", else
 // "HKSO"; "" when none is.
 std::string OptPreferredMarket(const std::vector<std::string>& markets);

@@ -19,13 +19,14 @@ class OptStoreListsTest : public qm::test::PriceStoreTest {
         tradeClass.Flags = flags;
         ASSERT_EQ(TradeClassList->AddRecord(tradeClass), 0);
     }
-    static void AddOption(const char* code, const char* instrument, int32_t expiryDate, uint8_t type = 2)
+    static void AddOption(const char* code, const char* instrument, int32_t expiryDate, uint8_t type = 2,
+                          int32_t contractDay = 0)
     {
         TProduct p = qm::test::MakeProduct(code, 0);
         p.ProductType = type;
         qm::CopyCode(p.InstrumentCode, instrument);
         p.ExpiryDate = expiryDate;
-        p.ExpiryMonth = expiryDate / 100 * 100;
+        p.ExpiryMonth = expiryDate / 100 * 100 + contractDay;
         Add(p);
     }
 };
@@ -72,6 +73,15 @@ TEST_F(OptStoreListsTest, MonthsFromTheBusinessDate)
     EXPECT_EQ(OptStoreMonths("HSI", 20261216), (std::vector<std::string>{"2026/12", "2027/01"}));
     EXPECT_EQ(OptStoreMonths("HSI", 20261127), (std::vector<std::string>{"2026/11", "2026/12", "2027/01"}));
     EXPECT_TRUE(OptStoreMonths("HSI", 20270201).empty());
+}
+
+// The deziva devevo names a contract month's day; the selector never does.
+TEST_F(OptStoreListsTest, MonthsWithTheirDay)
+{
+    AddOption("HSI19000L6", "HSI", 20261230);
+    AddOption("HSW19000L6", "HSI", 20261218, 2, 18);
+    EXPECT_EQ(OptStoreMonths("HSI", 20261216, true), (std::vector<std::string>{"2026/12", "2026/12/18"}));
+    EXPECT_EQ(OptStoreMonths("HSI", 20261216), (std::vector<std::string>{"2026/12"}));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "options/ui/Optpricesel.h"
 
+#include "options/data/Optstorelists.h"
+
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commonio.h"
@@ -25,6 +27,8 @@
 #include "session/Loginreq.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Singleview.h"
+#include "shell/ui/Webbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
@@ -96,6 +100,13 @@ void TfrmOptPrice::Register()
     Answer<PollDataChgEvent, TfrmOptPrice>([](TfrmOptPrice& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<PriceReadyEvent, TfrmOptPrice>([](TfrmOptPrice& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
     Answer<LanguageEvent, TfrmOptPrice>([](TfrmOptPrice& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<UserLoginEvent, TfrmOptPrice>([](TfrmOptPrice& w, UserLoginEvent&) { w.ApplyRights(); });
+    Answer<InstrumentInfoEvent, TfrmOptPrice>(
+        [](TfrmOptPrice& w, InstrumentInfoEvent&) { w.OnAccountLoaded(0); });
+    Answer<TradeClassLoadedEvent, TfrmOptPrice>([](TfrmOptPrice& w, TradeClassLoadedEvent& e) {
+        if (e.tradeClass != nullptr)
+            w.TradeClassLoaded(qm::CodeText(e.tradeClass->InstrumentCode));
+    });
     Answer<OpenForProductEvent, TfrmOptPrice>(
         [](TfrmOptPrice& w, OpenForProductEvent& e) { w.OpenOptPrice(e.product.Text()); });
     Answer<ShowProductEvent, TfrmOptPrice>(
@@ -195,9 +206,6 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
         request_->onError = [this](int code, long responseCode) { OnCurlError(code, responseCode); };
         menu_.showError = [](const std::string& text) { (void)AppMessageBox(text.c_str(), "", 0); };
         menuNeeded_ = true;
-    } else {
-        cboMarketCode->hide();
-        btnConfirm->hide();
     }
     table_->fillOrderEntries = [](const char* product, int32_t price, int32_t qty, char side) {
         FillOrderEntries(product, price, qty, side, false);
@@ -236,20 +244,51 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     mnuLock->setCheckable(true);
     mnuSetBackColor = popTbl->addAction(QString());
     mnuSetBackColor->setCheckable(true);
-    mnuAutoSizeCol = popTbl->addAction(QString());
-    mnuAutoSizeCol->setCheckable(true);
-    mnuAutoSizeCol->setChecked(true);
+    // The windows of other folders open by class id, with the product and
+    // the chart's data set handed over as the openers' events.
+    const auto openOnProduct = [this](const char* windowClass, int32_t dailyChartDataSet) {
+        return [this, windowClass, dailyChartDataSet] {
+            qm::gui::Form* window = menuProduct_.empty() ? nullptr : qm::wm::OpenWindow(windowClass);
+            if (window == nullptr)
+                return;
+            if (dailyChartDataSet >= 0) {
+                qm::wm::DailyChartDataSetEvent kind{dailyChartDataSet};
+                qm::wm::Deliver(*window, kind);
+            }
+            qm::wm::OpenForProductEvent open{qm::wm::ProductCode(menuProduct_.c_str())};
+            qm::wm::Deliver(*window, open);
+        };
+    };
+    constexpr int32_t kNoDataSet = -1, kIntradayDataSet = 0, kTickerDataSet = 2;
+    mnuPriceDepth = popTbl->addAction(QString(), this, openOnProduct("TfrmPriceDepth", kNoDataSet));
+    mnuPriceChart = popTbl->addAction(QString(), this, openOnProduct("TfrmDailyChart", kIntradayDataSet));
+    mnuTickerChart = popTbl->addAction(QString(), this, openOnProduct("TfrmDailyChart", kTickerDataSet));
+    mnuPriceChartPro = popTbl->addAction(QString(), this, openOnProduct("TfrmNewVQChart", kNoDataSet));
+    mnuWebChart = popTbl->addAction(QString(), this, [this] {
+        if (menuProduct_.empty())
+            return;
+        if (auto* box = qobject_cast<TfrmWebBox*>(qm::wm::OpenWindow("TfrmWebBox")))
+            box->OpenOnProduct(menuProduct_.c_str());
+    });
     mnuInsertPrice = popTbl->addAction(QString());
     mnuUpdateOptParam = popTbl->addAction(QString());
     mnuProductDesc = popTbl->addAction(QString());
+    mnuWindowMode = popTbl->addMenu(QString());
+    mnuEButton = mnuWindowMode->addAction(QString(), this, [this] { chkEnterOrder->toggle(); });
+    mnuEButton->setCheckable(true);
+    mnu0Button = mnuWindowMode->addAction(QString(), this, [this] { SetColumnMode(kOptModeSimple); });
+    mnu1Button = mnuWindowMode->addAction(QString(), this, [this] { SetColumnMode(kOptModePrice); });
+    mnu2Button = mnuWindowMode->addAction(QString(), this, [this] { SetColumnMode(kOptModeOptParm); });
+    mnu3Button = mnuWindowMode->addAction(QString(), this, [this] { SetColumnMode(kOptModePosParm); });
+    for (QAction* mode : {mnu0Button, mnu1Button, mnu2Button, mnu3Button})
+        mode->setCheckable(true);
+    mnuAutoSizeCol = popTbl->addAction(QString());
+    mnuAutoSizeCol->setCheckable(true);
+    mnuAutoSizeCol->setChecked(true);
     tblOptPrice->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tblOptPrice, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex cell = tblOptPrice->indexAt(at);
-        menuProduct_.clear();
-        if (cell.isValid() && table_->GetCellProduct(cell.column(), cell.row(), menuProduct_) != 0)
-            menuProduct_.clear();
-        mnuInsertPrice->setEnabled(!menuProduct_.empty());
-        mnuProductDesc->setEnabled(!menuProduct_.empty());
+        PrepareTableMenu(cell.isValid() ? cell.column() : -1, cell.isValid() ? cell.row() : -1);
         popTbl->popup(tblOptPrice->viewport()->mapToGlobal(at));
     });
     QObject::connect(mnuInsertPrice, &QAction::triggered, this,
@@ -267,20 +306,8 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     // `activated` comes from the user alone; the program's own changes call
     // the handlers with user = false.
     QObject::connect(cboMarketCode, &QComboBox::activated, this, [this] { MarketChanged(true); });
-    QObject::connect(cboInstrument, &QComboBox::activated, this, [this] {
-        if (webMode_) {
-            InstrumentChanged(true);
-        } else {
-            FillMonths();
-            UserChangedSeries();
-        }
-    });
-    QObject::connect(cboMonth, &QComboBox::activated, this, [this] {
-        if (webMode_)
-            MonthChanged(true);
-        else
-            UserChangedSeries();
-    });
+    QObject::connect(cboInstrument, &QComboBox::activated, this, [this] { InstrumentChanged(true); });
+    QObject::connect(cboMonth, &QComboBox::activated, this, [this] { MonthChanged(true); });
     QObject::connect(btnConfirm, &QPushButton::clicked, this, [this] { ShowBoxSeries(); });
     QObject::connect(btnSelectSeries, &QPushButton::clicked, this, [this] { SelectSeriesFromDialog(); });
     QObject::connect(btnPriceMode, &QPushButton::clicked, this, [this] { SetColumnMode(kOptModePrice); });
@@ -289,8 +316,10 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     QObject::connect(btnEasyMode, &QPushButton::clicked, this, [this] { SetColumnMode(kOptModeSimple); });
     QObject::connect(chkATM, &QCheckBox::toggled, this,
                      [this](bool on) { table_->SetAtTheMoneyMode(on, true); });
-    QObject::connect(chkEnterOrder, &QCheckBox::toggled, this,
-                     [this](bool on) { table_->SetEnterOrderMode(on); });
+    QObject::connect(chkEnterOrder, &QCheckBox::toggled, this, [this](bool on) {
+        table_->SetEnterOrderMode(on);
+        mnuEButton->setChecked(on);
+    });
     QObject::connect(btnLock, &QPushButton::clicked, this, [this] { SetLocked(!locked_); });
     QObject::connect(btnQuoteReq, &QPushButton::clicked, this, [this] { QuoteRequest(false); });
     QObject::connect(btnQuoteQuest, &QPushButton::clicked, this, [this] { QuoteRequest(true); });
@@ -317,7 +346,8 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     if (webMode_) {
         SetBoxText(cboMarketCode, {});
     } else {
-        FillInstruments();
+        OnAccountLoaded(0);
+        MonthStep(cboInstrument->currentText().toStdString());
     }
 }
 
@@ -328,8 +358,27 @@ TfrmOptPrice::~TfrmOptPrice()
     table_.reset(); // releases its subscriptions before the grid goes
 }
 
+void TfrmOptPrice::PrepareTableMenu(int col, int row)
+{
+    menuProduct_.clear();
+    if (col >= 0 && row >= 0 && table_->GetCellProduct(col, row, menuProduct_) != 0)
+        menuProduct_.clear();
+    for (QAction* item : {mnuPriceDepth, mnuPriceChart, mnuTickerChart, mnuPriceChartPro, mnuWebChart,
+                          mnuInsertPrice, mnuProductDesc})
+        item->setEnabled(!menuProduct_.empty());
+}
+
 void TfrmOptPrice::ApplyRights()
 {
+    // The single window's layout has no room for these windows.
+    const bool windows = !SingleWindowModeOn();
+    mnuPriceDepth->setVisible(windows);
+    mnuInsertPrice->setVisible(windows);
+    mnuPriceChart->setVisible(windows &&
+                              (HasRight(Right::PriceCharts) || HasRight(Right::PriceChartsSecond)));
+    mnuTickerChart->setVisible(mnuPriceChart->isVisible());
+    mnuPriceChartPro->setVisible(windows && HasRight(Right::ProChart));
+    mnuWebChart->setVisible(windows && HasRight(Right::WebChart));
     for (QPushButton* button : {btnPriceMode, btnOptParmMode, btnPosParmMode, btnEasyMode})
         button->setVisible(HasRight(Right::OptionTrading));
     btnQuoteReq->setVisible(HasRight(Right::QuoteRequest));
@@ -409,50 +458,69 @@ void TfrmOptPrice::QuoteRequest(bool direct)
 
 // --- Lists of the market-data store -------------------------------------------
 
-void TfrmOptPrice::FillInstruments()
+void TfrmOptPrice::FillStoreMarkets()
 {
-    const QString kept = cboInstrument->currentText();
-    std::set<std::string> instruments;
-    for (int32_t i = 0; PriceList != nullptr && i < PriceList->Count(); ++i) {
-        const TProduct& p = *PriceList->At(i);
-        if (IsOptionType(p.ProductType) && p.InstrumentCode[0] != 0)
-            instruments.insert(qm::CodeText(p.InstrumentCode));
-    }
+    const QString kept = cboMarketCode->currentText();
     filling_ = true;
-    cboInstrument->clear();
-    for (const std::string& code : instruments)
-        cboInstrument->addItem(QString::fromStdString(code));
-    const int index = cboInstrument->findText(kept);
-    cboInstrument->setCurrentIndex(index >= 0 ? index : (cboInstrument->count() > 0 ? 0 : -1));
+    cboMarketCode->clear();
+    for (const std::string& market : OptStoreMarkets())
+        cboMarketCode->addItem(QString::fromStdString(market));
     filling_ = false;
-    FillMonths();
-    UserChangedSeries();
+    DebugPrint("OPT: Load Market TradeClassList: %d", cboMarketCode->count());
+    SetBoxText(cboMarketCode, kept);
+    PreselectMarket();
 }
 
-void TfrmOptPrice::FillMonths()
+void TfrmOptPrice::FillStoreInstruments()
 {
+    const QString kept = cboInstrument->currentText();
+    filling_ = true;
+    cboInstrument->clear();
+    const std::string market = cboMarketCode->currentText().toStdString();
+    if (!market.empty())
+        for (const std::string& code : OptStoreInstruments(market))
+            cboInstrument->addItem(QString::fromStdString(code));
+    filling_ = false;
+    DebugPrint("Non Web OPT : InstList Count[i]: %d", cboInstrument->count());
+    SetBoxText(cboInstrument, kept);
+}
+
+void TfrmOptPrice::MonthStep(const std::string& instrument)
+{
+    const std::string code = instrument.substr(0, kCodeSize);
+    if (code.empty())
+        return;
+    if (webMode_) {
+        // The options must reach the store for the price table.
+        if (MachineOptions.NewPriceTree)
+            (void)RequestTradeClassProducts(code.c_str());
+        return;
+    }
     const QString kept = cboMonth->currentText();
-    const std::string instrument = cboInstrument->currentText().toStdString();
-    std::set<int32_t> months;
-    for (int32_t i = 0; PriceList != nullptr && i < PriceList->Count(); ++i) {
-        const TProduct& p = *PriceList->At(i);
-        if (IsOptionType(p.ProductType) && p.ExpiryMonth > 0 && qm::CodeText(p.InstrumentCode) == instrument)
-            months.insert(p.ExpiryMonth);
+    if (MachineOptions.NewPriceTree && !RequestTradeClassProducts(code.c_str())) {
+        filling_ = true;
+        cboMonth->clear();
+        filling_ = false;
+        SetBoxText(cboMonth, QString::fromStdString(GetLangText(txt::LoadingMark)));
+        return;
     }
     filling_ = true;
     cboMonth->clear();
-    for (int32_t month : months)
-        cboMonth->addItem(QString::fromStdString(OptMonthText(month)), month);
-    const int index = cboMonth->findText(kept);
-    cboMonth->setCurrentIndex(index >= 0 ? index : (cboMonth->count() > 0 ? 0 : -1));
+    for (const std::string& month : OptStoreMonths(code, BusinessDateInt(), true))
+        cboMonth->addItem(QString::fromStdString(month));
     filling_ = false;
+    SetBoxText(cboMonth, cboMonth->findText(kept) >= 0 ? kept : QString());
 }
 
-void TfrmOptPrice::UserChangedSeries()
+void TfrmOptPrice::PutStoreSeries(const std::string& instrument, const std::string& month)
 {
-    if (cboInstrument->currentIndex() < 0 || cboMonth->currentIndex() < 0)
-        return;
-    ShowBoxSeries();
+    const std::string market = OptStoreMarketOf(instrument);
+    if (!market.empty())
+        SetBoxText(cboMarketCode, QString::fromStdString(market));
+    FillStoreInstruments();
+    SetBoxText(cboInstrument, QString::fromStdString(instrument));
+    MonthStep(instrument);
+    SetBoxText(cboMonth, QString::fromStdString(month));
 }
 
 void TfrmOptPrice::ShowBoxSeries()
@@ -490,11 +558,10 @@ void TfrmOptPrice::ShowChosenSeries(const std::string& instrument, const std::st
     txtOptSeries->setText(QString::fromStdString(text));
     if (webMode_) {
         SetBoxText(cboInstrument, QString::fromStdString(instrument));
+        SetBoxText(cboMonth, QString::fromStdString(month));
     } else {
-        SetBoxText(cboInstrument, QString::fromStdString(instrument));
-        FillMonths();
+        PutStoreSeries(instrument, month);
     }
-    SetBoxText(cboMonth, QString::fromStdString(month));
     ShowBoxSeries();
 }
 
@@ -504,28 +571,6 @@ void TfrmOptPrice::ClearSeries()
     lblDetail->clear();
     lblOptProdCode->clear();
     SetCaptionText();
-}
-
-void TfrmOptPrice::SelectSeries(const std::string& instrument, int32_t month)
-{
-    if (webMode_) {
-        SetBoxText(cboInstrument, QString::fromStdString(instrument));
-        SetBoxText(cboMonth, QString::fromStdString(OptMonthText(month)));
-        ShowBoxSeries();
-        return;
-    }
-    filling_ = true;
-    const int inst = cboInstrument->findText(QString::fromStdString(instrument));
-    if (inst >= 0)
-        cboInstrument->setCurrentIndex(inst);
-    filling_ = false;
-    FillMonths();
-    filling_ = true;
-    const int found = cboMonth->findData(month);
-    if (found >= 0)
-        cboMonth->setCurrentIndex(found);
-    filling_ = false;
-    UserChangedSeries();
 }
 
 void TfrmOptPrice::OpenOptPrice(const std::string& product)
@@ -541,23 +586,20 @@ void TfrmOptPrice::SelectProduct(const std::string& product, bool optionsOnly, b
     if (p == nullptr || (optionsOnly && !IsOptionType(p->ProductType)) || p->ExpiryMonth <= 0)
         return;
     const std::string instrument = qm::CodeText(p->InstrumentCode);
+    const std::string market = OptStoreMarketOf(instrument);
+    if (market.empty())
+        return; // not a trade class of the store
+    const std::string month = OptMonthText(p->ExpiryMonth);
+    const bool sameInstrument =
+        TOptMenu::CodeOfItem(cboInstrument->currentText().toStdString()) == instrument;
+    if (sameInstrument && cboMonth->currentText() == QString::fromStdString(month))
+        return;
     if (webMode_) {
         // The series list of another instrument or month is asked again.
-        const std::string market = qm::CodeText(InstList != nullptr ? [&]() -> const char* {
-            char key[kCodeSize];
-            qm::CopyCode(key, instrument.c_str());
-            const TInstrument* inst = InstList->FindRecord(key);
-            return inst != nullptr ? inst->MarketCode : "";
-        }()
-                                                                    : "");
         const auto listed = std::find_if(menu_.markets.begin(), menu_.markets.end(),
                                          [&](const TOptMarketListData& m) { return m.marketCode == market; });
         if (listed != menu_.markets.end())
             SetBoxText(cboMarketCode, QString::fromStdString(ItemText(listed->marketCode, listed->names)));
-        const bool sameInstrument =
-            TOptMenu::CodeOfItem(cboInstrument->currentText().toStdString()) == instrument;
-        if (sameInstrument && cboMonth->currentText() == QString::fromStdString(OptMonthText(p->ExpiryMonth)))
-            return;
         if (!sameInstrument) {
             menu_.instruments.clear();
             menu_.instrumentsLoaded = false;
@@ -567,10 +609,13 @@ void TfrmOptPrice::SelectProduct(const std::string& product, bool optionsOnly, b
         menu_.monthsLoaded = menu_.seriesLoaded = false;
         table_->SetWebUnderlying("");
         autoAdvance_ = true;
+        SetBoxText(cboInstrument, QString::fromStdString(instrument));
+        SetBoxText(cboMonth, QString::fromStdString(month));
+    } else {
+        PutStoreSeries(instrument, month);
     }
-    SelectSeries(instrument, p->ExpiryMonth);
-    if (webMode_)
-        OnAccountLoaded(0);
+    ShowBoxSeries();
+    OnAccountLoaded(0);
 }
 
 void TfrmOptPrice::SetColumnMode(int mode)
@@ -587,6 +632,12 @@ void TfrmOptPrice::SetColumnMode(int mode)
         button->setStyleSheet(itsMode == mode ? QStringLiteral("color: rgb(0,153,227); font-weight: bold;")
                                               : QString());
     }
+    const std::pair<QAction*, int> items[] = {{mnu1Button, kOptModePrice},
+                                              {mnu2Button, kOptModeOptParm},
+                                              {mnu3Button, kOptModePosParm},
+                                              {mnu0Button, kOptModeSimple}};
+    for (const auto& [item, itsMode] : items)
+        item->setChecked(itsMode == mode);
     cells_->strikeColumn = table_->ColumnOf(ocStrike);
     AutoSize();
 }
@@ -644,12 +695,16 @@ void TfrmOptPrice::AutoSize()
 
 void TfrmOptPrice::PriceReadyUpdate()
 {
-    if (webMode_) {
-        table_->Reload();
-        DebugPrint("Opt PriceReadyUpdate, Reload");
-    } else {
-        FillInstruments();
-    }
+    MonthStep(table_->Instrument());
+    table_->Reload();
+    DebugPrint("Opt PriceReadyUpdate, Reload");
+}
+
+void TfrmOptPrice::TradeClassLoaded(const std::string& tradeClass)
+{
+    const std::string instrument = cboInstrument->currentText().toStdString().substr(0, kCodeSize);
+    if (!webMode_ && !tradeClass.empty() && instrument == tradeClass)
+        MonthStep(instrument);
 }
 
 void TfrmOptPrice::PollDataChg()
@@ -716,6 +771,15 @@ void TfrmOptPrice::UpdateLanguage()
     mnuInsertPrice->setText(QString::fromStdString(GetLangText(txt::AddToMarketPrice)));
     mnuUpdateOptParam->setText(QString::fromStdString(GetLangText(txt::UpdateOptionParameters)));
     mnuProductDesc->setText(QString::fromStdString(GetLangText(txt::ProductInformation)));
+    const std::pair<QAction*, TextId> items[] = {
+        {mnuPriceDepth, txt::OptPriceDepth},   {mnuPriceChart, txt::OptIntradayChart},
+        {mnuTickerChart, txt::OptTickerChart}, {mnuPriceChartPro, txt::OptChartAnalysisPro},
+        {mnuWebChart, txt::OptWebChart},       {mnuWindowMode->menuAction(), txt::WindowMode},
+        {mnuEButton, txt::OptOrderMode},       {mnu0Button, txt::SimpleMode},
+        {mnu1Button, txt::OptBasicMode},       {mnu2Button, txt::AdvanceMode},
+        {mnu3Button, txt::MasterMode}};
+    for (const auto& [item, id] : items)
+        item->setText(QString::fromStdString(GetLangText(id)));
     table_->BuildColumns();
     table_->RefreshAll(false);
     AutoSize();
@@ -864,18 +928,23 @@ void TfrmOptPrice::FillWebMarkets()
     filling_ = false;
     DebugPrint("OPT: Load Market: %d", cboMarketCode->count());
     SetBoxText(cboMarketCode, cboMarketCode->findText(kept) >= 0 ? kept : QString());
-    if (cboMarketCode->currentIndex() < 0 && cboMarketCode->count() > 0) {
-        for (int i = 0; i < cboMarketCode->count(); ++i) {
-            const QString item = cboMarketCode->itemText(i);
-            if (item.contains(QLatin1String("HKIF")) || item.contains(QLatin1String("HKSF")) ||
-                item.contains(QLatin1String("HKSO"))) {
-                SetBoxText(cboMarketCode, item);
-                break;
-            }
+    PreselectMarket();
+}
+
+void TfrmOptPrice::PreselectMarket()
+{
+    if (cboMarketCode->currentIndex() >= 0 || cboMarketCode->count() == 0)
+        return;
+    for (int i = 0; i < cboMarketCode->count(); ++i) {
+        const QString item = cboMarketCode->itemText(i);
+        if (item.contains(QLatin1String("HKIF")) || item.contains(QLatin1String("HKSF")) ||
+            item.contains(QLatin1String("HKSO"))) {
+            SetBoxText(cboMarketCode, item);
+            break;
         }
-        if (cboMarketCode->currentIndex() >= 0)
-            MarketChanged(false);
     }
+    if (cboMarketCode->currentIndex() >= 0)
+        MarketChanged(false);
 }
 
 void TfrmOptPrice::FillWebInstruments()
@@ -911,8 +980,13 @@ void TfrmOptPrice::FillWebMonths()
 
 void TfrmOptPrice::MarketChanged(bool user)
 {
-    if (!webMode_)
+    if (!webMode_) {
+        SetBoxText(cboInstrument, {});
+        FillStoreInstruments();
+        ClearSeries();
+        DebugPrint("Opt :NonWebOpt");
         return;
+    }
     if (user) {
         SetBoxText(cboInstrument, {});
         confirmEnabled_ = false;
@@ -926,6 +1000,14 @@ void TfrmOptPrice::MarketChanged(bool user)
 
 void TfrmOptPrice::InstrumentChanged(bool user)
 {
+    if (!webMode_) {
+        const std::string code = cboInstrument->currentText().toStdString().substr(0, kCodeSize);
+        SetBoxText(cboMonth, {});
+        ClearTradeClassLoaded(code.c_str());
+        MonthStep(code);
+        ClearSeries();
+        return;
+    }
     if (user) {
         confirmEnabled_ = false;
         SetBoxText(cboMonth, {});
@@ -933,8 +1015,7 @@ void TfrmOptPrice::InstrumentChanged(bool user)
     const std::string code = TOptMenu::CodeOfItem(cboInstrument->currentText().toStdString());
     ClearTradeClassLoaded(code.c_str());
     menu_.LoadProductDates(code, BusinessDateInt());
-    if (MachineOptions.NewPriceTree && !code.empty())
-        (void)RequestTradeClassProducts(code.c_str());
+    MonthStep(code);
     FillWebMonths();
     if (user)
         ClearSeries();
@@ -942,6 +1023,10 @@ void TfrmOptPrice::InstrumentChanged(bool user)
 
 void TfrmOptPrice::MonthChanged(bool user)
 {
+    if (!webMode_) {
+        ClearSeries();
+        return;
+    }
     confirmEnabled_ = false;
     RequestOptionsProduct(cboInstrument->currentText().toStdString(), cboMonth->currentText().toStdString());
     if (user)
@@ -951,7 +1036,8 @@ void TfrmOptPrice::MonthChanged(bool user)
 void TfrmOptPrice::OnAccountLoaded(int level)
 {
     if (!webMode_) {
-        FillInstruments();
+        FillStoreMarkets();
+        FillStoreInstruments();
         return;
     }
     if (level <= 1)
@@ -985,6 +1071,12 @@ void TfrmOptPrice::SaveSettings(TRegIniFile& file, std::string_view section)
     file.WriteInteger(section, "Width", Width());
     file.WriteInteger(section, "Height", Height());
     file.WriteInteger(section, "OptBackColor", blackStyle_ ? 1 : 0);
+    if (!webMode_) {
+        // The boxes name the series' market, so that a restore finds it.
+        const std::string market = OptStoreMarketOf(table_->Instrument());
+        if (!market.empty())
+            SetBoxText(cboMarketCode, QString::fromStdString(market));
+    }
     file.WriteString(section, "OptULCode", table_->WebUnderlying());
     file.WriteString(section, "MarketCode", cboMarketCode->currentText().toStdString());
     file.WriteString(section, "InstCode", cboInstrument->currentText().toStdString());
@@ -1026,8 +1118,10 @@ void TfrmOptPrice::LoadSettings(TRegIniFile& file, std::string_view section)
         seriesPending_ = !instrument.empty() && !pendingMonth_.empty();
         autoAdvance_ = true;
         ShowBoxSeries();
-    } else if (!instrument.empty() && year != 0) {
-        SelectSeries(instrument.substr(0, 16), monthValue);
+    } else {
+        SetBoxText(cboMarketCode, QString::fromStdString(market));
+        PutStoreSeries(instrument.substr(0, kCodeSize), year != 0 ? OptMonthText(monthValue) : std::string());
+        ShowBoxSeries();
     }
     SetColumnMode(HasRight(Right::OptionTrading) ? file.ReadInteger(section, "ColumnMode", kOptModePrice)
                                                  : kOptModePrice);

@@ -43,6 +43,8 @@ class TfrmOptPrice : public qm::gui::Form {
 
     // --- Entry points ---------------------------------------------------------
     void PriceReadyUpdate();
+    // The products of a trade class arrived: its months when it is chosen.
+    void TradeClassLoaded(const std::string& tradeClass);
     void PollDataChg();
     void UpdateLanguage();
     // Selects the series of an option product, even when locked.
@@ -56,9 +58,6 @@ class TfrmOptPrice : public qm::gui::Form {
     // The lists again (level 0 or 1: from the markets, 2 the instruments and
     // months, 3 the months); in web mode then one cascade step.
     void OnAccountLoaded(int level);
-    // Non-web mode: the instruments of the store with their months.
-    void FillInstruments();
-    void SelectSeries(const std::string& instrument, int32_t month);
     void SetColumnMode(int mode);
     // Stores the typed underlying price as the manual one (empty clears it).
     void InputUnderlying();
@@ -76,6 +75,11 @@ class TfrmOptPrice : public qm::gui::Form {
     // The selected cell's product, with the series' underlying, into the
     // price lists.
     void AddProductToPriceLists();
+    // The table menu for the cell (col, row) (-1: none): its product items
+    // act on the cell's product and are enabled only with one.
+    void PrepareTableMenu(int col, int row);
+    // The items and buttons the user's rights and the window mode allow.
+    void ApplyRights();
 
     bool WebMode() const { return webMode_; }
     TOptMenu& Menu() { return menu_; }
@@ -106,19 +110,36 @@ class TfrmOptPrice : public qm::gui::Form {
     QAction* mnuLock;
     QAction* mnuSetBackColor;
     QAction* mnuAutoSizeCol;
+    QAction* mnuPriceDepth;
+    QAction* mnuPriceChart;
+    QAction* mnuTickerChart;
+    QAction* mnuPriceChartPro;
+    QAction* mnuWebChart;
     QAction* mnuInsertPrice;
     QAction* mnuUpdateOptParam;
     QAction* mnuProductDesc;
+    QMenu* mnuWindowMode;
+    QAction* mnuEButton;
+    QAction* mnu0Button;
+    QAction* mnu1Button;
+    QAction* mnu2Button;
+    QAction* mnu3Button;
     QPushButton* btnAddProdCode;
     QTimer* Timer1;
 
   private:
     class GridCells;
-    void FillMonths();
-    void UserChangedSeries();
+    // Lists of the market-data store (the month step also serves web mode,
+    // where it only asks for the trade class's products).
+    void FillStoreMarkets();
+    void FillStoreInstruments();
+    void MonthStep(const std::string& instrument);
+    // Puts a series into the boxes, with its market and the lists it needs.
+    void PutStoreSeries(const std::string& instrument, const std::string& month);
+    // An empty market box with items takes the first exchange market's.
+    void PreselectMarket();
     void ClearSeries();
     void SetCaptionText();
-    void ApplyRights();
     // The header blocks and the summary cell span their columns.
     void MergeHeaders();
     void AutoSize();

@@ -249,6 +249,9 @@ void TfrmPriceDepth::Register()
     RegisterWindowClass<TfrmPriceDepth>();
     Answer<ShowProductEvent, TfrmPriceDepth>(
         [](TfrmPriceDepth& w, ShowProductEvent& e) { w.FollowProduct(e.product.Text()); });
+    // Windows of other folders open the depth on a product by class id.
+    Answer<OpenForProductEvent, TfrmPriceDepth>(
+        [](TfrmPriceDepth& w, OpenForProductEvent& e) { w.OpenOnProduct(e.product.Text()); });
     Answer<PollDataChgEvent, TfrmPriceDepth>([](TfrmPriceDepth& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<PriceReadyEvent, TfrmPriceDepth>(
         [](TfrmPriceDepth& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });

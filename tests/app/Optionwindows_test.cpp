@@ -24,6 +24,7 @@
 
 #include "accounts/ui/Accbox.h"
 #include "base/registry/Regtestdir.h"
+#include "charts/ui/Dailychartform.h"
 #include "core/Acmapping.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -38,12 +39,14 @@
 #include "options/ui/Rtbox.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "prices/ui/Pricedepth.h"
 #include "services/Profile.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
@@ -84,7 +87,18 @@ bool HoldsProduct(const char* code)
     return PriceList != nullptr && PriceList->FindRecord(code) != nullptr;
 }
 
-// Non-web mode (right 123.0 or no option menu link): the lists of the store.
+// A user's choice in a combo box of the window.
+void ChooseItem(QComboBox* box, const char* text)
+{
+    const int index = box->findText(QString::fromUtf8(text));
+    ASSERT_GE(index, 0) << text;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Non-web mode (right 123.0 or no option menu link): the boxes list the
+// store's markets, the market's trade classes and the months of the
+// instrument's options; Reload shows the series.
 TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheClickedBid)
 {
     ASSERT_TRUE(OptionWindowsPoll([] { return HoldsProduct("HSI21000X7") && HoldsProduct("HSIZ6"); }));
@@ -99,9 +113,17 @@ TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheCl
     item->trigger();
     auto* window = qm::wm::LatestWindow<TfrmOptPrice>();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->cboInstrument->currentText(), QStringLiteral("HSI"));
-    EXPECT_EQ(window->cboMonth->currentText(), QStringLiteral("2026/12"));
+    ASSERT_FALSE(window->WebMode());
+    EXPECT_EQ(window->cboMarketCode->findText(QStringLiteral("SEHK")) >= 0, true);
+    ChooseItem(window->cboMarketCode, "FUTX");
+    EXPECT_EQ(window->cboInstrument->findText(QStringLiteral("SEHK")), -1) << "another market's class";
+    ChooseItem(window->cboInstrument, "HSI");
+    ASSERT_TRUE(OptionWindowsPoll([&] { return window->cboMonth->findText(QStringLiteral("2026/12")) >= 0; }))
+        << "the months follow the trade class's products";
+    ChooseItem(window->cboMonth, "2026/12");
     TOptPriceTbl& table = window->Table();
+    EXPECT_TRUE(table.Shown().empty()) << "a new month waits for Reload";
+    window->btnConfirm->click();
     EXPECT_EQ(table.Underlying(), "HSIZ6");
     ASSERT_EQ(table.Shown().size(), 11u);
     EXPECT_EQ(table.Shown().front().strike, 19000);
@@ -131,15 +153,32 @@ TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheCl
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].substr(0, 15), "1 HSI20000L7 S ");
-}
 
-// A user's choice in a combo box of the window.
-void ChooseItem(QComboBox* box, const char* text)
-{
-    const int index = box->findText(QString::fromUtf8(text));
-    ASSERT_GE(index, 0) << text;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
+    // The table menu opens the price and chart windows on the cell's product.
+    window->PrepareTableMenu(bidCol, row20000);
+    window->mnuPriceDepth->trigger();
+    auto* depth = qm::wm::LatestWindow<TfrmPriceDepth>();
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->Product(), "HSI20000L7");
+    EXPECT_TRUE(depth->Locked());
+    window->mnuTickerChart->trigger();
+    auto* chart = qm::wm::LatestWindow<TfrmDailyChart>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Chart().Product(), "HSI20000L7");
+    EXPECT_EQ(chart->Chart().DataSet(), 2);
+    window->PrepareTableMenu(bidCol, kOptFixedRows + static_cast<int>(table.Shown().size()));
+    EXPECT_FALSE(window->mnuPriceDepth->isEnabled()) << "a row past the strikes names no product";
+
+    // A window opened on a product shows its series, the boxes naming it.
+    qm::gui::Form* opened = qm::wm::OpenWindow("TfrmOptPrice");
+    ASSERT_NE(opened, nullptr);
+    qm::wm::OpenForProductEvent open{qm::wm::ProductCode("HSI20000L7")};
+    qm::wm::Deliver(*opened, open);
+    auto* second = static_cast<TfrmOptPrice*>(opened);
+    EXPECT_EQ(second->cboMarketCode->currentText(), QStringLiteral("FUTX"));
+    EXPECT_EQ(second->cboInstrument->currentText(), QStringLiteral("HSI"));
+    EXPECT_EQ(second->cboMonth->currentText(), QStringLiteral("2026/12"));
+    EXPECT_EQ(second->Table().Shown().size(), 11u);
 }
 
 // Web mode: the sim's enciphered option menu fills the market, instrument
