@@ -21,6 +21,7 @@
 #include "accounts/ui/Poschangebox.h"
 #include "accounts/ui/Preferpages.h"
 #include "accounts/ui/Quickorder.h"
+#include "accounts/ui/Quickorderentry1.h"
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
 #include "accounts/ui/Tradelogtbl.h"
@@ -154,6 +155,7 @@ void InstallAccountsUi(qm::Installation& program)
         TfrmMouseTrade::Register();
         TfrmNewSingleWin::Register();
         TfrmQuickOrderEntry::Register();
+        TfrmQuickOrderEntry1::Register();
         TfrmPosBookBox::Register();
         TfrmAccBox::Register();
     }

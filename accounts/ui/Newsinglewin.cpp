@@ -115,16 +115,12 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     // The ticket's own layout moves into the left of the desk.
     auto* ticketArea = new QWidget(this);
     ticketArea->setObjectName(QStringLiteral("pnlTicket"));
+    // The ticket's logo panel spans the whole desk above it.
+    layout()->removeWidget(pnlLogo);
     ticketArea->setLayout(layout());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    pnlLogo = new QWidget(this);
-    pnlLogo->setObjectName(QStringLiteral("pnlLogo"));
-    pnlLogo->setFixedHeight(60);
-    new QHBoxLayout(pnlLogo);
-    pnlLogo->layout()->setContentsMargins(0, 0, 0, 0);
-    pnlLogo->hide();
     root->addWidget(pnlLogo);
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* top = new QSplitter(Qt::Horizontal, vertical);
@@ -176,6 +172,7 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     tmrClock->OnTimer = [this] { clockDue_ = true; };
     tmrClock->SetEnabled(true);
     ConnectToolbar();
+    ShowLogoPanel(true);
     LoadSettings();
     // The ticket and the toolbar show whole; the desk is never smaller.
     setMinimumSize(minimumSizeHint());

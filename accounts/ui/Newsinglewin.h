@@ -109,7 +109,7 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     qm::gui::Grid* tblOrderQ;
     qm::gui::Grid* tblRelatedLink;
     QListWidget* lbNewsMsg;
-    QWidget* pnlLogo;
+    // The broker's logo page, in the ticket's logo panel.
     qm::web::TCppWebBrowser* webLogo = nullptr;
     qm::gui::Grid* tblMkt;
     QTabWidget* pgcAccInfo;

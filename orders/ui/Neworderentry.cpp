@@ -20,10 +20,13 @@
 #include "orders/Orderfields.h"
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Formlayout.h"
+#include "orders/ui/Neworderentryforhotkey.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 #include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Multiswitch.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -54,6 +57,7 @@ namespace {
 // Room kept for an account or product name, so that the ticket does not
 // change its width with every name; a longer name widens it.
 constexpr int kNameWidth = 160;
+constexpr int kTicketLogoHeight = 84;
 // The least widths of price and quantity edits, and of tick edits.
 constexpr int kEditWidth = 90;
 constexpr int kTicksWidth = 50;
@@ -244,6 +248,11 @@ void TfrmNewOrderEntry::BuildLayout()
     // The window is as large as its texts need, and follows them when the
     // language or the hot-key captions change.
     root->setSizeConstraint(QLayout::SetFixedSize);
+    pnlLogo = Make<QWidget>("pnlLogo", this);
+    pnlLogo->setFixedHeight(kTicketLogoHeight);
+    (new QHBoxLayout(pnlLogo))->setContentsMargins(0, 0, 0, 0);
+    pnlLogo->hide();
+    root->addWidget(pnlLogo);
     BuildHeader(root);
     pages_ = new QGridLayout;
     pages_->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +288,7 @@ void TfrmNewOrderEntry::BuildHeader(QVBoxLayout* root)
     lblAccName = Make<QLabel>("lblAccName", this);
     lblAccName->setMinimumWidth(kNameWidth);
     account->addWidget(lblAccName, 1);
+    BuildCaptionButtons(account);
     root->addLayout(account);
 
     auto* product = new QHBoxLayout;
@@ -322,6 +332,38 @@ void TfrmNewOrderEntry::BuildHeader(QVBoxLayout* root)
         tabs->addWidget(button);
     }
     root->addLayout(tabs);
+}
+
+void TfrmNewOrderEntry::BuildCaptionButtons(QHBoxLayout* row)
+{
+    captionButtons = new CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->Add(QStringLiteral("Q"), QString());
+    captionButtons->SetVisible(kQuickModeButton, false);
+    captionButtons->OnClick = [this](int index, bool) {
+        RunGuarded([&] {
+            if (index == kEntryHelpButton)
+                OpenWebHelp("help=0009105");
+            else
+                ShowQuickModeBox(*this);
+        });
+    };
+    row->addWidget(captionButtons, 0, Qt::AlignTop);
+}
+
+void TfrmNewOrderEntry::ShowLogoPanel(bool shown)
+{
+    layoutMode_ = shown ? 1 : 0;
+    ApplyLayout();
+}
+
+void TfrmNewOrderEntry::ApplyLayout()
+{
+    logoShown_ = layoutMode_ == 1;
+    pnlLogo->setVisible(logoShown_);
+    captionButtons->SetVisible(kEntryHelpButton, !logoShown_);
+    captionButtons->SetVisible(kQuickModeButton, false);
+    captionButtons->setVisible(!logoShown_);
 }
 
 void TfrmNewOrderEntry::BuildFooter(QVBoxLayout* root)
@@ -1317,6 +1359,7 @@ void TfrmNewOrderEntry::FormResize()
 
 void TfrmNewOrderEntry::FormShow()
 {
+    ApplyLayout();
     Control("lblEscBuy")->setVisible(false);
     Control("lblEscSell")->setVisible(false);
     FillClientAccounts();

@@ -44,6 +44,9 @@ class QTabBar;
 class QTimeEdit;
 class QToolButton;
 class QVBoxLayout;
+namespace qm::gui {
+class CaptionButtons;
+}
 class TTicketControlState;
 
 // The order hot keys changed: every open ticket takes them as its keys.
@@ -206,10 +209,23 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void SaveSettingsKey(int32_t key);
     void ShowFuncKeyPanel(bool visible);
 
+    // --- Layout ------------------------------------------------------------------
+    // Layout 1 (the single window's) shows the logo panel and hides the help
+    // and quick-mode caption buttons; layout 0 hides the logo panel and shows
+    // the help button. Applied now and on every show.
+    void ShowLogoPanel(bool shown);
+    bool LogoShown() const { return logoShown_; }
+
     // A named control of the ticket; null for an unknown name.
     QWidget* Control(const std::string& name) const;
     template <class W> W* Named(const std::string& name) const { return qobject_cast<W*>(Control(name)); }
 
+    // The caption buttons "?" (help) and "Q" (the quick-mode ticket, kept
+    // hidden), and the logo panel above the ticket.
+    qm::gui::CaptionButtons* captionButtons;
+    static constexpr int kEntryHelpButton = 0;
+    static constexpr int kQuickModeButton = 1;
+    QWidget* pnlLogo;
     // Header.
     QComboBox* cboAccNo;
     QCheckBox* chkLockAccNo;
@@ -259,6 +275,8 @@ class TfrmNewOrderEntry : public qm::gui::Form {
 
   private:
     void BuildLayout();
+    void BuildCaptionButtons(QHBoxLayout* row);
+    void ApplyLayout();
     void BuildHeader(QVBoxLayout* root);
     void BuildFooter(QVBoxLayout* root);
     void BuildNormalPage();
@@ -352,6 +370,8 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     // The key whose menu was opened last.
     int32_t popupKeyNo_ = 0;
     QGridLayout* pages_ = nullptr;
+    int32_t layoutMode_ = 0;
+    bool logoShown_ = false;
     QSize pageRoom_;
     std::unique_ptr<TNewOrderEntryList> items_;
     THotKeyCtrl hotKeys_{1};

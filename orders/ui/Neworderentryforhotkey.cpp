@@ -1,5 +1,6 @@
 #include "orders/ui/Neworderentryforhotkey.h"
 
+#include "platform/gui/Captionbtns.h"
 #include "shell/ui/Sharedwindows.h"
 
 using namespace qm::gui;
@@ -20,6 +21,11 @@ TfrmNewOrderEntry1::TfrmNewOrderEntry1(QWidget* owner) : TfrmNewOrderEntry(owner
 void TfrmNewOrderEntry1::Register()
 {
     AnswerAsAdvanceOrderTicket<TfrmNewOrderEntry1>();
+}
+
+void TfrmNewOrderEntry1::FormShow()
+{
+    captionButtons->SetVisible(kQuickModeButton, false);
 }
 
 void TfrmNewOrderEntry1::FormClose(CloseAction& action)

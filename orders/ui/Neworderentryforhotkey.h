@@ -18,8 +18,9 @@ class TfrmNewOrderEntry1 : public TfrmNewOrderEntry {
     static void Register();
 
   protected:
-    // Neither the ticket's layout step nor its account list runs here.
-    void FormShow() override {}
+    // Neither the ticket's layout step nor its account list runs here; the
+    // quick-mode button stays hidden.
+    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 };
 

@@ -9,8 +9,10 @@
 #include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
+#include "links/Pricedata.h"
 #include "links/Tccdata.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
@@ -31,10 +33,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 using namespace qm::gui;
 
@@ -45,6 +50,9 @@ constexpr int kToolbarLightPanelWidth = 153;
 constexpr int kToolbarClockWidth = 121;
 constexpr int kToolbarLightSize = 24;
 constexpr int kToolbarPollMs = 100;
+constexpr int kToolbarTextButtonWidth = 80;
+constexpr int kToolbarTextButtonHeight = 66;
+constexpr int32_t kToolbarTradeLogCategory = 9;
 constexpr int kLinksOfTheLight = 6;
 constexpr const char* kLightStyle = "border: 1px solid purple; border-radius: 12px; background: %1;";
 
@@ -141,37 +149,9 @@ TfrmSingleWinToolbarBox::TfrmSingleWinToolbarBox(QWidget* owner)
     statusRow->addWidget(pnlClock);
     row->addWidget(status);
 
-    const std::pair<QToolButton*, std::function<void()>> actions[] = {
-        {sbtnChart, [this] { ShowChartPage(0); }},
-        {sbtnCatagroy, [this] { ShowChartPage(1); }},
-        {sbtnCustom, [this] { ShowChartPage(2); }},
-        {sbtnOptMaster, [this] { ShowView(kSingleViewOptPrice); }},
-        {sbtnQuote, [this] { ShowView(kSingleViewPriceDetail); }},
-        {sbtnProdInfo, [this] { OpenProductInfo(); }},
-        {sbtnTrade,
-         [] {
-             if (TSingleModeState* state = SingleModeState()) {
-                 state->tradingPanels = !state->tradingPanels;
-                 ApplySingleModePanels();
-             }
-         }},
-        {sbtnChgPsw, [] { ChangePasswordUnlessDemo(); }},
-        {sbtnDevice, [] { (void)qm::wm::OpenWindow("TfrmDeviceList"); }},
-        {sbtnSettings, [] { qm::wm::ShowPreferences(); }},
-        {sbtnSwitchSys, [this] { SwitchSystem(); }},
-        {sbtnCustomer, [this] { OpenCustomerService(); }},
-        {sbtnTeaching, [] { OpenOnlineTeaching(LoginSession.userId, 1); }},
-        {sbtnLogout,
-         [] {
-             if (QWidget* main = MainForm())
-                 main->close();
-         }},
-        {sbtnHelp, [] { OpenWebHelp("help=00000000"); }},
-        {sbtnConn, [] { (void)qm::wm::OpenWindow("TfrmConStatus"); }},
-        {sbtTest, [] { qm::wm::ShowDebugWindow(); }},
-    };
-    for (const auto& [button, action] : actions)
-        connect(button, &QToolButton::clicked, this, [action] { RunGuarded(action); });
+    BuildTextButtons();
+    row->addWidget(pnlTextButtons);
+    ConnectButtons();
 
     tmrPoll = new Timer(this, kToolbarPollMs);
     tmrPoll->OnTimer = [this] {
@@ -204,19 +184,114 @@ QToolButton* TfrmSingleWinToolbarBox::AddButton(QWidget* bar, const char* name, 
     return button;
 }
 
+void TfrmSingleWinToolbarBox::BuildTextButtons()
+{
+    pnlTextButtons = new QWidget(this);
+    pnlTextButtons->setObjectName(QStringLiteral("pnlTextButtons"));
+    auto* texts = new QHBoxLayout(pnlTextButtons);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    const std::pair<QPushButton**, const char*> buttons[] = {
+        {&btnChartAnalysis, "btnChartAnalysis"},
+        {&btnDezivaDevevo, "btnDezivaDevevo"},
+        {&btnQuote, "btnQuote"},
+        {&btnSettings, "btnSettings"},
+        {&btnOrderLog, "btnOrderLog"},
+        {&btnTradeLog, "btnTradeLog"},
+        {&btnHelp, "btnHelp"},
+        {&btnLogOut, "btnLogOut"},
+        {&btnDevice, "btnDevice"},
+        {&btnWebPrice, "btnWebPrice"},
+        {&btnAAStock, "btnAAStock"},
+        {&btnChgPsw, "btnChgPsw"},
+    };
+    for (const auto& [button, name] : buttons) {
+        *button = new QPushButton(pnlTextButtons);
+        (*button)->setObjectName(QString::fromLatin1(name));
+        (*button)->setFixedSize(kToolbarTextButtonWidth, kToolbarTextButtonHeight);
+        texts->addWidget(*button);
+    }
+    pnlTextButtons->hide();
+}
+
+void TfrmSingleWinToolbarBox::ConnectButtons()
+{
+    // A speed button and its hidden text twin run one handler.
+    const std::pair<std::vector<QAbstractButton*>, std::function<void()>> actions[] = {
+        {{sbtnChart, btnChartAnalysis}, [this] { ShowChartPage(0); }},
+        {{sbtnCatagroy}, [this] { ShowChartPage(1); }},
+        {{sbtnCustom}, [this] { ShowChartPage(2); }},
+        {{sbtnOptMaster, btnDezivaDevevo}, [this] { ShowView(kSingleViewOptPrice); }},
+        {{sbtnQuote, btnQuote}, [this] { ShowView(kSingleViewPriceDetail); }},
+        {{btnWebPrice}, [this] { ShowView(kSingleViewWebPrice); }},
+        {{btnAAStock}, [this] { ShowView(kSingleViewQuoteSite); }},
+        {{sbtnProdInfo}, [this] { OpenProductInfo(); }},
+        {{sbtnTrade},
+         [] {
+             if (TSingleModeState* state = SingleModeState()) {
+                 state->tradingPanels = !state->tradingPanels;
+                 ApplySingleModePanels();
+             }
+         }},
+        {{sbtnChgPsw, btnChgPsw}, [] { ChangePasswordUnlessDemo(); }},
+        {{sbtnDevice, btnDevice}, [] { (void)qm::wm::OpenWindow("TfrmDeviceList"); }},
+        {{sbtnSettings, btnSettings}, [] { qm::wm::ShowPreferences(); }},
+        {{sbtnSwitchSys}, [this] { SwitchSystem(); }},
+        {{sbtnCustomer}, [this] { OpenCustomerService(); }},
+        {{sbtnTeaching}, [] { OpenOnlineTeaching(LoginSession.userId, 1); }},
+        {{sbtnLogout, btnLogOut},
+         [] {
+             if (QWidget* main = MainForm())
+                 main->close();
+         }},
+        {{sbtnHelp, btnHelp}, [] { OpenWebHelp("help=00000000"); }},
+        {{btnOrderLog}, [this] { OpenOrderLog(); }},
+        {{btnTradeLog}, [this] { OpenTradeLog(); }},
+        {{sbtnConn}, [] { (void)qm::wm::OpenWindow("TfrmConStatus"); }},
+        {{sbtTest}, [] { qm::wm::ShowDebugWindow(); }},
+    };
+    for (const auto& [buttons, action] : actions)
+        for (QAbstractButton* button : buttons)
+            connect(button, &QAbstractButton::clicked, this, [action] { RunGuarded(action); });
+}
+
+void TfrmSingleWinToolbarBox::OpenOrderLog()
+{
+    if (ClientAcc.AccNo[0] == '\0') {
+        MessageBox(LangText(txt::AccountNotLoggedIn), Caption());
+        return;
+    }
+    OpenAllOrderLog(LoginSession.userId, qm::CodeText(ClientAcc.AccNo).c_str());
+}
+
+void TfrmSingleWinToolbarBox::OpenTradeLog()
+{
+    if (WebLink(kToolbarTradeLogCategory).empty()) {
+        MessageBox(LangText(txt::CurrentUserNotAllowed), Caption());
+        return;
+    }
+    OpenTradeReportPage(LoginSession.userId);
+}
+
 void TfrmSingleWinToolbarBox::ApplyRights()
 {
     sbtnChart->setVisible(HasRight(Right::ProChart));
     sbtnOptMaster->setVisible(HasRight(Right::OptionTrading));
     sbtnQuote->setVisible(false);
     sbtnHelp->setVisible(false);
-    sbtnDevice->setVisible(HasRight(Right::BusinessDate) || HasRight(Right::DeviceSecurity));
+    const bool device = HasRight(Right::BusinessDate) || HasRight(Right::DeviceSecurity);
+    sbtnDevice->setVisible(device);
     sbtnSwitchSys->setVisible(HasRight(Right::SwitchSystem));
     // Without a customer-service page the button stays, one pixel wide.
     sbtnCustomer->setFixedWidth(CloudState.brokerPortalLink.empty() ? 1 : 70);
     sbtnCustomer->setEnabled(!CloudState.brokerPortalLink.empty());
     sbtnTeaching->setVisible(!ProfileLinks.eLearningPage.empty());
     pnlTest->setVisible(MachineOptions.EnableTestMenu);
+    btnDezivaDevevo->setVisible(HasRight(Right::OptionTrading));
+    btnDevice->setVisible(device);
+    btnQuote->setVisible(HasRight(Right::PriceDetail));
+    btnWebPrice->setVisible(HasRight(Right::Securities));
+    btnAAStock->setVisible(HasRight(Right::Securities));
 }
 
 void TfrmSingleWinToolbarBox::SetCaptions()
@@ -239,6 +314,22 @@ void TfrmSingleWinToolbarBox::SetCaptions()
         {sbtnTeaching, txt::ELearning},
         {sbtnProdInfo, txt::Information},
     };
+    const std::pair<QPushButton*, TextId> texts[] = {
+        {btnChartAnalysis, txt::ChartAnalysis},
+        {btnDezivaDevevo, txt::DetailDezivaDevevo},
+        {btnQuote, txt::Quote},
+        {btnSettings, txt::Settings},
+        {btnOrderLog, txt::OrderLogButton},
+        {btnTradeLog, txt::TradeLog},
+        {btnHelp, txt::HelpButton},
+        {btnLogOut, txt::LogoutButton},
+        {btnDevice, txt::Device},
+        {btnWebPrice, txt::WebPriceButton},
+        {btnAAStock, txt::Streaming},
+        {btnChgPsw, txt::ChangePasswordTitle},
+    };
+    for (const auto& [button, id] : texts)
+        button->setText(LangText(id));
     for (const auto& [button, id] : captions)
         button->setText(LangText(id));
     shpConnect->setToolTip(LangText(txt::ConnectionStatusTitle));

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+class QAbstractButton;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class TRegIniFile;
 
@@ -56,6 +58,21 @@ class TfrmSingleWinToolbarBox : public qm::gui::Form {
     QToolButton* sbtTest;
     QToolButton* sbtnQuote;
     QToolButton* sbtnHelp;
+    // The older row of text buttons, kept hidden: each shares its handler
+    // with its speed button, and the rights and captions still reach it.
+    QWidget* pnlTextButtons;
+    QPushButton* btnChartAnalysis;
+    QPushButton* btnDezivaDevevo;
+    QPushButton* btnQuote;
+    QPushButton* btnSettings;
+    QPushButton* btnOrderLog;
+    QPushButton* btnTradeLog;
+    QPushButton* btnHelp;
+    QPushButton* btnLogOut;
+    QPushButton* btnDevice;
+    QPushButton* btnWebPrice;
+    QPushButton* btnAAStock;
+    QPushButton* btnChgPsw;
     QWidget* pnlLogo;
     QWidget* pnlTest;
     QLabel* shpConnect;
@@ -70,6 +87,10 @@ class TfrmSingleWinToolbarBox : public qm::gui::Form {
 
   private:
     QToolButton* AddButton(QWidget* bar, const char* name, int width = 70);
+    void BuildTextButtons();
+    void ConnectButtons();
+    void OpenOrderLog();
+    void OpenTradeLog();
     void ShowView(int32_t kind);
     void ShowChartPage(int32_t page);
     void OpenProductInfo();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "accounts/ui/Newsinglewin.h"
+#include "accounts/ui/Quickorderentry1.h"
 #include "accounts/ui/Tradelogtbl.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
@@ -31,6 +33,7 @@
 #include "links/Clientlog.h"
 #include "links/Updateacc.h"
 #include "orders/ui/Neworderentryforhotkey.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
@@ -40,6 +43,7 @@
 #include "session/Loginsettings.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Desktop.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Sharedwindows.h"
@@ -85,6 +89,8 @@ TEST_F(SingleWindowUser, TheBusinessDateOpensTheDeskMaximisedAndItsOrderFillsInt
     ASSERT_NE(single, nullptr) << "the business date of a right-106 login opens the single window";
     EXPECT_EQ(single->WindowState(), qm::gui::wsMaximized);
     EXPECT_FALSE(frmMain->MainMenu1->isVisible()) << "the main window drops its menu";
+    EXPECT_TRUE(single->LogoShown()) << "the desk's ticket shows the logo layout";
+    EXPECT_FALSE(single->captionButtons->isVisibleTo(single)) << "and neither help nor quick-mode button";
 
     single->txtProdCode->setText(QStringLiteral("00005"));
     emit single->txtProdCode->editingFinished();
@@ -229,6 +235,34 @@ TEST_F(SimpleStyleUser, TheToolbarOpensWithItsClockAndIsRefittedOnResize)
               qm::wm::IsWindowClassBuilt("TfrmOptPrice") && HasRight(Right::OptionTrading));
 }
 
+TEST_F(SimpleStyleUser, TheHiddenTextButtonsShareTheirSpeedButtonsHandlers)
+{
+    ASSERT_TRUE(PollProgram([] { return qm::wm::LatestWindow<TfrmSingleWinToolbarBox>() != nullptr; }));
+    auto* toolbar = qm::wm::LatestWindow<TfrmSingleWinToolbarBox>();
+    EXPECT_FALSE(toolbar->pnlTextButtons->isVisibleTo(toolbar)) << "the older row stays hidden";
+    EXPECT_EQ(toolbar->btnTradeLog->text(), QStringLiteral("Trade Log"));
+    EXPECT_EQ(toolbar->btnAAStock->text(), QStringLiteral("Streaming"));
+    EXPECT_EQ(toolbar->btnQuote->isVisibleTo(toolbar->pnlTextButtons), HasRight(Right::PriceDetail));
+    EXPECT_EQ(toolbar->btnWebPrice->isVisibleTo(toolbar->pnlTextButtons), HasRight(Right::Securities));
+
+    // Each text button switches the desk's view as its speed twin would.
+    TSingleModeState* state = SingleModeState();
+    ASSERT_NE(state, nullptr);
+    const int32_t keptKey = state->singleKey;
+    const struct {
+        QPushButton* button;
+        int32_t key;
+    } switches[] = {{toolbar->btnQuote, kSingleViewPriceDetail},
+                    {toolbar->btnWebPrice, kSingleViewWebPrice},
+                    {toolbar->btnAAStock, kSingleViewQuoteSite},
+                    {toolbar->btnChartAnalysis, kSingleViewChart}};
+    for (const auto& [button, key] : switches) {
+        button->click();
+        EXPECT_EQ(state->singleKey, key) << button->objectName().toStdString();
+    }
+    state->singleKey = keptKey;
+}
+
 } // namespace
 
 namespace {
@@ -254,8 +288,15 @@ TEST_F(QuickModeTicket, ItStaysOnTopFollowsThePollAndHidesWithItsTabsKept)
     frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
     auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
     ASSERT_NE(ticket, nullptr);
-    ShowQuickModeBox(*ticket);
+    // The plain ticket's layout: help shown, no logo, and its "Q" button
+    // hidden; the button's click is the one way to the quick-mode ticket.
+    EXPECT_FALSE(ticket->LogoShown());
+    EXPECT_FALSE(ticket->pnlLogo->isVisibleTo(ticket));
+    EXPECT_TRUE(ticket->captionButtons->IsVisible(TfrmNewOrderEntry::kEntryHelpButton));
+    EXPECT_FALSE(ticket->captionButtons->IsVisible(TfrmNewOrderEntry::kQuickModeButton));
+    ticket->captionButtons->Click(TfrmNewOrderEntry::kQuickModeButton);
     ASSERT_TRUE(quick->Visible());
+    EXPECT_FALSE(quick->captionButtons->IsVisible(TfrmNewOrderEntry::kQuickModeButton));
 
     quick->txtProdCode->setText(QStringLiteral("00005"));
     emit quick->txtProdCode->editingFinished();
@@ -265,8 +306,38 @@ TEST_F(QuickModeTicket, ItStaysOnTopFollowsThePollAndHidesWithItsTabsKept)
     quick->Close();
     EXPECT_FALSE(quick->Visible()) << "closing hides it";
     EXPECT_EQ(qm::wm::SharedWindow(kHotKeyOrderTicket), quick) << "the one instance lives on";
-    ShowQuickModeBox(*ticket);
+    ticket->captionButtons->Click(TfrmNewOrderEntry::kQuickModeButton);
     EXPECT_EQ(quick->tabProduct->tabText(0), QStringLiteral("0005.HK")) << "its tabs survive the close";
+    // Shown again (its first show keeps it on the screen), it opens where the
+    // ticket stands in the main window, 48 pixels down and 1 right.
+    const QPoint mainAt = qm::gui::MainForm()->geometry().topLeft();
+    EXPECT_EQ(quick->Top(), ticket->Top() + mainAt.y() + 48);
+    EXPECT_EQ(quick->Left(), ticket->Left() + mainAt.x() + 1);
+}
+
+TEST_F(QuickModeTicket, TheTestMenuOpensTheQuickOrderEntryTrialOutsideTheFanOuts)
+{
+    frmMain->MenuItem("mnuQuickOrderEntry")->trigger();
+    auto* trial = qm::wm::LatestWindow<TfrmQuickOrderEntry1>();
+    ASSERT_NE(trial, nullptr) << "the test menu's QuickOrderEntry1 opens the trial window";
+    EXPECT_EQ(trial->grpQtyBuySell->title(), QStringLiteral("Customize"));
+    EXPECT_EQ(trial->btnHitSell[5]->text(), QStringLiteral("Hit Sell"));
+    EXPECT_EQ(trial->grpPos->title(), QStringLiteral("Position"));
+
+    // Its own caption button reaches no command of the base window.
+    const bool joinShown = trial->grpJoin->isVisibleTo(trial);
+    trial->captionButtons->Click(trial->btnShowJoin1);
+    EXPECT_EQ(trial->grpJoin->isVisibleTo(trial), joinShown);
+
+    // The fan-outs pick windows by their exact class: a plain Quick Order
+    // Entry takes the product, the trial does not.
+    auto* plain = qm::wm::OpenWindow<TfrmQuickOrderEntry>();
+    ASSERT_NE(plain, nullptr);
+    ShowProductInOrderEntries("0005.HK");
+    EXPECT_EQ(plain->txtProdCode->text(), QStringLiteral("0005.HK"));
+    EXPECT_TRUE(trial->txtProdCode->text().isEmpty());
+    plain->Close();
+    trial->Close();
 }
 
 } // namespace
