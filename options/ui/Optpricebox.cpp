@@ -339,10 +339,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     SetBlackStyle(false);
     ApplyRights();
     UpdateLanguage();
-    // The tool row sets the least width: in web mode it also carries the
-    // market box and its button, and an MDI child gets no minimum from its
-    // layout, so a narrower window would squeeze the row's texts.
-    resize(std::max(900, layout->minimumSize().width()), 480);
+    resize(900, 480);
     if (webMode_) {
         SetBoxText(cboMarketCode, {});
     } else {
@@ -784,6 +781,22 @@ void TfrmOptPrice::UpdateLanguage()
     table_->RefreshAll(false);
     AutoSize();
     SetCaptionText();
+}
+
+// The tool row sets the least width: in web mode it also carries the market
+// box and its button, the loading mark joins it while a list is asked for, and
+// the widgets' sizes are only known once they are styled for the screen. An
+// MDI child gets no minimum from its layout, so the window widens itself
+// whenever its layout is redone rather than squeeze the row's texts.
+bool TfrmOptPrice::event(QEvent* event)
+{
+    const bool handled = Form::event(event);
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const int leastWidth = layout()->minimumSize().width();
+        if (ClientWidth() < leastWidth)
+            SetClientSize(leastWidth, ClientHeight());
+    }
+    return handled;
 }
 
 // --- Web mode ---------------------------------------------------------------------

@@ -204,6 +204,9 @@ TEST_F(OptionWindowsProgram, WebModeWalksTheServiceMenuToTheSeries)
     ASSERT_TRUE(OptionWindowsPoll([&] {
         return window->cboMarketCode->findText(QStringLiteral("FUTX")) >= 0;
     })) << "the deciphered menu lists the market";
+    // The market box and its button join the tool row: the window widens
+    // for them rather than squeezing the row's texts.
+    EXPECT_GE(window->ClientWidth(), window->layout()->minimumSize().width());
     EXPECT_TRUE(std::filesystem::exists(TOptMenu::CacheFileName(settings_.Path(), LoginSystemId)));
     ChooseItem(window->cboMarketCode, "FUTX");
     ASSERT_TRUE(
