@@ -17,8 +17,10 @@
 #include <exception>
 #include <functional>
 
+#include "charts/Chartbrowser.h"
 #include "charts/Chartcategorymenus.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartcataloguebrowser.h"
 #include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartcustomlists.h"
 #include "charts/ui/Chartframe.h"
@@ -94,6 +96,17 @@ TChartCategoryPanel::TChartCategoryPanel(TChartFrame& frame, QWidget* host, TCha
     customLists_ = std::make_unique<TChartCustomLists>(
         *table_, *tbcPrice_, *tblCataPrice_, [this] { return CustomPage(); },
         [this](const std::string& code) { frame_.PasteCataProduct(code, 1); });
+    browser_ = std::make_unique<TChartCatalogueBrowser>(
+        *lbCustom_, catalogue,
+        TChartCatalogueBrowser::Actions{
+            .addProduct = [this](const std::string& code) { (void)table_->AddCustomProduct(code); },
+            .replaceList =
+                [this](const std::string& id, const std::vector<std::string>& lines) {
+                    customLists_->ReplacePriceListFromCatalog(id, lines);
+                }});
+    catalogue.OnCustomNode = [this](const std::string& kind, const std::string& id, const std::string& back) {
+        browser_->ShowCatalogNode(kind, id, back);
+    };
     table_->OnCustomListChanged = [this](const std::vector<std::string>& codes) {
         customLists_->OnCategoryListChanged(codes);
     };
@@ -299,6 +312,7 @@ void TChartCategoryPanel::LoadCataGory()
     Logged("Chart LoadCataGory Exception: ", [this] {
         table_->Catalogue().LoadProductData();
         LoadCataGroup();
+        browser_->ShowCatalogNode("group", "", "");
     });
 }
 
@@ -425,6 +439,11 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
         fillingTabs_ = true;
         customLists_->LoadPriceListTabs([this](const QString& name) { tbcPrice_->addTab(name); });
         fillingTabs_ = false;
+        // A lone group opens by itself.
+        if (CountCatalogGroups() == 1 && lbCustom_->count() == 1) {
+            lbCustom_->setCurrentRow(0);
+            browser_->lbCustomDblClick();
+        }
         btnCata_->setText(QStringLiteral("Custom"));
         UpdateCategoryMenus();
         return;

@@ -19,6 +19,7 @@ class QListWidget;
 class QTabBar;
 class QTabWidget;
 class QToolButton;
+class TChartCatalogueBrowser;
 class TChartCustomLists;
 class TChartFrame;
 class TVQChartCategoryTbl;
@@ -62,6 +63,8 @@ class TChartCategoryPanel : public QWidget {
     QMenu* PriceMenu() const { return popPrice_; }
     bool CustomPage() const;
     TChartCustomLists& CustomLists() { return *customLists_; }
+    TChartCatalogueBrowser& Browser() { return *browser_; }
+    QListWidget* BrowserList() const { return lbCustom_; }
     // The fan-out's products into the current custom list, on the Custom page.
     void InsertProductIntoPriceList(const std::string& code, const std::string& second);
     // Brings page `index` (0 catalogue, 1 custom list) up unless it is.
@@ -96,5 +99,6 @@ class TChartCategoryPanel : public QWidget {
     QMenu* popPrice_ = nullptr;
     std::unique_ptr<TVQChartCategoryTbl> table_;
     std::unique_ptr<TChartCustomLists> customLists_;
+    std::unique_ptr<TChartCatalogueBrowser> browser_;
     bool fillingTabs_ = false;
 };

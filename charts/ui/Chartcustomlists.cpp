@@ -6,14 +6,17 @@
 #include <QTabBar>
 
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "base/registry/Reginifile.h"
+#include "charts/Chartbrowser.h"
 #include "charts/ui/Chartcategorytbl.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Textids.h"
+#include "links/Pricedata.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 
@@ -149,6 +152,25 @@ void TChartCustomLists::mnuRenamePriceListClick()
         return;
     list->Name = ChartPriceListName(name.toStdString());
     tabs_.setTabText(index, QString::fromStdString(list->Name));
+}
+
+void TChartCustomLists::ReplacePriceListFromCatalog(const std::string& id,
+                                                    const std::vector<std::string>& lines)
+{
+    TCatagoryData node{};
+    if (!Current() || !FindCatalogNode(id, node))
+        return;
+    if (!AskYesNoPopup(GetLangText(txt::ReplaceAllProductsContinue), "Quelmont"))
+        return;
+    TChartPriceList* list = Current();
+    if (!list)
+        return;
+    list->Products = CatalogLineCodes(lines);
+    table_.SetProductList(list->Products);
+    if (!list->Products.empty() && firstProduct_)
+        firstProduct_(list->Products.front());
+    list->Name = ChartPriceListName(std::string(node.Title, strnlen(node.Title, sizeof node.Title)));
+    tabs_.setTabText(tabs_.currentIndex(), QString::fromStdString(list->Name));
 }
 
 void TChartCustomLists::TabPressed(int64_t nowMs)

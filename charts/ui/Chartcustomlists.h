@@ -63,6 +63,9 @@ class TChartCustomLists : public QObject {
     void mnuRenamePriceListClick();
     // A left press on the tabs at `nowMs` of a monotonic clock.
     void TabPressed(int64_t nowMs);
+    // The catalogue node's products replace the current list, which takes
+    // the node's title, after the user agrees.
+    void ReplacePriceListFromCatalog(const std::string& id, const std::vector<std::string>& lines);
     // Moves the grid's current product to the drop row (-1: below the last
     // row); false when nothing moved.
     bool DropOnRow(int row);

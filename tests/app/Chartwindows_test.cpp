@@ -60,6 +60,7 @@
 #include "charts/Newvqchart.h"
 #include "charts/Stresschart.h"
 #include "charts/ui/Chartautosave.h"
+#include "charts/ui/Chartcataloguebrowser.h"
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartcnls.h"
@@ -2997,4 +2998,91 @@ TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
     singleMode = keptMode;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qm::gui::MdiChildCount(), 0);
+}
+
+namespace {
+
+// The Yes/No pop-up's answers, noted with the question asked.
+class TPopupAnswers final : public qm::TCommonioHost {
+  public:
+    int answer = kIdNo;
+    std::vector<std::string> asked;
+    int AskYesNoPopup(const std::string& text, const std::string& caption) override
+    {
+        asked.push_back(caption + ": " + text);
+        return answer;
+    }
+};
+
+} // namespace
+
+// The Custom page's browser walks the sim's catalogue from a group to a
+// leaf's products, adds one to the current list, and its replace line puts
+// the leaf's products and title into the list once the user agrees.
+TEST_F(ChartWindows, TheCatalogueBrowserWalksToALeafAndReplacesTheCustomListAfterAsking)
+{
+    ASSERT_TRUE(PollEvents([] { return CataGroupDataList && CataGroupDataList->Count() == 2; }));
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(frame);
+    frame->ShowCategoryPanel(true);
+    TChartCategoryPanel& panel = *frame->Category();
+    // The catalogue page has its leaf's products: no query of its own runs.
+    ASSERT_TRUE(PollEvents([&panel] {
+        return panel.CatalogueList()->count() > 0 && !panel.Table().Codes().empty() &&
+               !panel.Table().Catalogue().QueryRunning();
+    }));
+    panel.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->setCurrentIndex(1);
+    QListWidget& list = *panel.BrowserList();
+    const auto texts = [&list] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown.push_back(list.item(i)->text().toStdString());
+        return shown;
+    };
+    const auto open = [&](const std::string& text) {
+        const std::vector<std::string> shown = texts();
+        const auto found = std::find(shown.begin(), shown.end(), text);
+        if (found == shown.end())
+            return false;
+        list.setCurrentRow(int(found - shown.begin()));
+        panel.Browser().lbCustomDblClick();
+        return true;
+    };
+    // Two groups: nothing opens by itself.
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_EQ(texts()[0], "Index Futures & Options");
+    ASSERT_TRUE(open("Index Futures & Options"));
+    ASSERT_TRUE(PollEvents([&] { return !texts().empty() && texts().front() == "Index Futures"; }))
+        << "the group's catalogues";
+    EXPECT_EQ(texts().back(), "<<<<Back");
+    ASSERT_TRUE(open("Index Futures"));
+    ASSERT_TRUE(PollEvents([&] { return texts().size() == 4; }))
+        << "the leaf's products: " << ::testing::PrintToString(texts());
+    EXPECT_EQ(texts().front(), "Replace to market price>>>>");
+    EXPECT_EQ(texts()[1].substr(0, 6), "HSIH7@");
+    EXPECT_EQ(texts().back(), "<<<<Back");
+
+    panel.PriceTabs()->setCurrentIndex(4);
+    ASSERT_TRUE(open(texts()[2])); // HSIZ6's line adds it to the list
+    EXPECT_EQ(panel.CustomLists().Lists()[4].Products, std::vector<std::string>{"HSIZ6"});
+
+    TPopupAnswers popups;
+    qm::SeamToken popupToken = qm::CommonioHost.Install(popups);
+    ASSERT_TRUE(open("Replace to market price>>>>"));
+    EXPECT_EQ(popups.asked, std::vector<std::string>{"Quelmont: Replace all products, continue?"});
+    EXPECT_EQ(panel.CustomLists().Lists()[4].Products, std::vector<std::string>{"HSIZ6"});
+    popups.answer = kIdYes;
+    ASSERT_TRUE(open("Replace to market price>>>>"));
+    EXPECT_EQ(panel.CustomLists().Lists()[4].Products, (std::vector<std::string>{"HSIH7", "HSIZ6"}));
+    EXPECT_EQ(panel.Table().Codes(), (std::vector<std::string>{"HSIH7", "HSIZ6"}));
+    EXPECT_EQ(panel.CustomLists().Lists()[4].Name, "Index Futures");
+    EXPECT_EQ(panel.PriceTabs()->tabText(4), QStringLiteral("Index Futures"));
+    EXPECT_EQ(frame->CategoryProduct(), "HSIH7");
+
+    // Back climbs to the leaf's catalogue level, then to the groups.
+    ASSERT_TRUE(open("<<<<Back"));
+    EXPECT_EQ(texts().front(), "Index Futures");
+    ASSERT_TRUE(open("<<<<Back"));
+    EXPECT_EQ(texts().size(), 2u);
+    EXPECT_EQ(texts()[0], "Index Futures & Options");
 }
