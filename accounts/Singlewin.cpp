@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kHandOverTextMax = 1000;
 constexpr size_t kHandOverFieldMax = 100;
-constexpr const char* kSingleQuoteHost = "http://quote.quelmont.example";
 
 std::string Lower(std::string text)
 {
@@ -62,14 +61,15 @@ std::string SingleStreamingAddress(const std::string& page, const TWebSessionVal
     return page + Lower(query);
 }
 
-std::string SingleProviderQuoteAddress(int32_t webMode, const std::string& product, int32_t language)
+std::string SingleProviderQuoteAddress(const std::string& host, int32_t webMode, const std::string& product,
+                                       int32_t language)
 {
     static constexpr const char* kTypes[] = {"qq", "aa", "google"};
-    if (product.empty() || webMode < kWebModeQQ || webMode > kWebModeGoogle)
+    if (host.empty() || product.empty() || webMode < kWebModeQQ || webMode > kWebModeGoogle)
         return {};
-    char address[300];
-    std::snprintf(address, sizeof address, "%s/quelmont/quote.php?type=%s&symbol=%.16s&lang=%d",
-                  kSingleQuoteHost, kTypes[webMode], product.c_str(), language);
+    char address[400];
+    std::snprintf(address, sizeof address, "%.200s/quelmont/quote.php?type=%s&symbol=%.16s&lang=%d",
+                  host.c_str(), kTypes[webMode], product.c_str(), language);
     return address;
 }
 

@@ -32,9 +32,10 @@ int32_t SingleQuoteModeOnLoad(int32_t stored, bool webPriceRight, bool priceDeta
 std::string SingleStreamingAddress(const std::string& page, const TWebSessionValues& session,
                                    const std::string& ssoToken);
 
-// The provider quote page of web mode 0 to 2 for `product`; empty for the
-// custom mode or without a product.
-std::string SingleProviderQuoteAddress(int32_t webMode, const std::string& product, int32_t language);
+// The provider quote page on `host` of web mode 0 to 2 for `product`; empty
+// for the custom mode, without a product or without a host.
+std::string SingleProviderQuoteAddress(const std::string& host, int32_t webMode, const std::string& product,
+                                       int32_t language);
 
 // A product handed over by a web page's status or title text
 // "VQ:code;field;price" (or "AASTOCKS:..."): the code as the page gives it

@@ -55,12 +55,25 @@ TEST(SingleWinQuote, TheStreamingPageIsLowerCasedAndKeyedByLanguageAndUser)
 
 TEST(SingleWinQuote, TheProviderPageFollowsTheWebModeAndProduct)
 {
-    EXPECT_TRUE(SingleProviderQuoteAddress(0, "0005.HK", 0)
-                    .ends_with("/quelmont/quote.php?type=qq&symbol=0005.HK&lang=0"));
-    EXPECT_TRUE(SingleProviderQuoteAddress(1, "HSIZ6", 2).ends_with("type=aa&symbol=HSIZ6&lang=2"));
-    EXPECT_TRUE(SingleProviderQuoteAddress(2, "HSIZ6", 1).ends_with("type=google&symbol=HSIZ6&lang=1"));
-    EXPECT_EQ(SingleProviderQuoteAddress(3, "HSIZ6", 1), "") << "custom keeps the user's page";
-    EXPECT_EQ(SingleProviderQuoteAddress(0, "", 1), "");
+    const std::string host = "https://p.test";
+    struct Case {
+        std::string host;
+        int32_t webMode;
+        const char* product;
+        int32_t language;
+        std::string address;
+    };
+    const Case cases[] = {
+        {host, 0, "0005.HK", 0, host + "/quelmont/quote.php?type=qq&symbol=0005.HK&lang=0"},
+        {host, 1, "HSIZ6", 2, host + "/quelmont/quote.php?type=aa&symbol=HSIZ6&lang=2"},
+        {host, 2, "HSIZ6", 1, host + "/quelmont/quote.php?type=google&symbol=HSIZ6&lang=1"},
+        {host, 3, "HSIZ6", 1, ""}, // custom keeps the user's page
+        {host, 0, "", 1, ""},
+        {"", 0, "HSIZ6", 1, ""}, // no provider host set
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleProviderQuoteAddress(c.host, c.webMode, c.product, c.language), c.address)
+            << c.webMode << " " << c.product;
 }
 
 TEST(SingleWinHandOver, OnlyTheTwoPrefixesHandAProductOver)

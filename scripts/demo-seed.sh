@@ -29,6 +29,19 @@ demo_enable_test_menu() {
     "$settings" >"$settings.new" && mv "$settings.new" "$settings"
 }
 
+# The single window's provider quote pages come from the demo broker's web
+# server ("ProviderQuoteHost" in the "General" section), written again when
+# the port changed: the later key is merged over the one before.
+demo_set_provider_host() {
+  local settings=$1 line
+  line="V ProviderQuoteHost=$(demo_escape "$2")"
+  grep -qxF "$line" "$settings" && return
+  line=$line awk '$0 == "end" { held = held $0 "\n"; next }
+       { printf "%s", held; held = ""; print }
+       END { print "K1 Software"; print "K2 quelmont"; print "K3 General"; print ENVIRON["line"]; print "end" }' \
+    "$settings" >"$settings.new" && mv "$settings.new" "$settings"
+}
+
 # DEMO1's desktop, when the user has none yet: Spreader Product above
 # Spreader Info, and Auto Spreader beside them on the pair of the demo
 # futures IF2601 (Y) against HSIZ6 (X) at M 0.1, traded all day (the futures
@@ -119,6 +132,7 @@ SETTINGS
 
   demo_enable_test_menu "$settings"
   demo_seed_spread_desktop "$settings"
+  demo_set_provider_host "$settings" "https://127.0.0.1:$((port + 1))"
 
   # The login profile of the demo broker (written again when the port changed).
   local profile=$config/VQLogin.ini

@@ -48,6 +48,13 @@ int32_t PageNow()
     return static_cast<int32_t>(qm::NowSeconds());
 }
 
+// A host named in the "General" section of the machine's settings.
+std::string GeneralHostSetting(const char* name)
+{
+    TRegIniPtr root = OpenRootIni();
+    return root ? root->ReadString("General", name, "") : std::string();
+}
+
 } // namespace
 
 TWebGeneralPage WebGeneralAdminPage(const char* user, const char* account)
@@ -113,8 +120,12 @@ std::string SinglePriceWebPriceAddress()
 
 std::string QuoteSiteHost()
 {
-    TRegIniPtr root = OpenRootIni();
-    return root ? root->ReadString("General", "QuoteSiteHost", "") : std::string();
+    return GeneralHostSetting("QuoteSiteHost");
+}
+
+std::string ProviderQuoteHost()
+{
+    return GeneralHostSetting("ProviderQuoteHost");
 }
 
 std::string SinglePriceQuoteSiteAddress()

@@ -37,6 +37,10 @@ std::string SinglePriceWebPriceAddress();
 // The outside quote service's host as the setting "General" /
 // "QuoteSiteHost" names it ("https://host"); "" when none is set.
 std::string QuoteSiteHost();
+// The provider quote pages' host (the single window's QQ, AAStock and
+// Google pages) as the setting "General" / "ProviderQuoteHost" names it
+// ("https://host"); "" when none is set.
+std::string ProviderQuoteHost();
 // The outside quote service's page; "" without its host.
 std::string SinglePriceQuoteSiteAddress();
 // The desktop type key the single window saves for the window: by its

@@ -119,6 +119,10 @@ std::string SimWebPage(const std::string& path, const std::string& query)
     const std::string page = PageQueryValue(query, "page");
     if (name == "acc_margin_dist.php")
         title += " " + MarginDistAccount(query);
+    // The provider quote page names its provider, product and language.
+    if (name == "quote.php")
+        title += " " + PageSafe(PageQueryValue(query, "type")) + " " +
+                 PageSafe(PageQueryValue(query, "symbol")) + " " + PageSafe(PageQueryValue(query, "lang"));
     if (name == "tool.php" && page == "message")
         script = kMessagePageScript;
     else if (name == "tool.php" && page == "tool")

@@ -3,14 +3,17 @@
 // name; the account pages answer through their title as the broker's pages
 // do ("VQ:" and the account of the query); the margin distribution page
 // names in its title the account its scrambled parameter carries; the market page inserts products
-// into the price list through its title; a pop-up page opens pop-ups.
+// into the price list through its title; a pop-up page opens pop-ups; the
+// provider quote page ("/quelmont/quote.php") names its provider, product and
+// language in its title.
 #pragma once
 
 #include <string>
 
 namespace qm::sim {
 
-// The HTML of the page at `path` (below "/web/") for the query `query`.
+// The HTML of the page at `path` (below "/web/", or the provider quote
+// page) for the query `query`.
 std::string SimWebPage(const std::string& path, const std::string& query);
 
 } // namespace qm::sim

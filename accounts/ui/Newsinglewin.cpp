@@ -39,6 +39,7 @@
 #include "session/Loginreq.h"
 #include "shell/Datachg.h"
 #include "shell/Singlemode.h"
+#include "shell/Webpages.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -711,7 +712,8 @@ void TfrmNewSingleWin::UpdateWebModeUrl()
     if (webMode_ == kWebModeCustom)
         return;
     webProduct_ = Code16(CurProdCode());
-    customUrl_ = SingleProviderQuoteAddress(webMode_, webProduct_, WebSessionValues().language);
+    customUrl_ =
+        SingleProviderQuoteAddress(ProviderQuoteHost(), webMode_, webProduct_, WebSessionValues().language);
 }
 
 void TfrmNewSingleWin::ToggleWebSettings()

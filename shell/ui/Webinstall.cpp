@@ -68,6 +68,7 @@ qm::web::TNavPolicy WebNavPolicy()
           &ProfileLinks.eLearningPage, &ProfileLinks.toolKitBase, &CloudState.brokerPortalLink})
         AddHttpsOrigin(policy, *link);
     AddHttpsOrigin(policy, QuoteSiteHost());
+    AddHttpsOrigin(policy, ProviderQuoteHost());
     // The login dialog's page and disclaimer: the profile's login page and
     // the broker's disclaimer pages, or the page files beside the program.
     AddHttpsOrigin(policy, ProfileLinks.disclaimerLink);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -182,6 +183,54 @@ TEST_F(SingleWindowUser, OnlyTheLoadedPageHandsAProductToTheTicket)
             EXPECT_EQ(single->txtPrice->text(), QStringLiteral("62.500"));
         }
     }
+}
+
+// The provider host names a page of the sim's web server.
+class ProviderHostSetting {
+  public:
+    explicit ProviderHostSetting(const std::string& host)
+    {
+        TRegIniPtr root = OpenRootIni();
+        EXPECT_TRUE(root);
+        root->WriteString("General", "ProviderQuoteHost", host);
+        EXPECT_TRUE(CloseIni(std::move(root)));
+    }
+    ~ProviderHostSetting()
+    {
+        TRegIniPtr root = OpenRootIni();
+        root->DeleteKey("General", "ProviderQuoteHost");
+        EXPECT_TRUE(CloseIni(std::move(root)));
+    }
+};
+
+TEST_F(SingleWindowUser, TheProviderPageComesFromTheSetHostAndFollowsTheTicketsProduct)
+{
+    TfrmNewSingleWin* single = OpenedSingleWindow();
+    ASSERT_NE(single, nullptr);
+    const std::string page = WebLink(10);
+    const std::string host = page.substr(0, page.find('/', page.find("://") + 3));
+    ASSERT_EQ(host.rfind("https://127.0.0.1:", 0), 0u) << page;
+    const ProviderHostSetting setting(host);
+
+    single->txtProdCode->setText(QStringLiteral("00005"));
+    emit single->txtProdCode->editingFinished();
+    ASSERT_TRUE(PollProgram([single] { return single->CurProdCode() == "0005.HK"; }));
+    single->rbtQQ->click();
+    EXPECT_EQ(single->CurrentUrl().rfind(host + "/quelmont/quote.php?type=qq&symbol=0005.HK&lang=", 0), 0u)
+        << single->CurrentUrl();
+    EXPECT_FALSE(single->pnlQuote->isVisibleTo(single));
+    EXPECT_TRUE(PollProgram([single] {
+        return single->CppWebBrowser1->DocumentTitle().rfind("Sim quote.php qq 0005.HK", 0) == 0;
+    })) << "the sim's provider page: "
+        << single->CppWebBrowser1->DocumentTitle();
+
+    // The page follows the ticket's product.
+    single->txtProdCode->setText(QStringLiteral("HSIZ6"));
+    emit single->txtProdCode->editingFinished();
+    EXPECT_TRUE(PollProgram([single] {
+        return single->CppWebBrowser1->DocumentTitle().rfind("Sim quote.php qq HSIZ6", 0) == 0;
+    })) << single->CurrentUrl()
+        << " titled " << single->CppWebBrowser1->DocumentTitle();
 }
 
 // DEMO1 with the login's Simple Style.
