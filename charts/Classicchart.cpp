@@ -1,8 +1,10 @@
 #include "charts/Classicchart.h"
 
 #include "charts/Classicdrawing.h"
+#include "charts/Classictools.h"
 #include "charts/Fmfunctions.h"
 #include "charts/Newvqchartgraph.h"
+#include "core/Codemask.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -117,6 +120,14 @@ void TClassicChart::FollowProduct(const std::string& code)
 void TClassicChart::SetProduct(const std::string& code)
 {
     ChangeProduct(code);
+}
+
+void TClassicChart::EnterProduct(const std::string& text)
+{
+    char code[16] = {};
+    NormalizeProdCode(code, text.c_str());
+    if (!chartBuilt_ || ConfirmDrawingsLoss(GetLangText(txt::ChangeRemovesLines)))
+        FollowProduct(std::string(code, strnlen(code, sizeof code)));
 }
 
 void TClassicChart::ChangeProduct(const std::string& code)
@@ -345,6 +356,8 @@ void TClassicChart::RebuildChart()
     Repaint();
     SetScrollRange();
     ValuesChanged();
+    if (view_.barsLoaded)
+        view_.barsLoaded();
 }
 
 void TClassicChart::ChangePeriodTo(int32_t period, TextId question)
@@ -421,6 +434,11 @@ void TClassicChart::AddTicker(time_t time, const std::string& code, double price
     Repaint();
     SetScrollRange();
     ValuesChanged();
+    if (view_.barTraded) {
+        const bool added = merged.kind == TTradeMerge::NewBar || merged.kind == TTradeMerge::Tick ||
+                           merged.kind == TTradeMerge::LaterTick;
+        view_.barTraded(added ? 1 : 0, data_.bars.size - 1);
+    }
 }
 
 bool TClassicChart::AddIndicator(int32_t kind, int32_t subwin)
@@ -583,7 +601,8 @@ void TClassicChart::Paint(qm::DrawSurface& surface)
     surface.SetFont({.face = "Arial", .pixelHeight = 11});
     surface.SetBkColor(data_.settings.backgroundcol);
     const int32_t top0 = data_.graph.subwins[0].rcSub.top;
-    const std::vector<std::string> texts = BarTexts(n - 1);
+    // In cross-hair mode the bar under the mouse, in any classic chart.
+    const std::vector<std::string> texts = BarTexts(CrossHair ? ClassicMouseBar->Bar() : n - 1);
     const int32_t xs[] = {5, 120, 180, 240, 300};
     surface.SetTextColor(data_.settings.backgroundcol == 0 ? 0xFFFFFF : 0);
     for (size_t i = 0; i < texts.size() && i < std::size(xs); ++i)

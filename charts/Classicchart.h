@@ -56,6 +56,10 @@ struct TClassicChartView {
     std::function<void()> periodShown{};
     // The bars or the indicators' values changed (a rebuild, a live trade).
     std::function<void()> valuesChanged{};
+    // A load's bars are shown: the record page starts over.
+    std::function<void()> barsLoaded{};
+    // A live trade changed the last bar (`rows` 0) or added bar `bar` (1).
+    std::function<void(int32_t rows, int32_t bar)> barTraded{};
 };
 
 // Load states.
@@ -88,6 +92,9 @@ class TClassicChart {
     void ShowProduct(const std::string& code);
     void FollowProduct(const std::string& code);
     void SetProduct(const std::string& code);
+    // The product box's Enter: the text as a product code, followed once the
+    // user agrees to lose the drawings of a built chart.
+    void EnterProduct(const std::string& text);
     // Every data-change poll: a product asked for before the store knew it.
     void CheckPendingProduct();
     // At close: the product's subscriptions go.

@@ -3,7 +3,10 @@
 #include "charts/Classicchart.h"
 
 #include "charts/Classicchartkit.h"
+#include "charts/Fmfunctions.h"
 #include "charts/Newvqchartgraph.h"
+#include "core/Textids.h"
+#include "tests/support/Recordingio.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,43 @@ TEST_F(ClassicChart, LiveTradesMoveTheLastBarOrOpenOne)
     chart.LoadPeriod(60);
     chart.AddTicker(kModelTen + 60, "HSIZ6", 20100, 3, kClassicTradeNormal);
     EXPECT_EQ(chart.BarCount(), 11) << "no trade while a load runs";
+}
+
+TEST_F(ClassicChart, TheRecordPageStartsOverAfterALoadAndGrowsOnlyWithANewBar)
+{
+    std::vector<std::pair<int32_t, int32_t>> traded;
+    int loads = 0;
+    TClassicChart recorded(
+        std::make_unique<RecordingClassicPort>(port),
+        TClassicChartView{
+            .barsLoaded = [&loads] { ++loads; },
+            .barTraded = [&traded](int32_t rows, int32_t bar) { traded.emplace_back(rows, bar); }});
+    recorded.SetProduct("HSIZ6");
+    port.done.back()(ModelAnswer(10));
+    EXPECT_EQ(loads, 1);
+    recorded.AddTicker(kModelTen - 30, "HSIZ6", 20100, 3, kClassicTradeNormal);
+    recorded.AddTicker(kModelTen, "HSIZ6", 20105, 2, kClassicTradeNormal);
+    EXPECT_EQ(traded, (std::vector<std::pair<int32_t, int32_t>>{{0, 9}, {1, 10}}));
+}
+
+TEST_F(ClassicChart, TheProductBoxTakesADigitCodeAndAsksBeforeTheDrawingsGo)
+{
+    std::vector<std::string> asked;
+    qm::test::RecordingIo io(asked, qm::test::RecordingIo::kQuestions);
+    const qm::SeamToken token = qm::CommonioHost.Install(io);
+    port.products.insert("0700.HK");
+    port.tradeClasses.insert("0700.HK");
+    chart.EnterProduct("700");
+    EXPECT_EQ(chart.Settings().prod_code, "0700.HK") << "nothing built: no question";
+    port.done.back()(ModelAnswer(10));
+    ASSERT_TRUE(AddGraphLine(&chart.Data().graph, 0, -1, 20000, 0xFF, 1, 0));
+    io.answer = kIdNo;
+    chart.EnterProduct("HSIZ6");
+    EXPECT_EQ(chart.Settings().prod_code, "0700.HK");
+    EXPECT_EQ(asked, std::vector<std::string>{std::string(GetLangText(txt::ChangeRemovesLines)) + " ?"});
+    io.answer = kIdYes;
+    chart.EnterProduct("HSIZ6");
+    EXPECT_EQ(chart.Settings().prod_code, "HSIZ6");
 }
 
 TEST_F(ClassicChart, AProductTheStoreLearnsLaterIsTakenThen)

@@ -1091,6 +1091,22 @@ bool TClassicTools::NoDrawingsLeft() const
     return true;
 }
 
+bool TClassicTools::TickerLabel(std::string& text, int32_t& x, int32_t& y) const
+{
+    const TClassicChartData& data = chart_.Data();
+    const int32_t n = chart_.BarCount();
+    if (!Ready() || data.graph.subwinCount < 1 || data.graph.subwins[0].charts.count < 1)
+        return false;
+    const double close = data.bars.close.data[n - 1];
+    int32_t px = 0;
+    int32_t py = 0;
+    fmGraphGetXYpos(&data.graph, 0, 0, n - 1, close, &px, &py);
+    text = ToolsPrintf("%.*f(%d)", data.decInPrice, close, chart_.LastTradeQty);
+    x = data.graph.rcRightAxis.left + 4;
+    y = py - 8;
+    return true;
+}
+
 void TClassicTools::EndChartSelection()
 {
     ChartSelected = false;

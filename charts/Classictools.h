@@ -115,6 +115,10 @@ class TClassicTools {
 
     // The ticker line's "Display" items.
     void ToggleTickerLine();
+    // The ticker label: the last close with the last trade's quantity, at
+    // the close's height beside the right value scale (picture pixels,
+    // the label's top left).
+    bool TickerLabel(std::string& text, int32_t& x, int32_t& y) const;
     // The chart style menus (2 bars, 3 candlesticks, 5 line; none on ticks)
     // and the scale side menus (1 left, 2 right, 3 both): false when nothing
     // changed.

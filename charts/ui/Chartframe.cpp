@@ -1,4 +1,5 @@
 #include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartrecordgrid.h"
 
 #include "accounts/Combtrade.h"
 #include "charts/Chartport.h"
@@ -692,46 +693,14 @@ void TChartFrame::SetLastBarPeriod(int32_t seconds)
         lastBarPeriod_ = seconds;
 }
 
-namespace {
-
-void WriteRecordRow(qm::gui::Grid& grid, int row, const std::vector<std::string>& cells)
-{
-    for (size_t col = 0; col < cells.size(); ++col)
-        grid.SetCell(static_cast<int>(col), row, QString::fromStdString(cells[col]));
-}
-
-} // namespace
-
 void TChartFrame::RecordGridFormat(int32_t interval)
 {
     TNewVQChart* chart = Chart();
     if (!chart)
         return;
     Guarded("Chart RecordGridFormat Exception: ", [&] {
-        const fmBars& bars = chart->Graph->Bars;
-        const TRecordGridPlan plan = PlanRecordGrid(chart->Graph->BarCount());
-        const std::vector<std::string> header = RecordHeader(interval);
         qm::gui::Grid& grid = *recordGrid_;
-        grid.SetRowCount(0);
-        grid.SetColCount(static_cast<int>(header.size()));
-        grid.SetRowCount(plan.rows);
-        grid.SetFixedRows(1);
-        grid.SetFixedCols(0);
-        grid.SetFixedFontColor(0x008000);
-        grid.SetFixedColor(0xC0C0C0);
-        WriteRecordRow(grid, 0, header);
-        if (plan.bars == 0)
-            grid.ClearRows(1, 1);
-        for (int32_t i = 0; i < plan.bars; ++i)
-            WriteRecordRow(grid, i + 1, RecordCells(bars, plan.firstBar + i, interval, chart->Decimals));
-        if (IsTickLayout(interval)) {
-            grid.SetColWidth(2, 150);
-        } else {
-            grid.SetColWidth(2, 64);
-            grid.SetColWidth(5, 150);
-        }
-        grid.AutoSizeColumns(true, 2);
-        grid.AutoSizeRows(2);
+        FillRecordGrid(grid, chart->Graph->Bars, interval, chart->Decimals);
         if (grid.RowCount() > 2 && autoFollow_)
             grid.SetRow(grid.RowCount() - 1);
     });
@@ -744,11 +713,7 @@ void TChartFrame::AddRecordRows(int32_t rowsToAdd, int32_t bar)
         return;
     try {
         qm::gui::Grid& grid = *recordGrid_;
-        if (const int32_t trim = RecordRowsToTrim(grid.RowCount()); trim > 0)
-            grid.RemoveRows(1, trim);
-        grid.SetRowCount(grid.RowCount() + rowsToAdd);
-        WriteRecordRow(grid, grid.RowCount() - 1,
-                       RecordCells(chart->Graph->Bars, bar, chart->Interval, chart->Decimals));
+        AppendRecordRow(grid, chart->Graph->Bars, rowsToAdd, bar, chart->Interval, chart->Decimals);
         if (grid.RowCount() > 2 && autoFollow_)
             grid.SetRow(grid.RowCount() - 1);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Chartpictureprint.h"
+#include "charts/ui/Chartrecordgrid.h"
 
 #include "charts/Classicport.h"
 #include "charts/Classicstore.h"
@@ -22,6 +23,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "services/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
@@ -202,6 +204,15 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
         ScrollBar1->setValue(position);
     };
     view.periodShown = [this] { ShowPeriodMarks(); };
+    view.barsLoaded = [this] {
+        FillRecordGrid();
+        PlaceTickerLabel();
+    };
+    view.barTraded = [this](int32_t rows, int32_t bar) {
+        AppendRecordRow(*RecordGrid, chart_->Data().bars, rows, bar, RecordInterval(),
+                        chart_->Data().decInPrice);
+        PlaceTickerLabel();
+    };
     view.valuesChanged = [this] {
         if (dde_)
             dde_->RefreshDde();
@@ -229,7 +240,10 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
             break;
         }
     };
-    Image1->OnOverlay = [this](qm::DrawSurface& surface) { tools_->PaintOverlay(surface); };
+    Image1->OnOverlay = [this](qm::DrawSurface& surface) {
+        tools_->PaintOverlay(surface);
+        PlaceTickerLabel();
+    };
     SetClientSize(900, 560);
 }
 
@@ -404,6 +418,10 @@ void TChartForm::BuildPopupMenus()
                                            [this] { toolButtons_[kButtonCross]->trigger(); });
     Crosshairs1->setObjectName(QStringLiteral("Crosshairs1"));
     Crosshairs1->setCheckable(true);
+    tickerlabelbutton = MainPopupMenu->addAction(qm::gui::LangText(txt::TickerLabel), this,
+                                                 [this] { tickerlabelbuttonClick(); });
+    tickerlabelbutton->setObjectName(QStringLiteral("tickerlabelbutton"));
+    tickerlabelbutton->setCheckable(true);
     tickerlinedisplay = MainPopupMenu->addAction(QString::fromUtf8(GetLangText(txt::TickerLineDisplay)), this,
                                                  [this] { tools_->ToggleTickerLine(); });
     tickerlinedisplay->setObjectName(QStringLiteral("tickerlinedisplay"));
@@ -583,6 +601,43 @@ void TChartForm::IndicatorsChanged()
     dde_->RefreshDde();
 }
 
+void TChartForm::tickerlabelbuttonClick()
+{
+    if (!chart_->ChartReady() || chart_->BarCount() < 1)
+        return;
+    const bool show = TickerLabel->isHidden();
+    TickerLabel->setVisible(show);
+    tickerlabelbutton->setChecked(show);
+    PlaceTickerLabel();
+}
+
+void TChartForm::PlaceTickerLabel()
+{
+    std::string text;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (TickerLabel->isHidden() || !tools_->TickerLabel(text, x, y))
+        return;
+    QFont font = TickerLabel->font();
+    font.setPointSize(8);
+    TickerLabel->setFont(font);
+    TickerLabel->setText(QString::fromStdString(text));
+    TickerLabel->adjustSize();
+    TickerLabel->move(x, y);
+    TickerLabel->raise();
+}
+
+void TChartForm::FillRecordGrid()
+{
+    ::FillRecordGrid(*RecordGrid, chart_->Data().bars, RecordInterval(), chart_->Data().decInPrice);
+}
+
+int32_t TChartForm::RecordInterval() const
+{
+    // Interval 1 is the tick layout that keeps the trades' seconds.
+    return chart_->Settings().charttime == 0 ? 1 : chart_->Settings().charttime;
+}
+
 void TChartForm::FillSignalMenu(QMenu& menu)
 {
     menu.clear();
@@ -746,6 +801,10 @@ void TChartForm::BuildControls()
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setStyleSheet(QStringLiteral("background-color: #fff8dc; color: black; border: 1px solid gray"));
     Memo1->hide();
+    TickerLabel = new QLabel(Image1);
+    TickerLabel->setObjectName(QStringLiteral("TickerLabel"));
+    TickerLabel->setStyleSheet(QStringLiteral("background-color: #ffffe1; color: black"));
+    TickerLabel->hide();
     ScrollBar1 = new QScrollBar(Qt::Horizontal, TabChart);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int value) { chart_->Scroll(value); });
@@ -753,6 +812,11 @@ void TChartForm::BuildControls()
     PageControl1->addTab(TabChart, QStringLiteral("CHART"));
     TabRecord = new QWidget(PageControl1);
     TabRecord->setObjectName(QStringLiteral("TabRecord"));
+    auto* recordLayout = new QVBoxLayout(TabRecord);
+    recordLayout->setContentsMargins(0, 0, 0, 0);
+    RecordGrid = new qm::gui::Grid(TabRecord);
+    RecordGrid->setObjectName(QStringLiteral("RecordGrid"));
+    recordLayout->addWidget(RecordGrid);
     PageControl1->addTab(TabRecord, QStringLiteral("TICKER RECORD"));
     TabChartDdeData = new QWidget(PageControl1);
     TabChartDdeData->setObjectName(QStringLiteral("TabChartDdeData"));
@@ -818,8 +882,7 @@ void TChartForm::SetDdeMode(bool on)
 
 void TChartForm::EnterProduct()
 {
-    const std::string code = ComboBox1->currentText().trimmed().toUpper().toStdString();
-    chart_->FollowProduct(code);
+    chart_->EnterProduct(ComboBox1->currentText().trimmed().toUpper().toStdString());
 }
 
 void TChartForm::AddTicker(const TTickerData& ticker, double price)

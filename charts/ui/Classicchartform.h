@@ -17,7 +17,8 @@
 
 namespace qm::gui {
 class CaptionButtons;
-}
+class Grid;
+} // namespace qm::gui
 
 class QAction;
 class QComboBox;
@@ -100,6 +101,8 @@ class TChartForm : public qm::gui::Form {
     TClassicPicture* Picture() const { return Image1; }
     QLabel* ValueLabel(int32_t label) const { return label == 1 ? Text1 : Text2; }
     QLabel* RulerBox() const { return Memo1; }
+    QLabel* TickerLabelBox() const { return TickerLabel; }
+    qm::gui::Grid* RecordBox() const { return RecordGrid; }
     QMenu* ObjectMenu() const { return IndicatorPopupMenu; }
     QMenu* ChartMenu() const { return MainPopupMenu; }
 
@@ -173,6 +176,11 @@ class TChartForm : public qm::gui::Form {
     void FillSignalMenu(QMenu& menu);
     void BuildViewMenuItems();
     void ShowChartHint(int32_t x, int32_t y);
+    // "Label": the ticker label shown or not; placed again after each paint.
+    void tickerlabelbuttonClick();
+    void PlaceTickerLabel();
+    void FillRecordGrid();
+    int32_t RecordInterval() const;
 
     TClassicChart* chart_ = nullptr;
     std::unique_ptr<TClassicChart> ownedChart_;
@@ -195,6 +203,9 @@ class TChartForm : public qm::gui::Form {
     QLabel* Text1 = nullptr;
     QLabel* Text2 = nullptr;
     QLabel* Memo1 = nullptr;
+    QLabel* TickerLabel = nullptr;
+    QAction* tickerlabelbutton = nullptr;
+    qm::gui::Grid* RecordGrid = nullptr;
     QMenu* MainPopupMenu = nullptr;
     QMenu* IndicatorPopupMenu = nullptr;
     QMenu* chartstylepopmenu = nullptr;

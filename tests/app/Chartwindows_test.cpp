@@ -806,6 +806,14 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     form->Picture()->repaint();
     EXPECT_FALSE(form->Picture()->Picture().isNull());
 
+    // The record page shows every bar under its header.
+    const qm::gui::Grid& record = *form->RecordBox();
+    EXPECT_EQ(record.RowCount(), chart.BarCount() + 1);
+    EXPECT_EQ(record.Cell(0, 0), QStringLiteral("Open"));
+    EXPECT_EQ(record.Cell(5, 0), QStringLiteral("Time"));
+    form->findChild<QAction*>(QStringLiteral("tickerlabelbutton"))->trigger();
+    EXPECT_FALSE(form->TickerLabelBox()->isHidden());
+
     const int32_t bars = chart.BarCount();
     const double volume = chart.Data().bars.volume.data[bars - 1];
     ASSERT_TRUE(PollEvents([&] {
@@ -817,6 +825,11 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     EXPECT_GT(merged.low.data[last], 0) << "a trade merges at its own price";
     EXPECT_GE(merged.close.data[last], merged.low.data[last]);
     EXPECT_LE(merged.close.data[last], merged.high.data[last]);
+    EXPECT_EQ(record.RowCount(), chart.BarCount() + 1) << "a new bar adds a row";
+    EXPECT_EQ(record.Cell(3, record.RowCount() - 1), QString::number(merged.close.data[last], 'f', 0));
+    EXPECT_EQ(form->TickerLabelBox()->text(), QStringLiteral("%1(%2)")
+                                                  .arg(QString::number(merged.close.data[last], 'f', 0))
+                                                  .arg(chart.LastTradeQty));
 
     for (QAction* item : form->PeriodMenu()->actions())
         if (item->data().toInt() == 300)
