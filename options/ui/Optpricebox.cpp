@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,6 +54,8 @@ constexpr double kOptAutoSizeSeconds = 10;
 constexpr int kOptColumnPadding = 8;
 constexpr int kOptRequestTimeoutSeconds = 10;
 constexpr int kOptQuoteRestMs = 2000;
+constexpr double kOptAccountReloadSeconds = 0.2;
+constexpr int kOptBoxContentsLength = 8;
 
 std::string OptMonthText(int32_t month)
 {
@@ -101,6 +104,9 @@ void TfrmOptPrice::Register()
     Answer<PriceReadyEvent, TfrmOptPrice>([](TfrmOptPrice& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
     Answer<LanguageEvent, TfrmOptPrice>([](TfrmOptPrice& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<UserLoginEvent, TfrmOptPrice>([](TfrmOptPrice& w, UserLoginEvent&) { w.ApplyRights(); });
+    Answer<DisplaySettingsEvent, TfrmOptPrice>(
+        [](TfrmOptPrice& w, DisplaySettingsEvent&) { w.ApplyColours(); });
+    Answer<AccountLoadedEvent, TfrmOptPrice>([](TfrmOptPrice& w, AccountLoadedEvent&) { w.AccountLoaded(); });
     Answer<InstrumentInfoEvent, TfrmOptPrice>(
         [](TfrmOptPrice& w, InstrumentInfoEvent&) { w.OnAccountLoaded(0); });
     Answer<TradeClassLoadedEvent, TfrmOptPrice>([](TfrmOptPrice& w, TradeClassLoadedEvent& e) {
@@ -129,6 +135,10 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setMinimumWidth(width);
+        // The boxes keep their widths when their lists arrive (or show
+        // "<LOADING...>"), so that the tool row keeps room for its texts.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(kOptBoxContentsLength);
         return box;
     };
     cboMarketCode = combo("cboMarketCode", 100);
@@ -142,7 +152,11 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     txtOptSeries->setObjectName(QStringLiteral("txtOptSeries"));
     pnlLoading = new QLabel(this);
     pnlLoading->setObjectName(QStringLiteral("pnlLoading"));
-    pnlLoading->hide();
+    // "Loading..." covers Reload while a request runs: the two share one
+    // place, so the tool row keeps its width either way.
+    confirmPlace_ = new QStackedWidget(this);
+    confirmPlace_->addWidget(btnConfirm);
+    confirmPlace_->addWidget(pnlLoading);
     btnPriceMode = new QPushButton(QStringLiteral("1"), this);
     btnOptParmMode = new QPushButton(QStringLiteral("2"), this);
     btnPosParmMode = new QPushButton(QStringLiteral("3"), this);
@@ -174,8 +188,8 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     lblDetail = new QLabel(this);
     lblDetail->setObjectName(QStringLiteral("lblDetail"));
     for (QWidget* w : std::initializer_list<QWidget*>{
-             btnSelectSeries, txtOptSeries, cboMarketCode, cboInstrument, cboMonth, btnConfirm, pnlLoading,
-             chkATM, btnQuoteReq, btnQuoteQuest, btnPriceMode, btnOptParmMode, btnPosParmMode, btnEasyMode,
+             btnSelectSeries, txtOptSeries, cboMarketCode, cboInstrument, cboMonth, confirmPlace_, chkATM,
+             btnQuoteReq, btnQuoteQuest, btnPriceMode, btnOptParmMode, btnPosParmMode, btnEasyMode,
              chkEnterOrder, btnLock, txtInputUL, btnInputUL})
         tools->addWidget(w);
     tools->addStretch();
@@ -355,6 +369,22 @@ TfrmOptPrice::~TfrmOptPrice()
     table_.reset(); // releases its subscriptions before the grid goes
 }
 
+void TfrmOptPrice::ApplyColours()
+{
+    ApplyRights();
+    table_->RefreshAll(false);
+    tblOptPrice->viewport()->update();
+}
+
+void TfrmOptPrice::AccountLoaded()
+{
+    // A burst of account events reloads the table once, after it settles.
+    if (!accountReloadWaiting_ || !accountReloadTimer_.IsDue()) {
+        accountReloadWaiting_ = true;
+        accountReloadTimer_.Start(kOptAccountReloadSeconds);
+    }
+}
+
 void TfrmOptPrice::PrepareTableMenu(int col, int row)
 {
     menuProduct_.clear();
@@ -388,9 +418,10 @@ void TfrmOptPrice::SetCaptionText()
 {
     std::string caption = GetLangText(txt::DetailDezivaDevevo);
     caption += locked_ ? " * " : " - ";
-    const std::string instrument = TOptMenu::CodeOfItem(cboInstrument->currentText().toStdString());
-    if (!instrument.empty() && cboMonth->currentIndex() >= 0)
-        caption += instrument + " " + cboMonth->currentText().toStdString();
+    // The shown series, not the boxes: a user's new choice waits for Reload.
+    caption += table_->Instrument();
+    if (const std::string month = table_->MonthText(); !month.empty())
+        caption += " " + month;
     const TProduct* ul = table_->Underlying().empty() ? nullptr : FindProduct(table_->Underlying().c_str());
     // The underlying's part follows on a later poll once it is in the store.
     captionPending_ = !table_->Underlying().empty() && ul == nullptr;
@@ -728,6 +759,10 @@ void TfrmOptPrice::PollDataChg()
         AutoSize();
     if (captionPending_)
         SetCaptionText();
+    if (accountReloadWaiting_ && accountReloadTimer_.IsDue()) {
+        accountReloadWaiting_ = false;
+        table_->Reload();
+    }
     if (!webMode_ || webStep)
         return;
     const QString loading = QString::fromStdString(GetLangText(txt::LoadingMark));
@@ -875,7 +910,7 @@ void TfrmOptPrice::RequestOptionsProduct(const std::string& instrument, const st
 void TfrmOptPrice::StartOptionsRequest(const std::string& url)
 {
     DebugPrint("Opt URL:%s", url.c_str());
-    pnlLoading->show();
+    confirmPlace_->setCurrentWidget(pnlLoading);
     if (request_->Busy())
         (void)request_->Cancel();
     request_->url = url;
@@ -885,7 +920,7 @@ void TfrmOptPrice::StartOptionsRequest(const std::string& url)
 
 void TfrmOptPrice::OnCurlDone(const char* body, size_t length)
 {
-    pnlLoading->hide();
+    confirmPlace_->setCurrentWidget(btnConfirm);
     if (length == 0)
         return;
     const std::string text(body, length);
@@ -905,7 +940,7 @@ void TfrmOptPrice::OnCurlDone(const char* body, size_t length)
 void TfrmOptPrice::OnCurlError(int code, long responseCode)
 {
     WriteLog("Opt Markets: curl Opt Error (errCode=%d, responseCode=%ld) !", code, responseCode);
-    pnlLoading->hide();
+    confirmPlace_->setCurrentWidget(btnConfirm);
     // An untrusted service is never asked again without verification: the
     // menu falls back to the cache like any other failure.
     if (code == qm::kCurlAborted)

@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QStackedWidget;
 class QTimer;
 class TRegIniFile;
 
@@ -43,6 +44,10 @@ class TfrmOptPrice : public qm::gui::Form {
 
     // --- Entry points ---------------------------------------------------------
     void PriceReadyUpdate();
+    // The account changed: the table reloads 200 ms after the last such event.
+    void AccountLoaded();
+    // Display settings changed: rights and the table's colours again.
+    void ApplyColours();
     // The products of a trade class arrived: its months when it is chosen.
     void TradeClassLoaded(const std::string& tradeClass);
     void PollDataChg();
@@ -165,6 +170,7 @@ class TfrmOptPrice : public qm::gui::Form {
     std::string ItemText(const std::string& code, const std::string (&names)[3]) const;
     void SetBoxText(QComboBox* box, const QString& text);
 
+    QStackedWidget* confirmPlace_; // Reload, or "Loading..." over it
     std::unique_ptr<GridCells> cells_;
     std::unique_ptr<TOptPriceTbl> table_;
     bool filling_ = false; // the program is changing the combo boxes
@@ -184,4 +190,6 @@ class TfrmOptPrice : public qm::gui::Form {
     std::string menuProduct_;     // the right-clicked cell's product
     bool captionPending_ = false; // the series' underlying is not in the store yet
     bool handingOver_ = false;    // this window's own hand-over reaches it too
+    bool accountReloadWaiting_ = false;
+    TVclIntervalTimer accountReloadTimer_;
 };

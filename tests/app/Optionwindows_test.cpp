@@ -123,7 +123,9 @@ TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheCl
     ChooseItem(window->cboMonth, "2026/12");
     TOptPriceTbl& table = window->Table();
     EXPECT_TRUE(table.Shown().empty()) << "a new month waits for Reload";
+    EXPECT_FALSE(window->Caption().contains(QStringLiteral("HSI")));
     window->btnConfirm->click();
+    EXPECT_TRUE(window->Caption().contains(QStringLiteral("HSI 2026/12"))) << window->Caption().toStdString();
     EXPECT_EQ(table.Underlying(), "HSIZ6");
     ASSERT_EQ(table.Shown().size(), 11u);
     EXPECT_EQ(table.Shown().front().strike, 19000);
