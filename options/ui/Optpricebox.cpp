@@ -818,9 +818,10 @@ void TfrmOptPrice::UpdateLanguage()
     SetCaptionText();
 }
 
-// The tool row sets the least width: in web mode it also carries the market
-// box and its button, the loading mark joins it while a list is asked for, and
-// the widgets' sizes are only known once they are styled for the screen. An
+// The tool row sets the least width: it carries the market box and its
+// button (with the loading mark in the button's place while a list is asked
+// for), and the widgets' sizes are only known once they are styled for the
+// screen. An
 // MDI child gets no minimum from its layout, so the window widens itself
 // whenever its layout is redone rather than squeeze the row's texts.
 bool TfrmOptPrice::event(QEvent* event)
