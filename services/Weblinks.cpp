@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "services/Profile.h"
 #include "session/Servernav.h"
 
 std::string WebCategoryLinks[kWebCategoryCount + 1];
@@ -104,6 +105,12 @@ const std::string& WebLink(int32_t category)
 {
     static const std::string none;
     return category >= 0 && category <= kWebCategoryCount ? WebCategoryLinks[category] : none;
+}
+
+std::string LogoPageLink()
+{
+    const std::string& link = WebLink(kWebPanePage);
+    return link.empty() ? ProfileLinks.logoPage : link;
 }
 
 TWebLinkHooks& WebLinkHooks()

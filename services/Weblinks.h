@@ -49,6 +49,9 @@ extern bool WebCategoriesReceived;
 
 // The link, or "" for a category outside the table.
 const std::string& WebLink(int32_t category);
+// The broker's logo page: web category 3 as the trade server set it, else
+// the login profile's logo page (its value 2025); "" when neither is known.
+std::string LogoPageLink();
 
 // What the table asks of modules built elsewhere; unset entries are skipped.
 struct TWebLinkHooks {

@@ -74,7 +74,6 @@ constexpr const char* kSingleSection = "SingleWindow";
 // The streaming page of users with the second web price page right.
 constexpr int32_t kStreamingCategory = 10;
 constexpr int32_t kSecondStreamingCategory = 18;
-constexpr int32_t kLogoCategory = 3;
 constexpr int32_t kTradeLogCategory = 9;
 
 bool SingleListChanged(const TBaseUpdatedList* list)
@@ -773,9 +772,8 @@ void TfrmNewSingleWin::RefreshWebPane()
 {
     if (logoLoaded_ || (!HasRight(Right::Administrator) && !AccLoadFlags.info))
         return;
-    const std::string address =
-        SingleLogoAddress(WebLink(kLogoCategory), WebSessionValues(), HasRight(Right::Administrator),
-                          CurrentAccountAeId(), false);
+    const std::string address = SingleLogoAddress(
+        LogoPageLink(), WebSessionValues(), HasRight(Right::Administrator), CurrentAccountAeId(), false);
     if (address.empty()) {
         pnlLogo->hide();
         return;

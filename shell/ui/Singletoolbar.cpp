@@ -344,7 +344,7 @@ void TfrmSingleWinToolbarBox::RefreshWebPane()
 {
     if (logoLoaded_ || (!HasRight(Right::Administrator) && !AccLoadFlags.info))
         return;
-    const std::string address = SingleLogoAddress(WebLink(3), WebSessionValues(),
+    const std::string address = SingleLogoAddress(LogoPageLink(), WebSessionValues(),
                                                   HasRight(Right::Administrator), CurrentAccountAeId(), true);
     if (address.empty()) {
         pnlLogo->hide();

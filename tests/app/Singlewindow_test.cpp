@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "accounts/ui/Newsinglewin.h"
 #include "accounts/ui/Quickorderentry1.h"
@@ -40,6 +41,7 @@
 #include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
 #include "services/Businessdate.h"
+#include "services/Profile.h"
 #include "services/Weblinks.h"
 #include "session/Loginsettings.h"
 #include "shell/ui/Autoforms.h"
@@ -92,6 +94,16 @@ TEST_F(SingleWindowUser, TheBusinessDateOpensTheDeskMaximisedAndItsOrderFillsInt
     EXPECT_FALSE(frmMain->MainMenu1->isVisible()) << "the main window drops its menu";
     EXPECT_TRUE(single->LogoShown()) << "the desk's ticket shows the logo layout";
     EXPECT_FALSE(single->captionButtons->isVisibleTo(single)) << "and neither help nor quick-mode button";
+    {
+        // The broker's logo page across the desk's top (the login profile
+        // names it; the test broker's profile does not, so it is set here).
+        const std::string page = WebLink(10);
+        const std::string logo = page.substr(0, page.find("/web/")) + "/web/logo.php";
+        const std::string kept = std::exchange(ProfileLinks.logoPage, logo);
+        single->RefreshWebPane();
+        EXPECT_TRUE(single->webLogo && single->pnlLogo->isVisibleTo(single)) << LogoPageLink();
+        ProfileLinks.logoPage = kept;
+    }
 
     single->txtProdCode->setText(QStringLiteral("00005"));
     emit single->txtProdCode->editingFinished();
