@@ -1,7 +1,10 @@
 #include "charts/Chartcategoryrows.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "prices/Pricecells.h"
 #include "prices/Pricecols.h"
@@ -50,11 +53,21 @@ std::vector<int32_t> CategoryDefaultColumns(bool catalogueMode)
     return ids;
 }
 
-std::vector<std::string> CategoryColumnTitles()
+std::vector<std::string> CategoryColumnTitles(bool singleWindow)
 {
     const auto captions = PriceColumnCaptions(psNone, -1);
     std::vector<std::string> titles(captions.begin(), captions.end());
     titles[24] = "-";
+    if (!singleWindow)
+        return titles;
+    // The single window words these titles more shortly in Chinese.
+    static constexpr std::pair<int32_t, TextId> kSingleTitles[] = {
+        {6, txt::SinglePriceBQty},    {7, txt::SinglePriceBid},       {8, txt::SinglePriceAsk},
+        {9, txt::SinglePriceAQty},    {12, txt::SinglePriceLastEp},   {13, txt::SinglePriceLQty},
+        {16, txt::SinglePriceOpen},   {17, txt::SinglePricePrvClose}, {19, txt::SinglePriceVolume},
+        {20, txt::SinglePriceTrnovr}, {22, txt::SinglePriceChg},      {23, txt::SinglePriceChgPercent}};
+    for (const auto& [id, text] : kSingleTitles)
+        titles[size_t(id)] = GetLangText(text);
     return titles;
 }
 

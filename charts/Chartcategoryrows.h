@@ -20,8 +20,9 @@ constexpr int32_t kCategoryPriceKind = 5;
 
 // The default columns: 18 in catalogue mode, 24 with the option figures.
 std::vector<int32_t> CategoryDefaultColumns(bool catalogueMode);
-// The 97 titles in the current language; id 24 is "-".
-std::vector<std::string> CategoryColumnTitles();
+// The 97 titles in the current language; id 24 is "-". The single window
+// takes twelve of them from its own texts.
+std::vector<std::string> CategoryColumnTitles(bool singleWindow);
 // The text of one cell of a product's row (the price list's rules).
 std::string CategoryCellText(int32_t id, const TProduct& product);
 

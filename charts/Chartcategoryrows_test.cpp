@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 
 namespace {
@@ -122,8 +124,8 @@ TEST_F(CategoryRowsTest, ColumnsDefaultsAndSortFollowTheCatalogueMode)
     EXPECT_EQ(CategoryDefaultColumns(false).size(), 24u);
     EXPECT_EQ(CategoryDefaultColumns(true).front(), 1);
     EXPECT_EQ(CategoryDefaultColumns(false).back(), 72);
-    EXPECT_EQ(CategoryColumnTitles().size(), 97u);
-    EXPECT_EQ(CategoryColumnTitles()[24], "-");
+    EXPECT_EQ(CategoryColumnTitles(false).size(), 97u);
+    EXPECT_EQ(CategoryColumnTitles(false)[24], "-");
 
     TProduct low{};
     TProduct high{};
@@ -168,6 +170,20 @@ TEST_F(CategoryRowsTest, TheBlackStyleColoursMovementAndSides)
     for (const Case& c : cases)
         EXPECT_EQ(CategoryCellColours(c.id, c.column, c.product, c.white, base, c.current).text, c.text)
             << c.id << " " << c.column;
+}
+
+TEST_F(CategoryRowsTest, TheSingleWindowWordsSomeTitlesItsOwnWayInChineseOnly)
+{
+    EXPECT_EQ(CategoryColumnTitles(true)[17], "Prv Close"); // English: the same words
+    const int32_t language = CurrentLanguage();
+    SetLanguage(2);
+    const std::vector<std::string> plain = CategoryColumnTitles(false);
+    const std::vector<std::string> single = CategoryColumnTitles(true);
+    SetLanguage(language);
+    EXPECT_EQ(single[13], FindLangText(2, txt::SinglePriceLQty));
+    EXPECT_EQ(single[17], FindLangText(2, txt::SinglePricePrvClose));
+    EXPECT_NE(single[17], plain[17]);
+    EXPECT_EQ(single[10], plain[10]); // "Last" has no single-window wording
 }
 
 } // namespace

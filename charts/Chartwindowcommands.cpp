@@ -444,8 +444,8 @@ constexpr std::string_view kKeptCaptions[] = {
     "sbtnKDJ", "sbtnPROC", "sbtnRI", "sbtnCCI", "sbtnWilliams", "sbtnDPO", "sbtnDX", "sbtnSAR",
     // The check box beside the product box has no text of its own.
     "chkLockproduct",
-    // The category button names the category page shown; the back button
-    // keeps its design caption.
+    // The category panel captions these itself: the category button names
+    // the page shown, the back button points to the chart.
     "btnCata", "sbtnBackChart",
     // Product menu items the text table has no caption for.
     "mnuNewPriceDetail", "mnuOptPrice", "actCategory"};

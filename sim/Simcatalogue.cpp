@@ -191,4 +191,17 @@ std::string SimCatalogueNode(const std::map<std::string, SimProduct>& products, 
     return PrintCatalogue(root);
 }
 
+std::string SimCatalogueOtherNode(const std::map<std::string, SimProduct>& products, const std::string& query)
+{
+    const std::string asked = CatalogueQueryValue(query, "cid");
+    for (const SimCatalogueNodeDef& node : kSimCatalogue) {
+        const bool listsSome = node.picks != nullptr &&
+                               std::any_of(products.begin(), products.end(),
+                                           [&node](const auto& entry) { return node.picks(entry.second); });
+        if (listsSome && asked != node.cid)
+            return SimCatalogueNode(products, std::string("cid=") + node.cid);
+    }
+    return {};
+}
+
 } // namespace qm::sim

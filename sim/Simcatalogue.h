@@ -18,5 +18,9 @@ std::string SimCatalogueMenu(const std::map<std::string, SimProduct>& products);
 // The answer to a catalog/node query (its query text, percent-encoded as
 // sent); an unknown node answers resultCode 40004.
 std::string SimCatalogueNode(const std::map<std::string, SimProduct>& products, const std::string& query);
+// A wrong server's answer to the same query: the products of another leaf
+// catalogue than the one asked for (one that lists some), under its cid.
+std::string SimCatalogueOtherNode(const std::map<std::string, SimProduct>& products,
+                                  const std::string& query);
 
 } // namespace qm::sim

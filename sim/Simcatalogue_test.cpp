@@ -80,4 +80,20 @@ TEST(SimCatalogue, NodeAnswersListTheLeafsProductsOrRefuseUnknownIds)
     }
 }
 
+// The switch for a wrong server: the answer names another leaf than the
+// one asked, with that leaf's products.
+TEST(SimCatalogue, TheOtherNodeAnswerNamesALeafNotAsked)
+{
+    for (const char* asked : {"C11", "C21"}) {
+        const CatalogueJson answer(
+            cJSON_Parse(qm::sim::SimCatalogueOtherNode(CatalogueTestProducts(),
+                                                       std::string("type=productlist&cid=") + asked)
+                            .c_str()));
+        ASSERT_TRUE(answer) << asked;
+        const cJSON* data = cJSON_GetObjectItem(answer.get(), "data");
+        EXPECT_STRNE(cJSON_GetObjectItem(data, "cid")->valuestring, asked);
+        EXPECT_GT(cJSON_GetArraySize(cJSON_GetObjectItem(data, "list")), 0) << asked;
+    }
+}
+
 } // namespace

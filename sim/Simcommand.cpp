@@ -168,9 +168,11 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
     } else if (verb == "web") {
         in >> control.target >> control.fault;
         const std::string& fault = control.fault;
-        if (control.target == "untrusted" ? fault == "on" || fault == "off"
-                                          : control.target.rfind('/', 0) == 0 &&
-                                                (fault == "nojson" || fault == "nodata" || fault == "off")) {
+        const bool certificate = control.target == "untrusted" || control.target == "othername";
+        if (certificate ? fault == "on" || fault == "off"
+                        : control.target.rfind('/', 0) == 0 &&
+                              (fault == "nojson" || fault == "nodata" || fault == "empty" ||
+                               fault == "othercid" || fault == "off")) {
             control.value = fault == "on";
             return true;
         }
@@ -180,13 +182,14 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             control.message = Rest(in);
             return true;
         }
-        if (control.target.rfind('/', 0) == 0 && fault == "slow" && ReadInt(in, 0, 600000, value)) {
+        if (control.target.rfind('/', 0) == 0 && ((fault == "slow" && ReadInt(in, 0, 600000, value)) ||
+                                                  (fault == "status" && ReadInt(in, 100, 599, value)))) {
             control.value = value;
             return true;
         }
-        error = "web <path> refuse <code> <message> | nojson | nodata | slow <ms 0-600000> | off, or web "
-                "untrusted "
-                "on|off";
+        error =
+            "web <path> refuse <code> <message> | nojson | nodata | empty | othercid | slow <ms 0-600000> | "
+            "status <100-599> | off, or web untrusted|othername on|off";
     } else {
         return false;
     }

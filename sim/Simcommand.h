@@ -43,8 +43,13 @@
 //   web <path> nojson | slow <ms> | off  an answer that is not JSON, the usual
 //                                       answer after a while, or the usual again
 //   web <path> nodata                   a plain success whose "data" is empty
+//   web <path> empty | status <100-599> an empty body, or that HTTP status
+//   web <path> othercid                 the catalogue node answer of another
+//                                       node than the query's cid
 //   web untrusted on|off                the web service shows a certificate the
 //                                       terminal does not trust, or its own again
+//   web othername on|off                a certificate for another host name from
+//                                       the same authority (--other-name-cert)
 //
 // Servers: trade, second_trade, price, long_price, information,
 // margin_check, trade_blotter. Blank lines and lines starting with '#' are

@@ -66,6 +66,15 @@ std::string SimControls::Apply(const SimControl& control)
             return "no web service";
         if (control.target == "untrusted") {
             web_->QueueUntrusted(control.value != 0);
+        } else if (control.target == "othername") {
+            if (!web_->QueueOtherName(control.value != 0))
+                return "no certificate for another name (--other-name-cert)";
+        } else if (control.fault == "empty") {
+            web_->QueueSwitch(control.target, FaultAnswer(SimWebFault::Empty));
+        } else if (control.fault == "othercid") {
+            web_->QueueSwitch(control.target, FaultAnswer(SimWebFault::OtherCid));
+        } else if (control.fault == "status") {
+            web_->QueueSwitch(control.target, StatusAnswer(static_cast<int>(control.value)));
         } else if (control.fault == "off") {
             web_->QueueSwitch(control.target, std::nullopt);
         } else if (control.fault == "nojson") {

@@ -7,6 +7,7 @@
 //                [--commands FILE]
 //                [--second-data FILE] [--fault COMMAND]...
 //                [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]
+//                [--other-name-cert PEM --other-name-key PEM]
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on
@@ -115,7 +116,8 @@ int Usage(const char* problem)
         "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n"
         "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n"
         "       [--classic-chart-fault bytes|status|lines|short]\n"
-        "       [--ticker-query-fault empty|slow]\n",
+        "       [--ticker-query-fault empty|slow]\n"
+        "       [--other-name-cert PEM --other-name-key PEM]\n",
         problem);
     return 2;
 }
@@ -195,6 +197,7 @@ int main(int argc, char** argv)
     bool ctpPortGiven = false;
     qm::sim::SimClassicFault classicFault = qm::sim::SimClassicFault::None;
     std::string tickerQueryFault;
+    std::string otherNameCert, otherNameKey;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -212,6 +215,10 @@ int main(int argc, char** argv)
             options.certFile = argv[++i];
         } else if (flag == "--key" && hasValue) {
             options.keyFile = argv[++i];
+        } else if (flag == "--other-name-cert" && hasValue) {
+            otherNameCert = argv[++i];
+        } else if (flag == "--other-name-key" && hasValue) {
+            otherNameKey = argv[++i];
         } else if (flag == "--classic-chart-fault" && hasValue) {
             if (!qm::sim::ParseClassicFault(argv[++i], classicFault))
                 return Usage("--classic-chart-fault takes bytes, status, lines or short");
@@ -254,6 +261,8 @@ int main(int argc, char** argv)
     options.tls = !plain;
     if (web && plain)
         return Usage("--web-port needs a certificate");
+    if (otherNameCert.empty() != otherNameKey.empty())
+        return Usage("--other-name-cert and --other-name-key go together");
 
     qm::sim::SimData data;
     const std::string error = qm::sim::LoadSimData(dataPath, data);
@@ -333,6 +342,8 @@ int main(int argc, char** argv)
         webOptions.port = webPort;
         webOptions.certFile = options.certFile;
         webOptions.keyFile = options.keyFile;
+        webOptions.otherNameCertFile = otherNameCert;
+        webOptions.otherNameKeyFile = otherNameKey;
         webOptions.systemId = data.systemId;
         webOptions.tradeHost = "127.0.0.1:" + std::to_string(server.Port());
         if (secondServer)

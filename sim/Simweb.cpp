@@ -201,6 +201,13 @@ std::string SimWebServer::Start(const SimWebOptions& options)
     if (!ctx || SslCtxUseCertificateFile(ctx, options.certFile.c_str()) != 0 ||
         SslCtxUsePrivateKeyFile(ctx, options.keyFile.c_str()) != 0)
         return "web: cannot load the certificate or key";
+    if (!options.otherNameCertFile.empty()) {
+        otherNameCtx_.reset(SslNewServerCtx());
+        auto* other = static_cast<SSL_CTX*>(otherNameCtx_.get());
+        if (!other || SslCtxUseCertificateFile(other, options.otherNameCertFile.c_str()) != 0 ||
+            SslCtxUsePrivateKeyFile(other, options.otherNameKeyFile.c_str()) != 0)
+            return "web: cannot load the other name's certificate or key";
+    }
     listenFd_.reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!listenFd_.valid())
         return "web: socket failed";
@@ -244,6 +251,15 @@ void SimWebServer::QueueUntrusted(bool on)
     queuedUntrusted_ = on;
 }
 
+bool SimWebServer::QueueOtherName(bool on)
+{
+    if (!otherNameCtx_)
+        return false;
+    const std::lock_guard<std::mutex> lock(queuedMutex_);
+    queuedOtherName_ = on;
+    return true;
+}
+
 void SimWebServer::TakeQueued()
 {
     const std::lock_guard<std::mutex> lock(queuedMutex_);
@@ -258,6 +274,10 @@ void SimWebServer::TakeQueued()
         queuedUntrusted_.reset();
         if (untrusted_ && !untrustedCtx_)
             untrustedCtx_.reset(SelfSignedServerCtx());
+    }
+    if (queuedOtherName_) {
+        otherName_ = *queuedOtherName_;
+        queuedOtherName_.reset();
     }
 }
 
@@ -299,7 +319,9 @@ void SimWebServer::Accept()
             return;
         auto connection = std::make_unique<Connection>();
         connection->fd.reset(fd);
-        void* ctx = untrusted_ && untrustedCtx_ ? untrustedCtx_.get() : ctx_.get();
+        void* ctx = untrusted_ && untrustedCtx_ ? untrustedCtx_.get()
+                    : otherName_                ? otherNameCtx_.get()
+                                                : ctx_.get();
         connection->ssl.reset(SSL_new(static_cast<SSL_CTX*>(ctx)));
         if (!connection->ssl || SSL_set_fd(connection->ssl.get(), fd) != 1)
             continue; // the connection closes with its object
@@ -457,6 +479,9 @@ SimWebServer::Answer SimWebServer::Route(const SimWebRequest& request) const
     case SimWebFault::Short:
         answer.body = s.text;
         answer.cutShort = true;
+        break;
+    case SimWebFault::OtherCid:
+        answer.body = SimCatalogueOtherNode(options_.products, request.query);
         break;
     case SimWebFault::None:
     case SimWebFault::Slow:

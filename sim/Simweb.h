@@ -61,16 +61,22 @@ struct SimWebOptions {
     SimClassicFault classicChartFault = SimClassicFault::None;
     // The accounts whose trades each user's done-trade report lists.
     std::map<std::string, std::vector<std::string>> userAccounts;
+    // A certificate and key for another host name, from the authority that
+    // signed `certFile`: what connections see while the host-name switch is
+    // on. Empty: the service has no such switch.
+    std::string otherNameCertFile;
+    std::string otherNameKeyFile;
 };
 
 enum class SimWebFault {
     None,
-    Slow,    // the normal answer after `delayMs`
-    Status,  // the HTTP status `status` with a short body
-    Empty,   // 200 with no body
-    BadJson, // 200 with a body that is not JSON
-    Text,    // 200 with `text`
-    Short,   // 200 with `text`, its length announced twice over, then closed
+    Slow,     // the normal answer after `delayMs`
+    Status,   // the HTTP status `status` with a short body
+    Empty,    // 200 with no body
+    BadJson,  // 200 with a body that is not JSON
+    Text,     // 200 with `text`
+    Short,    // 200 with `text`, its length announced twice over, then closed
+    OtherCid, // 200 with the catalogue node answer of another node than asked
 };
 
 struct SimWebSwitch {
@@ -151,6 +157,9 @@ class SimWebServer {
     // While on, new connections see a certificate of the server's own that
     // no one the terminal trusts has signed; taken at the next poll.
     void QueueUntrusted(bool on);
+    // While on, new connections see the certificate for another host name
+    // (taken at the next poll); false when the service was given none.
+    bool QueueOtherName(bool on);
     // What the blotter download page ("/load_tradeblotter.php") zips; set
     // from the sim's loop while this server runs on its own thread.
     void SetBlotterPage(std::string text);
@@ -191,6 +200,9 @@ class SimWebServer {
     std::map<std::string, SimWebSwitch> switches_;
     std::unique_ptr<void, CtxFree> untrustedCtx_;
     bool untrusted_ = false;
+    std::unique_ptr<void, CtxFree> otherNameCtx_;
+    bool otherName_ = false;
+    std::optional<bool> queuedOtherName_;
     std::mutex queuedMutex_;
     std::vector<std::pair<std::string, std::optional<SimWebSwitch>>> queuedSwitches_;
     std::optional<bool> queuedUntrusted_;

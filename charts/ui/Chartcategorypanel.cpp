@@ -124,7 +124,23 @@ TChartCategoryPanel::TChartCategoryPanel(TChartFrame& frame, QWidget* host, TCha
     };
     table_->ApplyColours();
     BuildPriceMenu();
+    SetLanguage();
     UpdateCategoryMenus();
+}
+
+void TChartCategoryPanel::SetLanguage()
+{
+    pgcCatagroy_->setTabText(0, QString::fromUtf8(GetLangText(txt::CatagroyPage)));
+    pgcCatagroy_->setTabText(1, QString::fromUtf8(GetLangText(txt::CustomPage)));
+    pnlCataLoading_->setText(QString::fromUtf8(GetLangText(txt::Loading)));
+    sbtnBackChart_->setText(QStringLiteral("<<< ") + QString::fromUtf8(GetLangText(txt::Chart)));
+    SetCategoryButtonText();
+    table_->SetLanguage();
+}
+
+void TChartCategoryPanel::SetCategoryButtonText()
+{
+    btnCata_->setText(QString::fromUtf8(GetLangText(CustomPage() ? txt::CustomPage : txt::CatagroyPage)));
 }
 
 TChartCategoryPanel::~TChartCategoryPanel() = default;
@@ -191,9 +207,8 @@ void TChartCategoryPanel::BuildPriceMenu()
 
 void TChartCategoryPanel::UpdateCategoryMenus()
 {
-    const auto& single = MainWindowHooks().isSingleWindow;
     const TCategoryMenuState state{.customPage = CustomPage(),
-                                   .singleWindow = single && single(),
+                                   .singleWindow = CategorySingleWindow(),
                                    .testMenu = MachineOptions.EnableTestMenu,
                                    .right = [](int bit) { return HasRight(bit); }};
     for (const TCategoryMenuItem& item : CategoryMenuVisibility(state))
@@ -238,22 +253,21 @@ void TChartCategoryPanel::BuildControls(QWidget* host)
     lbCataLog_ = MakeCatalogueList(tabCatagroy, "lbCataLog");
     catagroyColumn->addWidget(cboCataGroup_);
     catagroyColumn->addWidget(lbCataLog_, 1);
-    pgcCatagroy_->addTab(tabCatagroy, QStringLiteral("Catagroy"));
+    pgcCatagroy_->addTab(tabCatagroy, QString());
     auto* tabCustom = new QWidget(pgcCatagroy_);
     tabCustom->setObjectName(QStringLiteral("tabCustom"));
     auto* customColumn = new QVBoxLayout(tabCustom);
     customColumn->setContentsMargins(0, 0, 0, 0);
     lbCustom_ = MakeCatalogueList(tabCustom, "lbCustom");
     customColumn->addWidget(lbCustom_, 1);
-    pgcCatagroy_->addTab(tabCustom, QStringLiteral("Custom"));
+    pgcCatagroy_->addTab(tabCustom, QString());
     groupColumn->addWidget(pgcCatagroy_, 1);
-    pnlCataLoading_ = new QLabel(QStringLiteral("Loading....."), pnlCataGroup);
+    pnlCataLoading_ = new QLabel(pnlCataGroup);
     pnlCataLoading_->setObjectName(QStringLiteral("pnlCataLoading"));
     pnlCataLoading_->hide();
     groupColumn->addWidget(pnlCataLoading_);
     sbtnBackChart_ = new QToolButton(pnlCataGroup);
     sbtnBackChart_->setObjectName(QStringLiteral("sbtnBackChart"));
-    sbtnBackChart_->setText(QStringLiteral("Chart"));
     sbtnBackChart_->setAutoRaise(true);
     groupColumn->addWidget(sbtnBackChart_);
     row->addWidget(pnlCataGroup);
@@ -274,12 +288,12 @@ void TChartCategoryPanel::BuildControls(QWidget* host)
 
     btnCata_ = new QToolButton(&frame_);
     btnCata_->setObjectName(QStringLiteral("btnCata"));
-    btnCata_->setText(QStringLiteral("Catagroy"));
+    SetCategoryButtonText();
     frame_.AddToolBarControl(btnCata_);
     // The plain chart window reaches its panel with F4 only.
     btnCata_->setVisible(frame_.Traits().kind != TChartWindowKind::Plain);
 
-    auto* actCategory = new QAction(QStringLiteral("Catagroy"), &frame_);
+    auto* actCategory = new QAction(&frame_);
     actCategory->setObjectName(QStringLiteral("actCategory"));
     actCategory->setShortcut(Qt::Key_F4);
     actCategory->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -444,7 +458,7 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
             lbCustom_->setCurrentRow(0);
             browser_->lbCustomDblClick();
         }
-        btnCata_->setText(QStringLiteral("Custom"));
+        SetCategoryButtonText();
         UpdateCategoryMenus();
         return;
     }
@@ -452,7 +466,7 @@ void TChartCategoryPanel::pgcCatagroyChange(int index)
     if (lbCataLog_->currentRow() < 0 && lbCataLog_->count() > 0)
         lbCataLog_->setCurrentRow(0);
     table_->Catalogue().RequestSubcatalog(lbCataLog_->currentRow());
-    btnCata_->setText(QStringLiteral("Catagroy"));
+    SetCategoryButtonText();
     UpdateCategoryMenus();
 }
 
@@ -494,4 +508,15 @@ void TChartCategoryPanel::ApplyFont(const QFont& font)
 void TChartCategoryPanel::Poll()
 {
     table_->Poll();
+}
+
+void TChartCategoryPanel::PollBars()
+{
+    if (!frame_.CategoryShown())
+        return;
+    if (!CategorySingleWindow() && CloudState.catalogueUnavailable && frame_.ToolBar()->isHidden())
+        frame_.SetToolBarVisible(true);
+    const bool loading = CloudState.catalogueState == CatalogueState::Requested;
+    if (pnlCataLoading_->isHidden() == loading)
+        pnlCataLoading_->setVisible(loading);
 }

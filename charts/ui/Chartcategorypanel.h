@@ -41,7 +41,13 @@ class TChartCategoryPanel : public QWidget {
     // The catalogue views from the cached catalogue (set-up, a new
     // catalogue, a language change).
     void LoadCataGory();
+    // Captions and column titles in the current language.
+    void SetLanguage();
     void Poll();
+    // The window poll's last step: the tool bar back while a failed
+    // catalogue waits for the category button, and the loading note while
+    // the catalogue downloads.
+    void PollBars();
     // The category button and the back button: panel or chart.
     void btnCataClick();
     void ApplyColours(bool whiteStyle);
@@ -83,6 +89,8 @@ class TChartCategoryPanel : public QWidget {
     void tbcPriceChange(int index);
     void pgcCatagroyChange(int index);
     void BuildPriceMenu();
+    // The category button names the page the panel shows.
+    void SetCategoryButtonText();
     // Runs a panel step, logging its failure under `label`.
     template <class F> void Logged(const char* label, F&& step);
 

@@ -21,6 +21,7 @@
 #include "prices/ui/Pricetbl.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
 
 namespace {
 
@@ -61,6 +62,12 @@ bool MarkedChanged(const std::string& code)
 
 } // namespace
 
+bool CategorySingleWindow()
+{
+    const auto& single = MainWindowHooks().isSingleWindow;
+    return single && single();
+}
+
 TVQChartCategoryTbl::TVQChartCategoryTbl(qm::gui::Grid* grid, bool catalogue, TChartCatalogueSetup setup,
                                          TCategoryPricePorts ports)
     : TBaseTbl(grid), catalogueMode(catalogue), whiteStyle(!catalogue), catalogue_(std::move(setup)),
@@ -70,7 +77,7 @@ TVQChartCategoryTbl::TVQChartCategoryTbl(qm::gui::Grid* grid, bool catalogue, TC
     BindPainter(TCellAlign::Left);
     BindEvents();
     widthTimer_.Set(kCategorySizingSeconds, false);
-    titles_ = CategoryColumnTitles();
+    titles_ = CategoryColumnTitles(CategorySingleWindow());
     DefaultColumns();
     RebuildColumns();
 }
@@ -186,7 +193,7 @@ void TVQChartCategoryTbl::ApplyColours()
 
 void TVQChartCategoryTbl::SetLanguage()
 {
-    titles_ = CategoryColumnTitles();
+    titles_ = CategoryColumnTitles(CategorySingleWindow());
     RebuildColumns();
 }
 

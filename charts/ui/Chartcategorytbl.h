@@ -18,6 +18,10 @@
 
 #include <QString>
 
+// Whether the program runs as the single window (titles, menus and the
+// side panel of the category panel follow it).
+bool CategorySingleWindow();
+
 class TVQChartCategoryTbl : public TBaseTbl {
   public:
     TVQChartCategoryTbl(qm::gui::Grid* grid, bool catalogueMode, TChartCatalogueSetup setup = {},

@@ -6,6 +6,7 @@
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcategorypanel.h"
+#include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartcustomlists.h"
 #include "charts/ui/Chartenginedialogs.h"
@@ -55,6 +56,8 @@ namespace {
 constexpr int kPanelWidths[TChartFrame::kPanels] = {100, 220, 200, 200, 300, 0};
 constexpr int kDisclaimerFromRight = 65;
 constexpr int32_t kWhiteBackground = 0xFFFFFF;
+// A single window narrower than this hides the quotes beside the catalogue.
+constexpr int kCategoryInfoBoxMinWidth = 1120;
 
 std::string Trimmed16(const char* field, size_t size)
 {
@@ -89,6 +92,7 @@ TChartFrame::TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, b
     commands_ = new TChartCommandSet(*this, traits_.kind);
     category_ = new TChartCategoryPanel(*this, pnlCategory_);
     Parts.categoryPoll = [this] { category_->Poll(); };
+    Parts.barStep = [this] { category_->PollBars(); };
     if (traits_.hasOrderTable) {
         orderTable_ = std::make_unique<TOrderTbl>(tblChartOrder_, true);
         trading_ = new TChartTrading(*this, *orderTable_, tblChartOrder_);
@@ -222,6 +226,7 @@ void TChartFrame::BuildControls()
     }
     pnlCategory_ = new QWidget(tsChart);
     pnlCategory_->setObjectName(QStringLiteral("pnlCategory"));
+    pnlCategory_->hide(); // until the opener shows it, with the chart right
     chartPage->addWidget(pnlCategory_, 1);
     chartPage->addWidget(pnlChart_, 1);
     quotePanel_ = new TChartQuotePanel(tsChart);
@@ -851,8 +856,39 @@ int TChartFrame::pmnPropertyClick()
 
 void TChartFrame::ShowCategoryPanel(bool show)
 {
+    // Without the chart right the window offers neither its tools nor the
+    // catalogue.
+    if (!HasRight(Right::ProChart)) {
+        pnlTop_->hide();
+        return;
+    }
     pnlCategory_->setVisible(show);
     pnlChart_->setVisible(!show);
+    const bool single = CategorySingleWindow();
+    SetPageTabsVisible(!show && !single);
+    if (show) {
+        pnlTop_->hide();
+    } else {
+        // An empty product box keeps the tool bar, the only way to a product.
+        const bool toolBar = toolBarVisible_ || txtProdCode_->text().trimmed().isEmpty();
+        SetToolBarVisible(toolBar);
+        if (QAction* item = commands_ ? commands_->Item("pmnToolBar") : nullptr)
+            item->setChecked(toolBar);
+    }
+    // The product's quotes stand beside the catalogue, unless a narrow single
+    // window needs the room; the single window always shows them by the chart.
+    if (show)
+        ShowInfoPanel(!single || form_.Width() >= kCategoryInfoBoxMinWidth);
+    else if (single)
+        ShowInfoPanel(true);
+}
+
+void TChartFrame::SetPageTabsVisible(bool visible)
+{
+    pageControl_->tabBar()->setVisible(visible);
+    pageControl_->setCurrentIndex(0);
+    if (QAction* item = commands_ ? commands_->Item("pmnTabVisible") : nullptr)
+        item->setChecked(visible);
 }
 
 void TChartFrame::ShowChartPage()

@@ -134,6 +134,8 @@ class TChartFrame : public QWidget {
     // The tool bar, the page tabs and the status bar together (the classic
     // style hides them).
     void SetBarsVisible(bool visible);
+    // The CHART and RECORD tabs, with their menu tick; CHART becomes active.
+    void SetPageTabsVisible(bool visible);
     // White background with filled bars, or black with hollow ones; the
     // side panels follow.
     void ApplyColourStyle(bool white);
@@ -147,6 +149,8 @@ class TChartFrame : public QWidget {
     void ClearTickerQueue();
     void RecordGridFormat(int32_t interval);
     void AddRecordRows(int32_t rowsToAdd, int32_t bar);
+    // The catalogue in place of the chart, or the chart; the tool bar, the
+    // page tabs and the quotes beside them follow.
     void ShowCategoryPanel(bool show);
     // The single-window tool bar's "Chart": the chart reloads its product,
     // which the product box, the order queue and the order table take.

@@ -64,6 +64,7 @@ template <class W> void AnswerChartEvents()
     Answer<ChartWebReadyEvent, W>([](W& w, ChartWebReadyEvent&) { w.Frame().ChartWebReadyUpdate(); });
     Answer<LanguageEvent, W>([](W& w, LanguageEvent&) {
         w.Frame().SetLanguage();
+        w.Frame().Category()->SetLanguage();
         w.Frame().Category()->LoadCataGory();
     });
     Answer<CatalogLoadedEvent, W>([](W& w, CatalogLoadedEvent&) { w.Frame().Category()->LoadCataGory(); });

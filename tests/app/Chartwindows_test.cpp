@@ -2070,6 +2070,90 @@ TEST_F(ChartWindows, TheCategoryPanelWalksTheSimsCatalogueToALiveChart)
     EXPECT_TRUE(menu.findChild<QAction*>(QStringLiteral("mnuNewPriceDepth"))->isVisible());
 }
 
+// The panel in place of the chart hides the tool bar and the page tabs and
+// shows the quotes beside it. Back on the chart an empty product box keeps
+// the tool bar whatever its setting; a failed catalogue brings the tool bar
+// back for its category button, which asks for the catalogue again; the
+// loading note follows the download; without the chart right nothing shows.
+TEST_F(ChartWindows, TheCategoryPanelTakesTheToolBarAndPageTabsAwayAndTheChartGivesThemBack)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->CategoryShown());
+    TChartCategoryPanel& panel = *frame->Category();
+    QTabBar& tabs = *frame->findChild<QTabWidget*>(QStringLiteral("PageControl"))->tabBar();
+    QWidget& toolBar = *frame->ToolBar();
+    QWidget& loading = *panel.findChild<QLabel*>(QStringLiteral("pnlCataLoading"));
+    EXPECT_TRUE(toolBar.isHidden());
+    EXPECT_TRUE(tabs.isHidden());
+    EXPECT_TRUE(frame->InfoPanelShown());
+    EXPECT_EQ(panel.CategoryButton()->text(), QStringLiteral("Catagroy"));
+    EXPECT_EQ(panel.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->tabText(1),
+              QStringLiteral("Custom"));
+
+    frame->SetToolBarVisible(false);
+    panel.btnCataClick(); // nothing in the product box
+    EXPECT_FALSE(frame->CategoryShown());
+    EXPECT_FALSE(toolBar.isHidden()) << "the empty product box keeps the tool bar";
+    EXPECT_FALSE(tabs.isHidden());
+    EXPECT_TRUE(IsTicked(*frame, "pmnTabVisible"));
+    EXPECT_TRUE(frame->Chart()->ProdCode.empty()) << "nothing to load";
+
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    frame->SetToolBarVisible(false);
+    panel.actCategoryExecute();
+    ASSERT_TRUE(frame->CategoryShown());
+    CloudState.catalogueUnavailable = true;
+    CloudState.catalogueState = CatalogueState::Requested;
+    frame->Poll();
+    EXPECT_FALSE(toolBar.isHidden()) << "the category button can ask again";
+    EXPECT_FALSE(loading.isHidden());
+    CloudState.catalogueState = CatalogueState::FailedOrCached;
+    frame->Poll();
+    EXPECT_TRUE(loading.isHidden());
+    panel.btnCataClick();
+    EXPECT_FALSE(CloudState.catalogueUnavailable);
+    EXPECT_TRUE(CloudState.catalogueReload);
+    EXPECT_EQ(CloudState.catalogueState, CatalogueState::None);
+    EXPECT_FALSE(frame->CategoryShown());
+    EXPECT_EQ(frame->ProductBox()->text(), QStringLiteral("HSIZ6"));
+    frame->SetToolBarVisible(false);
+    panel.actCategoryExecute();
+    panel.actCategoryExecute();
+    EXPECT_TRUE(toolBar.isHidden()) << "a product in the box: the tool bar follows its setting";
+
+    const TUserRights rightsBefore = UserRights;
+    UserRights.Set(static_cast<int>(Right::ProChart), false);
+    frame->SetToolBarVisible(true);
+    frame->ShowCategoryPanel(true);
+    EXPECT_FALSE(frame->CategoryShown());
+    EXPECT_TRUE(toolBar.isHidden());
+    UserRights = rightsBefore;
+}
+
+// In the single window the page tabs stay hidden, and the quotes beside the
+// catalogue need a window 1120 pixels wide.
+TEST_F(ChartWindows, TheSingleWindowsCategoryPanelShowsItsQuotesOnlyWhenWideEnough)
+{
+    struct KeptSingleWindow {
+        std::function<bool()> hook = MainWindowHooks().isSingleWindow;
+        ~KeptSingleWindow() { MainWindowHooks().isSingleWindow = hook; }
+    } kept;
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    MainWindowHooks().isSingleWindow = [] { return true; };
+    auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    for (const int width : {1119, 1120, 900}) {
+        form.SetWidth(width);
+        frame->ShowCategoryPanel(true);
+        EXPECT_EQ(frame->InfoPanelShown(), width >= 1120) << width;
+    }
+    frame->ShowCategoryPanel(false);
+    EXPECT_TRUE(frame->InfoPanelShown()) << "the chart in the single window";
+    EXPECT_TRUE(frame->findChild<QTabWidget*>(QStringLiteral("PageControl"))->tabBar()->isHidden());
+}
+
 // The Custom page's list: products added up to the limit, removed only
 // when the user agrees.
 TEST_F(ChartWindows, TheCategoryPanelsCustomListAddsAndRemovesProducts)

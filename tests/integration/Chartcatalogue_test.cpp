@@ -59,12 +59,18 @@ class ChartCatalogueSimTest : public ::testing::Test {
         SetBrokerCaFile("");
     }
 
-    std::unique_ptr<SimWebServer> Serve(const qm::testsupport::TestCert& cert)
+    // The service with `cert`, and `otherName` for its host-name switch.
+    std::unique_ptr<SimWebServer> Serve(const qm::testsupport::TestCert& cert,
+                                        const qm::testsupport::TestCert* otherName = nullptr)
     {
         auto server = std::make_unique<SimWebServer>();
         qm::sim::SimWebOptions options;
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
+        if (otherName) {
+            options.otherNameCertFile = otherName->certFile;
+            options.otherNameKeyFile = otherName->keyFile;
+        }
         options.products = CatalogueProducts();
         EXPECT_EQ(server->Start(options), "");
         return server;
@@ -131,10 +137,7 @@ TEST_F(ChartCatalogueSimTest, EveryFailureOfTheServiceIsReportedOrIgnored)
         {"404", qm::sim::StatusAnswer(404), 10, false, csFailed},
         {"500", qm::sim::StatusAnswer(500), 10, false, csFailed},
         {"slower than the time-out", qm::sim::SlowAnswer(3000), 1, false, csFailed},
-        {"another catalogue",
-         qm::sim::TextAnswer(
-             R"({"resultCode":0,"data":{"type":"product","cid":"C99","list":[{"prodCode":"X"}]}})"),
-         10, false, csSent},
+        {"another catalogue", qm::sim::FaultAnswer(qm::sim::SimWebFault::OtherCid), 10, false, csSent},
     };
     for (const Case& c : cases) {
         auto server = Serve(pki_.IssueLoopbackServer());
@@ -150,7 +153,9 @@ TEST_F(ChartCatalogueSimTest, AServerThatCannotBeVerifiedIsNeverAsked)
     qm::testsupport::LeafSpec otherName;
     otherName.subject.commonName = "elsewhere.test";
     otherName.dnsNames = {"elsewhere.test"};
-    auto mismatch = Serve(pki_.Issue("other", otherName));
+    const qm::testsupport::TestCert otherNameCert = pki_.Issue("other", otherName);
+    auto mismatch = Serve(pki_.IssueLoopbackServer(), &otherNameCert);
+    ASSERT_TRUE(mismatch->QueueOtherName(true));
     auto untrusted = Serve(pki_.IssueLoopbackServer());
     untrusted->QueueUntrusted(true);
     for (SimWebServer* server : {mismatch.get(), untrusted.get()}) {

@@ -42,17 +42,26 @@ class CurlRequestTest : public ::testing::Test {
     void SetUp() override
     {
         SetBrokerCaFile(pki_.CaFile().c_str());
-        server_ = Serve(pki_.IssueLoopbackServer());
+        otherName_.subject.commonName = "elsewhere.test";
+        otherName_.dnsNames = {"elsewhere.test"};
+        otherNameCert_ = pki_.Issue("elsewhere", otherName_);
+        server_ = Serve(pki_.IssueLoopbackServer(), &otherNameCert_);
     }
 
     void TearDown() override { SetBrokerCaFile(""); }
 
-    std::unique_ptr<SimWebServer> Serve(const qm::testsupport::TestCert& cert)
+    // The service with `cert`, and `otherName` for its host-name switch.
+    std::unique_ptr<SimWebServer> Serve(const qm::testsupport::TestCert& cert,
+                                        const qm::testsupport::TestCert* otherName = nullptr)
     {
         auto server = std::make_unique<SimWebServer>();
         qm::sim::SimWebOptions options;
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
+        if (otherName) {
+            options.otherNameCertFile = otherName->certFile;
+            options.otherNameKeyFile = otherName->keyFile;
+        }
         EXPECT_EQ(server->Start(options), "");
         return server;
     }
@@ -87,6 +96,8 @@ class CurlRequestTest : public ::testing::Test {
     }
 
     qm::testsupport::TestPki pki_;
+    qm::testsupport::LeafSpec otherName_;
+    qm::testsupport::TestCert otherNameCert_;
     std::unique_ptr<SimWebServer> server_;
 };
 
@@ -226,6 +237,11 @@ TEST_F(CurlRequestTest, TheSimsWebCommandsSwitchAPathsAnswerAndTheCertificate)
         {"web /ok off", 0, "ok"},
         {"web untrusted on", qm::kCurlPeerFailedVerification, ""},
         {"web untrusted off", 0, "ok"},
+        {"web /ok empty", 0, ""},
+        {"web /ok status 404", qm::kCurlHttpError, ""},
+        {"web /ok off", 0, "ok"},
+        {"web othername on", qm::kCurlPeerFailedVerification, ""},
+        {"web othername off", 0, "ok"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(WebCommand(controls, c.line), "") << c.line;
@@ -236,11 +252,16 @@ TEST_F(CurlRequestTest, TheSimsWebCommandsSwitchAPathsAnswerAndTheCertificate)
         else
             EXPECT_FALSE(qm::ParseJson(outcome.body)) << c.line << ": " << outcome.body;
     }
-    for (const char* line : {"web ok nojson", "web /ok refuse", "web /ok refuse x msg", "web /ok slow -1",
-                             "web /ok fast", "web untrusted maybe", "web"})
+    for (const char* line :
+         {"web ok nojson", "web /ok refuse", "web /ok refuse x msg", "web /ok slow -1", "web /ok fast",
+          "web untrusted maybe", "web /ok status 99", "web othername", "web"})
         EXPECT_EQ(WebCommand(controls, line).rfind("web <path>", 0), 0u) << line;
     qm::sim::SimControls noWeb;
     EXPECT_EQ(WebCommand(noWeb, "web /ok off"), "no web service");
+    qm::sim::SimControls withoutOtherName;
+    auto plain = Serve(pki_.IssueLoopbackServer("plain"));
+    withoutOtherName.AddWebServer(*plain);
+    EXPECT_NE(WebCommand(withoutOtherName, "web othername on"), "");
 }
 
 TEST(RedactTokenTest, TokensNeverReachALine)
