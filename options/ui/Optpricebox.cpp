@@ -180,6 +180,9 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     txtInputUL->setObjectName(QStringLiteral("txtInputUL"));
     txtInputUL->setMaximumWidth(90);
     btnInputUL = new QPushButton(this);
+    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setMaximumWidth(24);
     lblOptProdCode = new QLabel(this);
     lblOptProdCode->setObjectName(QStringLiteral("lblOptProdCode"));
     btnAddProdCode = new QPushButton(QStringLiteral("+"), this);
@@ -190,7 +193,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     for (QWidget* w : std::initializer_list<QWidget*>{
              btnSelectSeries, txtOptSeries, cboMarketCode, cboInstrument, cboMonth, confirmPlace_, chkATM,
              btnQuoteReq, btnQuoteQuest, btnPriceMode, btnOptParmMode, btnPosParmMode, btnEasyMode,
-             chkEnterOrder, btnLock, txtInputUL, btnInputUL})
+             chkEnterOrder, btnLock, txtInputUL, btnInputUL, btnHelp})
         tools->addWidget(w);
     tools->addStretch();
     layout->addLayout(tools);
@@ -343,6 +346,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
         btnQuoteQuest->setEnabled(true);
     });
     QObject::connect(btnInputUL, &QPushButton::clicked, this, [this] { InputUnderlying(); });
+    QObject::connect(btnHelp, &QPushButton::clicked, this, [] { OpenWebHelp("help=02060000"); });
     QObject::connect(txtInputUL, &QLineEdit::returnPressed, this, [this] {
         InputUnderlying();
         txtInputUL->selectAll();

@@ -108,6 +108,7 @@ class TfrmOptPrice : public qm::gui::Form {
     QPushButton* btnQuoteQuest;
     QLineEdit* txtInputUL;
     QPushButton* btnInputUL;
+    QPushButton* btnHelp;
     QLabel* lblOptProdCode;
     QLabel* lblDetail;
     qm::gui::Grid* tblOptPrice;
