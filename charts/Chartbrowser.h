@@ -41,10 +41,10 @@ std::vector<TBrowserLine> CatalogNodeLines(const std::string& kind, const std::s
 // What a double click on a line does.
 struct TBrowserStep {
     enum Kind { Nothing, AddProduct, Show, Request, Replace } kind = Nothing;
-    std::string nodeKind; // Show, Request: the level's kind
-    std::string id;
-    std::string backId; // Show, Request: the parent of the opened node
-    std::string product;
+    std::string nodeKind{}; // Show, Request: the level's kind
+    std::string id{};
+    std::string backId{}; // Show, Request: the parent of the opened node
+    std::string product{};
 };
 TBrowserStep BrowserDoubleClick(const TBrowserLine& line, const TNodeProducts& products);
 
