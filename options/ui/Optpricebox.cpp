@@ -157,6 +157,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     confirmPlace_ = new QStackedWidget(this);
     confirmPlace_->addWidget(btnConfirm);
     confirmPlace_->addWidget(pnlLoading);
+    confirmPlace_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     btnPriceMode = new QPushButton(QStringLiteral("1"), this);
     btnOptParmMode = new QPushButton(QStringLiteral("2"), this);
     btnPosParmMode = new QPushButton(QStringLiteral("3"), this);

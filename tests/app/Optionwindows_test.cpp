@@ -126,6 +126,10 @@ TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheCl
     EXPECT_FALSE(window->Caption().contains(QStringLiteral("HSI")));
     window->btnConfirm->click();
     EXPECT_TRUE(window->Caption().contains(QStringLiteral("HSI 2026/12"))) << window->Caption().toStdString();
+    // A large window gives its room to the table, not to the tool row.
+    window->resize(1500, 850);
+    window->layout()->activate();
+    EXPECT_EQ(window->btnConfirm->height(), window->btnSelectSeries->height());
     EXPECT_EQ(table.Underlying(), "HSIZ6");
     ASSERT_EQ(table.Shown().size(), 11u);
     EXPECT_EQ(table.Shown().front().strike, 19000);
