@@ -56,8 +56,13 @@ TfrmQuickOrderEntry1::TfrmQuickOrderEntry1(QWidget* owner) : TfrmQuickOrderEntry
     };
     // Never smaller than its boxes need.
     layout()->setSizeConstraint(QLayout::SetMinimumSize);
-    const QSize room = layout()->minimumSize();
-    SetClientSize(room.width(), room.height());
+}
+
+void TfrmQuickOrderEntry1::FormShow()
+{
+    TfrmQuickOrderEntry::FormShow();
+    // The window sized itself to its boxes: its frame follows.
+    FitFrameToForm();
 }
 
 void TfrmQuickOrderEntry1::BuildCustomise()

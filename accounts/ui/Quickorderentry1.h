@@ -40,6 +40,9 @@ class TfrmQuickOrderEntry1 : public TfrmQuickOrderEntry {
     // The index of the trial's own caption button, which does nothing.
     int btnShowJoin1 = -1;
 
+  protected:
+    void FormShow() override;
+
   private:
     void BuildCustomise();
     void BuildPosition();
