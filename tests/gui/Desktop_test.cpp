@@ -271,6 +271,7 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
         .clearMarginLists = [&emptied] { emptied.push_back("margin"); },
         .clearAEOrders = [&emptied] { emptied.push_back("AE orders"); },
         .endStoredOrders = [&emptied] { emptied.push_back("stored orders"); },
+        .dropSpreadCurrentPair = nullptr,
     };
     const auto fill = [] {
         TProduct product{};
