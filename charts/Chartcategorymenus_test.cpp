@@ -27,21 +27,26 @@ TEST(CategoryMenus, ItemsFollowThePageTheRightsAndTheWindowMode)
     };
     const auto rights = [](std::set<int> bits) { return [bits](int bit) { return bits.count(bit) > 0; }; };
     const Case cases[] = {
-        {"catalogue page, no rights", {.right = rights({})}, {"mnuNewPriceDepth", "mnuNewTicker"}},
+        {"catalogue page, no rights",
+         {.right = rights({})},
+         {"mnuNewPriceDepth", "mnuNewTicker", "mnuNewOrderEntry", "mnuProductDesc"}},
         {"custom page",
-         {.customPage = true, .right = rights({})},
+         {.customPage = true, .right = rights({79})},
          {"mnuInsertProduct", "mnuDeleteProduct", "mnuClearPriceList", "mnuRenamePriceList",
-          "mnuNewPriceDepth", "mnuNewTicker"}},
+          "mnuNewPriceDepth", "mnuNewTicker", "mnuProductDesc"}},
         {"rights",
-         {.right = rights({3, 5, 31, 39, 45})},
+         {.right = rights({3, 5, 22, 30, 31, 39, 43, 45, 79})},
          {"mnuNewPriceDepth", "mnuNewPriceDetail", "mnuNewTicker", "mnuOptPrice", "mnuNewOrderEntryMM",
-          "mnuOddLotTradeInput"}},
+          "mnuOddLotTradeInput", "mnuQuoteRequest", "mnuFXFuture", "mnuProductDesc"}},
+        {"bookings only, with manual trades; positions with the admin right",
+         {.right = rights({79, 40, 2, 30})},
+         {"mnuNewPriceDepth", "mnuNewTicker", "mnuNewOrderEntry", "mnuPosChange", "mnuProductDesc"}},
         {"volatility chart with the test menu",
-         {.testMenu = true, .right = rights({45})},
-         {"mnuPriceVolChart", "mnuNewPriceDepth", "mnuNewTicker"}},
+         {.testMenu = true, .right = rights({45, 79})},
+         {"mnuPriceVolChart", "mnuNewPriceDepth", "mnuNewTicker", "mnuProductDesc"}},
         {"single window",
          {.singleWindow = true, .right = rights({3, 5, 31, 39})},
-         {"mnuNewOrderEntryMM", "mnuOddLotTradeInput"}},
+         {"mnuNewOrderEntryMM", "mnuOddLotTradeInput", "mnuProductDesc"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shown(c.state), c.shown) << c.name;

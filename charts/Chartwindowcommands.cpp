@@ -398,6 +398,14 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"mnuNewTicker", C, txt::TickerTitle}},
     {kAll, {"mnuNewOrderEntryMM", C, txt::MarketMakerEnterOrder}},
     {kAll, {"mnuOddLotTradeInput", C, txt::OddLotTradeMenu}},
+    {kAll, {"mnuNewOrderEntry", C, txt::PriceEnterOrder}},
+    {kAll, {"mnuQuoteRequest", C, txt::QuoteRequest}},
+    {kAll, {"mnuFXFuture", C, txt::PriceFxFuture}},
+    {kAll, {"mnuPosChange", C, txt::PricePosChange}},
+    {kAll, {"mnuAddPriceAlert", C, txt::AddPriceAlert}},
+    {kAll, {"mnuPriceChartPro", C, txt::OptChartAnalysisPro}},
+    {kAll, {"mnuOrderChart", C, txt::PriceOrderChart}},
+    {kAll, {"mnuProductDesc", C, txt::PriceProductInformation}},
 };
 
 uint8_t MaskOf(TChartWindowKind kind)
@@ -448,7 +456,7 @@ constexpr std::string_view kKeptCaptions[] = {
     // the page shown, the back button points to the chart.
     "btnCata", "sbtnBackChart",
     // Product menu items the text table has no caption for.
-    "mnuNewPriceDetail", "mnuOptPrice", "actCategory"};
+    "mnuNewPriceDetail", "mnuOptPrice", "mnuHKStockChart", "actCategory"};
 
 } // namespace
 

@@ -31,11 +31,17 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Pricedata.h"
+#include "orders/ui/Orderentry2.h"
+#include "orders/ui/Orderentry3.h"
+#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
+#include "prices/ui/Fxfuture.h"
+#include "prices/ui/Pricealert.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Cloudstate.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
@@ -54,6 +60,18 @@ template <class Record> QString TitleOf(const Record& record)
     const int32_t language = CurrentLanguage();
     const char* title = fields[language >= 0 && language <= 2 ? language : 0];
     return QString::fromUtf8(title, static_cast<int>(strnlen(title, sizeof record.Title0)));
+}
+
+// The order entry locked on the product: the old-style form for the users
+// who have it.
+void OpenCategoryOrderEntry(const std::string& code)
+{
+    if (HasRight(Right::OldStyleOrderEntry)) {
+        if (auto* entry = qobject_cast<TfrmOrderEntry2*>(qm::wm::OpenWindow("TfrmOrderEntry2")))
+            entry->LockOnProduct(code);
+    } else if (auto* entry = qobject_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"))) {
+        entry->LockOnProduct(code);
+    }
 }
 
 QListWidget* MakeCatalogueList(QWidget* parent, const char* name)
@@ -191,10 +209,24 @@ void TChartCategoryPanel::BuildPriceMenu()
     item("mnuNewPriceDetail", "Price Details",
          forSelected([](const std::string& code) { (void)OpenPriceDetailFor(code); }));
     item("mnuNewTicker", "Ticker", openForSelected("TfrmTicker2"));
-    item("mnuOptPrice", "Option Price", openForSelected("TfrmOptPrice"));
-    item("mnuNewOrderEntryMM", "Market Maker Enter Order", openForSelected("TfrmOrderEntryMM2"));
+    item("mnuNewOrderEntry", "Enter Order", forSelected(OpenCategoryOrderEntry));
     item("mnuOddLotTradeInput", "&Odd Lot Trade",
          forSelected([](const std::string& code) { qm::wm::ShowOddLotTrade(code.c_str()); }));
+    item("mnuQuoteRequest", "Quote Request",
+         forSelected([](const std::string& code) { (void)OpenQuoteRequest(code.c_str()); }));
+    item("mnuOptPrice", "Option Price", openForSelected("TfrmOptPrice"));
+    item("mnuFXFuture", "FX Future",
+         forSelected([](const std::string& code) { (void)OpenFXFutChildFor(code); }));
+    item("mnuPosChange", "Stock/Commodity In/Out",
+         forSelected([](const std::string& code) { qm::wm::ShowPosChange(code.c_str()); }));
+    item("mnuAddPriceAlert", "Add Price Alert", forSelected(OpenPriceAlertSettingFor));
+    item("mnuNewOrderEntryMM", "Market Maker Enter Order", openForSelected("TfrmOrderEntryMM2"));
+    item("mnuPriceChartPro", "VQ Chart Analysis (Pro)", openForSelected("TfrmNewVQChart"));
+    item("mnuOrderChart", "Order Chart", openForSelected("TfrmOrderChart"));
+    item("mnuHKStockChart", "Chart Program",
+         forSelected([](const std::string& code) { qm::wm::StartChartProgramFor(code.c_str()); }));
+    item("mnuProductDesc", "Product Information",
+         forSelected([](const std::string& code) { OpenProductInfoPage("", "", code.c_str()); }));
     table_->SetPopupMenus(nullptr, popPrice_);
     tblCataPrice_->OnRightClickCell = [this](int col, int row) {
         table_->ChoosePopup(row < 1);

@@ -2064,10 +2064,22 @@ TEST_F(ChartWindows, TheCategoryPanelWalksTheSimsCatalogueToALiveChart)
     // The category button brings the panel back.
     panel.btnCataClick();
     EXPECT_TRUE(frame->CategoryShown());
-    // The catalogue page's menu has no list editing.
+    // The catalogue page's menu has no list editing; its window items open
+    // on the selected product.
     QMenu& menu = *panel.PriceMenu();
     EXPECT_FALSE(menu.findChild<QAction*>(QStringLiteral("mnuInsertProduct"))->isVisible());
     EXPECT_TRUE(menu.findChild<QAction*>(QStringLiteral("mnuNewPriceDepth"))->isVisible());
+    EXPECT_FALSE(menu.findChild<QAction*>(QStringLiteral("mnuAddPriceAlert"))->isVisible());
+    QAction* enterOrder = menu.findChild<QAction*>(QStringLiteral("mnuNewOrderEntry"));
+    ASSERT_TRUE(enterOrder && enterOrder->isVisible());
+    EXPECT_EQ(enterOrder->text(), QStringLiteral("Enter Order"));
+    grid.SetRow(2);
+    enterOrder->trigger();
+    auto* entry = qobject_cast<TfrmOrderEntry3*>(qm::wm::LatestWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_TRUE(entry->chkLockId->isChecked());
+    entry->Close();
 }
 
 // The panel in place of the chart hides the tool bar and the page tabs and
