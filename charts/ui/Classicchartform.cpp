@@ -86,6 +86,74 @@ constexpr IndicatorItem kIndicatorItems[] = {
     {"SAR1", txt::Sar, kKindSar},
 };
 
+// The captions of the menu items and the hints of the tool bar's buttons
+// in the user's language.
+struct LanguageItem {
+    const char* name;
+    TextId text;
+    bool hint;
+};
+
+constexpr LanguageItem kLanguageItems[] = {
+    {"Candle1", txt::CandleStick, false},
+    {"OHLC1", txt::Bars, false},
+    {"Line1", txt::Line, false},
+    {"ScaleLeft1", txt::ScaleLeft, false},
+    {"ScaleBoth1", txt::ScaleBoth, false},
+    {"ScaleRight1", txt::ScaleRight, false},
+    {"tickerlabelbutton", txt::TickerLabel, false},
+    {"tickerlinedisplay", txt::TickerLineDisplay, false},
+    {"Property1", txt::Property, false},
+    {"Property2", txt::Property, false},
+    {"MchtPro", txt::Property, false},
+    {"N1min1", txt::OneMinChart, false},
+    {"N5min1", txt::FiveMinChart, false},
+    {"N10min1", txt::TenMinChart, false},
+    {"N15min1", txt::FifteenMinChart, false},
+    {"N30min1", txt::ThirtyMinChart, false},
+    {"N60min1", txt::SixtyMinChart, false},
+    {"N5Sec1", txt::FiveSecChart, false},
+    {"N30Sec1", txt::HalfMinChart, false},
+    {"Ticker1", txt::TickerChartCaption, false},
+    {"Customize1", txt::Customize, false},
+    {"HorizontalLine1", txt::HorizontalLine, false},
+    {"Line3", txt::ToolLine, false},
+    {"Rectangle1", txt::Rectangle, false},
+    {"Ellipse1", txt::Ellipse, false},
+    {"FibonacciRectracement1", txt::FibonacciRetracement, false},
+    {"Ruler1", txt::Ruler, false},
+    {"TrendLine1", txt::TrendLine, false},
+    {"FibonacciTimeZone1", txt::FibonacciTimeZone, false},
+    {"ToolHorLine", txt::HorizontalLine, true},
+    {"ToolLine", txt::ToolLine, true},
+    {"ToolRect", txt::Rectangle, true},
+    {"ToolEllipse", txt::Ellipse, true},
+    {"fibonacci", txt::FibonacciRetracement, true},
+    {"measurebutton", txt::Ruler, true},
+    {"infiniteline", txt::TrendLine, true},
+    {"timedivider", txt::FibonacciTimeZone, true},
+    {"ToolSelect", txt::SelectMode, true},
+    {"Crosshairs1", txt::Crosshairs, false},
+    {"ToolCrossover", txt::Crosshairs, true},
+    {"Expand", txt::ZoomIn, true},
+    {"Compress", txt::ZoomOut, true},
+    {"RemoveSubWindow1", txt::RemoveSubWindow, false},
+    {"Delete1", txt::ChartObjectDelete, false},
+    {"eraser1", txt::Eraser, true},
+    {"eraser2", txt::Eraser, true},
+    {"SaveChartButton", txt::SaveChart, true},
+    {"PrinterButton", txt::ChartPrint, true},
+    {"ToolBar3", txt::ToolBar, false},
+    {"muGannFan", txt::GannFan, false},
+    {"btGannFan", txt::GannFan, true},
+    {"btCombination", txt::KeyCombination, true},
+    {"btCnlsFinder", txt::CandlestickDetection, true},
+    {"btnSaveData", txt::DailyChartSaveRecord, true},
+    {"mnuShowChartHint", txt::ShowChartDataBox, false},
+    {"mnuWhiteStyle", txt::ClassicWhiteStyle, false},
+    {"mnuBlackStyle", txt::ClassicBlackStyle, false},
+};
+
 // The tool bar's drawing buttons: the tool (or button) number, the name and the caption.
 struct ToolItem {
     int32_t button;
@@ -245,6 +313,7 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
         PlaceTickerLabel();
     };
     SetClientSize(900, 560);
+    SetLanguage();
 }
 
 TClassicToolsView TChartForm::ToolsView()
@@ -711,15 +780,15 @@ void TChartForm::BuildControls()
 
     charttimepopmenu = new QMenu(this);
     charttimepopmenu->setObjectName(QStringLiteral("charttimepopmenu"));
-    AddPeriodItem(QStringLiteral("Tick"), 0);
-    AddPeriodItem(QStringLiteral("5 Sec"), 5);
-    AddPeriodItem(QStringLiteral("30 Sec"), 30);
-    AddPeriodItem(QStringLiteral("1 Min"), 60);
-    AddPeriodItem(QStringLiteral("5 Min"), 300);
-    AddPeriodItem(QStringLiteral("10 Min"), 600);
-    AddPeriodItem(QStringLiteral("15 Min"), 900);
-    AddPeriodItem(QStringLiteral("30 Min"), 1800);
-    AddPeriodItem(QStringLiteral("60 Min"), 3600);
+    AddPeriodItem("Ticker1", QStringLiteral("Tick"), 0);
+    AddPeriodItem("N5Sec1", QStringLiteral("5 Sec"), 5);
+    AddPeriodItem("N30Sec1", QStringLiteral("30 Sec"), 30);
+    AddPeriodItem("N1min1", QStringLiteral("1 Min"), 60);
+    AddPeriodItem("N5min1", QStringLiteral("5 Min"), 300);
+    AddPeriodItem("N10min1", QStringLiteral("10 Min"), 600);
+    AddPeriodItem("N15min1", QStringLiteral("15 Min"), 900);
+    AddPeriodItem("N30min1", QStringLiteral("30 Min"), 1800);
+    AddPeriodItem("N60min1", QStringLiteral("60 Min"), 3600);
     charttimepopmenu->addAction(QStringLiteral("Customize"), this, [this] { Customize1Click(); })
         ->setObjectName(QStringLiteral("Customize1"));
     auto* period = new QToolButton(ToolBar2);
@@ -847,10 +916,28 @@ void TChartForm::BuildControls()
             [this](int) { StatusBar1->setVisible(PageControl1->currentWidget() == TabChart); });
 }
 
-void TChartForm::AddPeriodItem(const QString& caption, int32_t period)
+void TChartForm::SetLanguage()
+{
+    for (const LanguageItem& item : kLanguageItems) {
+        QAction* action = findChild<QAction*>(QString::fromLatin1(item.name));
+        if (!action)
+            continue;
+        if (item.hint)
+            action->setToolTip(qm::gui::LangText(item.text));
+        else
+            action->setText(qm::gui::LangText(item.text));
+    }
+    PageControl1->setTabText(PageControl1->indexOf(TabChart), qm::gui::LangText(txt::Chart));
+    PageControl1->setTabText(PageControl1->indexOf(TabRecord), qm::gui::LangText(txt::Record));
+    if (chart_ && chart_->ChartReady())
+        SetCaption(QString::fromStdString(chart_->Caption()));
+}
+
+void TChartForm::AddPeriodItem(const char* name, const QString& caption, int32_t period)
 {
     QAction* item =
         charttimepopmenu->addAction(caption, this, [this, period] { chart_->ChangePeriodTo(period); });
+    item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(true);
     item->setData(period);
 }
@@ -1044,6 +1131,7 @@ void TChartForm::Register()
     });
     Answer<ChartWebReadyEvent, TChartForm>(
         [](TChartForm& w, ChartWebReadyEvent&) { w.ChartWebReadyUpdate(); });
+    Answer<LanguageEvent, TChartForm>([](TChartForm& w, LanguageEvent&) { w.SetLanguage(); });
     Answer<ShowProductEvent, TChartForm>(
         [](TChartForm& w, ShowProductEvent& e) { w.ShowProduct(e.product.Text()); });
     Answer<SaveDesktopEvent, TChartForm>([](TChartForm& w, SaveDesktopEvent& e) {

@@ -106,6 +106,8 @@ class TChartForm : public qm::gui::Form {
     QMenu* ObjectMenu() const { return IndicatorPopupMenu; }
     QMenu* ChartMenu() const { return MainPopupMenu; }
 
+    // The menus' captions and the tool bar's hints in the user's language.
+    void SetLanguage();
     // The indicator items, "Customize" and the chart's "Property": the
     // indicator dialog for this chart.
     void IndicatorItemClick(int32_t kind, int32_t editSubwin = 0);
@@ -171,7 +173,7 @@ class TChartForm : public qm::gui::Form {
     TClassicToolsView ToolsView();
     void ShowValueLabel(int32_t label, const std::string& text, int32_t x, int32_t y, int32_t size);
     void ShowRuler(const std::string& text, int32_t x, int32_t y);
-    void AddPeriodItem(const QString& caption, int32_t period);
+    void AddPeriodItem(const char* name, const QString& caption, int32_t period);
     void ShowPeriodMarks();
     void FillSignalMenu(QMenu& menu);
     void BuildViewMenuItems();

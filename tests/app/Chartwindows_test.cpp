@@ -1849,6 +1849,38 @@ std::set<std::string> CaptionedControls(TChartFrame& frame)
 // Preferences' language switch re-captions every open chart window from its
 // class's caption table, in each of the three languages; every named
 // control of the window has a row or keeps its design caption.
+// The classic chart's menu items, tool hints and pages follow the language.
+TEST_F(ChartWindows, TheClassicChartsItemsHintsAndPagesFollowTheLanguage)
+{
+    const int32_t languageBefore = CurrentLanguage();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    struct Row {
+        const char* action;
+        TextId text;
+        bool hint;
+    };
+    const Row rows[] = {{"Customize1", txt::Customize, false},
+                        {"Delete1", txt::ChartObjectDelete, false},
+                        {"N30Sec1", txt::HalfMinChart, false},
+                        {"ToolSelect", txt::SelectMode, true},
+                        {"SaveChartButton", txt::SaveChart, true}};
+    SetLanguage(1);
+    ChartSettle();
+    for (const Row& row : rows) {
+        const QAction* action = form->findChild<QAction*>(QString::fromLatin1(row.action));
+        ASSERT_NE(action, nullptr) << row.action;
+        EXPECT_EQ(row.hint ? action->toolTip() : action->text(), QString::fromUtf8(GetLangText(row.text)))
+            << row.action;
+    }
+    EXPECT_EQ(form->Pages()->tabText(1), QString::fromUtf8(GetLangText(txt::Record)));
+    EXPECT_NE(form->Pages()->tabText(1), QStringLiteral("Record")) << "the Chinese text";
+    SetLanguage(languageBefore);
+    ChartSettle();
+    form->Close();
+    ChartSettle();
+}
+
 TEST_F(ChartWindows, TheLanguageSwitchReCaptionsEveryOpenChartWindowFromItsTable)
 {
     const int32_t languageBefore = CurrentLanguage();
