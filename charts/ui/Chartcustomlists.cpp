@@ -200,9 +200,14 @@ bool TChartCustomLists::DropOnRow(int row)
 bool TChartCustomLists::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &tabs_) {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            TabPressed(MonotonicMs());
+        // The window system delivers a quick second press as a double click.
+        const bool press =
+            event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        // The press counts once the tab bar has taken it: a press that
+        // changes the tab shows another list, which starts the count afresh.
+        if (press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            QMetaObject::invokeMethod(
+                this, [this, now = MonotonicMs()] { TabPressed(now); }, Qt::QueuedConnection);
         return false;
     }
     if (watched != grid_.viewport() || !customPage_())

@@ -3019,11 +3019,18 @@ TEST_F(ChartWindows, CustomListsAreEditedOnTheirTabsAndTheNextWindowStartsFromTh
         return answer;
     };
     qm::gui::ScopedDialogAnswers scripted(answers);
-    // Two presses on the tabs at once rename the list.
+    // Two presses on the tabs at once rename the list; the second arrives
+    // as a double click, as the window system delivers it.
+    // The first press also turns to the list.
     QTabBar& tabs = *panel.PriceTabs();
+    tabs.setCurrentIndex(1);
     const QPoint onTab = tabs.tabRect(0).center();
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, onTab);
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, onTab);
+    ChartSettle();
+    QMouseEvent second(QEvent::MouseButtonDblClick, onTab, tabs.mapToGlobal(onTab), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tabs, &second);
+    ChartSettle();
     EXPECT_EQ(tabs.tabText(0), QStringLiteral("Futures"));
     EXPECT_EQ(panel.CustomLists().Lists()[0].Name, "Futures");
 
