@@ -15,6 +15,7 @@ std::vector<TCategoryMenuItem> CategoryMenuVisibility(const TCategoryMenuState& 
         {"mnuNewPriceDetail", windows && right(31)},
         {"mnuNewTicker", windows},
         {"mnuNewOrderEntry", windows && (!right(79) || right(16) || right(40))},
+        {"mnuNewMouseTrade", windows && right(72)},
         {"mnuOddLotTradeInput", right(39)},
         {"mnuQuoteRequest", right(22)},
         {"mnuOptPrice", windows && right(5)},

@@ -35,9 +35,9 @@ TEST(CategoryMenus, ItemsFollowThePageTheRightsAndTheWindowMode)
          {"mnuInsertProduct", "mnuDeleteProduct", "mnuClearPriceList", "mnuRenamePriceList",
           "mnuNewPriceDepth", "mnuNewTicker", "mnuProductDesc"}},
         {"rights",
-         {.right = rights({3, 5, 22, 30, 31, 39, 43, 45, 79})},
+         {.right = rights({3, 5, 22, 30, 31, 39, 43, 45, 72, 79})},
          {"mnuNewPriceDepth", "mnuNewPriceDetail", "mnuNewTicker", "mnuOptPrice", "mnuNewOrderEntryMM",
-          "mnuOddLotTradeInput", "mnuQuoteRequest", "mnuFXFuture", "mnuProductDesc"}},
+          "mnuOddLotTradeInput", "mnuQuoteRequest", "mnuFXFuture", "mnuNewMouseTrade", "mnuProductDesc"}},
         {"bookings only, with manual trades; positions with the admin right",
          {.right = rights({79, 40, 2, 30})},
          {"mnuNewPriceDepth", "mnuNewTicker", "mnuNewOrderEntry", "mnuPosChange", "mnuProductDesc"}},
@@ -45,7 +45,7 @@ TEST(CategoryMenus, ItemsFollowThePageTheRightsAndTheWindowMode)
          {.testMenu = true, .right = rights({45, 79})},
          {"mnuPriceVolChart", "mnuNewPriceDepth", "mnuNewTicker", "mnuProductDesc"}},
         {"single window",
-         {.singleWindow = true, .right = rights({3, 5, 31, 39})},
+         {.singleWindow = true, .right = rights({3, 5, 31, 39, 72})},
          {"mnuNewOrderEntryMM", "mnuOddLotTradeInput", "mnuProductDesc"}},
     };
     for (const Case& c : cases)

@@ -399,6 +399,7 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"mnuNewOrderEntryMM", C, txt::MarketMakerEnterOrder}},
     {kAll, {"mnuOddLotTradeInput", C, txt::OddLotTradeMenu}},
     {kAll, {"mnuNewOrderEntry", C, txt::PriceEnterOrder}},
+    {kAll, {"mnuNewMouseTrade", C, txt::ClickToTrade}},
     {kAll, {"mnuQuoteRequest", C, txt::QuoteRequest}},
     {kAll, {"mnuFXFuture", C, txt::PriceFxFuture}},
     {kAll, {"mnuPosChange", C, txt::PricePosChange}},

@@ -86,6 +86,8 @@ void TfrmMouseTrade::Register()
     });
     Answer<ShowProductInOrderEntryEvent, TfrmMouseTrade>(
         [](TfrmMouseTrade& w, ShowProductInOrderEntryEvent& e) { w.SetProductIfUnlocked(e.product.Text()); });
+    Answer<OpenForProductEvent, TfrmMouseTrade>(
+        [](TfrmMouseTrade& w, OpenForProductEvent& e) { w.SetProductLocked(e.product.Text()); });
 }
 
 TfrmMouseTrade* OpenMouseTradeFor(const std::string& code)

@@ -210,6 +210,7 @@ void TChartCategoryPanel::BuildPriceMenu()
          forSelected([](const std::string& code) { (void)OpenPriceDetailFor(code); }));
     item("mnuNewTicker", "Ticker", openForSelected("TfrmTicker2"));
     item("mnuNewOrderEntry", "Enter Order", forSelected(OpenCategoryOrderEntry));
+    item("mnuNewMouseTrade", "Click To Trade", openForSelected("TfrmMouseTrade"));
     item("mnuOddLotTradeInput", "&Odd Lot Trade",
          forSelected([](const std::string& code) { qm::wm::ShowOddLotTrade(code.c_str()); }));
     item("mnuQuoteRequest", "Quote Request",

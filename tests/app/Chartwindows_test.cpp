@@ -47,6 +47,7 @@
 #include <unistd.h>
 
 #include "Sampleplugins.h"
+#include "accounts/ui/Mousetrade.h"
 #include "base/dde/Ddeclient.h"
 #include "base/dde/Ddeserver.h"
 #include "base/registry/Reginifile.h"
@@ -2112,6 +2113,17 @@ TEST_F(ChartWindows, TheCategoryPanelWalksTheSimsCatalogueToALiveChart)
     EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
     EXPECT_TRUE(entry->chkLockId->isChecked());
     entry->Close();
+    const TUserRights rightsBefore = UserRights;
+    UserRights.Set(static_cast<int>(Right::ClickToTrade), true);
+    panel.UpdateCategoryMenus();
+    QAction* clickTrade = menu.findChild<QAction*>(QStringLiteral("mnuNewMouseTrade"));
+    ASSERT_TRUE(clickTrade && clickTrade->isVisible());
+    clickTrade->trigger();
+    UserRights = rightsBefore;
+    auto* mouseTrade = qobject_cast<TfrmMouseTrade*>(qm::wm::LatestWindow("TfrmMouseTrade"));
+    ASSERT_TRUE(mouseTrade);
+    EXPECT_EQ(mouseTrade->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    mouseTrade->Close();
 }
 
 // The panel in place of the chart hides the tool bar and the page tabs and
