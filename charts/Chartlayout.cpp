@@ -231,6 +231,8 @@ int TNewVQChartGraph::RemoveSubwin(int32_t subwin)
 
 int TNewVQChartGraph::ResetCharts(bool withIndicators)
 {
+    // The default layout starts without the user's drawings.
+    EraseAll();
     ClearIndicators();
     for (Slot& slot : slots_)
         slot.texts.clear();

@@ -34,7 +34,9 @@ TEST_F(ChartLayoutTest, RemovingASubwindowFreesItsArraysAndResetBuildsTheDefault
     EXPECT_EQ(graph.SubwinCount(), 2);
     EXPECT_EQ(graph.FreeWorkArrays(), free + 3);
 
+    ASSERT_GE(graph.AddLine(0, 100, 0xFF, 1, 0, 1, kDrawHorLine), 0);
     graph.ResetCharts(false);
+    EXPECT_TRUE(graph.Lines(0).empty()) << "a reset takes the drawings away";
     EXPECT_EQ(graph.SubwinCount(), 2);
     EXPECT_EQ(graph.ChartData(0).size(), 1u);
     EXPECT_EQ(graph.FreeWorkArrays(), kWorkArrayCount);

@@ -373,6 +373,13 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"pmnTabVisible", C, txt::ChartTabVisible}},
     {kAll, {"pmnHollowBar", C, txt::HollowBar}},
     {kAll, {"btnAutoSaveData", H, txt::AutoSaveChartData}},
+    // The canvases.
+    {kAll, {"mnuChartCanvas", C, txt::ChartCanvas}},
+    {kAll, {"pmnDefChartCanvas", C, txt::RecoverDefCanvas}},
+    {kAll, {"mnuDefChartCanvas", C, txt::RecoverDefCanvas}},
+    {kAll, {"btnDefaultChart", H, txt::RecoverDefCanvas}},
+    {kAll, {"pmnSaveUserDefCanvas", C, txt::SaveUserDefCanvas}},
+    {kAll, {"mnuSaveUserDefCanvas", C, txt::SaveUserDefCanvas}},
     // Chart trading: the chart menu's switch and settings, the order panel
     // and its menu.
     {kNot2, {"mnuTrading", C, txt::ChartTrading}},

@@ -143,6 +143,7 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
         BuildTradeLogItem();
     BuildViewCommands();
     BuildToolCommands();
+    BuildCanvasCommands();
     TNewVQChart& chart = *frame_.Chart();
     chart.OnSelectDone = [this] {
         ResetDrawTools();

@@ -82,6 +82,13 @@ class TChartCommandSet : public QObject {
     void SaveNonTickerChart();
     void RestoreNonTickerChart();
 
+    // The canvases: the window's bars shown and the default charts at the
+    // default period (60 s with the derivatives right, else an hour); the
+    // user's window look and chart saved, and put on a fresh chart.
+    void RestoreDefaultCanvas();
+    void SaveUserCanvas();
+    void LoadUserCanvas();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -102,6 +109,10 @@ class TChartCommandSet : public QObject {
     // The auto-save question, whose answer changes nothing.
     void AskAutoSaveData();
     void SetStatusBarVisible(bool shown);
+    void SetTabsVisible(bool shown);
+    void BuildCanvasCommands();
+    // "All properties will be changed ..." answered Yes: the default canvas.
+    void AskDefaultCanvas();
     // The caption bar on or off; the window's width follows.
     void ToggleTitleBar();
     void ToggleTabs();

@@ -22,8 +22,6 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
-#include <QtWidgets/QTabBar>
-#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 namespace {
@@ -246,10 +244,6 @@ void TChartCommandSet::ToggleTitleBar()
 
 void TChartCommandSet::ToggleTabs()
 {
-    auto* pages = frame_.findChild<QTabWidget*>(QStringLiteral("PageControl"));
-    const bool shown = !Item("pmnTabVisible")->isChecked();
-    pages->tabBar()->setVisible(shown);
-    pages->setCurrentIndex(0);
-    Tick("pmnTabVisible", shown);
+    SetTabsVisible(!Item("pmnTabVisible")->isChecked());
     frame_.FormResize();
 }

@@ -16,8 +16,8 @@
 namespace {
 
 // The title buttons the "Title ToolBar" switch shows and hides; help stays.
-constexpr const char* kTitleButtons[] = {"btnAnMode", "btnAnModePrice", "btnChangeVolume", "btnDefaultColor",
-                                         "btnInputProduct"};
+constexpr const char* kTitleButtons[] = {"btnDefaultChart", "btnAnMode",       "btnAnModePrice",
+                                         "btnChangeVolume", "btnDefaultColor", "btnInputProduct"};
 
 } // namespace
 
@@ -59,6 +59,7 @@ void TChartCommandSet::BuildViewCommands()
         std::function<void()> run;
     };
     const TTitleButton buttons[] = {
+        {"btnDefaultChart", "D", "Recover Def Canvas", [this] { AskDefaultCanvas(); }},
         {"btnChangeVolume", "V", "Volume", [this] { ToggleVolumeChart(); }},
         {"btnDefaultColor", "B", "Black/White", [this] { frame_.btnDefaultColorButtonClick(); }},
         {"btnAnModePrice", "P", "Show Price", [this] { frame_.btnAnModePriceButtonClick(); }},

@@ -93,7 +93,9 @@
 #include "core/Commonio.h"
 #include "core/Ddeservice.h"
 #include "core/Kvtsslsock.h"
+#include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -2945,6 +2947,81 @@ TEST_F(ChartWindows, TheEngineDialogsAreMadeAtInstallAndServeTheWindowThatAskedL
     EXPECT_TRUE(before.contains(*serving));
     EXPECT_EQ(made().size(), before.size());
     (*serving)->close();
+}
+
+// "Recover Def Canvas" asks, then shows the window's bars and the default
+// charts without drawings at the default period of the user's rights.
+TEST_F(ChartWindows, TheDefaultCanvasAsksThenShowsTheBarsAndTheDefaultChartsAtTheRightsPeriod)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TNewVQChart& chart = *frame->Chart();
+    TChartCommandSet& commands = frame->Commands();
+    auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    auto* status = frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
+    std::vector<std::string> asked;
+    qm::test::RecordingIo io(asked, qm::test::RecordingIo::kQuestions, qm::test::RecordingIo::Caption::Kept);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    const TUserRights rightsBefore = UserRights;
+    const struct {
+        bool derivatives;
+        int32_t interval;
+    } cases[] = {{false, 3600}, {true, 60}};
+    for (const auto& c : cases) {
+        UserRights.Set(static_cast<int>(Right::Derivatives), c.derivatives);
+        commands.Item("pmnStatusBar")->trigger();
+        commands.Item("pmnTitleBar")->trigger();
+        chart.RemoveSubwin(2);
+        double close = 0;
+        ASSERT_EQ(chart.Graph->GetLastClose(&close), 0);
+        ASSERT_GE(chart.Graph->AddLine(0, close, 0xFF, 1, 0, 1, kDrawHorLine), 0);
+        io.answer = kIdNo;
+        commands.Item("pmnDefChartCanvas")->trigger();
+        EXPECT_EQ(chart.GetSubwinCount(), 2) << "No changes nothing";
+        EXPECT_FALSE(status->isVisibleTo(frame));
+
+        io.answer = kIdYes;
+        const int client = form.ClientWidth();
+        commands.Button("btnDefaultChart")->click();
+        ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && chart.Interval == c.interval; })) << c.interval;
+        EXPECT_EQ(frame->LastBarPeriod(), c.interval);
+        EXPECT_EQ(chart.GetSubwinCount(), 3);
+        EXPECT_TRUE(chart.Graph->Lines(0).empty());
+        EXPECT_TRUE(status->isVisibleTo(frame));
+        EXPECT_TRUE(form.CaptionBarVisible());
+        EXPECT_EQ(form.Width(), client + 10);
+        for (const char* item :
+             {"pmnStatusBar", "pmnTitleBar", "pmnToolBar", "pmnTabVisible", "pmnHollowBar"})
+            EXPECT_TRUE(IsTicked(*frame, item)) << item;
+    }
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0], std::string("Quelmont: ") + GetLangText(txt::ChartCanvasChangeQuestion));
+    UserRights = rightsBefore;
+}
+
+// "Save User-Def Canvas" keeps the bars and charts of this window; the next
+// fresh window starts from them.
+TEST_F(ChartWindows, TheSavedUserCanvasIsWhereTheNextWindowStarts)
+{
+    TChartFrame* first = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(first);
+    first->Chart()->RemoveSubwin(2);
+    first->Commands().Item("pmnStatusBar")->trigger();
+    first->Commands().Item("mnuSaveUserDefCanvas")->trigger();
+
+    TChartFrame* second = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(second);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(second->Chart()->GetSubwinCount(), 2);
+    EXPECT_FALSE(second->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->isVisibleTo(second));
+    EXPECT_FALSE(IsTicked(*second, "pmnStatusBar"));
+    EXPECT_TRUE(IsTicked(*second, "pmnTitleBar"));
+
+    TRegIniPtr ini = OpenUserIni();
+    ASSERT_TRUE(ini);
+    ini->EraseSection("DesktopDEFNEWCHARTFORM\\Form_USER");
+    ini->EraseSection("DesktopDEFNEWCHARTFORM\\Form_USER\\Chart");
+    EXPECT_TRUE(CloseIni(std::move(ini)));
 }
 
 // Window 3's account and order panel, shown by the test switch in place of
