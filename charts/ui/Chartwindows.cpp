@@ -1,16 +1,22 @@
 #include "charts/ui/Chartwindows.h"
 
 #include "charts/ui/Chartcategorypanel.h"
+#include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Charttrading.h"
 #include "links/Clientlog.h"
 #include "platform/gui/Registry.h"
+#include "shell/Singlemode.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
+#include <QLabel>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -36,6 +42,10 @@ constexpr TChartFrameTraits kPlainTraits{
 
 constexpr TChartFrameTraits kTradingTraits{};
 
+// Narrower than this, window 3 of the single window leaves the room beside
+// the catalogue to the catalogue.
+constexpr int kNarrowSingleWidth = 1120;
+
 // The opener's steps after the window is made: the category panel or the
 // chart, the chart's events, the table font, the number.
 template <class W> void SetUpOpened(qm::gui::Form& form)
@@ -46,6 +56,12 @@ template <class W> void SetUpOpened(qm::gui::Form& form)
     frame.Category()->LoadCataGory();
     frame.ApplyFont();
     frame.SetWindowNumber(NextChartWindowNumber(&form));
+    // Window 3 of the single window: placed once it shows in the desktop.
+    if constexpr (std::is_same_v<W, TfrmNewVQChart3>)
+        if (SingleWindowModeOn()) {
+            static_cast<W&>(form).HideTitleBar();
+            static_cast<W&>(form).FitSingleWindowArea();
+        }
 }
 
 // The entry points every chart window answers.
@@ -176,4 +192,30 @@ void TfrmNewVQChart3::Register()
 {
     AnswerChartEvents<TfrmNewVQChart3>();
     AnswerPanelEvents();
+    qm::wm::Answer<qm::wm::SingleWindowResizeEvent, TfrmNewVQChart3>(
+        [](TfrmNewVQChart3& w, qm::wm::SingleWindowResizeEvent&) { w.FitSingleWindowArea(); });
+}
+
+void TfrmNewVQChart3::HideTitleBar()
+{
+    if (QAction* item = Frame().Commands().Item("pmnTitleBar"))
+        item->setChecked(false);
+    if (auto* title = Frame().findChild<QLabel*>(QStringLiteral("pnlTitle")))
+        title->setVisible(SingleWindowModeOn());
+    const int client = ClientWidth();
+    SetCaptionBarVisible(false);
+    SetWidth(client);
+    update();
+}
+
+void TfrmNewVQChart3::FitSingleWindowArea()
+{
+    if (const auto place =
+            SingleWindowPlace(metaObject()->className(), MainClientWidth, MainClientHeight, Width()))
+        SetBounds(place->left.value_or(Left()), place->top.value_or(Top()), place->width.value_or(Width()),
+                  place->height.value_or(Height()));
+    TChartFrame& frame = Frame();
+    frame.ShowInfoPanel(!(frame.CategoryShown() && Width() < kNarrowSingleWidth));
+    frame.FormResize();
+    update();
 }

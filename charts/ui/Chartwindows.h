@@ -67,6 +67,12 @@ class TfrmNewVQChart3 : public TChartWindow<TfrmNewSinicism> {
     // custom lists.
     void ShowSinglePage(int32_t kind);
     void EscPressed();
+    // Single-window mode: the window loses its caption bar and shows its
+    // title above the chart, and fills the desktop below the toolbar (again
+    // whenever the main window is resized), without the quote panel while
+    // the catalogue shows in a narrow window.
+    void HideTitleBar();
+    void FitSingleWindowArea();
 
   private:
     static void AnswerPanelEvents();

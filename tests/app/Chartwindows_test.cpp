@@ -119,6 +119,7 @@
 #include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "session/Loginsettings.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
@@ -128,6 +129,7 @@
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Menucommands.h"
+#include "shell/ui/Singleview.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simchart.h"
@@ -2983,7 +2985,9 @@ TEST_F(ChartWindows, TheDefaultCanvasAsksThenShowsTheBarsAndTheDefaultChartsAtTh
         io.answer = kIdYes;
         const int client = form.ClientWidth();
         commands.Button("btnDefaultChart")->click();
-        ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && chart.Interval == c.interval; })) << c.interval;
+        ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && chart.Interval == c.interval; }))
+            << c.interval << ": " << chart.Interval << " " << int(chart.LoadState) << " "
+            << chart.Graph->BarCount();
         EXPECT_EQ(frame->LastBarPeriod(), c.interval);
         EXPECT_EQ(chart.GetSubwinCount(), 3);
         EXPECT_TRUE(chart.Graph->Lines(0).empty());
@@ -3022,6 +3026,49 @@ TEST_F(ChartWindows, TheSavedUserCanvasIsWhereTheNextWindowStarts)
     ini->EraseSection("DesktopDEFNEWCHARTFORM\\Form_USER");
     ini->EraseSection("DesktopDEFNEWCHARTFORM\\Form_USER\\Chart");
     EXPECT_TRUE(CloseIni(std::move(ini)));
+}
+
+// Window 3 of the single window: no caption bar but its title over the
+// chart, the desktop below the toolbar at every resize, and no quote panel
+// beside the catalogue in a narrow desktop.
+TEST_F(ChartWindows, WindowThreeFillsTheSingleDesktopAndLeavesANarrowOneToTheCatalogue)
+{
+    struct Kept {
+        bool single = LoginSettings.singleMode;
+        int32_t width = MainClientWidth, height = MainClientHeight;
+        ~Kept()
+        {
+            LoginSettings.singleMode = single;
+            MainClientWidth = width;
+            MainClientHeight = height;
+        }
+    } kept;
+    LoginSettings.singleMode = true;
+    MainClientWidth = 1400;
+    MainClientHeight = 800;
+    auto* window = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(window);
+    ChartSettle();
+    TChartFrame& frame = window->Frame();
+    EXPECT_FALSE(window->CaptionBarVisible());
+    EXPECT_FALSE(IsTicked(frame, "pmnTitleBar"));
+    EXPECT_FALSE(frame.findChild<QLabel*>(QStringLiteral("pnlTitle"))->isHidden());
+    EXPECT_EQ(QRect(window->Left(), window->Top(), window->Width(), window->Height()),
+              QRect(1, 65, 1390, 726));
+
+    const struct {
+        int32_t width;
+        bool category;
+        bool quotePanel;
+    } cases[] = {{1400, true, true}, {1100, true, false}, {1100, false, true}, {1131, true, true}};
+    const auto* infoBox = frame.QuotePanel()->pnlInfoBox;
+    for (const auto& c : cases) {
+        frame.ShowCategoryPanel(c.category);
+        MainClientWidth = c.width;
+        SetSingleWinSize(MainClientWidth, MainClientHeight);
+        EXPECT_EQ(window->Width(), c.width - 10);
+        EXPECT_EQ(infoBox->isVisibleTo(frame.QuotePanel()), c.quotePanel) << c.width << " " << c.category;
+    }
 }
 
 // Window 3's account and order panel, shown by the test switch in place of
