@@ -201,6 +201,8 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"Line4", C, txt::TickerLine}},
     {kAll, {"pmnDisplay", C, txt::TickerLineDisplay}},
     {kAll, {"tickerlinedisplay", C, txt::TickerLineDisplay}},
+    {kAll, {"pmnProperty", C, txt::Property}},
+    {kAll, {"Property2", C, txt::Property}},
     {kAll, {"pmnZoom", C, txt::Zoom}},
     {kAll, {"pmnZoomIn", C, txt::ZoomIn}},
     {kAll, {"btnZoomIn", H, txt::ZoomIn}},

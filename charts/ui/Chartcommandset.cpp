@@ -335,6 +335,7 @@ void TChartCommandSet::BuildMenus()
             ShowTickerLineChecks();
         },
         true);
+    NewItem(tickerLine, "pmnProperty", [this] { (void)frame_.pmnPropertyClick(); });
     NewItem(
         pmChartStyle_, "mnuShowdaydivider",
         [this] {
@@ -418,6 +419,7 @@ void TChartCommandSet::BuildToolButtons()
     QMenu* lineGroup = NewMenu("Line4", tickerGroup);
     connect(lineGroup, &QMenu::aboutToShow, this, [this] { ShowTickerLineChecks(); });
     Forwarder(lineGroup, "tickerlinedisplay", "pmnDisplay")->setCheckable(true);
+    Forwarder(lineGroup, "Property2", "pmnProperty");
 
     // The indicator drop-down: each item performs its twin of the right-click menu.
     QToolButton* indicators = NewButton("btnIndicators", QStringLiteral("I"), [] {});
@@ -931,15 +933,25 @@ void TChartCommandSet::SetLanguage()
             pages->setTabText(pages->indexOf(control), text);
         }
     }
+    SetSpeedButtonFonts();
+}
+
+void TChartCommandSet::SetSpeedButtonFonts()
+{
     // The letter and period speed buttons: 10-point bold in English, else
-    // 8-point regular.
+    // 8-point regular; a period button's bold then marks the chart's period.
     const bool english = CurrentLanguage() == LANG_ENGLISH;
-    for (std::string_view name : PeriodButtons()) {
-        QAbstractButton* button = Button(name);
+    const auto fit = [english](QAbstractButton* button) {
         QFont font = button->font();
         font.setPointSize(english ? 10 : 8);
+        font.setBold(english);
         button->setFont(font);
-    }
+    };
+    for (const char* letters : {"btnBW", "btnPrice", "btnPos"})
+        if (auto* button = frame_.findChild<QAbstractButton*>(QString::fromUtf8(letters)))
+            fit(button);
+    for (std::string_view name : PeriodButtons())
+        fit(Button(name));
     if (const TNewVQChart* chart = Chart())
         UpdatePeriodButtons(chart->Interval, chart->TimeSharing);
 }

@@ -46,6 +46,8 @@ class TChartCommandSet : public QObject {
     void SetChartPeriodStyle(int32_t interval);
     // Every fixed text in the current language.
     void SetLanguage();
+    // The fonts of the tool bar's letter and period buttons for the language.
+    void SetSpeedButtonFonts();
     // The lock item follows the product lock.
     void ShowProductLock(bool locked);
     // "HollowBar" ticked exactly while the bars are drawn hollow.

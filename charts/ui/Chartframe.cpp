@@ -262,6 +262,11 @@ void TChartFrame::BuildControls()
     record->addWidget(recordGrid_, 1);
     pageControl_->addTab(tsRecord, QStringLiteral("RECORD"));
     layout->addWidget(pageControl_, 1);
+    connect(pageControl_, &QTabWidget::currentChanged, this, [this, tsRecord](int) {
+        FormResize();
+        if (pageControl_->currentWidget() == tsRecord)
+            AutoSizeRecordGrid();
+    });
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar1"));
@@ -706,9 +711,16 @@ void TChartFrame::RecordGridFormat(int32_t interval)
     Guarded("Chart RecordGridFormat Exception: ", [&] {
         qm::gui::Grid& grid = *recordGrid_;
         FillRecordGrid(grid, chart->Graph->Bars, interval, chart->Decimals);
+        AutoSizeRecordGrid();
         if (grid.RowCount() > 2 && autoFollow_)
             grid.SetRow(grid.RowCount() - 1);
     });
+}
+
+void TChartFrame::AutoSizeRecordGrid()
+{
+    recordGrid_->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    recordGrid_->AutoSizeRows(WindowOptions.AutoRowPadding);
 }
 
 void TChartFrame::AddRecordRows(int32_t rowsToAdd, int32_t bar)

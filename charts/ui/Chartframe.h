@@ -149,6 +149,9 @@ class TChartFrame : public QWidget {
     void ClearTickerQueue();
     void RecordGridFormat(int32_t interval);
     void AddRecordRows(int32_t rowsToAdd, int32_t bar);
+    // The RECORD page's columns and rows fit their texts with the grid
+    // paddings of the general settings.
+    void AutoSizeRecordGrid();
     // The catalogue in place of the chart, or the chart; the tool bar, the
     // page tabs and the quotes beside them follow.
     void ShowCategoryPanel(bool show);

@@ -373,6 +373,17 @@ TEST_F(ChartWindows, TheSimsTradesMoveTheLastBarAndTheRecordGridFollows)
     frame->RecordGrid()->SetRowCount(2000);
     frame->AddRecordRows(1, chart.Graph->BarCount() - 1);
     EXPECT_EQ(frame->RecordGrid()->RowCount(), 501);
+
+    // The grid fits its texts with the paddings of the general settings.
+    const TWindowOptions optionsBefore = WindowOptions;
+    frame->RecordGridFormat(chart.Interval);
+    const int width = frame->RecordGrid()->ColWidth(0), height = frame->RecordGrid()->RowHeight(1);
+    WindowOptions.AutoColumnPadding += 10;
+    WindowOptions.AutoRowPadding += 4;
+    frame->RecordGridFormat(chart.Interval);
+    EXPECT_EQ(frame->RecordGrid()->ColWidth(0), width + 10);
+    EXPECT_EQ(frame->RecordGrid()->RowHeight(1), height + 4);
+    WindowOptions = optionsBefore;
 }
 
 TEST_F(ChartWindows, ABlankBoxDoesNothingAndAnUnknownProductEndsWithAMessage)
@@ -1908,6 +1919,10 @@ TEST_F(ChartWindows, TheLanguageSwitchReCaptionsEveryOpenChartWindowFromItsTable
             }
             for (std::string_view kept : KeptCaptionControls())
                 rows.insert(std::string(kept));
+            // The letter buttons: bold 10 points in English, else 8.
+            const QFont letters = frame->findChild<QAbstractButton*>(QStringLiteral("btnBW"))->font();
+            EXPECT_EQ(letters.bold(), language == 0);
+            EXPECT_EQ(letters.pointSize(), language == 0 ? 10 : 8);
             for (const std::string& name : CaptionedControls(*frame))
                 EXPECT_TRUE(rows.count(name))
                     << "window " << int(kind) << ": " << name << " has no caption row";
@@ -2895,7 +2910,7 @@ TEST_F(ChartWindows, TheOtherSettingsDialogOpensForTheCustomPeriodAndLinePropert
         const char* windowClass;
         int dialogs;
     } cases[] = {
-        {"mnuPriceChartPro", "TfrmNewVQChart", 2},
+        {"mnuPriceChartPro", "TfrmNewVQChart", 3},
         {"mnuPriceChartPro2", "TfrmNewVQChart2", 0},
     };
     for (const auto& c : cases) {
@@ -2905,6 +2920,7 @@ TEST_F(ChartWindows, TheOtherSettingsDialogOpensForTheCustomPeriodAndLinePropert
         frame->Commands().Item("Customize1")->trigger();
         frame->Chart()->ShowTickLine(true);
         (void)frame->pmnPropertyClick();
+        frame->Commands().Item("Property2")->trigger();
         EXPECT_EQ(shown, c.dialogs) << c.windowClass;
     }
 }
