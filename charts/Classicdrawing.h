@@ -17,6 +17,8 @@ enum : int32_t {
     kTagBeeline = 2,
     kTagFoundBar = 7,
     kTagSelectedBar = 8,
+    kTagBacktestStart = 9,
+    kTagBacktestEnd = 10,
     kTagFibonacci = 300,
     kTagTimeZones = 400,
     kTagGannFan = 500,

@@ -1091,6 +1091,36 @@ bool TClassicTools::NoDrawingsLeft() const
     return true;
 }
 
+std::string TClassicTools::PlaceBacktestMarker(bool start, int32_t& bar)
+{
+    if (!Ready())
+        return {};
+    TClassicChartData& data = chart_.Data();
+    fmGraph& graph = data.graph;
+    bar = std::clamp(ClassicMouseBar->Bar(), 0, std::max(0, chart_.BarCount() - 2));
+    const auto markerOf = [&data](int32_t tag) { return FindGroupMember(data, 0, tag, 1, 1); };
+    const int32_t own = markerOf(start ? kTagBacktestStart : kTagBacktestEnd);
+    const int32_t other = markerOf(start ? kTagBacktestEnd : kTagBacktestStart);
+    if (other >= 0) {
+        const int32_t otherBar = static_cast<int32_t>(ShapeAt(graph, 0, other)->x1);
+        if (start && bar >= otherBar)
+            return "The StartBar should be in front of the EndBar!";
+        if (!start && bar <= otherBar)
+            return "The EndBar should be in back of the StartBar!";
+    }
+    if (own >= 0) {
+        fmShape* marker = ShapeAt(graph, 0, own);
+        marker->x1 = marker->x2 = bar;
+    } else if (ShapeCount(graph, 0) < kClassicDrawMax &&
+               AddGraphShape(&graph, 0, -1, 1, bar, 2 * graph.subwins[0].charts.items[0].maxValue, bar, 0,
+                             start ? 0xFF00FF : 0xFF0000, 0, qm::kPenDashDot)) {
+        SetShapeTag(data, 0, ShapeCount(graph, 0) - 1, start ? kTagBacktestStart : kTagBacktestEnd);
+    }
+    Repaint();
+    EnableEraser(kButtonEraser2, true);
+    return {};
+}
+
 bool TClassicTools::TickerLabel(std::string& text, int32_t& x, int32_t& y) const
 {
     const TClassicChartData& data = chart_.Data();

@@ -115,6 +115,12 @@ class TClassicTools {
 
     // The ticker line's "Display" items.
     void ToggleTickerLine();
+    // "Set Start" or "Set End" of a back-test at the mouse bar (cut to the
+    // bars before the last): the start marker (magenta) or the end marker
+    // (blue) is moved there or drawn. A start not before the end marker, or
+    // an end not after the start marker, gives the warning and changes
+    // nothing; empty on success, with the bar in `bar`.
+    std::string PlaceBacktestMarker(bool start, int32_t& bar);
     // The ticker label: the last close with the last trade's quantity, at
     // the close's height beside the right value scale (picture pixels,
     // the label's top left).

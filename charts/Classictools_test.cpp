@@ -320,3 +320,39 @@ TEST_F(ClassicTools, StylesChangeOnlyOtherStylesOfBarsAndScalesOnlyOtherSides)
 }
 
 } // namespace
+
+namespace {
+
+class RecordedMouseBar final : public TClassicMouseBar {
+  public:
+    int32_t Bar() override { return bar; }
+    void SetBar(int32_t value) override { bar = value; }
+    int32_t bar = 0;
+};
+
+TEST_F(ClassicTools, BacktestMarkersStayInOrderAndMoveToTheMouseBar)
+{
+    RecordedMouseBar mouse;
+    const qm::SeamToken token = ClassicMouseBar.Install(mouse);
+    int32_t bar = -1;
+    const auto place = [&](bool start, int32_t at) {
+        mouse.bar = at;
+        return tools.PlaceBacktestMarker(start, bar);
+    };
+    EXPECT_EQ(place(false, 10), "");
+    EXPECT_EQ(bar, 10);
+    EXPECT_EQ(place(true, 10), "The StartBar should be in front of the EndBar!");
+    EXPECT_EQ(Shapes(), 1) << "a refused start draws nothing";
+    EXPECT_EQ(place(true, 4), "");
+    EXPECT_EQ(place(true, 6), "");
+    ASSERT_EQ(Shapes(), 2) << "the start marker moved";
+    EXPECT_EQ(ShapeTags(2), (std::vector<int32_t>{kTagBacktestEnd, kTagBacktestStart}));
+    EXPECT_EQ(Shape(1).x1, 6);
+    EXPECT_EQ(Shape(1).x2, 6);
+    EXPECT_EQ(place(false, 6), "The EndBar should be in back of the StartBar!");
+    EXPECT_EQ(place(false, 500), "");
+    EXPECT_EQ(bar, 28) << "cut to the bar before the last";
+    EXPECT_EQ(Shape(0).x1, 28);
+}
+
+} // namespace

@@ -31,6 +31,7 @@
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Functionscripter.h"
 #include "strategy/Scriptercommonddata.h"
+#include "strategy/Strategybacktest.h"
 #include "strategy/Strategymanagertbl.h"
 
 #include <QtGui/QColor>
@@ -103,6 +104,7 @@ constexpr LanguageItem kLanguageItems[] = {
     {"ScaleRight1", txt::ScaleRight, false},
     {"tickerlabelbutton", txt::TickerLabel, false},
     {"tickerlinedisplay", txt::TickerLineDisplay, false},
+    {"TickerDisplay1", txt::TickerDisplay, false},
     {"Property1", txt::Property, false},
     {"Property2", txt::Property, false},
     {"MchtPro", txt::Property, false},
@@ -487,17 +489,20 @@ void TChartForm::BuildPopupMenus()
                                            [this] { toolButtons_[kButtonCross]->trigger(); });
     Crosshairs1->setObjectName(QStringLiteral("Crosshairs1"));
     Crosshairs1->setCheckable(true);
-    tickerlabelbutton = MainPopupMenu->addAction(qm::gui::LangText(txt::TickerLabel), this,
+    // The ticker's label and line, with the line's properties.
+    QMenu* tickerDisplay = MainPopupMenu->addMenu(qm::gui::LangText(txt::TickerDisplay));
+    tickerDisplay->menuAction()->setObjectName(QStringLiteral("TickerDisplay1"));
+    tickerlabelbutton = tickerDisplay->addAction(qm::gui::LangText(txt::TickerLabel), this,
                                                  [this] { tickerlabelbuttonClick(); });
     tickerlabelbutton->setObjectName(QStringLiteral("tickerlabelbutton"));
     tickerlabelbutton->setCheckable(true);
-    tickerlinedisplay = MainPopupMenu->addAction(QString::fromUtf8(GetLangText(txt::TickerLineDisplay)), this,
+    tickerlinedisplay = tickerDisplay->addAction(QString::fromUtf8(GetLangText(txt::TickerLineDisplay)), this,
                                                  [this] { tools_->ToggleTickerLine(); });
     tickerlinedisplay->setObjectName(QStringLiteral("tickerlinedisplay"));
     tickerlinedisplay->setCheckable(true);
     tickerlinedisplay->setChecked(true);
-    MainPopupMenu
-        ->addAction(QString::fromUtf8(GetLangText(txt::TickerLine)), this,
+    tickerDisplay
+        ->addAction(qm::gui::LangText(txt::Property), this,
                     [this] {
                         if (chart_->ChartReady() && chart_->BarCount() > 0 && tickerlinedisplay->isChecked())
                             if (TSLWin* dialog = ClassicChartDialogs->ShapeDialog())
@@ -506,6 +511,15 @@ void TChartForm::BuildPopupMenus()
         ->setObjectName(QStringLiteral("Property2"));
     MainPopupMenu->addAction(qm::gui::LangText(txt::Property), this, [this] { MchtProClick(); })
         ->setObjectName(QStringLiteral("MchtPro"));
+    // A strategy's chart marks where its back-test starts and ends.
+    QMenu* backtesting = MainPopupMenu->addMenu(QStringLiteral("Backtesting"));
+    backtesting->menuAction()->setObjectName(QStringLiteral("mnuBacktesting"));
+    backtesting->addAction(QStringLiteral("Set Start"), this, [this] { SetBacktestMarker(true); })
+        ->setObjectName(QStringLiteral("mnuSetStart"));
+    backtesting->addAction(QStringLiteral("Set End"), this, [this] { SetBacktestMarker(false); })
+        ->setObjectName(QStringLiteral("mnuSetEnd"));
+    connect(MainPopupMenu, &QMenu::aboutToShow, this,
+            [this, backtesting] { backtesting->menuAction()->setVisible(chart_->StrategyId > 0); });
     MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
     MainPopupMenu->addMenu(chartstylepopmenu)->setText(QStringLiteral("Chart Style"));
     MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));
@@ -663,6 +677,21 @@ void TChartForm::MchtProClick()
 {
     if (TIndProWin* dialog = ClassicChartDialogs->IndicatorDialog())
         dialog->ShowFor(this, TIndRequest::MainChart);
+}
+
+void TChartForm::SetBacktestMarker(bool start)
+{
+    if (!chart_->ChartReady() || chart_->BarCount() < 1)
+        return;
+    int32_t bar = 0;
+    if (const std::string warning = tools_->PlaceBacktestMarker(start, bar); !warning.empty()) {
+        QueuePopupMsg(warning.c_str(), "Warning");
+        return;
+    }
+    if (start)
+        SetBacktestStartBar(chart_->StrategyId, bar);
+    else
+        SetBacktestEndBar(chart_->StrategyId, bar);
 }
 
 void TChartForm::IndicatorsChanged()

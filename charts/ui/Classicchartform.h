@@ -113,6 +113,8 @@ class TChartForm : public qm::gui::Form {
     void IndicatorItemClick(int32_t kind, int32_t editSubwin = 0);
     void Customize1Click();
     void MchtProClick();
+    // "Set Start" and "Set End" of a strategy's back-test at the mouse bar.
+    void SetBacktestMarker(bool start);
     // The indicators changed: the DDE table follows.
     void IndicatorsChanged();
     // While set, an indicator item edits the selected chart's indicator.
