@@ -23,6 +23,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class TChartFrame;
+class TChartTimeIndexStrip;
 class TNewVQChart;
 struct TPeriodItem;
 
@@ -159,6 +160,9 @@ class TChartCommandSet : public QObject {
     // "Show Volume" ticked exactly while a volume chart shows.
     void ToggleVolumeChart();
     void ToggleToolBar();
+    // The hidden "T" title button: the time-index strip at half the window's
+    // width in place of the quote panel and position strip, or away again.
+    void ToggleTimeIndex();
     // "Display" is ticked in both menus exactly while the last-price line shows.
     void ShowTickerLineChecks() const;
 
@@ -171,5 +175,6 @@ class TChartCommandSet : public QObject {
     // Window 2's drawing tools stand in a column at the chart's left.
     QBoxLayout* toolColumn_ = nullptr;
     bool titleButtonsShown_ = true;
+    TChartTimeIndexStrip* timeIndex_ = nullptr;
     std::vector<QAction*> keyActions_;
 };

@@ -439,6 +439,13 @@ void TChartFrame::AddLeftBar(QWidget* bar)
     chartPageRow_->insertWidget(0, bar);
 }
 
+void TChartFrame::AddTimeIndexStrip(QWidget* splitter, QWidget* strip)
+{
+    const int chart = chartPageRow_->indexOf(pnlChart_);
+    chartPageRow_->insertWidget(chart + 1, splitter);
+    chartPageRow_->insertWidget(chart + 2, strip);
+}
+
 bool TChartFrame::TradeMarksDue() const
 {
     const TNewVQChart* chart = Chart();

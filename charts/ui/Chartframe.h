@@ -238,6 +238,8 @@ class TChartFrame : public QWidget {
     void ShowLoading();
     // A bar at the left of the chart page.
     void AddLeftBar(QWidget* bar);
+    // The time-index strip and its splitter, right of the chart.
+    void AddTimeIndexStrip(QWidget* splitter, QWidget* strip);
     void AddBodyBar(QWidget* bar);
     TChartQuotePanel* QuotePanel() const { return quotePanel_; }
     TChartPositionStrip* PositionStrip() const { return positionStrip_; }

@@ -5,7 +5,9 @@
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartframe.h"
+#include "charts/ui/Charttimeindex.h"
 #include "charts/ui/Chartwidget.h"
+#include "platform/gui/Form.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
@@ -79,6 +81,29 @@ void TChartCommandSet::BuildViewCommands()
     }
     // A new window starts without them.
     ShowTitleToolButtons(false);
+
+    // The time-index strip, reached only through its hidden title button.
+    timeIndex_ = new TChartTimeIndexStrip(&frame_);
+    frame_.AddTimeIndexStrip(timeIndex_->Splitter(), timeIndex_);
+    auto* timeIndexButton = new QToolButton(&frame_);
+    timeIndexButton->setObjectName(QStringLiteral("btnTimeIndexChart"));
+    timeIndexButton->setText(QStringLiteral("T"));
+    timeIndexButton->setAutoRaise(true);
+    timeIndexButton->hide();
+    connect(timeIndexButton, &QToolButton::clicked, this, [this] { ToggleTimeIndex(); });
+    frame_.AddTitleButton(timeIndexButton);
+}
+
+void TChartCommandSet::ToggleTimeIndex()
+{
+    const bool shown = timeIndex_->isHidden();
+    auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget());
+    timeIndex_->ShowStrip(shown, form ? form->Width() / 2 : frame_.width() / 2);
+    // The strip takes the room of the quote panel and the position strip.
+    if (shown)
+        frame_.ShowPositionPanel(false);
+    else
+        frame_.FormResize();
 }
 
 void TChartCommandSet::ReloadChart()

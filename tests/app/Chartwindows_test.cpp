@@ -3087,6 +3087,30 @@ TEST_F(ChartWindows, WindowThreeFillsTheSingleDesktopAndLeavesANarrowOneToTheCat
     }
 }
 
+// The hidden "T" title button shows the time-index strip with its splitter
+// at half the window's width in place of the quote panel, then takes it away.
+TEST_F(ChartWindows, TheHiddenTimeIndexButtonShowsTheStripInPlaceOfTheQuotePanel)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    const auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    auto* strip = frame->findChild<QWidget*>(QStringLiteral("pnlTimeIndex"));
+    auto* splitter = frame->findChild<QWidget*>(QStringLiteral("Splitter1"));
+    QAbstractButton* button = frame->Commands().Button("btnTimeIndexChart");
+    ASSERT_TRUE(strip && splitter && button);
+    EXPECT_TRUE(button->isHidden());
+    ASSERT_TRUE(frame->InfoPanelShown());
+    for (bool shown : {true, false}) {
+        button->click();
+        EXPECT_EQ(!strip->isHidden(), shown);
+        EXPECT_EQ(!splitter->isHidden(), shown);
+        if (shown) {
+            EXPECT_EQ(strip->minimumWidth(), form.Width() / 2);
+            EXPECT_FALSE(frame->InfoPanelShown());
+        }
+    }
+}
+
 // Window 3's account and order panel, shown by the test switch in place of
 // the single-window desktop: the account's figures, and a quick-tab hit buy
 // at the best ask that the sim fills.
