@@ -51,6 +51,29 @@ int32_t LineCount(const fmGraph& graph, int32_t subwin)
     return subwin >= 0 && subwin < graph.subwinCount ? graph.subwins[subwin].lines.count : 0;
 }
 
+// The line of the sub-window nearest to row y, starting from the first line
+// the graph found within reach; a tie keeps the earlier line.
+int32_t NearestLineTo(const fmGraph& graph, int32_t subwin, int32_t first, int32_t y)
+{
+    if (subwin < 0 || subwin >= graph.subwinCount)
+        return first;
+    const fmItemList<fmLine>& lines = graph.subwins[subwin].lines;
+    int32_t nearest = first;
+    int32_t best = -1;
+    for (int32_t i = std::max(0, first); i < lines.count; ++i) {
+        int32_t lineY = 0;
+        if (fmGraphGetXYpos(&graph, subwin, lines.items[i].chart, 0, lines.items[i].value, nullptr, &lineY) <
+            0)
+            continue;
+        const int32_t distance = std::abs(y - lineY);
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 double PriceTop(const fmGraph& graph)
 {
     if (graph.subwinCount < 1 || graph.subwins[0].charts.count < 1)
@@ -72,8 +95,14 @@ bool TClassicTools::Ready() const
 
 fmXYInfo TClassicTools::HitAt(int32_t x, int32_t y) const
 {
+    const fmGraph& graph = chart_.Data().graph;
     fmXYInfo hit{};
-    fmGraphGetXYinfo(&chart_.Data().graph, nullptr, x, y, &hit);
+    fmGraphGetXYinfo(&graph, nullptr, x, y, &hit);
+    // The graph reports the first line within reach; of lines drawn a few
+    // pixels apart, the user means the one under the pointer (the ticker
+    // line, always first, would otherwise take every click near it).
+    if (hit.kind == fmObjLine)
+        hit.index = NearestLineTo(graph, hit.subwin, hit.index, y);
     return hit;
 }
 

@@ -260,6 +260,32 @@ TEST_F(ClassicTools, TheTickerLineIsSelectedNotMovedAndDeletingItHidesIt)
     EXPECT_EQ(Line(0).value, last) << "shown again at the last close";
 }
 
+TEST_F(ClassicTools, ADoubleClickEditsTheLineUnderThePointerNotTheTickerLineBesideIt)
+{
+    const TClassicMouse ticker = At(33, Line(0).value); // right of the bars
+    TClassicMouse beside = ticker;
+    beside.y += 4; // within both lines' reach
+    tools.ToolButtonClick(kToolHorLine);
+    Drag(beside, beside);
+    ASSERT_EQ(Lines(), 2);
+    Paint();
+    ASSERT_TRUE(tools.SelectToolOn) << "a drawn line hands back to the select tool";
+    struct Case {
+        TClassicMouse at;
+        int32_t line;
+        TClassicEdit edit;
+    };
+    const Case cases[] = {{beside, 1, TClassicEdit::HorLine}, {ticker, 0, TClassicEdit::TickerLine}};
+    for (const Case& c : cases) {
+        edits.clear();
+        tools.MouseDown(c.at);
+        tools.MouseUp(c.at);
+        tools.DoubleClick();
+        EXPECT_EQ(tools.SelIndex, c.line);
+        EXPECT_EQ(edits, std::vector<TClassicEdit>{c.edit}) << "line " << c.line;
+    }
+}
+
 TEST_F(ClassicTools, ASubwindowBorderDragKeepsBothHeightsAtLeastTenPixels)
 {
     const fmSubwin& price = Graph().subwins[0];

@@ -15,6 +15,7 @@
 #include "charts/ui/Classicstrategychart.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
@@ -511,15 +512,17 @@ void TChartForm::BuildPopupMenus()
         ->setObjectName(QStringLiteral("Property2"));
     MainPopupMenu->addAction(qm::gui::LangText(txt::Property), this, [this] { MchtProClick(); })
         ->setObjectName(QStringLiteral("MchtPro"));
-    // A strategy's chart marks where its back-test starts and ends.
+    // A strategy's chart marks where its back-test starts and ends, for users
+    // allowed to back-test.
     QMenu* backtesting = MainPopupMenu->addMenu(QStringLiteral("Backtesting"));
     backtesting->menuAction()->setObjectName(QStringLiteral("mnuBacktesting"));
     backtesting->addAction(QStringLiteral("Set Start"), this, [this] { SetBacktestMarker(true); })
         ->setObjectName(QStringLiteral("mnuSetStart"));
     backtesting->addAction(QStringLiteral("Set End"), this, [this] { SetBacktestMarker(false); })
         ->setObjectName(QStringLiteral("mnuSetEnd"));
-    connect(MainPopupMenu, &QMenu::aboutToShow, this,
-            [this, backtesting] { backtesting->menuAction()->setVisible(chart_->StrategyId > 0); });
+    connect(MainPopupMenu, &QMenu::aboutToShow, this, [this, backtesting] {
+        backtesting->menuAction()->setVisible(chart_->StrategyId > 0 && HasRight(Right::Backtesting));
+    });
     MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
     MainPopupMenu->addMenu(chartstylepopmenu)->setText(QStringLiteral("Chart Style"));
     MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));

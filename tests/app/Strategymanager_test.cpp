@@ -138,6 +138,15 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     EXPECT_EQ(chart->StrategyNo(), no);
     EXPECT_EQ(StrategyList->At(0)->ChartExists, 1);
     EXPECT_EQ(StrategyList->At(0)->ScripterExists, 1);
+    // Its chart menu offers the back-test markers only while the user may back-test.
+    ASSERT_GT(no, 0);
+    QAction* backtestItem = chart->findChild<QAction*>(QStringLiteral("mnuBacktesting"));
+    ASSERT_NE(backtestItem, nullptr);
+    for (const bool allowed : {false, true}) {
+        SetRight(Right::Backtesting, allowed);
+        emit chart->ChartMenu()->aboutToShow();
+        EXPECT_EQ(backtestItem->isVisible(), allowed) << "right 102 held: " << allowed;
+    }
     // Each window's title-bar button, in the strategy's colour (slot 0 is
     // blue), brings the other window back.
     qm::gui::CaptionButtons& chartButtons = *chart->TitleButtons();
