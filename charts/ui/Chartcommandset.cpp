@@ -1,4 +1,5 @@
 #include "charts/ui/Chartcommandset.h"
+#include "charts/ui/Chartcaptions.h"
 
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartenginedialogs.h"
@@ -119,11 +120,6 @@ constexpr TDrawTool kDrawTools[] = {
     {"btnFibTime", "FT", kDrawFibTime, "pmnTimeDivider1"},
     {"btnMeasure", "|-|", kDrawMeasure, nullptr},
 };
-
-QString Text(TextId id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 // The key of an action the window's key preview hands it.
 constexpr char kKeyProperty[] = "qmKey";
@@ -901,38 +897,8 @@ void TChartCommandSet::ShowProductLock(bool locked)
 
 void TChartCommandSet::SetLanguage()
 {
-    for (const TCaptionRow& row : ChartCaptionTable(kind_)) {
-        const QString text = Text(row.text);
-        const QString name = QString::fromUtf8(row.control.data(), static_cast<int>(row.control.size()));
-        if (row.property == TCaptionProperty::Panel1) {
-            frame_.SetPanelText(1, text);
-            continue;
-        }
-        if (QAction* item = frame_.findChild<QAction*>(name)) {
-            if (row.property == TCaptionProperty::Hint)
-                item->setToolTip(text);
-            else
-                item->setText(text);
-            continue;
-        }
-        if (auto* menu = frame_.findChild<QMenu*>(name)) {
-            menu->setTitle(text);
-            continue;
-        }
-        QWidget* control = frame_.findChild<QWidget*>(name);
-        if (!control)
-            continue; // a control this window does not have
-        if (row.property == TCaptionProperty::Hint) {
-            control->setToolTip(text);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            button->setText(text);
-        } else if (auto* label = qobject_cast<QLabel*>(control)) {
-            label->setText(text);
-        } else if (auto* pages = qobject_cast<QTabWidget*>(
-                       control->parentWidget() ? control->parentWidget()->parentWidget() : nullptr)) {
-            pages->setTabText(pages->indexOf(control), text);
-        }
-    }
+    ApplyCaptionRows(frame_, ChartCaptionTable(kind_),
+                     [this](const QString& text) { frame_.SetPanelText(1, text); });
     SetSpeedButtonFonts();
 }
 

@@ -2,9 +2,11 @@
 #include "charts/ui/Chartpictureprint.h"
 #include "charts/ui/Chartrecordgrid.h"
 
+#include "charts/Classiccaptions.h"
 #include "charts/Classicport.h"
 #include "charts/Classicstore.h"
 #include "charts/Classictexts.h"
+#include "charts/ui/Chartcaptions.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classiccnlsform.h"
@@ -479,6 +481,7 @@ void TChartForm::BuildPopupMenus()
         {"muGannFan", "Gann Fan", kToolGannFan},
     };
     QMenu* toolsMenu = MainPopupMenu->addMenu(QStringLiteral("Tools"));
+    toolsMenu->menuAction()->setObjectName(QStringLiteral("Tools1"));
     for (const MenuTool& item : kMenuTools) {
         const int32_t button = item.button;
         toolsMenu
@@ -523,9 +526,15 @@ void TChartForm::BuildPopupMenus()
     connect(MainPopupMenu, &QMenu::aboutToShow, this, [this, backtesting] {
         backtesting->menuAction()->setVisible(chart_->StrategyId > 0 && HasRight(Right::Backtesting));
     });
-    MainPopupMenu->addMenu(charttimepopmenu)->setText(QStringLiteral("Chart Period"));
-    MainPopupMenu->addMenu(chartstylepopmenu)->setText(QStringLiteral("Chart Style"));
-    MainPopupMenu->addMenu(indicatorpoumenu)->setText(QStringLiteral("Indicators"));
+    QAction* periods = MainPopupMenu->addMenu(charttimepopmenu);
+    periods->setText(QStringLiteral("Chart Period"));
+    periods->setObjectName(QStringLiteral("ChartPeriod2"));
+    QAction* styles = MainPopupMenu->addMenu(chartstylepopmenu);
+    styles->setText(QStringLiteral("Chart Style"));
+    styles->setObjectName(QStringLiteral("ChartStyle1"));
+    QAction* indicators = MainPopupMenu->addMenu(indicatorpoumenu);
+    indicators->setText(QStringLiteral("Indicators"));
+    indicators->setObjectName(QStringLiteral("Indicator2"));
     BuildViewMenuItems();
 }
 
@@ -940,6 +949,9 @@ void TChartForm::BuildControls()
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusBar1->addPermanentWidget(StatusPanel1);
     layout->addWidget(StatusBar1);
     BuildToolButtons();
     BuildPopupMenus();
@@ -961,6 +973,13 @@ void TChartForm::SetLanguage()
     }
     PageControl1->setTabText(PageControl1->indexOf(TabChart), qm::gui::LangText(txt::Chart));
     PageControl1->setTabText(PageControl1->indexOf(TabRecord), qm::gui::LangText(txt::Record));
+    // The window's whole caption table, with the status bar, the DDE table
+    // and the last bar's text refreshed before its last rows.
+    ApplyCaptionRows(*this, ClassicCaptionRowsBefore(), {});
+    ShowPeriodMarks();
+    dde_->UpdateLanguage();
+    ApplyCaptionRows(*this, ClassicCaptionRowsAfter(),
+                     [this](const QString& text) { StatusPanel1->setText(text); });
     if (chart_ && chart_->ChartReady())
         SetCaption(QString::fromStdString(chart_->Caption()));
 }
@@ -973,6 +992,7 @@ void TChartForm::AddPeriodItem(const char* name, const QString& caption, int32_t
     item->setCheckable(true);
     item->setData(period);
 }
+
 
 void TChartForm::ShowPeriodMarks()
 {
@@ -1161,9 +1181,9 @@ void TChartForm::Register()
             w.AddInfoTicker(*e.ticker);
         }
     });
+    Answer<LanguageEvent, TChartForm>([](TChartForm& w, LanguageEvent&) { w.SetLanguage(); });
     Answer<ChartWebReadyEvent, TChartForm>(
         [](TChartForm& w, ChartWebReadyEvent&) { w.ChartWebReadyUpdate(); });
-    Answer<LanguageEvent, TChartForm>([](TChartForm& w, LanguageEvent&) { w.SetLanguage(); });
     Answer<ShowProductEvent, TChartForm>(
         [](TChartForm& w, ShowProductEvent& e) { w.ShowProduct(e.product.Text()); });
     Answer<SaveDesktopEvent, TChartForm>([](TChartForm& w, SaveDesktopEvent& e) {

@@ -204,6 +204,7 @@ class TChartForm : public qm::gui::Form {
     TClassicPicture* Image1 = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
     QLabel* Text1 = nullptr;
     QLabel* Text2 = nullptr;
     QLabel* Memo1 = nullptr;

@@ -58,6 +58,7 @@
 #include "charts/Chartfiles.h"
 #include "charts/Chartprint.h"
 #include "charts/Chartquotetables.h"
+#include "charts/Classiccaptions.h"
 #include "charts/Newvqchart.h"
 #include "charts/Stresschart.h"
 #include "charts/ui/Chartautosave.h"
@@ -1275,6 +1276,39 @@ TEST_F(ChartWindows, TheClassicChartsDesktopEntryKeepsItsKeysAndSignalSlots)
     qm::wm::Deliver(*form, query);
     EXPECT_TRUE(query.skip) << "a strategy's chart stays out of the desktop";
     form->BindStrategy(-1, "");
+}
+
+// The language switch re-captions the classic chart's menu items, tool
+// hints, pages and status panel from its table.
+TEST_F(ChartWindows, TheLanguageSwitchReCaptionsTheClassicChartFromItsTable)
+{
+    const int32_t languageBefore = CurrentLanguage();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    for (int language : {1, 0}) {
+        SetLanguage(language);
+        ChartSettle();
+        int checked = 0;
+        for (std::span<const TCaptionRow> rows : {ClassicCaptionRowsBefore(), ClassicCaptionRowsAfter()})
+            for (const TCaptionRow& row : rows) {
+                const QString name =
+                    QString::fromUtf8(row.control.data(), static_cast<int>(row.control.size()));
+                const QAction* item = form->findChild<QAction*>(name);
+                if (!item)
+                    continue;
+                ++checked;
+                EXPECT_EQ(
+                    (row.property == TCaptionProperty::Hint ? item->toolTip() : item->text()).toStdString(),
+                    GetLangText(row.text))
+                    << row.control << " in language " << language;
+            }
+        EXPECT_GT(checked, 60);
+        const QTabWidget& pages = *form->Pages();
+        EXPECT_EQ(pages.tabText(0).toStdString(), GetLangText(txt::Chart));
+        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text().toStdString(),
+                  GetLangText(txt::AllDataForReferenceOnly));
+    }
+    SetLanguage(languageBefore);
 }
 
 // The volume button takes the volume line off the PROGRAM page and brings
