@@ -360,6 +360,8 @@ TClassicToolsView TChartForm::ToolsView()
     };
     view.indicatorsChanged = [this] { IndicatorsChanged(); };
     view.popup = [this](bool objectMenu) {
+        if (!popupsEnabled_)
+            return;
         (objectMenu ? IndicatorPopupMenu : MainPopupMenu)->popup(QCursor::pos());
     };
     view.ask = [](const std::string& question) { return AskYesNoPopup(question.c_str(), "Quelmont"); };
@@ -993,7 +995,6 @@ void TChartForm::AddPeriodItem(const char* name, const QString& caption, int32_t
     item->setData(period);
 }
 
-
 void TChartForm::ShowPeriodMarks()
 {
     for (QAction* item : charttimepopmenu->actions())
@@ -1174,6 +1175,7 @@ void TChartForm::Register()
     Answer<PollDataChgEvent, TChartForm>([](TChartForm& w, PollDataChgEvent&) {
         w.CheckPendingProduct();
         w.PollAccount();
+        w.FollowStrategyState();
     });
     Answer<TickerEvent, TChartForm>([](TChartForm& w, TickerEvent& e) {
         if (e.ticker) {

@@ -137,6 +137,10 @@ class TChartForm : public qm::gui::Form {
     qm::gui::CaptionButtons* TitleButtons() const { return captionButtons_; }
     int acbtnStrategy = -1;
     int acbtnAnMode = -1;
+    // The bound strategy runs: the tools are locked and the window does not
+    // close. Followed at every data-change poll.
+    bool StrategyRunning = false;
+    void FollowStrategyState();
 
     // The info and position panels beside and under the chart.
     TClassicInfoPanel* InfoPanel() const { return Panel2; }
@@ -161,6 +165,7 @@ class TChartForm : public qm::gui::Form {
     bool ShowDoneTrades = false;
 
   protected:
+    bool FormCloseQuery() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -202,6 +207,8 @@ class TChartForm : public qm::gui::Form {
     QWidget* TabRecord = nullptr;
     QWidget* TabChartDdeData = nullptr;
     TClassicPicture* Image1 = nullptr;
+    // Off while a running strategy locks the window's tools.
+    bool popupsEnabled_ = true;
     QScrollBar* ScrollBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel1 = nullptr;

@@ -4,6 +4,7 @@
 // nor the terminal closes while the strategy runs.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include "strategy/ui/Userfunctionform.h"
 #include "ta/Fmarray.h"
 #include "tests/app/Programfixture.h"
+#include "tests/support/Recordingio.h"
 
 #include <algorithm>
 #include <vector>
@@ -233,14 +235,29 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     EXPECT_EQ(report->StrategyNo(), no);
     EXPECT_EQ(report->Table().Cell(1, 0), "Trades");
 
-    // A running strategy holds the manager and the terminal.
+    // A running strategy holds the manager and the terminal, and its chart
+    // locks its tools and refuses to close, from the next data-change poll.
     StrategyList->At(0)->Running = 1;
     boxes.clear();
     EXPECT_TRUE(MainWindowHooks().strategiesRunning());
     EXPECT_FALSE(manager->Close());
     EXPECT_EQ(boxes, std::vector<std::string>(2, "Please stop all strategy first!"));
+    PollWindowsDataChg();
+    EXPECT_TRUE(chart->StrategyRunning);
+    EXPECT_FALSE(chart->Picture()->isEnabled());
+    EXPECT_FALSE(chart->ProductBox()->isEnabled());
+    std::vector<std::string> said;
+    {
+        qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups, qm::test::RecordingIo::Caption::Kept);
+        qm::SeamToken recording = qm::CommonioHost.Install(io);
+        EXPECT_FALSE(chart->Close());
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"Warning: Please stop the strategy first!"});
     StrategyList->At(0)->Running = 0;
     EXPECT_FALSE(AnyStrategyRunning());
+    PollWindowsDataChg();
+    EXPECT_FALSE(chart->StrategyRunning);
+    EXPECT_TRUE(chart->Picture()->isEnabled());
 
     report->Close();
     EXPECT_TRUE(manager->Close());
