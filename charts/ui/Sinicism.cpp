@@ -1,7 +1,9 @@
 #include "charts/ui/Sinicism.h"
 
 #include "charts/Sinicismfigures.h"
+#include "charts/ui/Sinicismtables.h"
 #include "core/Codemask.h"
+#include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "links/Accvalue.h"
@@ -35,6 +37,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,13 @@ TfrmNewSinicism::TfrmNewSinicism(QWidget* owner)
     BuildFigureStrip(pnlSinicismMain_);
     body->addWidget(pnlSinicismTop);
     BuildOrderLine(pnlSinicismMain_);
+    accountTabs = new TSiniAccountTabs(pnlSinicismMain_);
+    accountTabs->setObjectName(QStringLiteral("pnlSiniAccountTabs"));
+    body->addWidget(accountTabs, 1);
+    accountTabs->sideChosen = [this](char side) {
+        selSide_ = side;
+        UpdateControls();
+    };
     SetLanguage();
     pnlSinicismMain_->hide();
     LoadMaskSettings();
@@ -282,6 +293,7 @@ void TfrmNewSinicism::SetLanguage()
     if (HasRight(Right::StopMarket))
         cboSiniStopOrder->addItem(SiniLangText(txt::StopMarket));
     cboSiniStopOrder->setCurrentIndex(std::clamp(stop, 0, cboSiniStopOrder->count() - 1));
+    accountTabs->SetLanguage();
     UpdateHitJoinCaptions();
 }
 
@@ -508,18 +520,36 @@ void TfrmNewSinicism::SinicismPollMKT()
 
 void TfrmNewSinicism::SinicismPoll()
 {
-    SinicismPollMKT();
-    UpdateHitJoinCaptions();
+    // Each step on its own: a failure is fatal to the program, yet the
+    // steps after it still run.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"Sinicism PollAccChange Exception: %s", [this] { accountTabs->PollAccChange(); }},
+        {"Sinicism PollPriceChange Exception: %s", [this] { accountTabs->PollPriceChange(); }},
+        {"Sinicism PollTable Exception: %s", [this] { accountTabs->PollTable(); }},
+        {"Sinicism SinicismPollMKT Exception: %s", [this] { SinicismPollMKT(); }},
+        {"Sinicism OrderPoll Exception: %s", [this] { UpdateHitJoinCaptions(); }},
+    };
+    for (const auto& [text, step] : steps) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            FatalError(text, error.what());
+        }
+    }
 }
 
-void TfrmNewSinicism::RefreshAccount(bool)
+void TfrmNewSinicism::RefreshAccount(bool force)
 {
+    accountTabs->ApplyAccessColour();
     ShowAccountNo();
+    accountTabs->RefreshTables(force);
 }
 
 void TfrmNewSinicism::RefreshAll()
 {
+    accountTabs->ApplyAccessColour();
     UpdateProductLine();
+    accountTabs->RefreshTables(false);
 }
 
 void TfrmNewSinicism::ShowAccountNo()
@@ -552,9 +582,15 @@ void TfrmNewSinicism::FillAccountList()
     FillClientAccountItems(cboSiniAccNo);
 }
 
-void TfrmNewSinicism::RedrawTradeTables() {}
+void TfrmNewSinicism::RedrawTradeTables()
+{
+    accountTabs->RedrawTradeTables();
+}
 
-void TfrmNewSinicism::RefreshFilterMenu() {}
+void TfrmNewSinicism::RefreshFilterMenu()
+{
+    accountTabs->RefreshFilterMenu();
+}
 
 void TfrmNewSinicism::SetOrderInputs(const std::string& code, int32_t price, int32_t quantity, char side)
 {

@@ -20,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 struct TSiniOrderInput;
+class TSiniAccountTabs;
 
 class TfrmNewSinicism : public qm::gui::Form {
     Q_OBJECT
@@ -65,6 +66,8 @@ class TfrmNewSinicism : public qm::gui::Form {
     std::array<QLabel*, 11> lblSinicismMktTxt{};
     QWidget* pnlSinicismTop;
     QPushButton* btnSiniClose;
+    // The account's tables below the order line.
+    TSiniAccountTabs* accountTabs;
     QComboBox* cboSiniAccNo;
     QCheckBox* chkSiniLockId;
     QLineEdit* txtSinicismProdCode1;

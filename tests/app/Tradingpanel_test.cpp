@@ -11,14 +11,27 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QAction>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Tradelogtbl.h"
+#include "base/seam/Installation.h"
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartwindows.h"
+#include "charts/ui/Sinicismtables.h"
+#include "core/Commonio.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "links/Updateacc.h"
+#include "orders/ui/Ordertbl.h"
+#include "platform/gui/Grid.h"
 #include "services/Businessdate.h"
 #include "session/Loginsettings.h"
 #include "shell/Singlemode.h"
@@ -27,6 +40,7 @@
 #include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Demobroker.h"
+#include "tests/support/Recordingio.h"
 
 namespace {
 
@@ -83,13 +97,36 @@ TEST_F(SimpleStylePanel, TheAccountLoadShowsItAndTheTradeAndCloseButtonsHideIt)
 
 class ChartPanel : public qm::apptest::DemoBrokerProgram {
   protected:
+    // HSIZ6 on the quick tab, one lot, once its prices have come.
+    static void QuickTabOnHsiz6(TfrmNewVQChart3* chart, const char* hitTicks, const char* joinTicks)
+    {
+        chart->SiniPageControl1->setCurrentWidget(chart->tabSiniSpeed);
+        chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
+        QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
+        chart->txtSiniQtySD->setText(QStringLiteral("1"));
+        chart->txtSiniHitTicks->setText(QString::fromUtf8(hitTicks));
+        chart->txtSiniJoinTicks->setText(QString::fromUtf8(joinTicks));
+        ASSERT_TRUE(PollProgram([chart] {
+            return chart->btnSiniHitBuy->text().startsWith(QStringLiteral("Hit BUY ")) &&
+                   chart->btnSiniJoinBuy->text().startsWith(QStringLiteral("Join BUY "));
+        }));
+    }
+    // Orders leave without the confirmation box.
+    void SetUp() override
+    {
+        DemoBrokerProgram::SetUp();
+        keptConfirm_ = WindowOptions.OrderConfirm;
+        WindowOptions.OrderConfirm = false;
+    }
     void TearDown() override
     {
+        WindowOptions.OrderConfirm = keptConfirm_;
         MachineOptions.EnableTestSinicism = false;
         if (TSingleModeState* state = SingleModeState())
             state->tradingPanels = false;
         DemoBrokerProgram::TearDown();
     }
+    bool keptConfirm_ = true;
 };
 
 // Outside the single-window desktop the panel follows the test switch alone;
@@ -160,6 +197,131 @@ TEST_F(ChartPanel, TheToolbarPagesSwitchBetweenChartCatalogueAndCustomLists)
         EXPECT_EQ(chart->Frame().CategoryShown(), c.category) << c.kind;
         EXPECT_EQ(chart->Frame().Category()->CustomPage(), c.customPage) << c.kind;
     }
+}
+
+// The grid's text, row by row, and how many rows name `code`.
+int32_t RowsNaming(qm::gui::Grid* grid, const QString& code)
+{
+    int32_t rows = 0;
+    for (int row = 1; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col)
+            if (grid->Cell(col, row) == code) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+std::string GridDump(qm::gui::Grid* grid)
+{
+    std::string text;
+    for (int row = 0; row < grid->RowCount() && row < 8; ++row) {
+        for (int col = 0; col < grid->ColCount(); ++col)
+            text += grid->Cell(col, row).toStdString() + "|";
+        text += "\n";
+    }
+    return text;
+}
+
+// A quick-tab hit buy that the sim fills shows its order, its trade and the
+// position in the panel's own tables.
+TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    MachineOptions.EnableTestSinicism = true;
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    TSiniAccountTabs& tabs = *chart->accountTabs;
+    const QString hsiz6 = QStringLiteral("HSIZ6");
+    ASSERT_TRUE(PollProgram([&] { return RowsNaming(tabs.tblSiniOrder, hsiz6) > 0; }))
+        << "the account's working sell";
+    const int32_t ordersBefore = RowsNaming(tabs.tblSiniOrder, hsiz6);
+    tabs.pgcSiniAccInfo->setCurrentWidget(tabs.tabSiniTrade);
+    const int32_t tradesBefore = RowsNaming(tabs.tradeTab->Tbl, hsiz6);
+
+    QuickTabOnHsiz6(chart, "0", "5");
+    // A join buy five ticks under the best bid stays working; a hit buy at
+    // the best ask fills.
+    chart->btnSiniJoinBuy->click();
+    EXPECT_TRUE(PollProgram([&] { return RowsNaming(tabs.tblSiniOrder, hsiz6) > ordersBefore; }))
+        << "the working order " << GridDump(tabs.tblSiniOrder);
+    chart->btnSiniHitBuy->click();
+    EXPECT_TRUE(PollProgram([&] { return RowsNaming(tabs.tradeTab->Tbl, hsiz6) > tradesBefore; }))
+        << "the done trade; said " << ::testing::PrintToString(said);
+    EXPECT_TRUE(PollProgram([&] { return RowsNaming(tabs.tblSiniPos, hsiz6) > 0; }))
+        << "the position " << GridDump(tabs.tblSiniPos);
+    EXPECT_TRUE(PollProgram([&] { return tabs.tblSiniNetPos->RowCount() > 1; })) << "the net position";
+}
+
+// The order menu takes the order under it when it opens: its captions name
+// the order, its side hides the normal tab's other button until Esc, and its
+// bulk items act on that order's product and side after the grid moved.
+TEST_F(ChartPanel, TheOrderMenuActsOnTheOrderItOpenedOn)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    MachineOptions.EnableTestSinicism = true;
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    TSiniAccountTabs& tabs = *chart->accountTabs;
+    QuickTabOnHsiz6(chart, "0", "5");
+    chart->btnSiniJoinBuy->click(); // a working buy under the best bid
+    chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
+
+    // Header row: no order, every order item hidden.
+    tabs.tblSiniOrder->SetRow(0);
+    tabs.OrderPopup();
+    for (QAction* item : {tabs.mnuSiniChangeOrder, tabs.mnuSiniDeleteOrder, tabs.mnuSiniBulkDeleteAll,
+                          tabs.mnuSiniBulkInactivateSide})
+        EXPECT_FALSE(item->isVisible());
+    EXPECT_EQ(chart->SelSide(), 0);
+
+    TAccOrder buy{};
+    const auto findBuy = [&] {
+        for (int row = 1; row < tabs.tblSiniOrder->RowCount() && buy.OrderNo == 0; ++row) {
+            tabs.tblSiniOrder->SetRow(row);
+            TAccOrder order{};
+            if (tabs.Orders().GetSelectedOrder(order) == 0 && order.BuySell == 'B' &&
+                std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0 && order.Status != 2)
+                buy = order;
+        }
+        return buy.OrderNo != 0;
+    };
+    (void)PollProgram(findBuy);
+    ASSERT_NE(buy.OrderNo, 0) << "DEMO1's working HSIZ6 buy " << GridDump(tabs.tblSiniOrder);
+    tabs.OrderPopup();
+    EXPECT_EQ(tabs.mnuSiniChangeOrder->text().toStdString(), "&Change Order #" + std::to_string(buy.OrderNo));
+    EXPECT_EQ(tabs.mnuSiniBulkDeleteAll->text().toStdString(), "Delete All [HSIZ6] Buy+Sell");
+    EXPECT_EQ(tabs.mnuSiniBulkInactivateSide->text().toStdString(), "Inactivate All [HSIZ6] Buy");
+    EXPECT_TRUE(chart->btnSiniSell->isHidden()) << "a buy order locks the side";
+    EXPECT_FALSE(chart->btnSiniBuy->isHidden());
+    chart->UnlockSide();
+    EXPECT_FALSE(chart->btnSiniSell->isHidden());
+
+    tabs.tblSiniOrder->SetRow(0);
+    tabs.mnuSiniBulkInactivateSide->trigger();
+    const auto status = [&](char side) {
+        std::vector<uint8_t> found;
+        for (int32_t i = 0; SentOrderList && i < SentOrderList->Count(); ++i) {
+            const TAccOrder& order = SentOrderList->At(i)->Order;
+            if (order.BuySell == side && std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0)
+                found.push_back(order.Status);
+        }
+        return found;
+    };
+    EXPECT_TRUE(PollProgram([&] {
+        const std::vector<uint8_t> buys = status('B');
+        return std::all_of(buys.begin(), buys.end(), [](uint8_t s) { return s == 2; });
+    })) << "the captured product's buys inactivated; said "
+        << ::testing::PrintToString(said);
+    const std::vector<uint8_t> sells = status('S');
+    EXPECT_TRUE(std::any_of(sells.begin(), sells.end(), [](uint8_t s) { return s != 2; }))
+        << "the sells stay working";
 }
 
 } // namespace
