@@ -930,6 +930,14 @@ void TChartForm::BuildControls()
     RecordGrid->setObjectName(QStringLiteral("RecordGrid"));
     recordLayout->addWidget(RecordGrid);
     PageControl1->addTab(TabRecord, QStringLiteral("TICKER RECORD"));
+    // The record page's menu: the whole grid to the clipboard.
+    auto* recordMenu = new QMenu(RecordGrid);
+    recordMenu->setObjectName(QStringLiteral("pmGrid"));
+    recordMenu->addAction(qm::gui::LangText(txt::CopyAll), this, [this] { RecordGrid->CopyToClipboard(); })
+        ->setObjectName(QStringLiteral("mnuCopyAll"));
+    RecordGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RecordGrid, &QWidget::customContextMenuRequested, this,
+            [this, recordMenu](const QPoint& at) { recordMenu->popup(RecordGrid->mapToGlobal(at)); });
     TabChartDdeData = new QWidget(PageControl1);
     TabChartDdeData->setObjectName(QStringLiteral("TabChartDdeData"));
     PageControl1->addTab(TabChartDdeData, QStringLiteral("PROGRAM"));

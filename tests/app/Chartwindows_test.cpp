@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -828,6 +829,8 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     EXPECT_EQ(record.RowCount(), chart.BarCount() + 1);
     EXPECT_EQ(record.Cell(0, 0), QStringLiteral("Open"));
     EXPECT_EQ(record.Cell(5, 0), QStringLiteral("Time"));
+    form->findChild<QAction*>(QStringLiteral("mnuCopyAll"))->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Open\t"))) << "Copy All";
     form->findChild<QAction*>(QStringLiteral("tickerlabelbutton"))->trigger();
     EXPECT_FALSE(form->TickerLabelBox()->isHidden());
 
