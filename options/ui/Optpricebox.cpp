@@ -826,9 +826,8 @@ void TfrmOptPrice::UpdateLanguage()
 // The tool row sets the least width: it carries the market box and its
 // button (with the loading mark in the button's place while a list is asked
 // for), and the widgets' sizes are only known once they are styled for the
-// screen. An
-// MDI child gets no minimum from its layout, so the window widens itself
-// whenever its layout is redone rather than squeeze the row's texts.
+// screen. An MDI child gets no minimum from its layout, so the window widens
+// itself whenever its layout is redone rather than squeeze the row's texts.
 bool TfrmOptPrice::event(QEvent* event)
 {
     const bool handled = Form::event(event);
