@@ -498,16 +498,28 @@ TQuoteChange ChartQuoteChange(const TProduct& p)
 
 bool ChartNominalText(const TProduct& p, bool securityFigures, std::string& text)
 {
-    int32_t price = 0;
-    if (securityFigures && IsSecuritiesType(p.ProductType)) {
-        if (p.NominalPrice == 0)
-            return false;
-        price = p.NominalPrice;
-    } else {
-        price = p.TradePrice[0] != 0 ? p.TradePrice[0] : p.PrevClose;
-    }
+    const int32_t price = ChartNominalPrice(p, securityFigures);
+    if (price == 0 && securityFigures && IsSecuritiesType(p.ProductType))
+        return false;
     text = " " + ChartPrice(p, price) + " ";
     return true;
+}
+
+int32_t ChartNominalPrice(const TProduct& p, bool securityFigures)
+{
+    if (securityFigures && IsSecuritiesType(p.ProductType))
+        return p.NominalPrice;
+    return p.TradePrice[0] != 0 ? p.TradePrice[0] : p.PrevClose;
+}
+
+std::string NominalClickProduct(bool categoryShown, const std::string& categoryProduct,
+                                const std::string& chartProduct, const std::string& boxText)
+{
+    if (categoryShown && !categoryProduct.empty())
+        return categoryProduct;
+    if (!categoryShown && !chartProduct.empty())
+        return chartProduct;
+    return boxText.substr(0, 16);
 }
 
 std::string ChartMarketState(const TProduct& p, int32_t businessDate)

@@ -164,6 +164,15 @@ TQuoteChange ChartQuoteChange(const TProduct& product);
 // price (nothing when 0: the label keeps its text), else the last price or
 // the previous close.
 bool ChartNominalText(const TProduct& product, bool securityFigures, std::string& text);
+// The price the nominal label stands for: for a security with
+// `securityFigures` its nominal price, else the last price or, while that is
+// 0, the previous close.
+int32_t ChartNominalPrice(const TProduct& product, bool securityFigures);
+// The product a double click on the nominal label hands over: the category
+// table's last one while the category panel shows, else the chart's, else
+// the first 16 characters of the product box.
+std::string NominalClickProduct(bool categoryShown, const std::string& categoryProduct,
+                                const std::string& chartProduct, const std::string& boxText);
 // The market state: "exp" past the expiry date, "susp" while suspended,
 // else the session's text.
 std::string ChartMarketState(const TProduct& product, int32_t businessDate);

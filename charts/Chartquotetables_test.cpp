@@ -311,6 +311,45 @@ TEST_F(ChartQuoteTables, AppointBarChangeAndMarketState)
     EXPECT_EQ(ChartMarketState(p, 20261214), "open");
 }
 
+// The nominal price's double click hands over the price the label stands
+// for, for the product the window shows.
+TEST_F(ChartQuoteTables, NominalClickPriceAndProduct)
+{
+    struct PriceCase {
+        uint8_t type;
+        bool securityFigures;
+        int32_t last, prevClose, nominal, expected;
+    };
+    const PriceCase prices[] = {
+        {kProdStock, true, 500, 490, 495, 495},  // a security's nominal price
+        {kProdStock, false, 500, 490, 495, 500}, // without the figures: the last price
+        {kProdFuture, true, 500, 490, 495, 500}, // not a security: the last price
+        {kProdFuture, true, 0, 490, 495, 490},   // no trade yet: the previous close
+        {kProdStock, true, 500, 490, 0, 0},      // no nominal price: none
+    };
+    for (const PriceCase& c : prices) {
+        TProduct p = Future(1, 5);
+        p.ProductType = c.type;
+        p.TradePrice[0] = c.last;
+        p.PrevClose = c.prevClose;
+        p.NominalPrice = c.nominal;
+        EXPECT_EQ(ChartNominalPrice(p, c.securityFigures), c.expected)
+            << int(c.type) << " " << c.securityFigures << " " << c.last;
+    }
+    std::string text = "kept";
+    TProduct noNominal = Future(1, 5);
+    noNominal.ProductType = kProdStock;
+    EXPECT_FALSE(ChartNominalText(noNominal, true, text)); // the label keeps its text
+    EXPECT_EQ(text, "kept");
+
+    const std::string box = "0005.HK_LONGER_THAN_16";
+    EXPECT_EQ(NominalClickProduct(true, "HSIZ6", "HSIH7", box), "HSIZ6");
+    EXPECT_EQ(NominalClickProduct(true, "", "HSIH7", box), "0005.HK_LONGER_T");
+    EXPECT_EQ(NominalClickProduct(false, "HSIZ6", "HSIH7", box), "HSIH7");
+    EXPECT_EQ(NominalClickProduct(false, "HSIZ6", "", box), "0005.HK_LONGER_T");
+    EXPECT_EQ(NominalClickProduct(false, "", "", ""), "");
+}
+
 TEST_F(ChartQuoteTables, PriceBoxRowsAndValuesByProductType)
 {
     TProduct p = Future(1, 5);

@@ -174,7 +174,7 @@ void TChartCategoryPanel::BuildPriceMenu()
     // Opens a window of the class on the selected product.
     const auto openForSelected = [this](const char* windowClass) {
         return [this, windowClass] {
-            const std::string code = table_->GetSelectedProduct();
+            const std::string code = MenuProduct();
             if (code.empty())
                 return;
             if (qm::gui::Form* window = qm::wm::OpenWindow(windowClass)) {
@@ -185,7 +185,7 @@ void TChartCategoryPanel::BuildPriceMenu()
     };
     const auto forSelected = [this](void (*open)(const std::string&)) {
         return [this, open] {
-            if (const std::string code = table_->GetSelectedProduct(); !code.empty())
+            if (const std::string code = MenuProduct(); !code.empty())
                 open(code);
         };
     };
@@ -194,7 +194,7 @@ void TChartCategoryPanel::BuildPriceMenu()
     item("mnuClearPriceList", "Clear Price List", [this] { customLists_->mnuClearPriceListClick(); });
     item("mnuRenamePriceList", "Rename Price List", [this] { customLists_->mnuRenamePriceListClick(); });
     item("mnuPriceVolChart", "Volatility Chart", [this] {
-        const std::string code = table_->GetSelectedProduct();
+        const std::string code = MenuProduct();
         if (code.empty())
             return;
         if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmDailyChart")) {
@@ -236,6 +236,14 @@ void TChartCategoryPanel::BuildPriceMenu()
             tblCataPrice_->SetCol(col);
         }
     };
+}
+
+std::string TChartCategoryPanel::MenuProduct() const
+{
+    std::string code = table_->GetSelectedProduct();
+    if (code.empty() || !PriceList || FindProduct(code.c_str()) == nullptr)
+        return {};
+    return code;
 }
 
 void TChartCategoryPanel::UpdateCategoryMenus()

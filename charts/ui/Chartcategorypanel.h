@@ -89,6 +89,9 @@ class TChartCategoryPanel : public QWidget {
     void tbcPriceChange(int index);
     void pgcCatagroyChange(int index);
     void BuildPriceMenu();
+    // The selected row's product for the window items, or none when the
+    // market-data store does not hold it.
+    std::string MenuProduct() const;
     // The category button names the page the panel shows.
     void SetCategoryButtonText();
     // Runs a panel step, logging its failure under `label`.

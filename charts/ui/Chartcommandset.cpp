@@ -46,8 +46,10 @@ constexpr TPeriodItem kDropDownPeriods[] = {{"N5Sec1", 5},       {"N30Sec1", 30}
                                             {"MenuItem2", 300},  {"MenuItem3", 600}, {"MenuItem4", 900},
                                             {"MenuItem5", 1800}, {"MenuItem6", 3600}};
 
-// The layout the tick chart replaces, kept in the user's settings.
-constexpr char kNonTickerSection[] = "DesktopNonTickerChart";
+// The window the tick chart replaces, kept in the user's settings; only
+// its chart part is read back.
+constexpr char kNonTickerSection[] = "DesktopNonTickerChart\\Form_USER";
+constexpr char kNonTickerChartSection[] = "DesktopNonTickerChart\\Form_USER\\Chart";
 
 constexpr TPeriodRequest Fixed(int32_t seconds)
 {
@@ -713,7 +715,7 @@ void TChartCommandSet::SaveNonTickerChart()
     TRegIniPtr ini = OpenUserIni();
     if (!ini)
         return;
-    Chart()->SaveSettings(*ini, kNonTickerSection);
+    frame_.SaveDesktop(*ini, kNonTickerSection);
     if (!CloseIni(std::move(ini)))
         WriteLog("Chart SaveNonTickerChart: the layout could not be saved");
 }
@@ -723,7 +725,8 @@ void TChartCommandSet::RestoreNonTickerChart()
     TRegIniPtr ini = OpenUserIni();
     if (!ini)
         return;
-    Chart()->LoadSettings(*ini, kNonTickerSection);
+    if (ini->SectionExists(kNonTickerChartSection))
+        Chart()->LoadSettings(*ini, kNonTickerChartSection);
     (void)CloseIni(std::move(ini));
 }
 
@@ -804,6 +807,8 @@ void TChartCommandSet::ToggleVolumeChart()
 
 void TChartCommandSet::SetIndTextSize(int32_t size, const char* item)
 {
+    if (!Chart())
+        return;
     ClearGroup(IndicatorTextSizeItems());
     Chart()->SetIndTextSize(size);
     Tick(item, true);

@@ -3,6 +3,7 @@
 
 #include "accounts/Combtrade.h"
 #include "charts/Chartport.h"
+#include "charts/Chartquotetables.h"
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcategorypanel.h"
@@ -12,6 +13,7 @@
 #include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Chartorderport.h"
 #include "charts/ui/Chartpositionstrip.h"
+#include "charts/ui/Chartproductkeys.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Charttrading.h"
 #include "charts/ui/Chartwidget.h"
@@ -34,6 +36,7 @@
 #include "platform/gui/Vcltypes.h"
 #include "prices/Detailgrids.h"
 #include "services/Shareddlgs.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 
 #include <QtGui/QAction>
@@ -144,6 +147,11 @@ void TChartFrame::BuildControls()
     txtProdCode_->setMaxLength(16);
     txtProdCode_->setFixedWidth(110);
     connect(txtProdCode_, &QLineEdit::returnPressed, this, [this] { ProductBoxEnter(); });
+    txtCursor_ = new QLineEdit(pnlTop_);
+    txtCursor_->setObjectName(QStringLiteral("txtCursor"));
+    txtCursor_->setFixedWidth(16);
+    new TChartProductKeys(*txtProdCode_, *txtCursor_,
+                          [this](const std::string& code) { FilterOrders(code); });
     chkLockproduct_ = new QCheckBox(pnlTop_);
     chkLockproduct_->setObjectName(QStringLiteral("chkLockproduct"));
     connect(chkLockproduct_, &QCheckBox::toggled, this, [this](bool on) { SetLockId(on); });
@@ -179,6 +187,7 @@ void TChartFrame::BuildControls()
     btnBW_->setText(QStringLiteral("B/W"));
     connect(btnBW_, &QToolButton::clicked, this, [this] { btnDefaultColorButtonClick(); });
     top->addWidget(txtProdCode_);
+    top->addWidget(txtCursor_);
     top->addWidget(chkLockproduct_);
     top->addWidget(btnInputProduct_);
     top->addWidget(btnQuote_);
@@ -998,10 +1007,22 @@ int TChartFrame::PanelWidth(int panel) const
     return panel >= 0 && panel < kPanels ? panels_[panel]->width() : 0;
 }
 
+void TChartFrame::lblNominalDblClick()
+{
+    const TNewVQChart* chart = Chart();
+    const std::string code = NominalClickProduct(
+        CategoryShown(), categoryProduct_, chart ? chart->ProdCode : "", ProductBox()->text().toStdString());
+    const TProduct* product = code.empty() || !PriceList ? nullptr : FindProduct(code.c_str());
+    if (product == nullptr)
+        return;
+    FillOrderEntries(code.c_str(), ChartNominalPrice(*product, HasRight(Right::Securities)), 0, 'B', false);
+}
+
 void TChartFrame::ConnectQuotePanel()
 {
     TChartQuotePanel& panel = *quotePanel_;
     panel.ProductOf = [this] { return CategoryShown() ? categoryProduct_ : ChartProduct(); };
+    panel.OnNominalDblClick = [this] { lblNominalDblClick(); };
     Parts.pollPriceInfo = [this] {
         Guarded("Chart PollPriceInfo Exception: ", [this] {
             if (positionStrip_->isVisibleTo(this))

@@ -215,6 +215,7 @@ class TChartFrame : public QWidget {
     void SetPanelText(int panel, const QString& text);
     int PanelWidth(int panel) const;
     QLineEdit* ProductBox() const { return txtProdCode_; }
+    QLineEdit* CursorBox() const { return txtCursor_; }
     qm::gui::Grid* RecordGrid() const { return recordGrid_; }
     bool CategoryShown() const;
     const TChartFrameTraits& Traits() const { return traits_; }
@@ -259,6 +260,8 @@ class TChartFrame : public QWidget {
     void ShowQuoteButtons(const TPriceSourceLine& line);
     void RefreshAccInfoData();
     void ConnectQuotePanel();
+    // Hands the shown product and its nominal price to the open order entries.
+    void lblNominalDblClick();
     void LayoutProductInfo();
     // After a product load or a failed one.
     void ResetAllTable();
@@ -282,6 +285,7 @@ class TChartFrame : public QWidget {
     QBoxLayout* productRow_ = nullptr;
     QBoxLayout* chartPageRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
+    QLineEdit* txtCursor_ = nullptr;
     QCheckBox* chkLockproduct_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QWidget* pnlChart_ = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanout.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -143,6 +144,8 @@ void TChartQuotePanel::BuildGrids()
     box->addLayout(nominalRow);
     box->addWidget(lblTsnMsg);
     box->addWidget(tblTagInfoBox);
+    lblNominal->installEventFilter(this);
+    lblTsnMsg->installEventFilter(this);
 
     auto* scroll = new QScrollArea(pnlInfoBox);
     scroll->setObjectName(QStringLiteral("ScrollBox2"));
@@ -284,6 +287,16 @@ void TChartQuotePanel::WireClicks()
                                  false);
         };
     }
+}
+
+bool TChartQuotePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == lblNominal || watched == lblTsnMsg) &&
+        OnNominalDblClick) {
+        OnNominalDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TChartQuotePanel::HandOver(const TQuoteHandOver& handOver) const

@@ -30,6 +30,8 @@ class TChartQuotePanel : public QWidget {
     // The product the panel follows: the category panel's while it shows,
     // else the chart's (or the one it is loading).
     std::function<std::string()> ProductOf;
+    // A double click on the nominal price or the market state.
+    std::function<void()> OnNominalDblClick;
 
     // Styles: 0 "[S]" five levels a side, 1 "[L]" ten levels and the price
     // box, 2 "[T]" the ticker alone, 3 "[I]" the combined table and the box.
@@ -70,6 +72,9 @@ class TChartQuotePanel : public QWidget {
     qm::gui::Grid* tblHPriceBox = nullptr;
     qm::gui::Grid* tblTickerBox = nullptr;
     qm::gui::Grid* tblOrderQ = nullptr; // only with the securities right
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildGrids();

@@ -530,6 +530,64 @@ TEST_F(ChartWindows, AClickedBidFillsAnOpenOrderEntryForm)
     WindowOptions.ClickMethod = 2;
 }
 
+// A double click on the nominal price hands the charted product and its
+// price to an open order entry; with an unknown product in the box of an
+// empty window nothing is handed over.
+TEST_F(ChartWindows, TheNominalPricesDoubleClickFillsAnOpenOrderEntry)
+{
+    auto* entry = static_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    TChartFrame* empty = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(empty);
+    empty->ProductBox()->setText(QStringLiteral("NOSUCH9"));
+    TChartQuotePanel& emptyPanel = *empty->QuotePanel();
+    QTest::mouseDClick(emptyPanel.lblNominal, Qt::LeftButton);
+    EXPECT_TRUE(entry->txtProdCode->text().isEmpty());
+
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TChartQuotePanel& panel = *frame->QuotePanel();
+    ASSERT_TRUE(PollEvents([&panel] { return !panel.lblNominal->text().trimmed().isEmpty(); }));
+    const QString nominal = panel.lblNominal->text().trimmed();
+    QTest::mouseDClick(panel.lblTsnMsg, Qt::LeftButton);
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(entry->txtPrice->text(), nominal);
+    entry->Close();
+}
+
+// The product box keeps a selected code from being edited by keys that
+// cannot start a new one; the cursor box starts a code in the product box.
+TEST_F(ChartWindows, TheProductAndCursorBoxesLetOnlyACodesFirstKeyThrough)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    QLineEdit& box = *frame->ProductBox();
+    frame->activateWindow();
+    box.setFocus();
+    ASSERT_TRUE(PollEvents([&box] { return box.hasFocus(); }));
+    box.deselect();
+    QTest::mouseClick(&box, Qt::LeftButton);
+    EXPECT_EQ(box.selectedText(), QStringLiteral("HSIZ6"));
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Period})
+        QTest::keyClick(&box, key);
+    EXPECT_EQ(box.text(), QStringLiteral("HSIZ6")) << "a selected code stays";
+    QTest::keyClick(&box, Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClicks(&box, "0.HK");
+    QTest::keyClick(&box, Qt::Key_Backspace); // no longer selected: edits
+    EXPECT_EQ(box.text(), QStringLiteral("50.H"));
+
+    QLineEdit& cursor = *frame->CursorBox();
+    cursor.setFocus();
+    QTest::keyClick(&cursor, Qt::Key_Left);
+    EXPECT_EQ(box.text(), QStringLiteral("50.H"));
+    QTest::keyClick(&cursor, Qt::Key_H, Qt::ShiftModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("H"));
+    EXPECT_TRUE(cursor.text().isEmpty());
+    ASSERT_TRUE(PollEvents([&box] { return box.hasFocus(); }));
+    QTest::keyClicks(&box, "SIZ6");
+    EXPECT_EQ(box.text(), QStringLiteral("HSIZ6"));
+}
+
 // DEMO1's bought future fills at login; its working sell fills when the
 // market reaches it.
 TEST_F(ChartWindows, ShowPosPriceShowsThePositionWhoseFillsAndPricesMoveTheStrip)
@@ -2298,6 +2356,24 @@ TEST_F(ChartWindows, TheCategoryPanelsCustomListAddsAndRemovesProducts)
     EXPECT_EQ(table.DeleteSelected(), 0);
     EXPECT_EQ(table.Codes(), std::vector<std::string>{"0005.HK"});
     EXPECT_EQ(asked, 2);
+
+    // The window items act on the list's selected product, and on none
+    // that the market-data store does not hold.
+    QAction* enterOrder = panel.PriceMenu()->findChild<QAction*>(QStringLiteral("mnuNewOrderEntry"));
+    ASSERT_TRUE(enterOrder && enterOrder->isVisible());
+    panel.PriceGrid()->SetRow(1);
+    ASSERT_EQ(table.GetSelectedProduct(), "0005.HK");
+    ASSERT_TRUE(PollEvents([] { return FindProduct("0005.HK") != nullptr; })); // the table asks for its quote
+    enterOrder->trigger();
+    auto* entry = qobject_cast<TfrmOrderEntry3*>(qm::wm::LatestWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("0005.HK"));
+    entry->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(table.AddCustomProduct("NOSUCH9"), 0);
+    ASSERT_EQ(table.GetSelectedProduct(), "NOSUCH9");
+    enterOrder->trigger();
+    EXPECT_EQ(qm::wm::LatestWindow("TfrmOrderEntry3"), nullptr);
 }
 
 } // namespace
@@ -3079,6 +3155,60 @@ TEST_F(ChartWindows, TheSavedUserCanvasIsWhereTheNextWindowStarts)
     ini->EraseSection("DesktopDEFNEWCHARTFORM\\Form_USER");
     ini->EraseSection("DesktopDEFNEWCHARTFORM\\Form_USER\\Chart");
     EXPECT_TRUE(CloseIni(std::move(ini)));
+}
+
+// Window 3's indicator text size items set the chart's size and keep one
+// mark.
+TEST_F(ChartWindows, TheIndicatorTextSizeItemsSetTheSizeWithOneMark)
+{
+    TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    const std::pair<const char*, int32_t> sizes[] = {
+        {"pmnIndBig", 3}, {"pmnIndMedian", 2}, {"pmnIndSmall", 1}};
+    for (const auto& [item, size] : sizes) {
+        frame->Commands().Item(item)->trigger();
+        EXPECT_EQ(frame->Chart()->Graph->ChartIndTextSizeType, size) << item;
+        for (const auto& [other, otherSize] : sizes)
+            EXPECT_EQ(IsTicked(*frame, other), other == item) << item << " " << other;
+    }
+}
+
+// The tick chart keeps the window it replaces in the user's settings; a
+// period chosen on the tick chart brings that chart layout back.
+TEST_F(ChartWindows, TheTickChartKeepsTheLayoutItReplacesForThePeriodChosenNext)
+{
+    const auto eraseKept = [] {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        for (const char* section :
+             {"DesktopNonTickerChart\\Form_USER", "DesktopNonTickerChart\\Form_USER\\Chart",
+              "DesktopNonTickerChart\\Form_USER\\Prodcode"})
+            ini->EraseSection(section);
+        EXPECT_TRUE(CloseIni(std::move(ini)));
+    };
+    eraseKept();
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TNewVQChart& chart = *frame->Chart();
+    chart.RemoveSubwin(2);
+    chart.RemoveSubwin(1);
+    const int32_t layout = chart.GetSubwinCount();
+    frame->Commands().Item("mnuTickerChart")->trigger();
+    ASSERT_TRUE(PollEvents([frame, &chart] { return Loaded(*frame) && chart.Interval == 1; }));
+    EXPECT_NE(chart.GetSubwinCount(), layout);
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        EXPECT_TRUE(ini->SectionExists("DesktopNonTickerChart\\Form_USER\\Chart"));
+        EXPECT_FALSE(ini->SectionExists("DesktopNonTickerChart\\Chart"));
+        EXPECT_TRUE(CloseIni(std::move(ini)));
+    }
+    frame->Commands().Item("MenuItem6")->trigger();
+    ASSERT_TRUE(PollEvents([frame, &chart] { return Loaded(*frame) && chart.Interval == 3600; }));
+    EXPECT_EQ(chart.GetSubwinCount(), layout);
+    eraseKept();
 }
 
 // Window 3 of the single window: no caption bar but its title over the
