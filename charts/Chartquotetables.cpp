@@ -498,16 +498,15 @@ TQuoteChange ChartQuoteChange(const TProduct& p)
 
 bool ChartNominalText(const TProduct& p, bool securityFigures, std::string& text)
 {
-    const int32_t price = ChartNominalPrice(p, securityFigures);
-    if (price == 0 && securityFigures && IsSecuritiesType(p.ProductType))
+    if (securityFigures && IsSecuritiesType(p.ProductType) && p.NominalPrice == 0)
         return false;
-    text = " " + ChartPrice(p, price) + " ";
+    text = " " + ChartPrice(p, ChartNominalPrice(p, securityFigures)) + " ";
     return true;
 }
 
 int32_t ChartNominalPrice(const TProduct& p, bool securityFigures)
 {
-    if (securityFigures && IsSecuritiesType(p.ProductType))
+    if (securityFigures && IsSecuritiesType(p.ProductType) && p.NominalPrice != 0)
         return p.NominalPrice;
     return p.TradePrice[0] != 0 ? p.TradePrice[0] : p.PrevClose;
 }

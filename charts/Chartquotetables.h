@@ -165,8 +165,8 @@ TQuoteChange ChartQuoteChange(const TProduct& product);
 // the previous close.
 bool ChartNominalText(const TProduct& product, bool securityFigures, std::string& text);
 // The price the nominal label stands for: for a security with
-// `securityFigures` its nominal price, else the last price or, while that is
-// 0, the previous close.
+// `securityFigures` its nominal price, else (or while it has none) the last
+// price or, while that is 0, the previous close.
 int32_t ChartNominalPrice(const TProduct& product, bool securityFigures);
 // The product a double click on the nominal label hands over: the category
 // table's last one while the category panel shows, else the chart's, else

@@ -325,7 +325,7 @@ TEST_F(ChartQuoteTables, NominalClickPriceAndProduct)
         {kProdStock, false, 500, 490, 495, 500}, // without the figures: the last price
         {kProdFuture, true, 500, 490, 495, 500}, // not a security: the last price
         {kProdFuture, true, 0, 490, 495, 490},   // no trade yet: the previous close
-        {kProdStock, true, 500, 490, 0, 0},      // no nominal price: none
+        {kProdStock, true, 500, 490, 0, 500},    // no nominal price yet: the last price
     };
     for (const PriceCase& c : prices) {
         TProduct p = Future(1, 5);
