@@ -3,9 +3,11 @@
 #include "core/Langtext.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
+#include "links/Pricetext.h"
 #include "links/Valuetext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -119,4 +121,77 @@ TSiniFigures SiniAccountFigures(const TAccSummary& s, const TAccInfo& info, cons
     else if (s.MaxMargin != 0 && s.Equity > s.MaxMargin)
         f.colour = TSiniStripColour::OverMaxMargin;
     return f;
+}
+
+std::string SiniNetPosText(const TSiniNetPos& pos)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.100s: %lld@%.*f\n     %.100s: %.2f",
+                  GetLangText(txt::SinglePositionsNet), static_cast<long long>(pos.qty), pos.decimals + 2,
+                  pos.avgPrice, GetLangText(pos.plCaption), pos.pl);
+    return text;
+}
+
+std::string SiniNetPosZeroText(bool productMissing)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  productMissing ? "%.100s: 0\n      %.100s: 0" : "%.100s: 0\n     %.100s: 0",
+                  GetLangText(txt::SinglePositionsNet), GetLangText(txt::SiniUnrealizedPl));
+    return text;
+}
+
+std::optional<std::string> SiniQuickCloseText(const TSiniQuickCloseInput& in)
+{
+    if (!in.showsCurrentAccount || !in.hasPosition || in.netQty == 0)
+        return std::nullopt;
+    if (in.marketClose && !in.hitPrice.empty()) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%.100s\n%.*s@%.100s", GetLangText(txt::QuickClose), 16,
+                      in.code.c_str(), in.hitPrice.c_str());
+        return std::string(text);
+    }
+    return std::string(GetLangText(in.newOneKeyClose ? txt::OneKeyClsAll : txt::ClosePage));
+}
+
+std::optional<TSiniReversal> SiniReversal(int64_t netQty)
+{
+    constexpr int64_t kMaxOneOrder = 999999999;
+    if (netQty == 0 || netQty == kSiniNoNetQty)
+        return std::nullopt;
+    const int64_t size = netQty < 0 ? -netQty : netQty;
+    return TSiniReversal{netQty > 0 ? 'S' : 'B', static_cast<int32_t>(std::min(2 * size, kMaxOneOrder))};
+}
+
+std::string SiniOrderValueText(int64_t qty, double price, double contractSize, double rate)
+{
+    return FormatFloat("#,##0.###", static_cast<double>(qty) * price * contractSize * rate);
+}
+
+std::string SiniChangeText(int32_t eqPrice, int32_t lastPrice, int32_t prevClose, int32_t decimals,
+                           int32_t tick, int* sign)
+{
+    const int32_t reference = eqPrice != 0 ? eqPrice : lastPrice;
+    const int64_t change = reference != 0 && prevClose != 0 ? int64_t{reference} - prevClose : 0;
+    const double ratio =
+        change != 0 ? 100.0 * static_cast<double>(change) / std::abs(static_cast<double>(prevClose)) : 0;
+    *sign = change > 0 ? 1 : (change < 0 ? -1 : 0);
+    const std::string price = FormatPrice(static_cast<int32_t>(change), decimals, tick);
+    char text[160];
+    std::snprintf(text, sizeof text, change > 0 ? "+%.60s" : "%.60s", price.c_str());
+    char percent[64];
+    std::snprintf(percent, sizeof percent, ratio > 0 ? " (+%.2f%%)" : " (%.2f%%)", ratio);
+    return std::string(text) + percent;
+}
+
+std::string SiniBookText(TextId caption, int32_t price, int32_t qty, int32_t decimals, int32_t tick,
+                         double unitMultiplier)
+{
+    if (price == 0)
+        return GetLangText(caption);
+    const double shownQty = unitMultiplier > 0 ? qty / unitMultiplier : qty;
+    char text[256];
+    std::snprintf(text, sizeof text, "%.100s: %.60s / %.15g", GetLangText(caption),
+                  FormatPrice(price, decimals, tick).c_str(), shownQty);
+    return text;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -158,3 +159,85 @@ TEST_F(SiniFigures, TheStripWarnsOfAMarginCallThenOfEquityOverTheMaximumMargin)
 }
 
 } // namespace
+
+// The order line's position labels and buttons.
+TEST(SiniPositionLine, QuickCloseCaption)
+{
+    const auto input = [](bool account, bool record, int64_t qty, bool market, const char* price,
+                          bool oneKey) {
+        return TSiniQuickCloseInput{account, record, qty, market, "HSIZ6", price, oneKey};
+    };
+    struct Case {
+        const char* name;
+        TSiniQuickCloseInput in;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"other account in the box", input(false, true, 3, true, "20011", false), std::nullopt},
+        {"no position record", input(true, false, 0, true, "20011", false), std::nullopt},
+        {"flat position", input(true, true, 0, true, "20011", false), std::nullopt},
+        {"market close with a hit price", input(true, true, -2, true, "20011", false),
+         "Quick Close\nHSIZ6@20011"},
+        {"market close without a hit price", input(true, true, 2, true, "", false), "CLS"},
+        {"no market close right", input(true, true, 2, false, "20011", false), "CLS"},
+        {"one-key close", input(true, true, 2, false, "", true), "OneKey CLS All"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SiniQuickCloseText(c.in), c.text) << c.name;
+}
+
+TEST(SiniPositionLine, ReversalDoublesTheOppositeSide)
+{
+    struct Case {
+        int64_t net;
+        char side;
+        int32_t qty;
+    } cases[] = {{3, 'S', 6}, {-4, 'B', 8}, {600000000, 'S', 999999999}};
+    for (const Case& c : cases) {
+        const auto r = SiniReversal(c.net);
+        ASSERT_TRUE(r) << c.net;
+        EXPECT_EQ(r->side, c.side) << c.net;
+        EXPECT_EQ(r->qty, c.qty) << c.net;
+    }
+    EXPECT_FALSE(SiniReversal(0));
+    EXPECT_FALSE(SiniReversal(kSiniNoNetQty));
+}
+
+TEST(SiniPositionLine, NetPositionLabel)
+{
+    EXPECT_EQ(SiniNetPosText({.qty = -3, .decimals = 0, .avgPrice = 20006.5, .pl = -12.345}),
+              "Net: -3@20006.50\n     Unrealized P/L: -12.35");
+    EXPECT_EQ(
+        SiniNetPosText({.qty = 100, .decimals = 3, .avgPrice = 1.5, .plCaption = txt::TotalPl, .pl = 7}),
+        "Net: 100@1.50000\n     Total P/L: 7.00");
+    EXPECT_EQ(SiniNetPosZeroText(false), "Net: 0\n     Unrealized P/L: 0");
+    EXPECT_EQ(SiniNetPosZeroText(true), "Net: 0\n      Unrealized P/L: 0");
+}
+
+TEST(SiniPositionLine, OrderValue)
+{
+    EXPECT_EQ(SiniOrderValueText(2000, 12.34, 1, 1), "24,680");
+    EXPECT_EQ(SiniOrderValueText(100, 0.125, 10, 0.5), "62.5");
+    // A missing rate values the order at 0 rather than at its foreign amount.
+    EXPECT_EQ(SiniOrderValueText(100, 5, 1, 0), "0");
+}
+
+TEST(SiniPositionLine, PriceLine)
+{
+    struct Case {
+        int32_t eq, last, prevClose;
+        const char* text;
+        int sign;
+    } cases[] = {
+        {0, 20011, 20000, "+11 (+0.06%)", 1},
+        {19990, 20011, 20000, "-10 (-0.05%)", -1}, // the equilibrium price first
+        {0, 20011, 0, "0 (0.00%)", 0},             // no previous close
+        {0, 0, 20000, "0 (0.00%)", 0},
+    };
+    for (const Case& c : cases) {
+        int sign = 9;
+        EXPECT_EQ(SiniChangeText(c.eq, c.last, c.prevClose, 0, 1, &sign), c.text) << c.text;
+        EXPECT_EQ(sign, c.sign) << c.text;
+    }
+    EXPECT_EQ(SiniBookText(txt::Bid1, 20011, 30, 0, 1, 1), " BID1: 20011 / 30");
+    EXPECT_EQ(SiniBookText(txt::Bid1, 0, 30, 0, 1, 1), " BID1");
+}

@@ -4,7 +4,9 @@
 #include "charts/ui/Sinicismtables.h"
 #include "core/Codemask.h"
 #include "core/Commonio.h"
+#include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
@@ -15,14 +17,18 @@
 #include "links/Valuetext.h"
 #include "orders/Maxqty.h"
 #include "orders/Newordermarket.h"
+#include "orders/Newordersend.h"
 #include "orders/Orderchecks.h"
+#include "orders/Ordertexts.h"
 #include "orders/Sinicismorder.h"
 #include "orders/ui/Accountlist.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Vcltypes.h"
+#include "services/Shareddlgs.h"
 #include "shell/Singlemode.h"
 #include "shell/ui/Singleview.h"
+#include "strategy/Strategypos.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -36,8 +42,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -161,12 +169,30 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     lblSiniProdNameSinicism = new QLabel(parent);
     chkSiniTPlus1 = new QCheckBox(parent);
     chkSiniInactive = new QCheckBox(parent);
+    lblSiniNetPos = new QLabel(parent);
+    lblSiniNetPos->setObjectName(QStringLiteral("lblSiniNetPos"));
+    btnSiniReverse = SiniButton(parent, "btnSiniReverse");
+    btnSiniQuickClosePos = SiniButton(parent, "btnSiniQuickClosePos");
+    lblSinicismBid = new QLabel(parent);
+    lblSinicismBid->setObjectName(QStringLiteral("lblSinicismBid"));
+    lblSinicismAsk = new QLabel(parent);
+    lblSinicismAsk->setObjectName(QStringLiteral("lblSinicismAsk"));
+    lblSinicismLFell = new QLabel(parent);
+    lblSinicismLFell->setObjectName(QStringLiteral("lblSinicismLFell"));
     head->addWidget(cboSiniAccNo, 0, 0);
+    head->addWidget(lblSiniNetPos, 0, 1, 2, 1);
     head->addWidget(txtSinicismProdCode1, 1, 0);
     head->addWidget(chkSiniLockId, 1, 1);
     head->addWidget(lblSiniProdNameSinicism, 2, 0);
     head->addWidget(chkSiniTPlus1, 3, 0);
     head->addWidget(chkSiniInactive, 4, 0);
+    head->addWidget(btnSiniReverse, 3, 1);
+    head->addWidget(btnSiniQuickClosePos, 2, 1);
+    auto* prices = new QVBoxLayout;
+    prices->addWidget(lblSinicismBid);
+    prices->addWidget(lblSinicismAsk);
+    prices->addWidget(lblSinicismLFell);
+    prices->addStretch(1);
     SiniPageControl1 = new QTabWidget(parent);
     SiniPageControl1->setObjectName(QStringLiteral("SiniPageControl1"));
     tabSiniSpeed = BuildQuickTab();
@@ -174,6 +200,13 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     SiniPageControl1->addTab(tabSiniSpeed, QString());
     SiniPageControl1->addTab(tabSiniNormal, QString());
     line->addWidget(SiniPageControl1, 1);
+    line->addLayout(prices);
+    connect(btnSiniReverse, &QPushButton::clicked, this,
+            [this] { qm::gui::RunGuarded([this] { Reverse(); }); });
+    connect(btnSiniQuickClosePos, &QPushButton::clicked, this, [this] {
+        btnSiniQuickClosePos->setEnabled(false);
+        qm::gui::RunGuarded([this] { QuickClose(); });
+    });
     connect(txtSinicismProdCode1, &QLineEdit::returnPressed, this,
             [this] { qm::gui::RunGuarded([this] { TakeTypedProduct(); }); });
     connect(SiniPageControl1, &QTabWidget::currentChanged, this, [this] { UpdateControls(); });
@@ -238,6 +271,11 @@ QWidget* TfrmNewSinicism::BuildNormalTab()
     chkSiniStopOrder = new QCheckBox(tab);
     cboSiniStopOrder = new QComboBox(tab);
     txtSiniStopPrice = SiniEdit(tab, "txtSiniStopPrice");
+    btnSiniMaxQty = SiniButton(tab, "btnSiniMaxQty");
+    lblSiniOrderValue = new QLabel(tab);
+    lblSiniOrderValue->setObjectName(QStringLiteral("lblSiniOrderValue"));
+    txtSiniOrderValue = SiniEdit(tab, "txtSiniOrderValue");
+    txtSiniOrderValue->setReadOnly(true);
     grid->addWidget(new QLabel(SiniLangText(txt::SiniPrice), tab), 0, 0);
     grid->addWidget(txtSiniPrice, 0, 1);
     grid->addWidget(new QLabel(SiniLangText(txt::SiniQty), tab), 1, 0);
@@ -250,6 +288,13 @@ QWidget* TfrmNewSinicism::BuildNormalTab()
     grid->addWidget(chkSiniStopOrder, 1, 4);
     grid->addWidget(cboSiniStopOrder, 0, 5);
     grid->addWidget(txtSiniStopPrice, 1, 5);
+    grid->addWidget(btnSiniMaxQty, 1, 6);
+    grid->addWidget(lblSiniOrderValue, 2, 0);
+    grid->addWidget(txtSiniOrderValue, 2, 1);
+    connect(btnSiniMaxQty, &QPushButton::clicked, this,
+            [this] { qm::gui::RunGuarded([this] { MaxQuantity(); }); });
+    for (QLineEdit* box : {txtSiniPrice, txtSiniQty})
+        connect(box, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
     connect(btnSiniBuy, &QPushButton::clicked, this,
             [this] { qm::gui::RunGuarded([this] { SendOrder('B'); }); });
     connect(btnSiniSell, &QPushButton::clicked, this,
@@ -278,6 +323,9 @@ void TfrmNewSinicism::SetLanguage()
     chkSiniStopOrder->setText(SiniLangText(txt::StopTriggerLmt));
     chkSiniLockId->setText(SiniLangText(txt::SiniLock));
     btnSiniClose->setText(SiniLangText(txt::SiniClosePanel));
+    btnSiniReverse->setText(SiniLangText(txt::Rev));
+    btnSiniMaxQty->setText(SiniLangText(txt::Max));
+    lblSiniOrderValue->setText(SiniLangText(txt::Value));
     const int valid = cboSiniValidType->currentIndex();
     cboSiniValidType->clear();
     for (TextId id : {txt::Today, txt::FaK, txt::FoK})
@@ -295,6 +343,8 @@ void TfrmNewSinicism::SetLanguage()
     cboSiniStopOrder->setCurrentIndex(std::clamp(stop, 0, cboSiniStopOrder->count() - 1));
     accountTabs->SetLanguage();
     UpdateHitJoinCaptions();
+    UpdatePriceLine();
+    UpdatePositionLabels();
 }
 
 void TfrmNewSinicism::TakeTypedProduct()
@@ -320,6 +370,9 @@ void TfrmNewSinicism::SetProduct(const std::string& code)
         SubscribePrice(prodCode_.c_str(), kPriceKindFull);
     UpdateProductLine();
     UpdateHitJoinCaptions();
+    UpdatePriceLine();
+    UpdatePositionLabels();
+    UpdateOrderValue();
 }
 
 void TfrmNewSinicism::UpdateControls()
@@ -364,6 +417,11 @@ void TfrmNewSinicism::UpdateControls()
     chkSiniInactive->setVisible(c.inactiveShown);
     btnSiniBuy->setVisible(c.buyShown);
     btnSiniSell->setVisible(c.sellShown);
+    btnSiniReverse->setVisible(c.reverseShown);
+    btnSiniMaxQty->setEnabled(txtSiniQty->isEnabled());
+    txtSiniOrderValue->setEnabled(txtSiniPrice->isEnabled() && txtSiniQty->isEnabled());
+    lblSiniOrderValue->setEnabled(txtSiniOrderValue->isEnabled());
+    UpdateOrderValue();
 }
 
 void TfrmNewSinicism::UpdateHitJoinCaptions()
@@ -527,7 +585,12 @@ void TfrmNewSinicism::SinicismPoll()
         {"Sinicism PollPriceChange Exception: %s", [this] { accountTabs->PollPriceChange(); }},
         {"Sinicism PollTable Exception: %s", [this] { accountTabs->PollTable(); }},
         {"Sinicism SinicismPollMKT Exception: %s", [this] { SinicismPollMKT(); }},
-        {"Sinicism OrderPoll Exception: %s", [this] { UpdateHitJoinCaptions(); }},
+        {"Sinicism OrderPoll Exception: %s",
+         [this] {
+             UpdateHitJoinCaptions();
+             UpdatePriceLine();
+             UpdatePositionLabels();
+         }},
     };
     for (const auto& [text, step] : steps) {
         try {
@@ -556,6 +619,7 @@ void TfrmNewSinicism::ShowAccountNo()
 {
     cboSiniAccNo->setCurrentText(QString::fromStdString(qm::CodeText(ClientAcc.AccNo)));
     UpdateProductLine();
+    UpdatePositionLabels();
     UpdateControls();
 }
 
@@ -628,4 +692,202 @@ void TfrmNewSinicism::UnlockSide()
         txtSiniPrice->clear();
         txtSiniQty->setText(QStringLiteral("1"));
     }
+}
+
+bool TfrmNewSinicism::ShowsCurrentAccount() const
+{
+    const std::string accNo = qm::CodeText(ClientAcc.AccNo);
+    return !accNo.empty() && cboSiniAccNo->currentText().trimmed().toStdString() == accNo;
+}
+
+void TfrmNewSinicism::UpdatePriceLine()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    if (product == nullptr) {
+        lblSinicismBid->setText(SiniLangText(txt::SiniBidLabel));
+        lblSinicismAsk->setText(SiniLangText(txt::SiniAskLabel));
+        lblSinicismLFell->clear();
+        return;
+    }
+    const int32_t tick = GetProductTick(*product);
+    const double unit = GetTradeClassMultiplier(*product);
+    int sign = 0;
+    lblSinicismLFell->setText(QString::fromStdString(SiniChangeText(
+        product->EqPrice, product->TradePrice[0], product->PrevClose, product->Decimals, tick, &sign)));
+    lblSinicismLFell->setStyleSheet(sign > 0   ? QStringLiteral("color: red;")
+                                    : sign < 0 ? QStringLiteral("color: green;")
+                                               : QString());
+    lblSinicismBid->setText(QString::fromStdString(
+        SiniBookText(txt::Bid1, product->BidPrice[0], product->BidQty[0], product->Decimals, tick, unit)));
+    lblSinicismBid->setStyleSheet(QStringLiteral("color: green;"));
+    lblSinicismAsk->setText(QString::fromStdString(
+        SiniBookText(txt::Ask1, product->AskPrice[0], product->AskQty[0], product->Decimals, tick, unit)));
+    lblSinicismAsk->setStyleSheet(QStringLiteral("color: red;"));
+}
+
+void TfrmNewSinicism::UpdatePositionLabels()
+{
+    UpdateNetPosLabel();
+    UpdateQuickCloseCaption();
+}
+
+TSiniNetPos TfrmNewSinicism::LookUpPosition(const TProduct& product)
+{
+    double grossPL = 0;
+    double openPL = 0;
+    int32_t netQty = 0;
+    double avgPrice = 0;
+    GetPosProfitInfo(product.ProductCode, &grossPL, &openPL, &netQty, &avgPrice);
+    noPositionInfo_ = netQty == kSiniNoNetQty;
+    return {.qty = netQty, .decimals = product.Decimals, .avgPrice = avgPrice, .pl = openPL};
+}
+
+void TfrmNewSinicism::UpdateNetPosLabel()
+{
+    lblSiniNetPos->setToolTip({});
+    if (prodCode_.empty() || !ShowsCurrentAccount()) {
+        lblSiniNetPos->setText(QString::fromStdString(SiniNetPosZeroText(false)));
+        return;
+    }
+    const TProduct* product = FindProduct(prodCode_.c_str());
+    if (product == nullptr) {
+        lblSiniNetPos->setText(QString::fromStdString(SiniNetPosZeroText(true)));
+        return;
+    }
+    const TSiniNetPos pos = LookUpPosition(*product);
+    if (noPositionInfo_) {
+        lblSiniNetPos->setText(QString::fromStdString(SiniNetPosZeroText(false)));
+        return;
+    }
+    lblSiniNetPos->setText(QString::fromStdString(SiniNetPosText(pos)));
+    char hint[160];
+    std::snprintf(hint, sizeof hint, "%.100s: %.2f", GetLangText(txt::SiniUnrealizedPl), pos.pl);
+    lblSiniNetPos->setToolTip(QString::fromUtf8(hint));
+}
+
+void TfrmNewSinicism::UpdateQuickCloseCaption()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    const std::optional<TNetPosition> position =
+        product ? CurrentNetPosition(product->ProductCode) : std::nullopt;
+    TSiniQuickCloseInput in{.showsCurrentAccount = ShowsCurrentAccount(),
+                            .hasPosition = position.has_value(),
+                            .netQty = position ? position->qty : 0,
+                            .marketClose = HasRight(Right::QuickClose) &&
+                                           HasRight(Right::ClientMarketOrder) &&
+                                           OrderKeys.EnableClientMarketOrder && OrderKeys.EnableQuickClose,
+                            .code = prodCode_,
+                            .hitPrice = {},
+                            .newOneKeyClose = WindowOptions.NewOneKeyClose};
+    const char closingSide = position && position->side == 'B' ? 'S' : 'B';
+    int32_t hit = 0;
+    if (product && GetHitPrice(product->ProductCode, closingSide, &hit) == 0)
+        in.hitPrice = FormatPriceForProduct(hit, product->ProductCode);
+    const std::optional<std::string> text = SiniQuickCloseText(in);
+    btnSiniQuickClosePos->setEnabled(text.has_value());
+    btnSiniReverse->setEnabled(text.has_value());
+    btnSiniQuickClosePos->setText(
+        text ? QString::fromStdString(*text).replace(QLatin1Char('&'), QStringLiteral("&&"))
+             : SiniLangText(txt::NoPositionToClose));
+    // A long position closes by a sell: the sell colours.
+    QString sheet;
+    if (text) {
+        const bool sell = closingSide == 'S';
+        const QColor face =
+            qm::gui::ToQColor(sell ? DesktopColors.sellBackground : DesktopColors.buyBackground);
+        const QColor ink = qm::gui::ToQColor(sell ? DesktopColors.ask : DesktopColors.bid);
+        sheet = QStringLiteral("background-color: %1; color: %2;").arg(face.name(), ink.name());
+    }
+    btnSiniQuickClosePos->setStyleSheet(sheet);
+    btnSiniReverse->setStyleSheet(sheet);
+}
+
+bool TfrmNewSinicism::CancelWorkingOrders(const char* code, char side)
+{
+    if (!AskYesNo(GetLangText(txt::CancelRelevantOrdersFirst), GetLangText(txt::PositionCloseClosePosition)))
+        return false;
+    DeleteOrdersAgainstPosition(code, side,
+                                [](const TAccOrder& order) { return qm::wm::DeleteOrder(order); });
+    return true;
+}
+
+void TfrmNewSinicism::QuickClose()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    const std::optional<TNetPosition> position =
+        product ? CurrentNetPosition(product->ProductCode) : std::nullopt;
+    if (!position || position->qty < 1) {
+        QueuePopupMsg(GetLangText(txt::NoPositionToCloseWarning),
+                      GetLangText(txt::PositionCloseClosePosition));
+        UpdateQuickCloseCaption();
+        return;
+    }
+    if (OpenOrderQty(product->ProductCode, position->side) >= 1 &&
+        !CancelWorkingOrders(product->ProductCode, position->side)) {
+        UpdateQuickCloseCaption();
+        return;
+    }
+    // The window's quantity is a 32-bit figure: a larger position closes up
+    // to what one order may hold.
+    const auto qty = static_cast<int32_t>(std::min<int64_t>(position->qty, qm::ordertext::kMaxOrderQty));
+    qm::wm::ShowMarketOrderEntry(0, prodCode_.c_str(), position->side == 'B' ? 'S' : 'B', 0, qty, 'C', 0);
+    UpdateQuickCloseCaption();
+}
+
+void TfrmNewSinicism::Reverse()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    if (product == nullptr)
+        return;
+    const TSiniNetPos pos = LookUpPosition(*product);
+    const std::optional<TSiniReversal> reversal = SiniReversal(pos.qty);
+    if (!reversal)
+        return;
+    const char positionSide = pos.qty < 0 ? 'S' : 'B';
+    // The reversal goes on whatever the answer.
+    if (OpenOrderQty(product->ProductCode, positionSide) > 0)
+        CancelWorkingOrders(product->ProductCode, positionSide);
+    const bool tPlus1 = !chkSiniTPlus1->isHidden() && chkSiniTPlus1->isChecked();
+    qm::wm::ShowMarketOrderEntry(3, prodCode_.c_str(), reversal->side, 0, reversal->qty, 0, tPlus1 ? 1 : 0);
+}
+
+void TfrmNewSinicism::MaxQuantity()
+{
+    if (ClientAcc.AccNo[0] == 0 || !txtSiniPrice->isEnabled())
+        return;
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    const std::string price = txtSiniPrice->text().trimmed().toStdString();
+    if (product == nullptr || std::strtod(price.c_str(), nullptr) == 0)
+        return;
+    TAccSummary summary{};
+    ClientAcc.CalcAccSummary(summary);
+    if (!(summary.BuyingPower > 0))
+        return;
+    // Without a rate the funds cannot be set against the price: say so
+    // rather than divide by nothing.
+    if (ProductToAccountRate(*product) == 0) {
+        QueuePopupMsg(GetLangText(txt::SiniMaxNoRate), GetLangText(txt::SiniCaption));
+        return;
+    }
+    if (const std::optional<int64_t> qty = AccountMaxQty(prodCode_, price))
+        txtSiniQty->setText(QString::number(*qty));
+}
+
+void TfrmNewSinicism::UpdateOrderValue()
+{
+    const TProduct* product = prodCode_.empty() ? nullptr : FindProduct(prodCode_.c_str());
+    btnSiniMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
+    std::string value;
+    if (product != nullptr && (IsSecuritiesType(product->ProductType) || product->ProductType == 5) &&
+        txtSiniPrice->isEnabled()) {
+        bool priceOk = false;
+        const double price = txtSiniPrice->text().trimmed().toDouble(&priceOk);
+        bool qtyOk = false;
+        const int64_t qty = ParseScaledQtyText(txtSiniQty->text().trimmed().toStdString(),
+                                               GetTradeClassMultiplier(*product), &qtyOk);
+        if (priceOk && price > 0 && qtyOk && qty > 0)
+            value = SiniOrderValueText(qty, price, product->ContractSize, ProductToAccountRate(*product));
+    }
+    txtSiniOrderValue->setText(QString::fromStdString(value));
+    lblSiniOrderValue->setVisible(!value.empty());
 }

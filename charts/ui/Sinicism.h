@@ -19,6 +19,8 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+struct TProduct;
+struct TSiniNetPos;
 struct TSiniOrderInput;
 class TSiniAccountTabs;
 
@@ -60,6 +62,13 @@ class TfrmNewSinicism : public qm::gui::Form {
     void SendOrder(char side);
     // The quick tab's hit (kind 1) and join (kind 0) buttons.
     void SendQuickOrder(char side, int32_t kind);
+    // The position buttons: the market order window closing the product's
+    // position, or reversing it at twice its size.
+    void QuickClose();
+    void Reverse();
+    // The Max button: the largest quantity the buying power buys at the
+    // typed price.
+    void MaxQuantity();
 
     // Figure panels 1 to 11 at 0 to 10: caption and value.
     std::array<QLabel*, 11> lblSinicismMkt{};
@@ -98,6 +107,15 @@ class TfrmNewSinicism : public qm::gui::Form {
     QLineEdit* txtSiniStopPrice;
     QCheckBox* chkSiniInactive;
     QCheckBox* chkSiniTPlus1;
+    QLabel* lblSiniNetPos;
+    QPushButton* btnSiniReverse;
+    QPushButton* btnSiniQuickClosePos;
+    QPushButton* btnSiniMaxQty;
+    QLabel* lblSiniOrderValue;
+    QLineEdit* txtSiniOrderValue;
+    QLabel* lblSinicismBid;
+    QLabel* lblSinicismAsk;
+    QLabel* lblSinicismLFell;
 
   private:
     void BuildFigureStrip(QWidget* parent);
@@ -108,6 +126,17 @@ class TfrmNewSinicism : public qm::gui::Form {
     void SinicismPollMKT();
     void UpdateHitJoinCaptions();
     void UpdateProductLine();
+    void UpdatePriceLine();
+    void UpdatePositionLabels();
+    void UpdateNetPosLabel();
+    void UpdateQuickCloseCaption();
+    void UpdateOrderValue();
+    bool ShowsCurrentAccount() const;
+    // The product's net position and open P/L; notes a position out of sync.
+    TSiniNetPos LookUpPosition(const TProduct& product);
+    // Offers to delete the account's working orders of `code` against a
+    // position on `side`; false when the user says No.
+    bool CancelWorkingOrders(const char* code, char side);
     TSiniOrderInput NormalInput() const;
     // Enter in the product box: the typed code, normalised, becomes current.
     void TakeTypedProduct();
@@ -115,4 +144,6 @@ class TfrmNewSinicism : public qm::gui::Form {
     QWidget* pnlSinicismMain_ = nullptr;
     std::string prodCode_;
     char selSide_ = 0;
+    // The last net-position look-up found the position out of sync.
+    bool noPositionInfo_ = false;
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Updateacc.h"
+#include "orders/Newordersend.h"
+#include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Ordertbl.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "services/Businessdate.h"
 #include "session/Loginsettings.h"
@@ -254,6 +258,28 @@ TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
     EXPECT_TRUE(PollProgram([&] { return RowsNaming(tabs.tblSiniPos, hsiz6) > 0; }))
         << "the position " << GridDump(tabs.tblSiniPos);
     EXPECT_TRUE(PollProgram([&] { return tabs.tblSiniNetPos->RowCount() > 1; })) << "the net position";
+
+    // The long position: its label, the quick close in the sell colours, and
+    // the reverse asks for twice it at the market after offering to delete
+    // the working buy.
+    int64_t net = 0;
+    ASSERT_TRUE(PollProgram([&] {
+        const std::optional<TNetPosition> position = CurrentNetPosition(FindProduct("HSIZ6")->ProductCode);
+        net = position && position->side == 'B' ? position->qty : 0;
+        return net > 0 && chart->btnSiniQuickClosePos->isEnabled();
+    })) << chart->btnSiniQuickClosePos->text().toStdString();
+    EXPECT_TRUE(chart->lblSiniNetPos->text().startsWith(QStringLiteral("Net: %1@").arg(net)))
+        << chart->lblSiniNetPos->text().toStdString();
+    said.clear();
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    chart->btnSiniReverse->click();
+    ASSERT_NE(frmMarketOrderEntry, nullptr);
+    ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the reverse opens the market order window";
+    EXPECT_EQ(frmMarketOrderEntry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QString::number(2 * net));
+    EXPECT_NE(::testing::PrintToString(said).find("Whether to cancel the order"), std::string::npos)
+        << ::testing::PrintToString(said);
+    frmMarketOrderEntry->hide();
 }
 
 // The order menu takes the order under it when it opens: its captions name
