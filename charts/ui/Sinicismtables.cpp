@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -157,6 +158,13 @@ QWidget* TSiniAccountTabs::BuildOrderTab()
     split->setObjectName(QStringLiteral("splSiniCom"));
     tblSiniOrder = NewAccountGrid(split);
     tblSiniComTrade = new qm::gui::Grid(split);
+    // The trades' grid keeps room for its titles, a trade and the horizontal
+    // scroll bar that wide trade columns bring: without it the bar covers the
+    // only row and the grid looks empty after a fill.
+    tblSiniComTrade->setMinimumHeight(2 * (tblSiniComTrade->fontMetrics().height() + 8) +
+                                      tblSiniComTrade->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                      2 * tblSiniComTrade->frameWidth());
+    split->setChildrenCollapsible(false);
     layout->addWidget(split, 1);
     return tab;
 }
