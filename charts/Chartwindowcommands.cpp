@@ -452,6 +452,8 @@ constexpr std::string_view kKeptCaptions[] = {
     "mnuBulkActivateAll", "mnuBulkActivateSide", "mnuBulkInactivateAll", "mnuBulkInactivateSide",
     // The chart-object and RECORD menus keep their design captions.
     "pmnChtProperty", "pmnChartDel", "pmnMainChartProperty", "pmnRMSubwin", "pmnCopyAll",
+    // The category column's fold and open arrows carry no text.
+    "imgCataHide", "imgCataOpen",
     // Tool buttons that show their letters.
     "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData", "btnCnlsFinder", "btnPrint", "btnSave",
     "btnSaveData",

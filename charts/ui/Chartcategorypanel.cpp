@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,6 +267,52 @@ void TChartCategoryPanel::actCategoryExecute()
         frame_.ProductBox()->setText(QString::fromStdString(frame_.Chart()->ProdCode));
 }
 
+// The strip beside the group column folds the column away for a wider
+// price table and opens it again.
+void TChartCategoryPanel::BuildLinkStrip(QHBoxLayout& row)
+{
+    auto* pnlLink = new QWidget(this);
+    pnlLink->setObjectName(QStringLiteral("pnlLink"));
+    pnlLink->setFixedWidth(12);
+    pnlLink->installEventFilter(this);
+    auto* column = new QVBoxLayout(pnlLink);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto image = [this, pnlLink](const char* name, Qt::ArrowType arrow) {
+        auto* button = new QToolButton(pnlLink);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setArrowType(arrow);
+        button->setAutoRaise(true);
+        button->setFixedWidth(12);
+        connect(button, &QToolButton::clicked, this, [this] { pnlLinkClick(); });
+        return button;
+    };
+    imgCataHide_ = image("imgCataHide", Qt::LeftArrow);
+    imgCataOpen_ = image("imgCataOpen", Qt::RightArrow);
+    imgCataOpen_->hide();
+    column->addStretch(1);
+    column->addWidget(imgCataHide_);
+    column->addWidget(imgCataOpen_);
+    column->addStretch(1);
+    row.addWidget(pnlLink);
+}
+
+void TChartCategoryPanel::pnlLinkClick()
+{
+    const bool fold = pnlCataGroup_->maximumWidth() == kGroupPanelWidth;
+    pnlCataGroup_->setFixedWidth(fold ? 1 : kGroupPanelWidth);
+    imgCataOpen_->setVisible(fold);
+    imgCataHide_->setVisible(!fold);
+}
+
+bool TChartCategoryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("pnlLink")) {
+        pnlLinkClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TChartCategoryPanel::BuildControls(QWidget* host)
 {
     auto* outer = new QHBoxLayout(host);
@@ -312,6 +359,8 @@ void TChartCategoryPanel::BuildControls(QWidget* host)
     sbtnBackChart_->setAutoRaise(true);
     groupColumn->addWidget(sbtnBackChart_);
     row->addWidget(pnlCataGroup);
+    pnlCataGroup_ = pnlCataGroup;
+    BuildLinkStrip(*row);
 
     auto* pnlPrice = new QWidget(this);
     pnlPrice->setObjectName(QStringLiteral("pnlPrice"));

@@ -13,6 +13,7 @@
 #include "charts/Chartcatalogue.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QListWidget;
@@ -76,8 +77,15 @@ class TChartCategoryPanel : public QWidget {
     // Brings page `index` (0 catalogue, 1 custom list) up unless it is.
     void ShowPage(int32_t index);
 
+    // Folds the group column to 1 pixel, or opens it again.
+    void pnlLinkClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildControls(QWidget* host);
+    void BuildLinkStrip(QHBoxLayout& row);
     void LoadCataGroup();
     void LoadCataLog();
     void LoadTabList();
@@ -105,6 +113,9 @@ class TChartCategoryPanel : public QWidget {
     QLabel* pnlCataLoading_ = nullptr;
     QToolButton* sbtnBackChart_ = nullptr;
     QToolButton* btnCata_ = nullptr;
+    QWidget* pnlCataGroup_ = nullptr;
+    QToolButton* imgCataHide_ = nullptr;
+    QToolButton* imgCataOpen_ = nullptr;
     QTabBar* tbcPrice_ = nullptr;
     qm::gui::Grid* tblCataPrice_ = nullptr;
     QMenu* popPrice_ = nullptr;

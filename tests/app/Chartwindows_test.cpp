@@ -2357,6 +2357,19 @@ TEST_F(ChartWindows, TheCategoryPanelsCustomListAddsAndRemovesProducts)
     EXPECT_EQ(table.Codes(), std::vector<std::string>{"0005.HK"});
     EXPECT_EQ(asked, 2);
 
+    // The link strip folds the group column away and opens it again.
+    auto* group = panel.findChild<QWidget*>(QStringLiteral("pnlCataGroup"));
+    auto* hide = panel.findChild<QToolButton*>(QStringLiteral("imgCataHide"));
+    auto* open = panel.findChild<QToolButton*>(QStringLiteral("imgCataOpen"));
+    ASSERT_TRUE(group && hide && open);
+    hide->click();
+    EXPECT_EQ(group->maximumWidth(), 1);
+    EXPECT_TRUE(open->isVisibleTo(&panel));
+    EXPECT_FALSE(hide->isVisibleTo(&panel));
+    open->click();
+    EXPECT_EQ(group->maximumWidth(), 225);
+    EXPECT_TRUE(hide->isVisibleTo(&panel));
+
     // The window items act on the list's selected product, and on none
     // that the market-data store does not hold.
     QAction* enterOrder = panel.PriceMenu()->findChild<QAction*>(QStringLiteral("mnuNewOrderEntry"));
