@@ -23,6 +23,7 @@
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Charttrading.h"
+#include "charts/ui/Sinicism.h"
 #include "core/Rights.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Mainwin.h"
@@ -116,6 +117,8 @@ void TChartFrame::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "CataTabIdx", category_->CustomPage() ? 1 : 0);
     file.WriteInteger(section, "PriceTabIdx", category_->CustomLists().RememberedTab());
     category_->CustomLists().SavePriceLists(file, section);
+    if (const auto* panel = dynamic_cast<const TfrmNewSinicism*>(&form_))
+        panel->SaveSettings(file, section);
 }
 
 void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& section)
@@ -205,6 +208,8 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
         commands_->EnterClassicStyle();
     category_->CustomLists().SetRememberedTab(file.ReadInteger(section, "PriceTabIdx", 0));
     commands_->SetShowChartHint(file.ReadBool(section, "ShowChartHint", false));
+    if (auto* panel = dynamic_cast<TfrmNewSinicism*>(&form_))
+        panel->LoadSettings(file, section);
 }
 
 void TChartFrame::LoadPlacement(const TRegIniFile& file, const std::string& section)

@@ -1,5 +1,6 @@
 #include "charts/ui/Sinicism.h"
 
+#include "base/registry/Reginifile.h"
 #include "charts/Sinicismfigures.h"
 #include "charts/ui/Sinicismtables.h"
 #include "core/Codemask.h"
@@ -890,4 +891,45 @@ void TfrmNewSinicism::UpdateOrderValue()
     }
     txtSiniOrderValue->setText(QString::fromStdString(value));
     lblSiniOrderValue->setVisible(!value.empty());
+}
+
+void TfrmNewSinicism::SaveSettings(TRegIniFile& file, const std::string& section) const
+{
+    const auto text = [](const QLineEdit* box) { return box->text().toStdString(); };
+    file.WriteInteger(section, "OrderPage", SiniPageControl1->currentIndex());
+    file.WriteString(section, "ProdCode", prodCode_);
+    file.WriteString(section, "HitTick", text(txtSiniHitTicks));
+    file.WriteString(section, "JoinTick", text(txtSiniJoinTicks));
+    file.WriteString(section, "Qty1", text(txtSiniQtySD));
+    file.WriteString(section, "Qty", text(txtSiniQty));
+    file.WriteString(section, "Price", text(txtSiniPrice));
+    file.WriteBool(section, "StopOrder", chkSiniStopOrder->isChecked());
+    file.WriteString(section, "StopPrice", text(txtSiniStopPrice));
+    file.WriteInteger(section, "StopType", cboSiniStopOrder->currentIndex());
+    file.WriteBool(section, "ShowProdCode", accountTabs->mnuSiniShowProdCode->isChecked());
+}
+
+void TfrmNewSinicism::LoadSettings(const TRegIniFile& file, const std::string& section)
+{
+    const auto read = [&](const char* name) {
+        return QString::fromStdString(file.ReadString(section, name, ""));
+    };
+    const int32_t page = file.ReadInteger(section, "OrderPage", SiniPageControl1->indexOf(tabSiniSpeed));
+    SiniPageControl1->setCurrentIndex(
+        page >= 0 && page < SiniPageControl1->count() ? page : SiniPageControl1->indexOf(tabSiniSpeed));
+    const std::string product = file.ReadString(section, "ProdCode", "").substr(0, kCodeSize);
+    txtSiniQty->setText(read("Qty"));
+    txtSiniQtySD->setText(read("Qty1"));
+    txtSiniHitTicks->setText(read("HitTick"));
+    txtSiniJoinTicks->setText(read("JoinTick"));
+    txtSiniPrice->setText(read("Price"));
+    chkSiniStopOrder->setChecked(file.ReadBool(section, "StopOrder", false));
+    txtSiniStopPrice->setText(read("StopPrice"));
+    const int32_t stopType = file.ReadInteger(section, "StopType", 0);
+    cboSiniStopOrder->setCurrentIndex(stopType >= 0 && stopType < cboSiniStopOrder->count() ? stopType : 0);
+    // The item's action applies the column mode as it flips the tick.
+    if (file.ReadBool(section, "ShowProdCode", false) != accountTabs->mnuSiniShowProdCode->isChecked())
+        accountTabs->mnuSiniShowProdCode->trigger();
+    SetProduct(product);
+    UpdateControls();
 }

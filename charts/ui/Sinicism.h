@@ -13,6 +13,7 @@
 #include <string>
 
 class QCheckBox;
+class TRegIniFile;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,9 @@ class TfrmNewSinicism : public qm::gui::Form {
     void SetOrderInputs(const std::string& code, int32_t price, int32_t quantity, char side);
     // The normal tab's side chosen in the order menu is given up.
     void UnlockSide();
+    // The order line's inputs under the derived window's desktop section.
+    void SaveSettings(TRegIniFile& file, const std::string& section) const;
+    void LoadSettings(const TRegIniFile& file, const std::string& section);
     char SelSide() const { return selSide_; }
 
     // Makes a product current: its prices subscribed, the old one's released.

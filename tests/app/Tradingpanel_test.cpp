@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "accounts/ui/Tradelogtbl.h"
+#include "base/registry/Reginifile.h"
 #include "base/seam/Installation.h"
 #include "charts/ui/Chartcategorypanel.h"
 #include "charts/ui/Chartwindows.h"
@@ -351,3 +352,50 @@ TEST_F(ChartPanel, TheOrderMenuActsOnTheOrderItOpenedOn)
 }
 
 } // namespace
+
+// The order line's inputs go under the window's section and come back into
+// a fresh window; an absent section gives the quick tab and empty inputs.
+TEST_F(ChartPanel, TheOrderLineSettingsComeBackIntoAFreshWindow)
+{
+    MachineOptions.EnableTestSinicism = true;
+    auto* saved = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(saved);
+    saved->SiniPageControl1->setCurrentWidget(saved->tabSiniNormal);
+    saved->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
+    QTest::keyClick(saved->txtSinicismProdCode1, Qt::Key_Return);
+    saved->txtSiniQty->setText(QStringLiteral("3"));
+    saved->txtSiniPrice->setText(QStringLiteral("20001"));
+    saved->txtSiniQtySD->setText(QStringLiteral("2"));
+    saved->txtSiniHitTicks->setText(QStringLiteral("4"));
+    saved->txtSiniJoinTicks->setText(QStringLiteral("-1"));
+    saved->accountTabs->mnuSiniShowProdCode->trigger();
+    const char* const kSection = "SinicismSettingsTest";
+    {
+        TRegIniFile file("TradingPanelTest");
+        file.EraseSection(kSection);
+        saved->SaveSettings(file, kSection);
+    }
+    auto* loaded = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(loaded, saved);
+    {
+        TRegIniFile file("TradingPanelTest");
+        loaded->LoadSettings(file, kSection);
+        file.EraseSection(kSection);
+    }
+    EXPECT_EQ(loaded->ProdCode(), "HSIZ6");
+    EXPECT_EQ(loaded->SiniPageControl1->currentWidget(), loaded->tabSiniNormal);
+    EXPECT_EQ(loaded->txtSiniQty->text(), QStringLiteral("3"));
+    EXPECT_EQ(loaded->txtSiniPrice->text(), QStringLiteral("20001"));
+    EXPECT_EQ(loaded->txtSiniQtySD->text(), QStringLiteral("2"));
+    EXPECT_EQ(loaded->txtSiniHitTicks->text(), QStringLiteral("4"));
+    EXPECT_EQ(loaded->txtSiniJoinTicks->text(), QStringLiteral("-1"));
+    EXPECT_TRUE(loaded->accountTabs->mnuSiniShowProdCode->isChecked());
+
+    TRegIniFile empty("TradingPanelTest");
+    loaded->LoadSettings(empty, "SinicismNoSuchSection");
+    EXPECT_EQ(loaded->SiniPageControl1->currentWidget(), loaded->tabSiniSpeed);
+    EXPECT_EQ(loaded->ProdCode(), "");
+    EXPECT_TRUE(loaded->txtSiniQtySD->text().isEmpty());
+    EXPECT_FALSE(loaded->accountTabs->mnuSiniShowProdCode->isChecked());
+}
