@@ -85,9 +85,12 @@ void OnCtpRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRspInfoFie
     if (record && !Failed(info)) {
         data->SetLoginRecord(Terminated(*record));
         QueueLoginBoxText(*data, TCtpStatusText::ById, txt::LoadSettlementInfo, 0, nullptr, false);
-        data->SessionState = 5;
         data->TraderReady = 1;
+        // The investor query goes before the session moves on: this runs on
+        // the API's thread, and the poll sends the next query as soon as it
+        // sees the new state.
         (void)CtpSessionHost->ReqQryInvestor();
+        data->SessionState = 5;
         return;
     }
     if (info) {
