@@ -565,8 +565,13 @@ void Grid::SetRowHeight(int row, int height)
 }
 void Grid::SetDefaultRowHeight(int height)
 {
-    ForEachView(
-        [&](QTableView* view) { view->verticalHeader()->setDefaultSectionSize(std::max(height, 1)); });
+    // The header repaints its view on every call, even with the size it
+    // already has, and auto-sizing grids call this at each refresh.
+    const int size = std::max(height, 1);
+    ForEachView([size](QTableView* view) {
+        if (view->verticalHeader()->defaultSectionSize() != size)
+            view->verticalHeader()->setDefaultSectionSize(size);
+    });
 }
 
 // The width a cell needs to show `text` whole: the delegate draws the text
@@ -603,10 +608,11 @@ void Grid::AutoSizeColumns(bool withFixed, int padding)
 void Grid::AutoSizeRows(int padding)
 {
     const int dataHeight = QFontMetrics(font()).height() + padding;
+    // Rows added later, as a ticker's trades are, take the same height. The
+    // default goes first: setting it resizes every row, the fixed ones too.
+    SetDefaultRowHeight(dataHeight);
     for (int row = 0; row < RowCount(); ++row)
         SetRowHeight(row, row < fixedRows_ ? QFontMetrics(fixedFont_).height() + padding : dataHeight);
-    // Rows added later, as a ticker's trades are, take the same height.
-    SetDefaultRowHeight(dataHeight);
 }
 
 void Grid::ApplyPalette()

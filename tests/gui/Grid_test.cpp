@@ -382,5 +382,39 @@ TEST_F(GridTest, RowsAddedAfterARowSizingTakeItsHeight)
     EXPECT_EQ(grid.RowHeight(grid.RowCount() - 1), sized);
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Live windows size their rows at every refresh: a title row in a larger
+// font keeps its own height, and with nothing changed nothing repaints.
+TEST_F(GridTest, RowSizingKeepsTheTitleRowsHeightAndRepaintsNothingUnchanged)
+{
+    VclFont large;
+    large.size = 20;
+    grid.SetFixedFont(large);
+    grid.SetFixedRows(1);
+    grid.show();
+    grid.AutoSizeRows(2);
+    EXPECT_GT(grid.RowHeight(0), grid.RowHeight(1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    grid.viewport()->installEventFilter(&counter);
+    grid.AutoSizeRows(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+}
+
 } // namespace
 } // namespace qm::gui
