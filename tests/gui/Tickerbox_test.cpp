@@ -58,11 +58,14 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
     qm::SeamToken clientLogToken_;
     void SetUp() override
     {
+        // The entry points once (they add up); the class each time, since
+        // every test ends with the window classes as it found them.
         static const bool registered = [] {
             TfrmTicker2::Register();
             return true;
         }();
         (void)registered;
+        qm::wm::RegisterWindowClass<TfrmTicker2>();
         PriceWindowSimTest::SetUp();
         if (HasFatalFailure())
             return;
