@@ -452,8 +452,9 @@ constexpr std::string_view kKeptCaptions[] = {
     "mnuBulkActivateAll", "mnuBulkActivateSide", "mnuBulkInactivateAll", "mnuBulkInactivateSide",
     // The chart-object and RECORD menus keep their design captions.
     "pmnChtProperty", "pmnChartDel", "pmnMainChartProperty", "pmnRMSubwin", "pmnCopyAll",
-    // The category column's fold and open arrows carry no text.
-    "imgCataHide", "imgCataOpen",
+    // The category column's fold and open arrows, and the style tabs' fold
+    // arrow beside the product's name, carry no text.
+    "imgCataHide", "imgCataOpen", "btnDown",
     // Tool buttons that show their letters.
     "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData", "btnCnlsFinder", "btnPrint", "btnSave",
     "btnSaveData",

@@ -560,6 +560,8 @@ void TNewVQChart::OnMouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
         return;
     Graph->MouseDown(dc, x, y);
     Refresh(false);
+    if (OnMouseDownDone)
+        OnMouseDownDone();
 }
 
 void TNewVQChart::OnMouseMove(qm::DrawSurface* dc, int32_t x, int32_t y)

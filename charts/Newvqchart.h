@@ -329,6 +329,8 @@ class TNewVQChart {
     std::function<void(bool selected)> OnSelectionChanged;
     // A mouse-up on the chart in the select mode.
     std::function<void()> OnSelectDone;
+    // The end of a mouse-down on the chart that the chart handled.
+    std::function<void()> OnMouseDownDone;
 
   private:
     // The graph's chart-order requests, turned into order requests with the

@@ -372,6 +372,8 @@ void TChartFrame::HookChartEvents()
     };
     chart->OnIntervalLoaded = [this](int32_t interval) { RecordGridFormat(interval); };
     chart->OnGraphNotify = [this](int32_t rows, int32_t bar) { AddRecordRows(rows, bar); };
+    if (traits_.cursorTakesChartClicks)
+        chart->OnMouseDownDone = [this] { OnChartMouseDown(); };
     chartReady_ = true;
     lastOrderLine_ = 0;
 }
@@ -490,6 +492,14 @@ void TChartFrame::ChartWebReadyUpdate()
         ReloadChart(false);
         FormResize();
     });
+}
+
+void TChartFrame::OnChartMouseDown()
+{
+    if (!toolBarVisible_)
+        return;
+    txtCursor_->setFocus();
+    txtCursor_->clear();
 }
 
 void TChartFrame::ShowLoading()

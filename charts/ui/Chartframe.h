@@ -74,6 +74,8 @@ struct TChartFrameTraits {
     bool showsProductInfo = true;
     // The title carries the chart's unique number when its settings ask.
     bool titleShowsUniqueNo = false;
+    // A click on the chart hands the keys typed next to the cursor box.
+    bool cursorTakesChartClicks = true;
 };
 
 // Steps of the poll and the product change that the side panels, the
@@ -111,6 +113,9 @@ class TChartFrame : public QWidget {
     void Poll();
     void RefreshChart(bool full);
     void ChartWebReadyUpdate();
+    // After a click on the chart: while the tool bar shows, the emptied
+    // cursor box takes the focus, so a code typed on the chart starts there.
+    void OnChartMouseDown();
     // Enter in the product box.
     void ProductBoxEnter();
     // 0, or -1 when nothing was loaded.
@@ -267,6 +272,8 @@ class TChartFrame : public QWidget {
     void ResetAllTable();
     void AddTickerBarToChart(const TFoldedTrades& folded);
     void FilterOrders(const std::string& code);
+    // The product box focused with its code selected, so typing replaces it.
+    void SelectProductBox();
     // The user's done trades are marked: an account, the marks wanted and a
     // bar chart they fit.
     bool TradeMarksDue() const;

@@ -131,7 +131,8 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
     const bool single = ChartSingleWindowMode();
     // Values the engine takes later, with its settings.
     const int32_t period = file.ReadInteger(section, "ChartPeriod", chart->Interval);
-    SetLockId(file.ReadBool(section, "LockId", lockId_));
+    // The lock box takes the lock only once the chart is loading, below.
+    lockId_ = file.ReadBool(section, "LockId", lockId_);
     const bool timeSharing = file.ReadBool(section, "IsTimeSharing", chart->TimeSharing);
     const bool tickChart = file.ReadBool(section, "TickerChart", chart->TickChart);
 
@@ -167,9 +168,10 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
         const std::string product = file.ReadString(ChartSubSection(section, "Prodcode"), "prodcode0", "")
                                         .substr(0, kProductCodeLength);
         txtProdCode_->setText(QString::fromStdString(product));
-        lastOrderLine_ = 0;
         FilterOrders(product);
     }
+    if (!pnlTop_->isHidden())
+        SelectProductBox();
 
     chart->LoadSettings(file, ChartSubSection(section, "Chart"));
     chart->Graph->SetHollowBar(hollowBarVisible_ ? -1 : 1);
@@ -185,7 +187,7 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
     TriggerTo(commands, "pmnStatusBar", statusBar);
     TriggerTo(commands, "pmnTitleBar", titleBar);
     if (toolBarVisible_ && !categoryWas)
-        txtProdCode_->selectAll();
+        SelectProductBox();
     chart->AutoSaveData = false;
 
     category_->CustomLists().LoadPriceLists(file, section);
@@ -210,6 +212,12 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
     commands_->SetShowChartHint(file.ReadBool(section, "ShowChartHint", false));
     if (auto* panel = dynamic_cast<TfrmNewSinicism*>(&form_))
         panel->LoadSettings(file, section);
+}
+
+void TChartFrame::SelectProductBox()
+{
+    txtProdCode_->setFocus();
+    txtProdCode_->selectAll();
 }
 
 void TChartFrame::LoadPlacement(const TRegIniFile& file, const std::string& section)

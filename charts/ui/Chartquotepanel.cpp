@@ -17,6 +17,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
 
 #include <exception>
 
@@ -117,6 +118,14 @@ void TChartQuotePanel::BuildGrids()
     box->setSpacing(1);
     pnlProdNameCode = new QLabel(pnlInfoBox);
     pnlProdNameCode->setObjectName(QStringLiteral("pnlProdNameCode"));
+    btnDown = new QToolButton(pnlInfoBox);
+    btnDown->setObjectName(QStringLiteral("btnDown"));
+    btnDown->setArrowType(Qt::DownArrow);
+    btnDown->setAutoRaise(true);
+    btnDown->setFixedSize(16, 16);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(pnlProdNameCode, 1);
+    nameRow->addWidget(btnDown);
     auto* nominalRow = new QHBoxLayout;
     lblNominal = new QLabel(pnlInfoBox);
     lblNominal->setObjectName(QStringLiteral("lblNominal"));
@@ -140,7 +149,7 @@ void TChartQuotePanel::BuildGrids()
     }
     tblTagInfoBox = MakeGrid(pnlInfoBox, "tblTagInfoBox", 4, 1);
     tblTagInfoBox->setFixedHeight(kTabHeight);
-    box->addWidget(pnlProdNameCode);
+    box->addLayout(nameRow);
     box->addLayout(nominalRow);
     box->addWidget(lblTsnMsg);
     box->addWidget(tblTagInfoBox);
@@ -199,8 +208,14 @@ void TChartQuotePanel::BuildGrids()
     area->addWidget(pnlOrderQ);
 }
 
+void TChartQuotePanel::btnDownClick()
+{
+    tblTagInfoBox->setFixedHeight(tblTagInfoBox->maximumHeight() > 1 ? 1 : kTabHeight);
+}
+
 void TChartQuotePanel::WireClicks()
 {
+    connect(btnDown, &QToolButton::clicked, this, [this] { btnDownClick(); });
     tblTagInfoBox->OnClickCell = [this](int col, int row) {
         if (row == 0 && col >= 0 && col <= 3)
             ShowPriceStyle(col);

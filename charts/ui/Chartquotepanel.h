@@ -15,6 +15,7 @@
 #include <string>
 
 class QLabel;
+class QToolButton;
 class QFont;
 
 namespace qm::gui {
@@ -57,10 +58,14 @@ class TChartQuotePanel : public QWidget {
     void SetViewDepthLevel(int32_t levels) { viewDepthLevel_ = levels; }
     // Whether the broker-queue panel should show for the product shown.
     bool WantsOrderQueue() const { return wantsOrderQueue_; }
+    // The arrow beside the product's name folds the style tabs to a pixel,
+    // and opens them again.
+    void btnDownClick();
 
     QWidget* pnlInfoBox = nullptr;
     QWidget* pnlOrderQ = nullptr;
     QLabel* pnlProdNameCode = nullptr;
+    QToolButton* btnDown = nullptr;
     QLabel* lblNominal = nullptr;
     QLabel* lblChg1 = nullptr;
     QLabel* lblTsnMsg = nullptr;

@@ -38,6 +38,7 @@ constexpr TChartFrameTraits kPlainTraits{
     .barStepFatal = false,
     .statusSkipsDerivatives = true,
     .showsProductInfo = false,
+    .cursorTakesChartClicks = false,
 };
 
 constexpr TChartFrameTraits kTradingTraits{};

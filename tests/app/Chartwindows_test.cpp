@@ -588,6 +588,58 @@ TEST_F(ChartWindows, TheProductAndCursorBoxesLetOnlyACodesFirstKeyThrough)
     EXPECT_EQ(box.text(), QStringLiteral("HSIZ6"));
 }
 
+// A click on the chart of windows 1 and 3 hands the keys typed next to the
+// emptied cursor box while the tool bar shows; window 2 leaves its boxes
+// alone. The arrow beside the product's name folds the style tabs.
+TEST_F(ChartWindows, AClickOnTheChartEmptiesAndFocusesTheCursorBoxWhileTheToolBarShows)
+{
+    struct Case {
+        const char* item; // a main-menu item, or none for the opener of window 3
+        const char* windowClass;
+        bool toolBar;
+        bool cursorTakesKeys;
+    };
+    const Case cases[] = {
+        {"mnuPriceChartPro", "TfrmNewVQChart", true, true},
+        {"mnuPriceChartPro", "TfrmNewVQChart", false, false},
+        {"mnuPriceChartPro2", "TfrmNewVQChart2", true, false},
+        {nullptr, "TfrmNewVQChart3", true, true},
+    };
+    for (const Case& c : cases) {
+        TChartFrame* frame =
+            c.item ? OpenFromMenu(c.item, c.windowClass) : ChartFrameOf(qm::wm::OpenWindow(c.windowClass));
+        ASSERT_TRUE(frame) << c.windowClass;
+        Enter(*frame, "HSIZ6");
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << c.windowClass;
+        frame->SetToolBarVisible(c.toolBar);
+        QLineEdit& cursor = *frame->CursorBox();
+        cursor.setText(QStringLiteral("x"));
+        frame->activateWindow();
+        frame->ProductBox()->setFocus();
+        ASSERT_TRUE(PollEvents([frame] { return frame->ProductBox()->hasFocus(); })) << c.windowClass;
+        TChartWidget& chart = *frame->ChartWidget();
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.rect().center());
+        if (c.cursorTakesKeys) {
+            EXPECT_TRUE(cursor.text().isEmpty()) << c.windowClass;
+            EXPECT_TRUE(PollEvents([&cursor] { return cursor.hasFocus(); })) << c.windowClass;
+        } else {
+            ChartSettle();
+            EXPECT_EQ(cursor.text(), QStringLiteral("x")) << c.windowClass << " tool bar " << c.toolBar;
+            EXPECT_FALSE(cursor.hasFocus()) << c.windowClass << " tool bar " << c.toolBar;
+        }
+        static_cast<qm::gui::Form*>(frame->parentWidget())->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(frame);
+    TChartQuotePanel& quotes = *frame->QuotePanel();
+    for (const int height : {1, 21, 1}) {
+        quotes.btnDown->click();
+        EXPECT_EQ(quotes.tblTagInfoBox->maximumHeight(), height);
+    }
+}
+
 // DEMO1's bought future fills at login; its working sell fills when the
 // market reaches it.
 TEST_F(ChartWindows, ShowPosPriceShowsThePositionWhoseFillsAndPricesMoveTheStrip)
@@ -3502,6 +3554,75 @@ TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
     singleMode = keptMode;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qm::gui::MdiChildCount(), 0);
+}
+
+// A desktop entry comes back in the order the window's parts rely on: the
+// period before the product, the chart's own settings before the bars, the
+// chart loading before the panel gives way to it, then the lock, the depth
+// and the hints. Each step that shows on a control is noted with what the
+// chart held at that moment.
+TEST_F(ChartWindows, ADesktopEntryIsAppliedInItsStepsOrder)
+{
+    TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->CategoryShown());
+    ASSERT_FALSE(frame->LockId());
+    TRegIniFile desktop{"Software\\quelmont\\LoadOrderDesktop"};
+    const std::string section = "Form1";
+    desktop.WriteInteger(section, "ChartPeriod", 300);
+    desktop.WriteBool(section, "LockId", true);
+    desktop.WriteInteger(section, "ScalePosition", 1);
+    desktop.WriteBool(section, "StatusBarVisible", false);
+    desktop.WriteBool(section, "AutoFollow", true);
+    desktop.WriteBool(section, "Category", false);
+    desktop.WriteString(section + "\\Prodcode", "prodcode0", "HSIZ6");
+    desktop.WriteInteger(section, "ViewDepthLevel", 10);
+    desktop.WriteBool(section, "ShowChartHint", true);
+
+    TNewVQChart& chart = *frame->Chart();
+    std::vector<std::string> steps;
+    const auto note = [&steps](const std::string& step) {
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+    };
+    QObject recording; // the connections end with it
+    QObject::connect(frame->ProductBox(), &QLineEdit::textChanged, &recording, [&] {
+        note("product box " + frame->ProductBox()->text().toStdString() + " at " +
+             std::to_string(chart.Interval) + " s");
+    });
+    const auto noteItem = [&](const char* item, std::function<std::string()> step) {
+        QObject::connect(frame->Commands().Item(item), &QAction::toggled, &recording,
+                         [&note, step] { note(step()); });
+    };
+    noteItem("pmnStatusBar",
+             [&] { return "status bar, scale " + std::to_string(chart.Graph->GetScalePosition()); });
+    noteItem("mnuChartPrice10", [] { return std::string("depth 10"); });
+    noteItem("mnuShowChartHint", [] { return std::string("chart hint"); });
+    const auto noteBox = [&](const char* box, const char* step) {
+        QObject::connect(frame->findChild<QCheckBox*>(QString::fromLatin1(box)), &QCheckBox::toggled,
+                         &recording, [&note, step] { note(step); });
+    };
+    noteBox("chkAutoFollow", "auto follow");
+    noteBox("chkLockproduct", "lock");
+    struct HideWatch : QObject {
+        std::function<void()> hidden;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::HideToParent)
+                hidden();
+            return QObject::eventFilter(watched, event);
+        }
+    } categoryWatch;
+    categoryWatch.hidden = [&] { note("chart shown, loading " + chart.LastReqProdCode); };
+    frame->findChild<QWidget*>(QStringLiteral("pnlCategory"))->installEventFilter(&categoryWatch);
+
+    frame->LoadDesktop(desktop, section);
+    frame->findChild<QWidget*>(QStringLiteral("pnlCategory"))->removeEventFilter(&categoryWatch);
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"product box HSIZ6 at 300 s", "status bar, scale 1", "auto follow",
+                                        "chart shown, loading HSIZ6", "lock", "depth 10", "chart hint"}));
+    EXPECT_TRUE(frame->LockId());
+    desktop.EraseSection(section);
 }
 
 namespace {
