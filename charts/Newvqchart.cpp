@@ -167,7 +167,7 @@ int TNewVQChart::LoadProduct(const std::string& code, bool force, bool saveZoom)
         return -1;
     if (saveZoom)
         SaveZoom();
-    const int rc = StartLoad(code, Interval);
+    const int rc = StartLoad(code, NextLoadInterval());
     ResetMarkers(true);
     return rc;
 }
@@ -175,7 +175,12 @@ int TNewVQChart::LoadProduct(const std::string& code, bool force, bool saveZoom)
 int TNewVQChart::Reload()
 {
     SaveZoom();
-    return StartLoad(ProdCode, Interval);
+    return StartLoad(ProdCode, NextLoadInterval());
+}
+
+int32_t TNewVQChart::NextLoadInterval() const
+{
+    return LoadState == ChartLoadState::Idle ? Interval : ReqInterval;
 }
 
 int TNewVQChart::SetInterval(int32_t interval, bool timeSharing, bool force)

@@ -343,6 +343,9 @@ class TNewVQChart {
     // order's price.
     void ChangeTakenOrder();
     int StartLoad(const std::string& code, int32_t interval);
+    // The interval a new load asks for: that of the load under way, chosen
+    // after the chart on screen, else the chart's own.
+    int32_t NextLoadInterval() const;
     // A tick chart straight from the local ticker list, when it holds
     // enough of the product's trades.
     void LoadFromTickerList(const std::string& code, const std::vector<TChartTick>& ticks);

@@ -307,6 +307,48 @@ TEST_F(ChartLoadTest, IntervalsKeepTheirZoomAndTickChartsAskForTicks)
     EXPECT_EQ(chart.Graph->BarCount(), 1);
 }
 
+// A load that starts while a period change is under way (the reload when the
+// chart data service becomes ready, a refresh, another product) asks for the
+// new period, not for the one still on screen.
+TEST_F(ChartLoadTest, ALoadDuringAPeriodChangeKeepsTheNewPeriod)
+{
+    const struct {
+        const char* name;
+        bool sent; // the period's request went out before the load
+        std::function<int(TNewVQChart&)> load;
+        const char* product;
+    } cases[] = {
+        {"reload of the same product while downloading", true,
+         [](TNewVQChart& c) { return c.LoadProduct("HSIZ5", false, false); }, "HSIZ5"},
+        {"refresh before the request goes out", false, [](TNewVQChart& c) { return c.Reload(); }, "HSIZ5"},
+        {"refresh while downloading", true, [](TNewVQChart& c) { return c.Reload(); }, "HSIZ5"},
+        {"another product while downloading", true,
+         [](TNewVQChart& c) { return c.LoadProduct("OTHER", false, true); }, "OTHER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        port = PortState{};
+        port.known.insert("OTHER");
+        chart.Init();
+        Request("HSIZ5");
+        port.done(BarAnswer(30));
+        chart.Poll();
+        ASSERT_EQ(chart.Interval, 60);
+        ASSERT_EQ(chart.SetInterval(300, false, false), 0);
+        if (c.sent)
+            chart.Poll();
+        ASSERT_EQ(c.load(chart), 0);
+        chart.Poll();
+        ASSERT_FALSE(port.urls.empty());
+        EXPECT_NE(port.urls.back().find("&second=300"), std::string::npos) << port.urls.back();
+        port.done(BarAnswer(30));
+        chart.Poll();
+        EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
+        EXPECT_EQ(chart.ProdCode, c.product);
+        EXPECT_EQ(chart.Interval, 300);
+    }
+}
+
 TEST_F(ChartLoadTest, TradesOfTheProductOnScreenOnlyMoveTheBars)
 {
     Request("HSIZ5");
