@@ -263,8 +263,11 @@ void TChartCategoryPanel::actCategoryExecute()
 {
     const bool show = !frame_.CategoryShown();
     frame_.ShowCategoryPanel(show);
-    if (!show && !frame_.Chart()->ProdCode.empty())
+    if (!show && !frame_.Chart()->ProdCode.empty()) {
         frame_.ProductBox()->setText(QString::fromStdString(frame_.Chart()->ProdCode));
+        // The next order poll marks the product's latest order again.
+        frame_.SetLastOrderLine(0);
+    }
 }
 
 // The strip beside the group column folds the column away for a wider
@@ -578,8 +581,10 @@ void TChartCategoryPanel::btnCataClick()
         CloudState.catalogueReload = true;
         CloudState.catalogueState = CatalogueState::None;
     }
-    if (!show)
-        frame_.ProductBoxEnter();
+    // Back on the chart with a product loading, the keys typed next go to
+    // the cursor box.
+    if (!show && frame_.ProductBoxEnter())
+        frame_.OnChartMouseDown();
 }
 
 void TChartCategoryPanel::ApplyColours(bool whiteStyle)

@@ -525,11 +525,11 @@ std::string NormalizedCode(const QString& text)
 
 } // namespace
 
-void TChartFrame::ProductBoxEnter()
+bool TChartFrame::ProductBoxEnter()
 {
     TNewVQChart* chart = Chart();
     if (!chart || txtProdCode_->text().trimmed().isEmpty())
-        return;
+        return false;
     const std::string code = NormalizedCode(txtProdCode_->text());
     if (chart->FirstLoad && Parts.loadUserCanvas)
         Parts.loadUserCanvas();
@@ -538,13 +538,14 @@ void TChartFrame::ProductBoxEnter()
     txtProdCode_->selectAll();
     FilterOrders(code);
     if (loaded == -1)
-        return;
+        return false;
     quotePanel_->SetOrderQueueProduct(code);
     categoryProduct_ = code;
     ClearTickerQueue();
     ShowLoading();
     SetBuySellShown(false);
     ShowCategoryPanel(false);
+    return true;
 }
 
 int TChartFrame::ChangeProduct(const std::string& code)

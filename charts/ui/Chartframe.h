@@ -116,8 +116,8 @@ class TChartFrame : public QWidget {
     // After a click on the chart: while the tool bar shows, the emptied
     // cursor box takes the focus, so a code typed on the chart starts there.
     void OnChartMouseDown();
-    // Enter in the product box.
-    void ProductBoxEnter();
+    // Enter in the product box; whether the chart took the product.
+    bool ProductBoxEnter();
     // 0, or -1 when nothing was loaded.
     int ChangeProduct(const std::string& code);
     void ShowProduct(const std::string& code, bool hideCategory);
@@ -213,6 +213,10 @@ class TChartFrame : public QWidget {
     const std::string& CategoryProduct() const { return categoryProduct_; }
     int32_t LastBarPeriod() const { return lastBarPeriod_; }
     void SetLastBarPeriod(int32_t seconds);
+    // The order whose line the chart shows; 0 makes the next poll draw the
+    // followed order's line again.
+    int32_t LastOrderLine() const { return lastOrderLine_; }
+    void SetLastOrderLine(int32_t orderNo) { lastOrderLine_ = orderNo; }
     bool AutoFollow() const { return autoFollow_; }
     void SetAutoFollow(bool on) { autoFollow_ = on; }
     const TChartTickerQueue& TickerQueue() const { return tickerQueue_; }

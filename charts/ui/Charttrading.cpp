@@ -295,7 +295,7 @@ void TChartTrading::SetChartTrading(bool on)
         return;
     if (!on) {
         chart->RemoveAllOrderDetails();
-        lineOrderNo_ = 0;
+        frame_.SetLastOrderLine(0);
         frame_.ChartWidget()->Redraw();
     }
 }
@@ -386,13 +386,15 @@ void TChartTrading::PollOrderInfo()
 {
     orders_.RefreshChanged();
     TNewVQChart* chart = frame_.Chart();
-    if (!chartTrading_ || !chart)
+    // A chart that is loading cannot draw the line: the poll after the
+    // load draws it.
+    if (!chartTrading_ || !chart || !chart->Graph->BaseChartAdded)
         return;
     const int32_t followed = orders_.FollowedOrderNo();
-    if (followed == lineOrderNo_ && !lineChanged_)
+    if (followed == frame_.LastOrderLine() && !lineChanged_)
         return;
     chart->RemoveAllOrderDetails();
-    lineOrderNo_ = followed;
+    frame_.SetLastOrderLine(followed);
     lineChanged_ = false;
     if (followed != 0)
         chart->AddOrderLine(followed);
@@ -405,7 +407,7 @@ void TChartTrading::OnOrderUpdate(uint8_t change, const TAccOrder& order)
     if (!chart ||
         chart->ProdCode != std::string(order.ProdCode, strnlen(order.ProdCode, sizeof order.ProdCode)))
         return;
-    if (order.OrderNo == lineOrderNo_)
+    if (order.OrderNo == frame_.LastOrderLine())
         lineChanged_ = true;
     chart->UpdateChartOrder(change, order.OrderNo,
                             std::string(order.Ref, strnlen(order.Ref, sizeof order.Ref)), order.Status,
@@ -419,5 +421,5 @@ void TChartTrading::ResetMarkers()
         chart->RemoveAllOrderDetails();
         frame_.ChartWidget()->Redraw();
     }
-    lineOrderNo_ = 0;
+    frame_.SetLastOrderLine(0);
 }

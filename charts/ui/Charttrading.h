@@ -93,8 +93,8 @@ class TChartTrading : public QObject {
     QCheckBox* chkOrderAutoFollow_ = nullptr;
     QMenu* popOrder_ = nullptr;
     bool chartTrading_ = false;
-    // The order line drawn, and whether its order changed since.
-    int32_t lineOrderNo_ = 0;
+    // Whether the order of the line drawn (the frame's last order line)
+    // changed since.
     bool lineChanged_ = false;
     // The order under the cursor when the order menu opened.
     int32_t capturedNo_ = 0;

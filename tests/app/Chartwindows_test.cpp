@@ -2642,6 +2642,87 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     WindowOptions.OrderConfirm = keptConfirm;
 }
 
+// Window 3's order poll draws the followed order's line once. Back on the
+// chart by F4 or by the single window's "Chart" (which reloads the chart),
+// the poll draws the product's latest order again, even when the chart lost
+// its line.
+TEST_F(ChartWindows, BackOnTheChartThePollMarksTheProductsLatestOrderAgain)
+{
+    auto* window = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(window);
+    TChartFrame& frame = window->Frame();
+    Enter(frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([&frame] { return Loaded(frame); }));
+    ASSERT_TRUE(PollEvents([] { return !WorkingHsiz6('S').empty(); })) << "the demo's seeded sell order";
+    TChartTrading& trading = *frame.Trading();
+    trading.SetChartTrading(true);
+    TNewVQChart& chart = *frame.Chart();
+    const auto lineShown = [&chart] { return chart.Graph->Graph.subwins[0].orderDetails.count > 0; };
+    ASSERT_TRUE(PollEvents([&] {
+        frame.Poll();
+        return lineShown();
+    })) << "the followed order's line";
+    const int32_t followed = frame.LastOrderLine();
+    ASSERT_NE(followed, 0);
+
+    struct Return {
+        const char* how;
+        std::function<void()> run;
+    };
+    TChartCategoryPanel& panel = *frame.Category();
+    const Return returns[] = {
+        {"F4 twice",
+         [&panel] {
+             panel.actCategoryExecute();
+             panel.actCategoryExecute();
+         }},
+        {"the single window's Chart", [window] { window->ShowSinglePage(0); }},
+    };
+    for (const Return& r : returns) {
+        chart.RemoveAllOrderDetails();
+        frame.Poll();
+        ASSERT_FALSE(lineShown()) << "an unchanged followed order is not drawn again";
+        r.run();
+        EXPECT_FALSE(frame.CategoryShown()) << r.how;
+        EXPECT_EQ(frame.LastOrderLine(), 0) << r.how;
+        // (The single window's "Chart" reloads the chart first.)
+        EXPECT_TRUE(PollEvents([&] {
+            frame.Poll();
+            return Loaded(frame) && lineShown();
+        })) << r.how;
+        EXPECT_EQ(frame.LastOrderLine(), followed) << r.how;
+    }
+    trading.SetChartTrading(false);
+}
+
+// The category button back to the chart loads the product box's code and,
+// while the tool bar shows, hands the keys typed next to the emptied cursor
+// box.
+TEST_F(ChartWindows, TheCategoryButtonBackToTheChartHandsTheKeysToTheCursorBox)
+{
+    for (const bool toolBar : {true, false}) {
+        TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame->CategoryShown());
+        frame->SetToolBarVisible(toolBar);
+        frame->ProductBox()->setText(QStringLiteral("HSIZ6"));
+        QLineEdit& cursor = *frame->CursorBox();
+        cursor.setText(QStringLiteral("x"));
+        frame->activateWindow();
+        frame->Category()->btnCataClick();
+        EXPECT_FALSE(frame->CategoryShown()) << toolBar;
+        EXPECT_EQ(frame->Chart()->LastReqProdCode, "HSIZ6") << toolBar;
+        if (toolBar) {
+            EXPECT_TRUE(cursor.text().isEmpty());
+            EXPECT_TRUE(PollEvents([&cursor] { return cursor.hasFocus(); }));
+        } else {
+            EXPECT_EQ(cursor.text(), QStringLiteral("x"));
+        }
+        static_cast<qm::gui::Form*>(frame->parentWidget())->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // --- Chart window tools: files, printing, the engine's dialogs, bar switches ---
 
 namespace {
