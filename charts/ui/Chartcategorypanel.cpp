@@ -574,17 +574,21 @@ void TChartCategoryPanel::btnCataClick()
 {
     const bool show = !frame_.CategoryShown();
     frame_.ShowCategoryPanel(show);
-    if (CloudState.catalogueUnavailable) {
-        // The catalogue failed at login: it is asked again, and every chart
-        // window reloads its views once it is analysed.
-        CloudState.catalogueUnavailable = false;
-        CloudState.catalogueReload = true;
-        CloudState.catalogueState = CatalogueState::None;
-    }
+    (void)RetryFailedCatalogue();
     // Back on the chart with a product loading, the keys typed next go to
     // the cursor box.
     if (!show && frame_.ProductBoxEnter())
         frame_.OnChartMouseDown();
+}
+
+bool TChartCategoryPanel::RetryFailedCatalogue()
+{
+    if (!CloudState.catalogueUnavailable)
+        return false;
+    CloudState.catalogueUnavailable = false;
+    CloudState.catalogueReload = true;
+    CloudState.catalogueState = CatalogueState::None;
+    return true;
 }
 
 void TChartCategoryPanel::ApplyColours(bool whiteStyle)

@@ -51,6 +51,9 @@ class TChartCategoryPanel : public QWidget {
     void PollBars();
     // The category button and the back button: panel or chart.
     void btnCataClick();
+    // A catalogue that failed at login is asked for again, and every chart
+    // window reloads its views once it is analysed; false when none failed.
+    bool RetryFailedCatalogue();
     void ApplyColours(bool whiteStyle);
     // The window's table font and the colour scheme to the grid, then the menu.
     void ApplyFont(const QFont& font);

@@ -227,6 +227,8 @@ class TChartFrame : public QWidget {
     QLineEdit* CursorBox() const { return txtCursor_; }
     qm::gui::Grid* RecordGrid() const { return recordGrid_; }
     bool CategoryShown() const;
+    // The product the chart shows, or the one it is loading.
+    std::string ChartProduct() const;
     const TChartFrameTraits& Traits() const { return traits_; }
     bool HollowBarVisible() const { return hollowBarVisible_; }
     void SetHollowBarVisible(bool hollow) { hollowBarVisible_ = hollow; }
@@ -281,8 +283,6 @@ class TChartFrame : public QWidget {
     // The user's done trades are marked: an account, the marks wanted and a
     // bar chart they fit.
     bool TradeMarksDue() const;
-    // The product the chart shows, or the one it is loading.
-    std::string ChartProduct() const;
     // The product a desktop keeps: the chart's, else the product box's,
     // else the one last asked for.
     std::string DesktopProduct() const;

@@ -1,10 +1,12 @@
 // Chart window 3's entry points for its account panel: the window manager's
 // account, price, account-list and hand-over fan-outs, and the single-window
-// desktop's panel switch and page buttons.
+// desktop's panel switch, page buttons and product question.
 #include "charts/ui/Chartcategorypanel.h"
+#include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartwindows.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "links/Pricedata.h"
 #include "shell/Singlemode.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
@@ -69,6 +71,11 @@ void TfrmNewVQChart3::AnswerPanelEvents()
         [](W& w, ApplySingleModePanelsEvent&) { w.ApplySingleModePanels(); });
     Answer<SingleCategoryLoadedEvent, W>(
         [](W& w, SingleCategoryLoadedEvent& e) { w.ShowSinglePage(e.kind); });
+    Answer<SingleWindowProductEvent, W>([](W& w, SingleWindowProductEvent& e) {
+        std::string code;
+        e.result = w.GetSelectedProduct(code);
+        e.product = ProductCode(code.c_str());
+    });
 }
 
 void TfrmNewVQChart3::ApplySingleModePanels()
@@ -104,9 +111,19 @@ void TfrmNewVQChart3::ShowSinglePage(int32_t kind)
         Frame().ShowChartPage();
         return;
     }
+    TChartCategoryPanel* category = Frame().Category();
+    if (category->RetryFailedCatalogue())
+        WriteLog("CataGroupAnyError!");
     Frame().ShowCategoryPanel(true);
-    Frame().Category()->ShowPage(kind == 2 ? 1 : 0);
+    category->ShowPage(kind == 2 ? 1 : 0);
     WriteLog("RefreshCurrentChart!");
+}
+
+int32_t TfrmNewVQChart3::GetSelectedProduct(std::string& code)
+{
+    TChartFrame& frame = Frame();
+    code = frame.CategoryShown() ? frame.Category()->Table().GetSelectedProduct() : frame.ChartProduct();
+    return !code.empty() && PriceList && FindProduct(code.c_str()) ? 0 : -1;
 }
 
 void TfrmNewVQChart3::EscPressed()

@@ -66,6 +66,11 @@ class TfrmNewVQChart3 : public TChartWindow<TfrmNewSinicism> {
     // The single-window tool bar's page: 0 the chart, 1 the catalogue, 2 the
     // custom lists.
     void ShowSinglePage(int32_t kind);
+    // The product the single-window tool bar's "Prod Info" shows: the
+    // catalogue's selected row while the catalogue shows, else the chart's
+    // product (or the one it is loading); 0 when the price store holds it,
+    // else -1.
+    int32_t GetSelectedProduct(std::string& code);
     void EscPressed();
     // Single-window mode: the window loses its caption bar and shows its
     // title above the chart, and fills the desktop below the toolbar (again

@@ -25,6 +25,7 @@
 #include "base/registry/Reginifile.h"
 #include "base/seam/Installation.h"
 #include "charts/ui/Chartcategorypanel.h"
+#include "charts/ui/Chartcategorytbl.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Sinicismtables.h"
 #include "core/Commonio.h"
@@ -38,6 +39,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "services/Businessdate.h"
+#include "session/Cloudstate.h"
 #include "session/Loginsettings.h"
 #include "shell/Singlemode.h"
 #include "shell/ui/Fanout.h"
@@ -201,6 +203,60 @@ TEST_F(ChartPanel, TheToolbarPagesSwitchBetweenChartCatalogueAndCustomLists)
         OnSingleCategoryLoaded(c.kind);
         EXPECT_EQ(chart->Frame().CategoryShown(), c.category) << c.kind;
         EXPECT_EQ(chart->Frame().Category()->CustomPage(), c.customPage) << c.kind;
+    }
+
+    // After a catalogue that failed at login the catalogue and custom-list
+    // buttons ask for it again (the chart button does not); the download's
+    // poll does not run in between.
+    const bool keptReload = CloudState.catalogueReload;
+    const CatalogueState keptState = CloudState.catalogueState;
+    for (int32_t kind : {0, 1, 1, 2}) {
+        CloudState.catalogueUnavailable = true;
+        CloudState.catalogueReload = false;
+        CloudState.catalogueState = CatalogueState::FailedOrCached;
+        OnSingleCategoryLoaded(kind);
+        const bool asked = kind != 0;
+        EXPECT_EQ(CloudState.catalogueUnavailable, !asked) << kind;
+        EXPECT_EQ(CloudState.catalogueReload, asked) << kind;
+        EXPECT_EQ(CloudState.catalogueState == CatalogueState::None, asked) << kind;
+    }
+    CloudState.catalogueUnavailable = false;
+    CloudState.catalogueReload = keptReload;
+    CloudState.catalogueState = keptState;
+}
+
+// The tool bar's Prod Info asks the first window 3 for its product: the
+// catalogue's selected row while the catalogue shows, else the chart's
+// product; one the price store does not hold is named but answers -1.
+TEST_F(ChartPanel, ProdInfoTakesTheCatalogueRowOrTheChartsProduct)
+{
+    qm::wm::ProductCode product;
+    EXPECT_EQ(GetSingleWindowProduct(product), 0) << "no window 3: nothing to ask";
+    EXPECT_TRUE(product.Text().empty());
+
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    TChartFrame& frame = chart->Frame();
+    OnSingleCategoryLoaded(0);
+    frame.ShowProduct("HSIZ6", true);
+    ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    EXPECT_EQ(GetSingleWindowProduct(product), 0);
+    EXPECT_EQ(product.Text(), "HSIZ6") << "the chart's product";
+
+    OnSingleCategoryLoaded(2);
+    TVQChartCategoryTbl& list = frame.Category()->Table();
+    struct Case {
+        const char* added;
+        int32_t result;
+    };
+    for (const Case& c : {Case{"0005.HK", 0}, Case{"NOSUCH9", -1}}) {
+        ASSERT_EQ(list.AddCustomProduct(c.added), 0) << c.added;
+        if (c.result == 0) {
+            ASSERT_TRUE(PollProgram([&c] { return FindProduct(c.added) != nullptr; }))
+                << "the list asks its quote";
+        }
+        EXPECT_EQ(GetSingleWindowProduct(product), c.result) << c.added;
+        EXPECT_EQ(product.Text(), c.added) << "the list's selected row, not the chart's product";
     }
 }
 
