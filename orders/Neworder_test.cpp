@@ -371,6 +371,47 @@ TEST_F(TicketNormalPage, SendQueuesOrTellsWhyNot)
     FreeMultiReq();
 }
 
+// The whole position of HK1 (bid 10.00, ask 10.10) as its record holds it:
+// the average of the net amount, the P/L at the closing side's price, and a
+// flat stock position without an average.
+TEST_F(TicketNormalPage, PositionTotalsComeFromTheRecord)
+{
+    struct Case {
+        const char* name;
+        int32_t prevQty;
+        int64_t prevAmt;
+        int32_t dayQty; // bought and sold today
+        int64_t dayLongAmt, dayShortAmt;
+        int64_t netQty;
+        double avgPrice, totalPL;
+    };
+    const Case cases[] = {
+        {"long 300 at 9.50", 300, 285000, 0, 0, 0, 300, 9.50, 150.0},
+        {"short 200 at 10.50", -200, -210000, 0, 0, 0, -200, 10.50, 80.0},
+        {"bought at 9.50 and sold at 10.00 today", 0, 0, 100, 95000, 100000, 0, 0.0, 50.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ClientAcc.AccPosList->Clear(), 0);
+        TAccPos pos{};
+        qm::CopyCode(pos.ProdCode, "HK1");
+        pos.DecInPrice = 2;
+        pos.PrevQty = c.prevQty;
+        pos.PrevAmt = c.prevAmt;
+        pos.DayLong = pos.DayShort = c.dayQty;
+        pos.DayLongAmt = c.dayLongAmt;
+        pos.DayShortAmt = c.dayShortAmt;
+        ASSERT_EQ(ClientAcc.AccPosList->AddRecord(pos), 0);
+        const TPositionTotals totals = CurrentPositionTotals(*FindProduct(qm::test::Key("HK1")));
+        EXPECT_EQ(totals.netQty, c.netQty) << c.name;
+        EXPECT_DOUBLE_EQ(totals.avgPrice, c.avgPrice) << c.name;
+        EXPECT_DOUBLE_EQ(totals.totalPL, c.totalPL) << c.name;
+    }
+    ASSERT_EQ(ClientAcc.AccPosList->Clear(), 0);
+    const TPositionTotals none = CurrentPositionTotals(*FindProduct(qm::test::Key("HK1")));
+    EXPECT_EQ(none.netQty, 0);
+    EXPECT_EQ(none.totalPL, 0) << "no record: nothing";
+}
+
 TEST_F(TicketNormalPage, ProductAmountsTurnIntoTheAccountsCurrency)
 {
     InitCcyRates();

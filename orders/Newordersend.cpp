@@ -8,9 +8,11 @@
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "links/Accvalue.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
+#include "links/Pricetick.h"
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
@@ -18,6 +20,7 @@
 #include "orders/Ordertexts.h"
 #include "orders/Proddevdata.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +58,30 @@ std::optional<TNetPosition> CurrentNetPosition(const char* code16)
     TNetPosition net;
     GetNetPosition(*position, &net.side, &net.qty, &net.amount);
     return net;
+}
+
+TPositionTotals CurrentPositionTotals(const TProduct& product)
+{
+    TPositionTotals totals;
+    const TAccPos* position =
+        ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(product.ProductCode) : nullptr;
+    if (position == nullptr)
+        return totals;
+    char side = 0;
+    int64_t qty = 0;
+    int64_t amount = 0;
+    GetNetPosition(*position, &side, &qty, &amount);
+    totals.netQty = side == 'B' ? qty : -qty;
+    totals.avgPrice = Int64ToPrice(amount, product.Decimals);
+    if (qty != 0)
+        totals.avgPrice /= static_cast<double>(qty);
+    if (totals.netQty == 0 && IsSecuritiesType(product.ProductType))
+        totals.avgPrice = 0;
+    int32_t price = 0;
+    int64_t pl = 0;
+    if (GetPosRecordPL(product, *position, side, qty, amount, &price, &pl) == 0)
+        totals.totalPL = static_cast<double>(pl) / std::pow(10.0, product.Decimals) * product.ContractSize;
+    return totals;
 }
 
 void DeleteOrdersAgainstPosition(const char* code, char netSide,

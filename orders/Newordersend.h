@@ -75,6 +75,16 @@ struct TNetPosition {
     int64_t amount = 0;
 };
 std::optional<TNetPosition> CurrentNetPosition(const char* code16);
+// The current account's whole position in a product as its record holds it:
+// the signed net quantity (negative short), the average price (0 for a flat
+// securities position) and the record's profit in money; all 0 without a
+// record.
+struct TPositionTotals {
+    int64_t netQty = 0;
+    double avgPrice = 0;
+    double totalPL = 0;
+};
+TPositionTotals CurrentPositionTotals(const TProduct& product);
 // Hands each working order of `code` against a position on `netSide` (the
 // orders of the other side) to `deleteOrder`, the numbers taken first, since
 // a delete may change the list under the walk.

@@ -170,6 +170,8 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     lblSiniProdNameSinicism = new QLabel(parent);
     chkSiniTPlus1 = new QCheckBox(parent);
     chkSiniInactive = new QCheckBox(parent);
+    chkSiniToTalpl = new QCheckBox(parent);
+    chkSiniToTalpl->setObjectName(QStringLiteral("chkSiniToTalpl"));
     lblSiniNetPos = new QLabel(parent);
     lblSiniNetPos->setObjectName(QStringLiteral("lblSiniNetPos"));
     btnSiniReverse = SiniButton(parent, "btnSiniReverse");
@@ -188,6 +190,7 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     head->addWidget(chkSiniTPlus1, 3, 0);
     head->addWidget(chkSiniInactive, 4, 0);
     head->addWidget(btnSiniReverse, 3, 1);
+    head->addWidget(chkSiniToTalpl, 4, 1);
     head->addWidget(btnSiniQuickClosePos, 2, 1);
     auto* prices = new QVBoxLayout;
     prices->addWidget(lblSinicismBid);
@@ -212,6 +215,7 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
             [this] { qm::gui::RunGuarded([this] { TakeTypedProduct(); }); });
     connect(SiniPageControl1, &QTabWidget::currentChanged, this, [this] { UpdateControls(); });
     connect(chkSiniLockId, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(chkSiniToTalpl, &QCheckBox::clicked, this, [this] { UpdateNetPosLabel(); });
     connect(txtSinicismProdCode1, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
 }
 
@@ -317,6 +321,7 @@ void TfrmNewSinicism::SetLanguage()
     SiniPageControl1->setTabText(1, SiniLangText(txt::SiniNormalTab));
     chkSiniTPlus1->setText(SiniLangText(txt::TPlus1));
     chkSiniInactive->setText(SiniLangText(txt::SiniInactive));
+    chkSiniToTalpl->setText(SiniLangText(txt::TotalPl));
     btnSiniBuy->setText(SiniLangText(txt::SiniBuy));
     btnSiniSell->setText(SiniLangText(txt::SiniSell));
     chkSiniAuctionOrder->setText(SiniLangText(txt::EntryAuction));
@@ -755,14 +760,24 @@ void TfrmNewSinicism::UpdateNetPosLabel()
         lblSiniNetPos->setText(QString::fromStdString(SiniNetPosZeroText(true)));
         return;
     }
-    const TSiniNetPos pos = LookUpPosition(*product);
-    if (noPositionInfo_) {
-        lblSiniNetPos->setText(QString::fromStdString(SiniNetPosZeroText(false)));
-        return;
+    TSiniNetPos pos;
+    if (chkSiniToTalpl->isChecked()) {
+        const TPositionTotals totals = CurrentPositionTotals(*product);
+        pos = {.qty = totals.netQty,
+               .decimals = product->Decimals,
+               .avgPrice = totals.avgPrice,
+               .plCaption = txt::TotalPl,
+               .pl = totals.totalPL};
+    } else {
+        pos = LookUpPosition(*product);
+        if (noPositionInfo_) {
+            lblSiniNetPos->setText(QString::fromStdString(SiniNetPosZeroText(false)));
+            return;
+        }
     }
     lblSiniNetPos->setText(QString::fromStdString(SiniNetPosText(pos)));
     char hint[160];
-    std::snprintf(hint, sizeof hint, "%.100s: %.2f", GetLangText(txt::SiniUnrealizedPl), pos.pl);
+    std::snprintf(hint, sizeof hint, "%.100s: %.2f", GetLangText(pos.plCaption), pos.pl);
     lblSiniNetPos->setToolTip(QString::fromUtf8(hint));
 }
 
@@ -897,6 +912,7 @@ void TfrmNewSinicism::SaveSettings(TRegIniFile& file, const std::string& section
 {
     const auto text = [](const QLineEdit* box) { return box->text().toStdString(); };
     file.WriteInteger(section, "OrderPage", SiniPageControl1->currentIndex());
+    file.WriteBool(section, "ToTalpl", chkSiniToTalpl->isChecked());
     file.WriteString(section, "ProdCode", prodCode_);
     file.WriteString(section, "HitTick", text(txtSiniHitTicks));
     file.WriteString(section, "JoinTick", text(txtSiniJoinTicks));
@@ -917,6 +933,7 @@ void TfrmNewSinicism::LoadSettings(const TRegIniFile& file, const std::string& s
     const int32_t page = file.ReadInteger(section, "OrderPage", SiniPageControl1->indexOf(tabSiniSpeed));
     SiniPageControl1->setCurrentIndex(
         page >= 0 && page < SiniPageControl1->count() ? page : SiniPageControl1->indexOf(tabSiniSpeed));
+    chkSiniToTalpl->setChecked(file.ReadBool(section, "ToTalpl", false));
     const std::string product = file.ReadString(section, "ProdCode", "").substr(0, kCodeSize);
     txtSiniQty->setText(read("Qty"));
     txtSiniQtySD->setText(read("Qty1"));

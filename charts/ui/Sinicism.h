@@ -111,6 +111,8 @@ class TfrmNewSinicism : public qm::gui::Form {
     QLineEdit* txtSiniStopPrice;
     QCheckBox* chkSiniInactive;
     QCheckBox* chkSiniTPlus1;
+    // The net-position label shows the record's total P/L, not the open P/L.
+    QCheckBox* chkSiniToTalpl;
     QLabel* lblSiniNetPos;
     QPushButton* btnSiniReverse;
     QPushButton* btnSiniQuickClosePos;

@@ -104,24 +104,10 @@ void TfrmNewOrderEntry::UpdatePositionLabels()
     double average = 0;
     double profit = 0;
     if (total) {
-        const TAccPos* position =
-            ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(product->ProductCode) : nullptr;
-        if (position != nullptr) {
-            char side = 0;
-            int64_t qty = 0;
-            int64_t amount = 0;
-            GetNetPosition(*position, &side, &qty, &amount);
-            signedQty = side == 'B' ? qty : -qty;
-            average = Int64ToPrice(amount, decimals);
-            if (qty != 0)
-                average /= static_cast<double>(qty);
-            if (signedQty == 0 && IsSecuritiesType(product->ProductType))
-                average = 0;
-            int32_t price = 0;
-            int64_t pl = 0;
-            if (GetPosRecordPL(*product, *position, side, qty, amount, &price, &pl) == 0)
-                profit = static_cast<double>(pl) / std::pow(10.0, decimals) * product->ContractSize;
-        }
+        const TPositionTotals totals = CurrentPositionTotals(*product);
+        signedQty = totals.netQty;
+        average = totals.avgPrice;
+        profit = totals.totalPL;
     } else {
         const TTicketProfit figures = TicketProfit(product->ProductCode);
         signedQty = figures.netQty;

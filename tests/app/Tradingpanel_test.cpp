@@ -327,6 +327,17 @@ TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
     })) << chart->btnSiniQuickClosePos->text().toStdString();
     EXPECT_TRUE(chart->lblSiniNetPos->text().startsWith(QStringLiteral("Net: %1@").arg(net)))
         << chart->lblSiniNetPos->text().toStdString();
+    // Total P/L: the same position with the record's whole P/L, and back.
+    chart->chkSiniToTalpl->click();
+    const TPositionTotals totals = CurrentPositionTotals(*FindProduct("HSIZ6"));
+    const QString totalLine = QStringLiteral("Total P/L: %1").arg(totals.totalPL, 0, 'f', 2);
+    EXPECT_TRUE(chart->lblSiniNetPos->text().startsWith(QStringLiteral("Net: %1@").arg(net)));
+    EXPECT_TRUE(chart->lblSiniNetPos->text().endsWith(totalLine))
+        << chart->lblSiniNetPos->text().toStdString();
+    EXPECT_EQ(chart->lblSiniNetPos->toolTip(), totalLine);
+    chart->chkSiniToTalpl->click();
+    EXPECT_TRUE(chart->lblSiniNetPos->text().contains(QStringLiteral("Unrealized P/L: ")))
+        << chart->lblSiniNetPos->text().toStdString();
     said.clear();
     qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
     chart->btnSiniReverse->click();
@@ -425,6 +436,7 @@ TEST_F(ChartPanel, TheOrderLineSettingsComeBackIntoAFreshWindow)
     saved->txtSiniHitTicks->setText(QStringLiteral("4"));
     saved->txtSiniJoinTicks->setText(QStringLiteral("-1"));
     saved->accountTabs->mnuSiniShowProdCode->trigger();
+    saved->chkSiniToTalpl->setChecked(true);
     const char* const kSection = "SinicismSettingsTest";
     {
         TRegIniFile file("TradingPanelTest");
@@ -447,6 +459,7 @@ TEST_F(ChartPanel, TheOrderLineSettingsComeBackIntoAFreshWindow)
     EXPECT_EQ(loaded->txtSiniHitTicks->text(), QStringLiteral("4"));
     EXPECT_EQ(loaded->txtSiniJoinTicks->text(), QStringLiteral("-1"));
     EXPECT_TRUE(loaded->accountTabs->mnuSiniShowProdCode->isChecked());
+    EXPECT_TRUE(loaded->chkSiniToTalpl->isChecked());
 
     TRegIniFile empty("TradingPanelTest");
     loaded->LoadSettings(empty, "SinicismNoSuchSection");
@@ -454,4 +467,5 @@ TEST_F(ChartPanel, TheOrderLineSettingsComeBackIntoAFreshWindow)
     EXPECT_EQ(loaded->ProdCode(), "");
     EXPECT_TRUE(loaded->txtSiniQtySD->text().isEmpty());
     EXPECT_FALSE(loaded->accountTabs->mnuSiniShowProdCode->isChecked());
+    EXPECT_FALSE(loaded->chkSiniToTalpl->isChecked());
 }
