@@ -164,6 +164,8 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     cboSiniAccNo = new QComboBox(parent);
     cboSiniAccNo->setObjectName(QStringLiteral("cboSiniAccNo"));
     cboSiniAccNo->setEditable(true);
+    // A typed account is not added to the saved list.
+    cboSiniAccNo->setInsertPolicy(QComboBox::NoInsert);
     txtSinicismProdCode1 = SiniEdit(parent, "txtSinicismProdCode1");
     chkSiniLockId = new QCheckBox(parent);
     chkSiniLockId->setObjectName(QStringLiteral("chkSiniLockId"));
@@ -216,6 +218,21 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     connect(SiniPageControl1, &QTabWidget::currentChanged, this, [this] { UpdateControls(); });
     connect(chkSiniLockId, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     connect(chkSiniToTalpl, &QCheckBox::clicked, this, [this] { UpdateNetPosLabel(); });
+    // The typed account becomes current when the box is left or an account
+    // is chosen from its list, never while typing.
+    connect(cboSiniAccNo, &QComboBox::activated, this,
+            [this] { qm::gui::RunGuarded([this] { SwitchToAccountBox(); }); });
+    connect(cboSiniAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        qm::gui::RunGuarded([this] {
+            ApplyAccountBox();
+            SwitchToAccountBox();
+            cboSiniAccNo->lineEdit()->deselect();
+        });
+    });
+    connect(cboSiniAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (txtSinicismProdCode1->isEnabled())
+            txtSinicismProdCode1->setFocus();
+    });
     connect(txtSinicismProdCode1, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
 }
 
@@ -625,6 +642,18 @@ void TfrmNewSinicism::ShowAccountNo()
 {
     cboSiniAccNo->setCurrentText(QString::fromStdString(qm::CodeText(ClientAcc.AccNo)));
     UpdateProductLine();
+    UpdatePositionLabels();
+    UpdateControls();
+}
+
+void TfrmNewSinicism::ApplyAccountBox()
+{
+    cboSiniAccNo->setCurrentText(QString::fromStdString(NormalizedAccountText(cboSiniAccNo)));
+}
+
+void TfrmNewSinicism::SwitchToAccountBox()
+{
+    refusalWatch_.Asked(SwitchToBoxAccount(cboSiniAccNo));
     UpdatePositionLabels();
     UpdateControls();
 }

@@ -6,6 +6,7 @@
 // window shows or hides it (the single-window desktop's trading-panel flag).
 #pragma once
 
+#include "orders/ui/Accountlist.h"
 #include "platform/gui/Form.h"
 
 #include <array>
@@ -146,10 +147,15 @@ class TfrmNewSinicism : public qm::gui::Form {
     TSiniOrderInput NormalInput() const;
     // Enter in the product box: the typed code, normalised, becomes current.
     void TakeTypedProduct();
+    // Leaving the account box: the typed text as the list, the account
+    // mapping or the mask makes it; then it becomes the current account.
+    void ApplyAccountBox();
+    void SwitchToAccountBox();
 
     QWidget* pnlSinicismMain_ = nullptr;
     std::string prodCode_;
     char selSide_ = 0;
     // The last net-position look-up found the position out of sync.
     bool noPositionInfo_ = false;
+    TAccountRefusalWatch refusalWatch_{*this};
 };

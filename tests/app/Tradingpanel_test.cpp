@@ -30,7 +30,9 @@
 #include "charts/ui/Sinicismtables.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Regini.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Updateacc.h"
 #include "orders/Newordersend.h"
@@ -187,6 +189,52 @@ TEST_F(ChartPanel, AHandedPriceFillsTheOrderLineUnlessLockedOnAnotherProduct)
         EXPECT_EQ(!chart->txtSiniQty->text().isEmpty(), c.taken) << "the default lots";
     }
     chart->chkSiniLockId->setChecked(false);
+}
+
+// The dealer's saved list and account mask (prefix "DEMO", one digit) of
+// the user's settings, or none.
+void SaveAccountBoxSettings(bool saved)
+{
+    TRegIniPtr ini = OpenUserIni();
+    ASSERT_TRUE(ini);
+    ini->WriteString("General", "AccMaskPrefix", saved ? "DEMO" : "");
+    ini->WriteString("General", "AccMaskLength", saved ? "1" : "");
+    ini->WriteInteger("AccountList", "Count", saved ? 1 : 0);
+    ini->WriteString("AccountList", "1", saved ? "DEMO1" : "");
+    ASSERT_TRUE(CloseIni(std::move(ini)));
+    qm::wm::Walk(qm::wm::ReloadAccountListEvent{});
+}
+
+// DEMO1 may trade DEMO2 too: the account box makes a typed account current,
+// masked, only when it is left, and one chosen from its list at once.
+TEST_F(ChartPanel, TheAccountBoxSwitchesTheAccountWhenLeftOrChosen)
+{
+    MachineOptions.EnableTestSinicism = true;
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    QComboBox* box = chart->cboSiniAccNo;
+    ASSERT_TRUE(PollProgram([box] { return box->currentText() == QStringLiteral("DEMO1"); }));
+    // A dealer's right enables the box; DEMO1 stands in for one.
+    box->setEnabled(true);
+    SaveAccountBoxSettings(true);
+    ASSERT_EQ(box->count(), 1) << "the saved list";
+
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("2"));
+    // A switch is asked for at once when it is asked for at all.
+    EXPECT_NE(AccLoginStatus, AccStatus::Requested) << "typing alone switches nothing";
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("DEMO2")) << "the mask";
+    EXPECT_TRUE(PollProgram([] { return qm::CodeText(ClientAcc.AccNo) == "DEMO2"; })) << "leaving the box";
+    EXPECT_EQ(box->count(), 1) << "the typed account is not added to the list";
+
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    EXPECT_TRUE(PollProgram([box] {
+        return qm::CodeText(ClientAcc.AccNo) == "DEMO1" && box->currentText() == QStringLiteral("DEMO1");
+    })) << "an account chosen from the list";
+    SaveAccountBoxSettings(false);
 }
 
 // The single-window tool bar's page buttons reach the first window 3.
