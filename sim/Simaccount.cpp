@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
+#include "sim/Simorderrules.h"
 
 namespace qm::sim {
 
@@ -65,10 +66,10 @@ constexpr uint8_t kDealLock = 17;
 constexpr uint8_t kDealDone = 18;
 constexpr uint8_t kDealFail = 19;
 constexpr uint16_t kDealReply = 3139;
-constexpr uint8_t kFillAndKill = 1; // validity
-constexpr uint8_t kComboOpen = 8;   // condition types
+constexpr uint8_t kComboOpen = 8; // condition types
 constexpr uint8_t kComboClose = 9;
 constexpr uint16_t kCondValueTag = 509; // the first of the four condition values
+constexpr int64_t kSimDaySeconds = 24 * 60 * 60;
 
 // The order fields of a request, read by tag with the widths the terminal writes.
 bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
@@ -163,12 +164,6 @@ bool Finished(const SimOrder& order)
 bool Live(const SimOrder& order)
 {
     return order.status == kWorking || order.status == kPartTraded;
-}
-
-// A stop the last price has not reached yet: the order waits off the book.
-bool WaitsForStop(const SimOrder& order)
-{
-    return order.condType == 1 || (order.condType == 0 && order.stopPrice != 0);
 }
 
 // Time, OCO, trailing, open-and-close and follow-up conditions: the sim
@@ -581,13 +576,20 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
             reject(kSimBadQuantity, "Invalid quantity");
             return;
         }
+        if (const auto refusal =
+                RefuseNewOrder(order, data_.products.at(order.product).lot, qm::TodayLocalMidnight())) {
+            reject(refusal->code, refusal->text);
+            return;
+        }
         if (IsManualProduct(order.product)) {
             Accept(account, type, requestNo, Open(account, order, kAddWait, now), out);
             return;
         }
         SimOrder& kept = Open(account, order, type == kAddInactive ? kInactive : kWorking, now);
         Accept(account, type, requestNo, kept, out);
-        if (kept.status == kWorking) {
+        if (kept.status == kWorking && kept.validType == kSimFillOrKill && !SimWaitsForStop(kept)) {
+            FillOrKill(account, kept, now, out);
+        } else if (kept.status == kWorking) {
             MatchOrder(account, kept, now, out);
             KillRest(account, kept, out);
         }
@@ -763,9 +765,34 @@ uint8_t SimAccountServer::ControlLevel(const std::string& account) const
     return level == controlLevels_.end() ? 0 : level->second;
 }
 
+void SimAccountServer::FillOrKill(const std::string& account, SimOrder& order, int64_t now, Frames& out)
+{
+    const SimQuote* book = market_.Quote(order.product);
+    std::vector<SimFill> fills;
+    if (book) {
+        // Whole or not at all: a market order may take every level it needs.
+        const bool atMarket = order.orderType == kSimMarketOrder ||
+                              (order.orderType == kSimAuctionOrder && order.price == kSimAuctionPrice);
+        const int32_t limit = !atMarket ? order.price : order.side == 'B' ? kSimAuctionPrice - 1 : 1;
+        fills =
+            SimMatch(*book, order.side, atMarket ? kSimLimitOrder : order.orderType, limit, OpenQty(order));
+    }
+    int32_t filled = 0;
+    for (const SimFill& fill : fills)
+        filled += fill.qty;
+    if (filled >= OpenQty(order)) {
+        for (const SimFill& fill : fills) {
+            market_.Fill(order.product, order.side, fill.price, fill.qty);
+            Fill(account, order, fill, now, out);
+        }
+    }
+    KillRest(account, order, out);
+}
+
 void SimAccountServer::KillRest(const std::string& account, SimOrder& order, Frames& out)
 {
-    if (order.validType != kFillAndKill || (order.status != kWorking && order.status != kPartTraded))
+    const bool killed = order.validType == kSimFillAndKill || order.validType == kSimFillOrKill;
+    if (!killed || (order.status != kWorking && order.status != kPartTraded))
         return;
     order.status = order.status == kPartTraded ? kPartTradedDeleted : kDeleted;
     out.push_back(OrderPush(account, kRemove, order, 0));
@@ -789,8 +816,16 @@ bool SimAccountServer::MatchOrder(const std::string& account, SimOrder& order, i
 {
     if (!Live(order) || HeldByCondition(order))
         return false;
+    if (order.validType == kSimValidToDate && order.specTime > 0 && now >= order.specTime + kSimDaySeconds) {
+        // Its last day is over.
+        order.status = order.tradedQty > 0 ? kPartTradedDeleted : kDeleted;
+        out.push_back(OrderPush(account, kRemove, order, 0));
+        return true;
+    }
+    if (order.orderType == kSimAuctionOrder && market_.InAuction(order.product))
+        return false; // it meets the market when the auction ends
     bool changed = false;
-    if (WaitsForStop(order)) {
+    if (SimWaitsForStop(order)) {
         if (!SimStopTriggered(static_cast<char>(order.stopType), order.side, order.stopPrice,
                               market_.LastPrice(order.product)))
             return false;

@@ -5,14 +5,18 @@
 // (3112) and trade classes (3173) at login, and fills orders against the
 // market (3119, 3109, 3118, 3117, 3115): a limit order that crosses the book
 // at the book's prices, a market order at the touch, a stop once the last
-// price reaches its stop price; other conditions stay working unmatched. An
+// price reaches its stop price, an auction order once its product's auction
+// is over, an odd-lot order as a limit; other conditions stay working
+// unmatched. New orders are refused by the rules of sim/Simorderrules.h. A
+// dated order leaves the book when its day is over. An
 // order that leaves the working list (traded, deleted) goes as an update of
 // kind 3 with its last status. Trades and trade updates carry a sequence of
 // their account, and each is sent again until that account acknowledges it.
 // A dealer's account control (3130) sets an account's control level: while it
 // shuts the client out (1 to 3), the client's own order requests are refused
 // and only a dealer trades the account. A fill-and-kill order leaves the book
-// at once with what did not fill.
+// at once with what did not fill; a fill-or-kill order the book cannot fill
+// whole leaves it unfilled.
 #pragma once
 
 #include <cstdint>
@@ -248,7 +252,10 @@ class SimAccountServer {
     // A new order numbered and kept in the account's book with `status`.
     SimOrder& Open(const std::string& account, SimOrder order, uint8_t status, int64_t now);
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);
-    // A fill-and-kill order's unfilled rest leaves the book.
+    // A fill-or-kill order fills whole against the book now, or not at all
+    // and leaves it.
+    void FillOrKill(const std::string& account, SimOrder& order, int64_t now, Frames& out);
+    // A fill-and-kill or fill-or-kill order's unfilled rest leaves the book.
     void KillRest(const std::string& account, SimOrder& order, Frames& out);
     void Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now, Frames& out,
               int64_t tradeNo = 0);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
+#include "core/Clock.h"
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
 #include "sim/Simaccount.h"
+#include "sim/Simorderrules.h"
 
 namespace {
 
@@ -117,6 +121,11 @@ qm::sim::SimData AccountServerData()
     product.code = "HSIH7";
     product.manual = true;
     data.products["HSIH7"] = product;
+    // A stock in board lots of 400 (and odd lots of fewer).
+    product.code = "00005";
+    product.manual = false;
+    product.lot = 400;
+    data.products["00005"] = product;
     return data;
 }
 
@@ -454,3 +463,171 @@ TEST_F(AccountServer, OrdersOfAManualProductWalkThroughTheDealersHands)
     EXPECT_EQ(server_.Book("ACC1")->orders.at(orderNo).qty, 2) << "the failed change changed nothing";
     EXPECT_TRUE(server_.ManualOrders().empty());
 }
+
+namespace {
+
+// Sets one order field of a request; the kinds below combine them.
+using RequestTweak = std::function<void(Request&)>;
+
+RequestTweak OrderTypeIs(int8_t type, int32_t price)
+{
+    return [type, price](Request& r) {
+        r.Set<int8_t>(25, type);
+        r.Set<int32_t>(19, price);
+    };
+}
+
+RequestTweak StopAt(int32_t stopPrice, char kind)
+{
+    return [stopPrice, kind](Request& r) {
+        r.Set<int8_t>(515, 1);
+        r.Set<int32_t>(20, stopPrice);
+        r.Set<int8_t>(78, kind);
+    };
+}
+
+RequestTweak ValidUntil(int8_t validity, int64_t date)
+{
+    return [validity, date](Request& r) {
+        r.Set<int8_t>(23, validity);
+        r.Set<int32_t>(24, static_cast<int32_t>(date));
+    };
+}
+
+// Each order kind the terminal sends, taken or refused by the exchange's
+// rules; a taken one fills, waits or leaves the book by its kind.
+TEST_F(AccountServer, EachOrderKindIsTakenOrRefusedByTheExchangesRules)
+{
+    const int64_t today = qm::TodayLocalMidnight();
+    constexpr int32_t kNoPrice = INT32_MAX;
+    struct Case {
+        const char* name;
+        uint8_t type; // request type
+        const char* product;
+        int32_t qty;
+        int32_t price;
+        std::vector<RequestTweak> tweaks;
+        int32_t code;      // of the reply
+        int trades;        // trade pushes
+        uint8_t lastState; // the status of the last order push; 0 when none
+    };
+    const Case cases[] = {
+        {"limit crossing the ask", 1, "HSIF6", 1, 101, {}, 0, 1, 9},
+        {"limit under the market", 1, "HSIF6", 1, 95, {}, 0, 0, 1},
+        {"auction without a price takes the touch", 1, "HSIF6", 1, 0, {OrderTypeIs(2, kNoPrice)}, 0, 1, 9},
+        {"auction with a limit under the market", 1, "HSIF6", 1, 0, {OrderTypeIs(2, 95)}, 0, 0, 1},
+        {"market", 1, "HSIF6", 1, 0, {OrderTypeIs(6, 0)}, 0, 1, 9},
+        {"stop limit above the last", 1, "HSIF6", 1, 106, {StopAt(105, 'U')}, 0, 0, 1},
+        {"stop market", 1, "HSIF6", 1, 0, {OrderTypeIs(6, 0), StopAt(105, 'L')}, 0, 0, 1},
+        {"odd lot", 1, "00005", 150, 101, {OrderTypeIs(5, 101)}, 0, 1, 9},
+        {"board lots", 1, "00005", 800, 95, {}, 0, 0, 1},
+        {"valid until today", 1, "HSIF6", 1, 95, {ValidUntil(4, today)}, 0, 0, 1},
+        {"T+1", 1, "HSIF6", 1, 95, {[](Request& r) { r.Set<uint32_t>(624, 1); }}, 0, 0, 1},
+        {"inactive", 10, "HSIF6", 1, 101, {}, 0, 0, 2},
+        {"fill or kill beyond the first level", 1, "HSIF6", 15, 101, {ValidUntil(2, 0)}, 0, 0, 10},
+        {"fill or kill the book fills", 1, "HSIF6", 15, 103, {ValidUntil(2, 0)}, 0, 2, 9},
+        // Refused: the reply alone, with the rule's code.
+        {"limit at the auction mark", 1, "HSIF6", 1, kNoPrice, {}, qm::sim::kSimBadPrice, 0, 0},
+        {"no side",
+         1,
+         "HSIF6",
+         1,
+         95,
+         {[](Request& r) { r.Set<int8_t>(17, 'X'); }},
+         qm::sim::kSimBadSide,
+         0,
+         0},
+        {"unknown order type", 1, "HSIF6", 1, 95, {OrderTypeIs(9, 95)}, qm::sim::kSimBadOrderType, 0, 0},
+        {"auction with a stop",
+         1,
+         "HSIF6",
+         1,
+         0,
+         {OrderTypeIs(2, kNoPrice), StopAt(105, 'U')},
+         qm::sim::kSimBadStop,
+         0,
+         0},
+        {"odd lot of whole lots", 1, "00005", 800, 95, {OrderTypeIs(5, 95)}, qm::sim::kSimNotOddLot, 0, 0},
+        {"board-lot order of an odd quantity", 1, "00005", 150, 95, {}, qm::sim::kSimNotBoardLot, 0, 0},
+        {"inactive board-lot order of an odd quantity",
+         10,
+         "00005",
+         150,
+         95,
+         {},
+         qm::sim::kSimNotBoardLot,
+         0,
+         0},
+        {"stop without its price", 1, "HSIF6", 1, 106, {StopAt(0, 'U')}, qm::sim::kSimBadStop, 0, 0},
+        {"stop of no kind", 1, "HSIF6", 1, 106, {StopAt(105, 0)}, qm::sim::kSimBadStop, 0, 0},
+        {"date validity without its date",
+         1,
+         "HSIF6",
+         1,
+         95,
+         {ValidUntil(4, 0)},
+         qm::sim::kSimBadValidity,
+         0,
+         0},
+        {"date validity of yesterday",
+         1,
+         "HSIF6",
+         1,
+         95,
+         {ValidUntil(4, today - 86400)},
+         qm::sim::kSimBadValidity,
+         0,
+         0},
+        {"unknown validity", 1, "HSIF6", 1, 95, {ValidUntil(7, 0)}, qm::sim::kSimBadValidity, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request(c.type, c.product, 'B', c.qty, c.price);
+        for (const RequestTweak& tweak : c.tweaks)
+            tweak(request);
+        const std::vector<uint16_t> ids = Send(std::move(request));
+        const auto reply = std::find(ids.begin(), ids.end(), 3103) - ids.begin();
+        ASSERT_LT(static_cast<size_t>(reply), ids.size());
+        EXPECT_EQ(Int(last_[reply], tag::ReturnCode), c.code);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 3109), c.trades);
+        const auto lastPush = std::find(ids.rbegin(), ids.rend(), 3119);
+        EXPECT_EQ(lastPush == ids.rend() ? 0 : Byte(last_[ids.rend() - lastPush - 1], 29), c.lastState);
+        if (c.code != 0) {
+            EXPECT_EQ(ids.size(), 1u) << "a refusal is the reply alone";
+            const TMsgData reply(static_cast<const void*>(last_[0].body.data()),
+                                 static_cast<uint32_t>(last_[0].body.size()));
+            std::string said;
+            EXPECT_TRUE(qm::sim::GetText(reply, tag::ResultText, 100, said));
+            EXPECT_NE(said, "") << "and says why";
+        }
+    }
+}
+
+TEST_F(AccountServer, AnAuctionOrderWaitsForTheAuctionsEndAndADatedOrderForItsLastDay)
+{
+    ASSERT_TRUE(market_.SetAuction("HSIF6", true));
+    Request auction(1, "HSIF6", 'B', 1, 0);
+    OrderTypeIs(2, INT32_MAX)(auction);
+    Send(std::move(auction));
+    const int32_t auctionNo = Int(last_[0], 77);
+    EXPECT_EQ(Ids(last_), (std::vector<uint16_t>{3119, 3103})) << "working through the auction";
+    Request dated(1, "HSIF6", 'S', 1, 200);
+    ValidUntil(4, qm::TodayLocalMidnight())(dated);
+    Send(std::move(dated));
+    const int32_t datedNo = Int(last_[0], 77);
+
+    std::map<std::string, std::vector<SimFrame>> pushes;
+    server_.MatchProduct("HSIF6", 1001, pushes);
+    EXPECT_TRUE(pushes["ACC1"].empty()) << "the auction runs and the date is today";
+
+    ASSERT_TRUE(market_.SetAuction("HSIF6", false));
+    server_.MatchProduct("HSIF6", qm::TodayLocalMidnight() + 86400, pushes);
+    std::map<int32_t, int> statuses; // by order number, the last pushed
+    for (const SimFrame& frame : pushes["ACC1"])
+        if (frame.id == 3119)
+            statuses[Int(frame, 77)] = Byte(frame, 29);
+    EXPECT_EQ(statuses[auctionNo], 9) << "filled when the auction ended";
+    EXPECT_EQ(statuses[datedNo], 10) << "gone once its day is over";
+}
+
+} // namespace

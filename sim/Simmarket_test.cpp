@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ TEST(SimMatchTest, AnOrderTakesWhatItCrossesAtTheBooksPricesUpToTheShownQuantity
         {"sell limit through the bids", 'S', kSimLimitOrder, 90, 12, {{99, 10}, {98, 2}}},
         {"market buy takes the touch only", 'B', kSimMarketOrder, 0, 25, {{101, 10}}},
         {"market sell", 'S', kSimMarketOrder, 0, 3, {{99, 3}}},
-        {"auction order", 'B', 2, 110, 1, {}},
+        {"auction order with a limit", 'B', kSimAuctionOrder, 101, 15, {{101, 10}}},
+        {"auction order without a price takes the touch", 'S', kSimAuctionOrder, INT32_MAX, 25, {{99, 10}}},
+        {"odd-lot order is a limit", 'B', kSimOddLotOrder, 102, 15, {{101, 10}, {102, 5}}},
+        {"unknown order type", 'B', 9, 110, 1, {}},
         {"no side", 0, kSimLimitOrder, 110, 1, {}},
     };
     const SimQuote book = MatchBook();

@@ -1,6 +1,7 @@
 #include "sim/Simmatching.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qm::sim {
 
@@ -8,6 +9,10 @@ std::vector<SimFill> SimMatch(const SimQuote& book, char side, uint8_t orderType
                               int32_t openQty)
 {
     std::vector<SimFill> fills;
+    if (orderType == kSimAuctionOrder)
+        orderType = limitPrice == INT32_MAX ? kSimMarketOrder : kSimLimitOrder;
+    else if (orderType == kSimOddLotOrder)
+        orderType = kSimLimitOrder;
     if ((orderType != kSimLimitOrder && orderType != kSimMarketOrder) || (side != 'B' && side != 'S'))
         return fills;
     const std::vector<SimLevel>& levels = side == 'B' ? book.asks : book.bids;

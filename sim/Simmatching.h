@@ -1,7 +1,9 @@
 // The simulated exchange's matching against the market's book: a limit
 // order takes the levels it crosses, best first, each at the level's price
 // and at most the quantity the level shows; a market order takes the touch.
-// A stop waits for the last trade price to reach its stop price.
+// An auction order is a limit at its price, or takes the touch as a market
+// order when it carries none; an odd-lot order is a limit. A stop waits for
+// the last trade price to reach its stop price.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +19,13 @@ struct SimFill {
 };
 
 constexpr uint8_t kSimLimitOrder = 0;
+constexpr uint8_t kSimAuctionOrder = 2;
+constexpr uint8_t kSimOddLotOrder = 5;
 constexpr uint8_t kSimMarketOrder = 6;
 
 // The fills of an order with `openQty` open against `book`; none for other
-// order types or an order that crosses nothing.
+// order types or an order that crosses nothing. An auction order's price of
+// the largest int32 means none.
 std::vector<SimFill> SimMatch(const SimQuote& book, char side, uint8_t orderType, int32_t limitPrice,
                               int32_t openQty);
 

@@ -1,0 +1,49 @@
+// What the simulated exchange takes as a new order: the order types it
+// trades (limit, auction, odd lot, market), a limit that is no auction mark, the
+// lot rule of board-lot and odd-lot orders, a stop with its trigger price
+// and kind, and a validity it knows (a dated order valid until today or
+// later). A refused order is answered with one of these codes and texts.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+
+namespace qm::sim {
+
+struct SimOrder;
+
+// Return codes of the order rules' refusals.
+enum : int32_t {
+    kSimBadOrderType = -1108,
+    kSimBadPrice = -1109,
+    kSimNotBoardLot = -1110,
+    kSimNotOddLot = -1111,
+    kSimBadStop = -1112,
+    kSimBadValidity = -1113,
+    kSimBadSide = -1114,
+};
+
+// The price of an auction order without a limit.
+constexpr int32_t kSimAuctionPrice = INT32_MAX;
+
+constexpr uint8_t kSimValidToday = 0;
+constexpr uint8_t kSimFillAndKill = 1;
+constexpr uint8_t kSimFillOrKill = 2;
+constexpr uint8_t kSimValidToDate = 4;
+
+struct SimOrderRefusal {
+    int32_t code = 0;
+    const char* text = "";
+};
+
+// Why the exchange refuses `order` as a new order of a product traded in
+// lots of `lot`, on the day that began at `todayMidnight` (local time);
+// nothing when it takes it.
+std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot, int64_t todayMidnight);
+
+// Whether the order waits for a stop price (a stop condition, or a stop
+// price without a condition).
+bool SimWaitsForStop(const SimOrder& order);
+
+} // namespace qm::sim
