@@ -62,15 +62,7 @@ class OrderEntry : public qm::test::OrderSimTest {
         if (HasFatalFailure())
             return;
         ProdDevCreate();
-        TProduct stock{};
-        qm::CopyCode(stock.ProductCode, "0700.HK");
-        stock.Decimals = 3;
-        stock.LotSize = 100;
-        stock.ProductType = 4;
-        stock.TickTableId[0] = '0', stock.TickTableId[1] = '1';
-        stock.ContractSize = 1;
-        std::memcpy(stock.Currency, "HKD", 3); // the account's own currency
-        ASSERT_EQ(PriceList->AddRecord(stock), 0);
+        ASSERT_EQ(PriceList->AddRecord(OrderSimStock("0700.HK")), 0);
         TTccDataHooks& dataHooks = link_.Data();
         dataHooks.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
         dataHooks.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,

@@ -163,6 +163,21 @@ class OrderSimTest : public qm::testsupport::ProgramStateTest {
                PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; });
     }
 
+    // A Hong Kong stock of the terminal's store in lots of 100, priced in
+    // three decimals with tick table 01, in the account's currency.
+    static TProduct OrderSimStock(const char* code)
+    {
+        TProduct stock{};
+        qm::CopyCode(stock.ProductCode, code);
+        stock.Decimals = 3;
+        stock.LotSize = 100;
+        stock.ProductType = 4;
+        stock.TickTableId[0] = '0', stock.TickTableId[1] = '1';
+        stock.ContractSize = 1;
+        std::memcpy(stock.Currency, "HKD", 3);
+        return stock;
+    }
+
     // The account's order of this number, or null.
     static const TAccOrder* ListedOrder(int32_t orderNo)
     {
