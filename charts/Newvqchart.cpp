@@ -129,6 +129,8 @@ int TNewVQChart::StartLoad(const std::string& code, int32_t interval)
     if (LoadState >= ChartLoadState::WaitProduct && LoadState <= ChartLoadState::Downloading) {
         port_->AbortHttp();
         ReleaseRequest();
+        if (DownloadState == ChartDownloadState::Downloading)
+            DownloadState = ChartDownloadState::Idle;
     }
     ++generation_;
     Graph->BaseChartAdded = false;

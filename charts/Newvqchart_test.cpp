@@ -500,4 +500,24 @@ TEST_F(ChartLoadTest, TickChartsComeFromTheTickerListWhenItHoldsEnoughOrTheServe
     EXPECT_EQ(port.refs, (std::map<std::string, int>{{"MHIZ5", 1}}));
 }
 
+// A tick chart built from the local ticker list sends no request: the
+// download it replaced must not stay "under way", or the window would refuse
+// every period button after it.
+TEST_F(ChartLoadTest, ADownloadReplacedByTheTickerListIsNoLongerUnderWay)
+{
+    Request("HSIZ5");
+    port.done(BarAnswer(3));
+    chart.Poll();
+    ASSERT_EQ(chart.SetInterval(300, false, false), 0);
+    chart.Poll();
+    ASSERT_TRUE(chart.IsDownloading());
+    for (int i = 0; i < 100; ++i)
+        port.ticks["HSIZ5"].push_back({time_t(kNewvqchartTen + i), 10.0 + i, 1});
+    const size_t sent = port.urls.size();
+    ASSERT_EQ(chart.SetInterval(1, false, false), 0);
+    ASSERT_EQ(port.urls.size(), sent) << "enough trades: no request";
+    EXPECT_EQ(chart.Interval, 1);
+    EXPECT_FALSE(chart.IsDownloading());
+}
+
 } // namespace
