@@ -83,6 +83,20 @@ QLineEdit* SiniEdit(QWidget* parent, const char* name)
     return edit;
 }
 
+// Codes are upper case: what the user types into `edit` becomes so as it is
+// typed, the cursor kept.
+void KeepUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
 } // namespace
 
 TfrmNewSinicism::TfrmNewSinicism(QWidget* owner)
@@ -166,7 +180,9 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     cboSiniAccNo->setEditable(true);
     // A typed account is not added to the saved list.
     cboSiniAccNo->setInsertPolicy(QComboBox::NoInsert);
+    KeepUpperCase(cboSiniAccNo->lineEdit());
     txtSinicismProdCode1 = SiniEdit(parent, "txtSinicismProdCode1");
+    KeepUpperCase(txtSinicismProdCode1);
     chkSiniLockId = new QCheckBox(parent);
     chkSiniLockId->setObjectName(QStringLiteral("chkSiniLockId"));
     lblSiniProdNameSinicism = new QLabel(parent);

@@ -221,6 +221,9 @@ TEST_F(ChartPanel, TheAccountBoxSwitchesTheAccountWhenLeftOrChosen)
 
     box->setFocus();
     box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("demo2"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("DEMO2")) << "typed in upper case";
+    box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), QStringLiteral("2"));
     // A switch is asked for at once when it is asked for at all.
     EXPECT_NE(AccLoginStatus, AccStatus::Requested) << "typing alone switches nothing";
