@@ -5,6 +5,9 @@ std::vector<TCategoryMenuItem> CategoryMenuVisibility(const TCategoryMenuState& 
     const auto right = [&state](int bit) { return state.right && state.right(bit); };
     const bool custom = state.customPage;
     const bool windows = !state.singleWindow;
+    // The option tools are never offered here; their separator shows with them.
+    constexpr bool predefinedCols = false;
+    constexpr bool copyVol = false;
     return {
         {"mnuInsertProduct", custom},
         {"mnuDeleteProduct", custom},
@@ -23,6 +26,12 @@ std::vector<TCategoryMenuItem> CategoryMenuVisibility(const TCategoryMenuState& 
         {"mnuPosChange", right(2) && right(30)},
         {"mnuAddPriceAlert", false},
         {"mnuNewOrderEntryMM", right(3)},
+        {"mnuSepOpTools", predefinedCols || copyVol},
+        {"mnuPredefinedCols", predefinedCols},
+        {"mnuCopyVol", copyVol},
+        {"mnuLastVol", false},
+        {"mnuBidVol", false},
+        {"mnuAskVol", false},
         {"mnuPriceChartPro", false},
         {"mnuOrderChart", false},
         {"mnuHKStockChart", false},

@@ -47,9 +47,26 @@ TEST(CategoryMenus, ItemsFollowThePageTheRightsAndTheWindowMode)
         {"single window",
          {.singleWindow = true, .right = rights({3, 5, 31, 39, 72})},
          {"mnuNewOrderEntryMM", "mnuOddLotTradeInput", "mnuProductDesc"}},
+        {"every right on the custom page with the test menu",
+         {.customPage = true, .testMenu = true, .right = [](int) { return true; }},
+         {"mnuInsertProduct", "mnuDeleteProduct", "mnuClearPriceList", "mnuRenamePriceList",
+          "mnuPriceVolChart", "mnuNewPriceDepth", "mnuNewPriceDetail", "mnuNewTicker", "mnuNewOrderEntry",
+          "mnuNewMouseTrade", "mnuOddLotTradeInput", "mnuQuoteRequest", "mnuOptPrice", "mnuFXFuture",
+          "mnuPosChange", "mnuNewOrderEntryMM", "mnuProductDesc"}},
     };
-    for (const Case& c : cases)
+    // Items the menu carries but never offers: listed, so that the menu
+    // hides them, and hidden whatever the state.
+    const std::set<std::string> never = {
+        "mnuAddPriceAlert",  "mnuPriceChartPro", "mnuOrderChart", "mnuHKStockChart", "mnuSepOpTools",
+        "mnuPredefinedCols", "mnuCopyVol",       "mnuLastVol",    "mnuBidVol",       "mnuAskVol"};
+    for (const Case& c : cases) {
         EXPECT_EQ(Shown(c.state), c.shown) << c.name;
+        std::set<std::string> hidden;
+        for (const TCategoryMenuItem& item : CategoryMenuVisibility(c.state))
+            if (!item.visible && never.count(std::string(item.name)))
+                hidden.insert(std::string(item.name));
+        EXPECT_EQ(hidden, never) << c.name;
+    }
 }
 
 } // namespace

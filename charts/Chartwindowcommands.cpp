@@ -406,6 +406,11 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"mnuNewPriceDepth", C, txt::PriceInfoPriceDepth}},
     {kAll, {"mnuNewTicker", C, txt::TickerTitle}},
     {kAll, {"mnuNewOrderEntryMM", C, txt::MarketMakerEnterOrder}},
+    {kAll, {"mnuPredefinedCols", C, txt::PredefinedColumns}},
+    {kAll, {"mnuCopyVol", C, txt::SnapTheoVol}},
+    {kAll, {"mnuLastVol", C, txt::UsingLastVol}},
+    {kAll, {"mnuBidVol", C, txt::UsingBidVol}},
+    {kAll, {"mnuAskVol", C, txt::UsingAskVol}},
     {kAll, {"mnuOddLotTradeInput", C, txt::OddLotTradeMenu}},
     {kAll, {"mnuNewOrderEntry", C, txt::PriceEnterOrder}},
     {kAll, {"mnuNewMouseTrade", C, txt::ClickToTrade}},
@@ -455,6 +460,8 @@ constexpr std::string_view kKeptCaptions[] = {
     // The category column's fold and open arrows, and the style tabs' fold
     // arrow beside the product's name, carry no text.
     "imgCataHide", "imgCataOpen", "btnDown",
+    // The product menu's separator before the option tools.
+    "mnuSepOpTools",
     // Tool buttons that show their letters.
     "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData", "btnCnlsFinder", "btnPrint", "btnSave",
     "btnSaveData",

@@ -223,6 +223,18 @@ void TChartCategoryPanel::BuildPriceMenu()
          forSelected([](const std::string& code) { qm::wm::ShowPosChange(code.c_str()); }));
     item("mnuAddPriceAlert", "Add Price Alert", forSelected(OpenPriceAlertSettingFor));
     item("mnuNewOrderEntryMM", "Market Maker Enter Order", openForSelected("TfrmOrderEntryMM2"));
+    // The option tools (column sets, snapping theoretical volatilities) are
+    // not offered by the chart windows: captioned, and hidden by the menu's
+    // rules with their separator.
+    popPrice_->addSeparator()->setObjectName(QStringLiteral("mnuSepOpTools"));
+    popPrice_->addAction(QStringLiteral("Predefined Columns"))
+        ->setObjectName(QStringLiteral("mnuPredefinedCols"));
+    QMenu* copyVol = popPrice_->addMenu(QStringLiteral("Snap Theo.Vol%"));
+    copyVol->setObjectName(QStringLiteral("mnuCopyVol"));
+    copyVol->menuAction()->setObjectName(QStringLiteral("mnuCopyVol"));
+    copyVol->addAction(QStringLiteral("Using Last Vol%"))->setObjectName(QStringLiteral("mnuLastVol"));
+    copyVol->addAction(QStringLiteral("Using Bid Vol%"))->setObjectName(QStringLiteral("mnuBidVol"));
+    copyVol->addAction(QStringLiteral("Using Ask Vol%"))->setObjectName(QStringLiteral("mnuAskVol"));
     item("mnuPriceChartPro", "VQ Chart Analysis (Pro)", openForSelected("TfrmNewVQChart"));
     item("mnuOrderChart", "Order Chart", openForSelected("TfrmOrderChart"));
     item("mnuHKStockChart", "Chart Program",

@@ -2268,7 +2268,8 @@ TEST_F(ChartWindows, TheCategoryPanelWalksTheSimsCatalogueToALiveChart)
     QMenu& menu = *panel.PriceMenu();
     EXPECT_FALSE(menu.findChild<QAction*>(QStringLiteral("mnuInsertProduct"))->isVisible());
     EXPECT_TRUE(menu.findChild<QAction*>(QStringLiteral("mnuNewPriceDepth"))->isVisible());
-    EXPECT_FALSE(menu.findChild<QAction*>(QStringLiteral("mnuAddPriceAlert"))->isVisible());
+    for (const char* never : {"mnuAddPriceAlert", "mnuSepOpTools", "mnuPredefinedCols", "mnuCopyVol"})
+        EXPECT_FALSE(menu.findChild<QAction*>(QString::fromLatin1(never))->isVisible()) << never;
     QAction* enterOrder = menu.findChild<QAction*>(QStringLiteral("mnuNewOrderEntry"));
     ASSERT_TRUE(enterOrder && enterOrder->isVisible());
     EXPECT_EQ(enterOrder->text(), QStringLiteral("Enter Order"));
