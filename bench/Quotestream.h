@@ -5,14 +5,17 @@
 // update of its product.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "bench/Percentile.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Form.h"
 #include "shell/ui/Fanout.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
+#include <QtWidgets/QMdiArea>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,6 +138,78 @@ class FirstPaints : public QObject {
     const bool& measuring_;
     int64_t paintedNs_ = 0;
 };
+
+// One iteration a second of the stream, QuoteBenchSeconds of them, timed
+// in real time: the runs of a stream benchmark (`->Apply(QuoteBurstRuns)`).
+inline void QuoteBurstRuns(benchmark::internal::Benchmark* run)
+{
+    run->Iterations(QuoteBenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A desk of windows in an MDI area of its own whose grids' first paints
+// after an update of a watched product give the latency, over one stream:
+// the part MeasureQuoteBurst reads. The desk installs PaintFilter on its
+// grids' viewports, runs its stream through Run and calls MarkUpdate for
+// each update it watches; it closes the area before freeing its stores.
+class GridPaintDesk {
+  public:
+    GridPaintDesk() : paints_(latenciesNs, changedNs_, measuring_) {}
+    ~GridPaintDesk() { CloseArea(); }
+    GridPaintDesk(const GridPaintDesk&) = delete;
+    GridPaintDesk& operator=(const GridPaintDesk&) = delete;
+
+    void StartMeasuring()
+    {
+        measuring_ = true;
+        updates_ = 0;
+        paints_.paints = 0;
+    }
+    // The watched updates.
+    int64_t Updates() const { return updates_; }
+    int64_t Paints() const { return paints_.paints; }
+
+    std::vector<int64_t> latenciesNs;
+
+  protected:
+    void MarkUpdate()
+    {
+        changedNs_ = BenchNowNs();
+        updates_ += measuring_ ? 1 : 0;
+    }
+    QObject* PaintFilter() { return &paints_; }
+    void OpenArea()
+    {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1600, 1000);
+        area_->show();
+        qm::gui::SetMdiArea(area_.get());
+    }
+    // The windows go with it.
+    void CloseArea()
+    {
+        if (!area_)
+            return;
+        area_.reset();
+        qm::gui::SetMdiArea(nullptr);
+    }
+
+    qm::Installation program_;
+    std::mt19937 random_{42};
+
+  private:
+    int64_t changedNs_ = 0;
+    bool measuring_ = false;
+    FirstPaints paints_;
+    int64_t updates_ = 0;
+    std::unique_ptr<QMdiArea> area_;
+};
+
+// A stream benchmark of one kind of `Desk`: one iteration a second.
+template <class Desk, class Kind> void BM_DeskUnderStream(benchmark::State& state, Kind kind)
+{
+    Desk desk(kind);
+    MeasureQuoteBurst(state, desk, "grid_paints_per_s");
+}
 
 // Warms `desk` up, then runs one second of its stream an iteration and
 // reports p50 and p99 of its latencies, the GUI thread's CPU per second, the

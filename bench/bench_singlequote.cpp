@@ -54,19 +54,16 @@ std::string StreamCode(int index)
 
 enum class QuoteWindow { SingleWindow, PriceDetails };
 
-class QuoteGridDesk {
+class QuoteGridDesk : public qm::bench::GridPaintDesk {
   public:
-    explicit QuoteGridDesk(QuoteWindow kind) : paints_(latenciesNs, changedNs_, measuring_)
+    explicit QuoteGridDesk(QuoteWindow kind)
     {
         qm::bench::OffscreenApp("bench_singlequote");
         qm::bench::MakeQuoteProducts(kStreamProducts, StreamCode);
         ProdDevCreate();
         InitUpdateAcc();
         SetRight(Right::PriceDetail, true);
-        area_ = std::make_unique<QMdiArea>();
-        area_->resize(1600, 1000);
-        area_->show();
-        qm::gui::SetMdiArea(area_.get());
+        OpenArea();
         InstallPricesUi(program_);
         InstallAccountsUi(program_);
         std::vector<qm::gui::Grid*> grids;
@@ -88,13 +85,12 @@ class QuoteGridDesk {
                      detail->tblRelatedLink};
         }
         for (qm::gui::Grid* grid : grids)
-            grid->viewport()->installEventFilter(&paints_);
+            grid->viewport()->installEventFilter(PaintFilter());
         Run(300); // first paint of everything
     }
     ~QuoteGridDesk()
     {
-        area_.reset();
-        qm::gui::SetMdiArea(nullptr);
+        CloseArea();
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         ProdDevFree();
@@ -106,51 +102,22 @@ class QuoteGridDesk {
         qm::bench::RunQuoteTicks(ms, kUpdatesPerSecond, [this] { WriteUpdate(); });
     }
 
-    void StartMeasuring()
-    {
-        measuring_ = true;
-        shownUpdates_ = 0;
-        paints_.paints = 0;
-    }
-    // The updates of the shown product.
-    int64_t Updates() const { return shownUpdates_; }
-    int64_t Paints() const { return paints_.paints; }
-
-    std::vector<int64_t> latenciesNs;
-
   private:
+    // Only the updates of the shown product are watched.
     void WriteUpdate()
     {
         const int index = int(random_() % kStreamProducts);
         qm::bench::WriteTouchTrade(StreamCode(index), random_);
-        if (index == kShownIndex) {
-            changedNs_ = BenchNowNs();
-            shownUpdates_ += measuring_ ? 1 : 0;
-        }
+        if (index == kShownIndex)
+            MarkUpdate();
     }
-
-    qm::Installation program_;
-    std::unique_ptr<QMdiArea> area_;
-    int64_t changedNs_ = 0;
-    bool measuring_ = false;
-    qm::bench::FirstPaints paints_;
-    int64_t shownUpdates_ = 0;
-    std::mt19937 random_{42};
 };
 
 // One iteration is one second of the stream.
-void BM_QuoteGridsUnderStream(benchmark::State& state, QuoteWindow kind)
-{
-    QuoteGridDesk desk(kind);
-    qm::bench::MeasureQuoteBurst(state, desk, "grid_paints_per_s");
-}
+constexpr auto BM_QuoteGridsUnderStream = qm::bench::BM_DeskUnderStream<QuoteGridDesk, QuoteWindow>;
 BENCHMARK_CAPTURE(BM_QuoteGridsUnderStream, single_window, QuoteWindow::SingleWindow)
-    ->Iterations(qm::bench::QuoteBenchSeconds())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(qm::bench::QuoteBurstRuns);
 BENCHMARK_CAPTURE(BM_QuoteGridsUnderStream, price_details, QuoteWindow::PriceDetails)
-    ->Iterations(qm::bench::QuoteBenchSeconds())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(qm::bench::QuoteBurstRuns);
 
 } // namespace
