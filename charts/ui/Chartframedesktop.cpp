@@ -32,6 +32,7 @@ namespace {
 
 constexpr char kCanvasMark[] = "DEFNEWCHARTFORM";
 constexpr size_t kProductCodeLength = 16;
+constexpr int32_t kWhitePanels = 0xFFFFFF;
 
 std::string ChartSubSection(const std::string& section, const char* name)
 {
@@ -193,6 +194,15 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
     category_->CustomLists().LoadPriceLists(file, section);
     if (category_->CustomPage())
         category_->CustomLists().ShowList(category_->PriceTabs()->currentIndex());
+
+    // The side panels and the catalogue take the background the chart's
+    // settings brought: white panels on any colour but black.
+    const int32_t background = chart->Graph->GetBackgroundColor();
+    chart->Graph->SetBackgroundColor(background);
+    if (Parts.sidePanelColours)
+        Parts.sidePanelColours(background != 0 ? kWhitePanels : 0);
+    category_->ApplyColours(background != 0);
+    chart->Graph->ApplyGridStyle();
 
     quotePanel_->ShowPriceStyle(file.ReadInteger(section, "PriceTag", quotePanel_->PriceStyle()));
     chkAutoFollow_->setChecked(autoFollow_);

@@ -455,6 +455,20 @@ TEST_F(ChartWindows, TheBackgroundToggleAlternatesWhiteFilledAndBlackHollow)
     EXPECT_EQ(graph.GetHollowBar(), -1);
     EXPECT_TRUE(frame->HollowBarVisible());
     EXPECT_EQ(sidePanels, (std::vector<int32_t>{0xFFFFFF, 0}));
+
+    // A desktop entry saved white brings the side panels and the catalogue
+    // back white with the chart.
+    frame->btnDefaultColorButtonClick();
+    TRegIniFile desktop{"Software\\quelmont\\WhiteDesktop"};
+    frame->SaveDesktop(desktop, "Form1");
+    frame->btnDefaultColorButtonClick();
+    ASSERT_FALSE(frame->Category()->Table().whiteStyle);
+    sidePanels.clear();
+    frame->LoadDesktop(desktop, "Form1");
+    EXPECT_EQ(graph.GetBackgroundColor(), 0xFFFFFF);
+    EXPECT_EQ(sidePanels, std::vector<int32_t>{0xFFFFFF});
+    EXPECT_TRUE(frame->Category()->Table().whiteStyle);
+    desktop.EraseSection("Form1");
 }
 
 // The account's orders and trades in panels 2 and 3 only where the account
