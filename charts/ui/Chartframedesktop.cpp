@@ -215,6 +215,8 @@ void TChartFrame::LoadDesktop(const TRegIniFile& file, const std::string& sectio
     static constexpr const char* kDepthItems[] = {"mnuChartPriceAuto", "mnuChartPrice5", "mnuChartPrice10"};
     const int32_t depth = file.ReadInteger(section, "ViewDepthLevel", 0);
     TriggerItem(commands, kDepthItems[depth == 5 ? 1 : depth == 10 ? 2 : 0]);
+    if (QAction* volume = commands.Item("pmnShowVolume"); volume && chart->HasVolumeChart() != 0)
+        volume->setChecked(true);
 
     if (file.ReadBool(section, "ClassicStyle", false))
         commands_->EnterClassicStyle();

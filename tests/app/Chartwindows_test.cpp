@@ -468,6 +468,11 @@ TEST_F(ChartWindows, TheBackgroundToggleAlternatesWhiteFilledAndBlackHollow)
     EXPECT_EQ(graph.GetBackgroundColor(), 0xFFFFFF);
     EXPECT_EQ(sidePanels, std::vector<int32_t>{0xFFFFFF});
     EXPECT_TRUE(frame->Category()->Table().whiteStyle);
+    // Its volume chart ticks the volume item.
+    ASSERT_NE(frame->Chart()->HasVolumeChart(), 0);
+    frame->Commands().Item("pmnShowVolume")->setChecked(false);
+    frame->LoadDesktop(desktop, "Form1");
+    EXPECT_TRUE(frame->Commands().Item("pmnShowVolume")->isChecked());
     desktop.EraseSection("Form1");
 }
 
