@@ -181,6 +181,10 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     // A typed account is not added to the saved list.
     cboSiniAccNo->setInsertPolicy(QComboBox::NoInsert);
     KeepUpperCase(cboSiniAccNo->lineEdit());
+    lblSiniAccNo = new QLabel(parent);
+    lblSiniAccNo->setObjectName(QStringLiteral("lblSiniAccNo"));
+    lblSiniAccName = new QLabel(parent);
+    lblSiniAccName->setObjectName(QStringLiteral("lblSiniAccName"));
     txtSinicismProdCode1 = SiniEdit(parent, "txtSinicismProdCode1");
     KeepUpperCase(txtSinicismProdCode1);
     chkSiniLockId = new QCheckBox(parent);
@@ -200,7 +204,11 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     lblSinicismAsk->setObjectName(QStringLiteral("lblSinicismAsk"));
     lblSinicismLFell = new QLabel(parent);
     lblSinicismLFell->setObjectName(QStringLiteral("lblSinicismLFell"));
-    head->addWidget(cboSiniAccNo, 0, 0);
+    auto* account = new QHBoxLayout;
+    account->addWidget(lblSiniAccNo);
+    account->addWidget(cboSiniAccNo, 1);
+    account->addWidget(lblSiniAccName);
+    head->addLayout(account, 0, 0);
     head->addWidget(lblSiniNetPos, 0, 1, 2, 1);
     head->addWidget(txtSinicismProdCode1, 1, 0);
     head->addWidget(chkSiniLockId, 1, 1);
@@ -355,6 +363,7 @@ void TfrmNewSinicism::SetLanguage()
     chkSiniTPlus1->setText(SiniLangText(txt::TPlus1));
     chkSiniInactive->setText(SiniLangText(txt::SiniInactive));
     chkSiniToTalpl->setText(SiniLangText(txt::TotalPl));
+    lblSiniAccNo->setText(SiniLangText(txt::SiniAcc));
     btnSiniBuy->setText(SiniLangText(txt::SiniBuy));
     btnSiniSell->setText(SiniLangText(txt::SiniSell));
     chkSiniAuctionOrder->setText(SiniLangText(txt::EntryAuction));
@@ -680,6 +689,19 @@ void TfrmNewSinicism::UpdateProductLine()
     lblSiniProdNameSinicism->setText(
         product ? QString::fromStdString(qm::CodeText(product->ProductName, sizeof product->ProductName))
                 : QString::fromStdString(prodCode_));
+    UpdateAccountName();
+}
+
+// A box that shows another account than the current one keeps the name it
+// has until that account is current.
+void TfrmNewSinicism::UpdateAccountName()
+{
+    if (ShowsCurrentAccount()) {
+        const TAccInfo* info = ClientAcc.Info();
+        lblSiniAccName->setText(info ? QString::fromStdString(qm::CodeText(info->Name, 16)) : QString());
+    } else if (cboSiniAccNo->currentText().isEmpty()) {
+        lblSiniAccName->clear();
+    }
 }
 
 void TfrmNewSinicism::UpdateCaptions()

@@ -83,6 +83,9 @@ class TfrmNewSinicism : public qm::gui::Form {
     // The account's tables below the order line.
     TSiniAccountTabs* accountTabs;
     QComboBox* cboSiniAccNo;
+    QLabel* lblSiniAccNo;
+    // The name of the account the box shows, while it is the current one.
+    QLabel* lblSiniAccName;
     QCheckBox* chkSiniLockId;
     QLineEdit* txtSinicismProdCode1;
     QLabel* lblSiniProdNameSinicism;
@@ -133,6 +136,7 @@ class TfrmNewSinicism : public qm::gui::Form {
     void SinicismPollMKT();
     void UpdateHitJoinCaptions();
     void UpdateProductLine();
+    void UpdateAccountName();
     void UpdatePriceLine();
     void UpdatePositionLabels();
     void UpdateNetPosLabel();

@@ -229,13 +229,18 @@ TEST_F(ChartPanel, TheAccountBoxSwitchesTheAccountWhenLeftOrChosen)
     EXPECT_NE(AccLoginStatus, AccStatus::Requested) << "typing alone switches nothing";
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(box->currentText(), QStringLiteral("DEMO2")) << "the mask";
-    EXPECT_TRUE(PollProgram([] { return qm::CodeText(ClientAcc.AccNo) == "DEMO2"; })) << "leaving the box";
+    EXPECT_TRUE(PollProgram([chart] {
+        return qm::CodeText(ClientAcc.AccNo) == "DEMO2" &&
+               chart->lblSiniAccName->text() == QStringLiteral("Demo Account Two");
+    })) << "leaving the box: "
+        << chart->lblSiniAccName->text().toStdString();
     EXPECT_EQ(box->count(), 1) << "the typed account is not added to the list";
 
     box->setCurrentIndex(0);
     emit box->activated(0);
-    EXPECT_TRUE(PollProgram([box] {
-        return qm::CodeText(ClientAcc.AccNo) == "DEMO1" && box->currentText() == QStringLiteral("DEMO1");
+    EXPECT_TRUE(PollProgram([box, chart] {
+        return qm::CodeText(ClientAcc.AccNo) == "DEMO1" && box->currentText() == QStringLiteral("DEMO1") &&
+               chart->lblSiniAccName->text() == QStringLiteral("Demo Account One");
     })) << "an account chosen from the list";
     SaveAccountBoxSettings(false);
 }
