@@ -414,6 +414,10 @@ void TChartQuotePanel::ShowPriceInfo(const std::string& requested)
     const TChartQuote quote = ChartQuoteOf(shown);
     if (!quote.show)
         return;
+    // A security without a nominal price leaves the label alone: it must not
+    // keep the figure of the product shown before.
+    if (code != code_)
+        lblNominal->clear();
     code_ = code;
     decimals_ = ChartPriceDecimals(shown.record);
     if (priceStyle_ == 3) {

@@ -527,6 +527,21 @@ TEST_F(ChartWindows, TheQuotePanelShowsTheStocksDepthBrokerQueueAndTrades)
     EXPECT_FALSE(frame->InfoPanelShown());
     frame->btnAnModePriceButtonClick();
     EXPECT_TRUE(frame->InfoPanelShown());
+
+    // The panel turning from the future to the stock, which has no nominal
+    // price, does not leave the future's figure on the stock.
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame, &panel] {
+        return Loaded(*frame) && frame->Chart()->ProdCode == "HSIZ6" && !panel.lblNominal->text().isEmpty();
+    }));
+    ASSERT_EQ(ShownProduct("0005.HK").record.NominalPrice, 0);
+    const QString futureNominal = panel.lblNominal->text();
+    const std::function<std::string()> productOf = panel.ProductOf;
+    panel.ProductOf = [] { return std::string("0005.HK"); };
+    panel.ShowPriceInfo({});
+    panel.ProductOf = productOf;
+    EXPECT_TRUE(panel.pnlProdNameCode->text().contains(QStringLiteral("0005.HK")));
+    EXPECT_NE(panel.lblNominal->text().toStdString(), futureNominal.toStdString());
 }
 
 TEST_F(ChartWindows, AClickedBidFillsAnOpenOrderEntryForm)
