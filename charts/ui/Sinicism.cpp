@@ -395,11 +395,16 @@ void TfrmNewSinicism::SetLanguage()
     UpdatePositionLabels();
 }
 
-void TfrmNewSinicism::TakeTypedProduct()
+void TfrmNewSinicism::NormalizeProductBox()
 {
     char code[kCodeSize] = {};
     NormalizeProdCode(code, txtSinicismProdCode1->text().trimmed().toStdString().c_str());
     SetProduct(qm::CodeText(code, sizeof code));
+}
+
+void TfrmNewSinicism::TakeTypedProduct()
+{
+    NormalizeProductBox();
     txtSiniQtySD->clear();
     txtSiniQty->clear();
     txtSiniPrice->clear();
@@ -535,7 +540,7 @@ TSiniOrderInput TfrmNewSinicism::NormalInput() const
 
 void TfrmNewSinicism::SendOrder(char side)
 {
-    TakeTypedProduct();
+    NormalizeProductBox();
     const TCheckPrompt prompt{.caption = GetLangText(txt::SiniCaption), .refusalAsPopup = false};
     const TSiniOrderInput in = NormalInput();
     if (!CheckSiniOrderInputs(prompt, in))

@@ -149,7 +149,10 @@ class TfrmNewSinicism : public qm::gui::Form {
     // position on `side`; false when the user says No.
     bool CancelWorkingOrders(const char* code, char side);
     TSiniOrderInput NormalInput() const;
-    // Enter in the product box: the typed code, normalised, becomes current.
+    // The typed code, normalised, becomes the current product.
+    void NormalizeProductBox();
+    // Enter in the product box: the product is taken and the order inputs
+    // are emptied for it.
     void TakeTypedProduct();
     // Leaving the account box: the typed text as the list, the account
     // mapping or the mask makes it; then it becomes the current account.

@@ -406,6 +406,38 @@ TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
     frmMarketOrderEntry->hide();
 }
 
+// The normal tab sends what was typed: the send takes the product box as it
+// stands and keeps the price and quantity for the order.
+TEST_F(ChartPanel, ANormalTabBuySendsTheTypedPriceAndQuantity)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    MachineOptions.EnableTestSinicism = true;
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
+    chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
+    QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
+    ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    chart->txtSiniPrice->setText(QStringLiteral("19500"));
+    chart->txtSiniQty->setText(QStringLiteral("2"));
+    const auto sentBuy = [] {
+        for (int32_t i = 0; SentOrderList && i < SentOrderList->Count(); ++i) {
+            const TAccOrder& order = SentOrderList->At(i)->Order;
+            if (order.BuySell == 'B' && order.Qty == 2 && order.Price == 19500 &&
+                std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(sentBuy());
+    chart->btnSiniBuy->click();
+    EXPECT_TRUE(PollProgram(sentBuy)) << "said " << ::testing::PrintToString(said);
+    EXPECT_EQ(chart->txtSinicismProdCode1->text(), QStringLiteral("HSIZ6"));
+}
+
 // The order menu takes the order under it when it opens: its captions name
 // the order, its side hides the normal tab's other button until Esc, and its
 // bulk items act on that order's product and side after the grid moved.
