@@ -66,8 +66,6 @@ constexpr uint8_t kDealLock = 17;
 constexpr uint8_t kDealDone = 18;
 constexpr uint8_t kDealFail = 19;
 constexpr uint16_t kDealReply = 3139;
-constexpr uint8_t kComboOpen = 8; // condition types
-constexpr uint8_t kComboClose = 9;
 constexpr uint16_t kCondValueTag = 509; // the first of the four condition values
 constexpr int64_t kSimDaySeconds = 24 * 60 * 60;
 
