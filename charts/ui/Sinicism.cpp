@@ -209,9 +209,13 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     account->addWidget(cboSiniAccNo, 1);
     account->addWidget(lblSiniAccName);
     head->addLayout(account, 0, 0);
+    // The net-position label takes two lines beside the account and product
+    // rows, so the product's lock sits in the product row.
     head->addWidget(lblSiniNetPos, 0, 1, 2, 1);
-    head->addWidget(txtSinicismProdCode1, 1, 0);
-    head->addWidget(chkSiniLockId, 1, 1);
+    auto* product = new QHBoxLayout;
+    product->addWidget(txtSinicismProdCode1, 1);
+    product->addWidget(chkSiniLockId);
+    head->addLayout(product, 1, 0);
     head->addWidget(lblSiniProdNameSinicism, 2, 0);
     head->addWidget(chkSiniTPlus1, 3, 0);
     head->addWidget(chkSiniInactive, 4, 0);

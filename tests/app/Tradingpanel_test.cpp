@@ -421,6 +421,8 @@ TEST_F(ChartPanel, ANormalTabBuySendsTheTypedPriceAndQuantity)
     chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
     QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
     ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    EXPECT_FALSE(chart->lblSiniNetPos->geometry().intersects(chart->chkSiniLockId->geometry()))
+        << "the two-line net position clear of the product's lock";
     chart->txtSiniPrice->setText(QStringLiteral("19500"));
     chart->txtSiniQty->setText(QStringLiteral("2"));
     const auto sentBuy = [] {
