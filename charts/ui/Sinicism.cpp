@@ -11,6 +11,7 @@
 #include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
@@ -23,16 +24,19 @@
 #include "orders/Ordertexts.h"
 #include "orders/Sinicismorder.h"
 #include "orders/ui/Accountlist.h"
+#include "orders/ui/Formlayout.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Vcltypes.h"
 #include "services/Shareddlgs.h"
+#include "session/Multiswitch.h"
 #include "shell/Singlemode.h"
 #include "shell/ui/Singleview.h"
 #include "strategy/Strategypos.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -54,6 +58,15 @@ namespace {
 QString SiniLangText(TextId id)
 {
     return QString::fromUtf8(GetLangText(id));
+}
+
+// Dated orders run from today; yesterday stays pickable as the window's
+// earliest date.
+void ResetSpecDate(QDateEdit* date)
+{
+    const QDate today = QDate::currentDate();
+    date->setMinimumDate(today.addDays(-1));
+    date->setDate(today);
 }
 
 QString SiniColourSheet(TSiniStripColour colour)
@@ -181,6 +194,9 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     // A typed account is not added to the saved list.
     cboSiniAccNo->setInsertPolicy(QComboBox::NoInsert);
     KeepUpperCase(cboSiniAccNo->lineEdit());
+    chkSiniLockAccNo = new QCheckBox(parent);
+    chkSiniLockAccNo->setObjectName(QStringLiteral("chkSiniLockAccNo"));
+    chkSiniLockAccNo->hide();
     lblSiniAccNo = new QLabel(parent);
     lblSiniAccNo->setObjectName(QStringLiteral("lblSiniAccNo"));
     lblSiniAccName = new QLabel(parent);
@@ -207,6 +223,7 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
     auto* account = new QHBoxLayout;
     account->addWidget(lblSiniAccNo);
     account->addWidget(cboSiniAccNo, 1);
+    account->addWidget(chkSiniLockAccNo);
     account->addWidget(lblSiniAccName);
     head->addLayout(account, 0, 0);
     // The net-position label takes two lines beside the account and product
@@ -245,6 +262,7 @@ void TfrmNewSinicism::BuildOrderLine(QWidget* parent)
             [this] { qm::gui::RunGuarded([this] { TakeTypedProduct(); }); });
     connect(SiniPageControl1, &QTabWidget::currentChanged, this, [this] { UpdateControls(); });
     connect(chkSiniLockId, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(chkSiniLockAccNo, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     connect(chkSiniToTalpl, &QCheckBox::clicked, this, [this] { UpdateNetPosLabel(); });
     // The typed account becomes current when the box is left or an account
     // is chosen from its list, never while typing.
@@ -318,6 +336,10 @@ QWidget* TfrmNewSinicism::BuildNormalTab()
     chkSiniAuctionOrder = new QCheckBox(tab);
     chkSiniMarketOrder = new QCheckBox(tab);
     cboSiniValidType = new QComboBox(tab);
+    dtpSiniSpecTime = new QDateEdit(tab);
+    dtpSiniSpecTime->setObjectName(QStringLiteral("dtpSiniSpecTime"));
+    dtpSiniSpecTime->setCalendarPopup(true);
+    ResetSpecDate(dtpSiniSpecTime);
     chkSiniStopOrder = new QCheckBox(tab);
     cboSiniStopOrder = new QComboBox(tab);
     txtSiniStopPrice = SiniEdit(tab, "txtSiniStopPrice");
@@ -335,6 +357,7 @@ QWidget* TfrmNewSinicism::BuildNormalTab()
     grid->addWidget(chkSiniAuctionOrder, 0, 3);
     grid->addWidget(chkSiniMarketOrder, 1, 3);
     grid->addWidget(cboSiniValidType, 0, 4);
+    grid->addWidget(dtpSiniSpecTime, 2, 4);
     grid->addWidget(chkSiniStopOrder, 1, 4);
     grid->addWidget(cboSiniStopOrder, 0, 5);
     grid->addWidget(txtSiniStopPrice, 1, 5);
@@ -374,6 +397,7 @@ void TfrmNewSinicism::SetLanguage()
     chkSiniMarketOrder->setText(SiniLangText(txt::EntryMarket));
     chkSiniStopOrder->setText(SiniLangText(txt::StopTriggerLmt));
     chkSiniLockId->setText(SiniLangText(txt::SiniLock));
+    chkSiniLockAccNo->setText(SiniLangText(txt::SiniLock));
     btnSiniClose->setText(SiniLangText(txt::SiniClosePanel));
     btnSiniReverse->setText(SiniLangText(txt::Rev));
     btnSiniMaxQty->setText(SiniLangText(txt::Max));
@@ -459,6 +483,8 @@ void TfrmNewSinicism::UpdateControls()
     for (QWidget* w : std::initializer_list<QWidget*>{txtSiniQty, btnSiniBuy, btnSiniSell})
         w->setEnabled(c.qtyAndSides);
     cboSiniValidType->setEnabled(c.validity);
+    dtpSiniSpecTime->setEnabled(c.specDate);
+    dtpSiniSpecTime->setVisible(c.specDateShown);
     chkSiniStopOrder->setEnabled(c.stopTick);
     chkSiniAuctionOrder->setEnabled(c.auction);
     chkSiniAuctionOrder->setVisible(c.auctionShown);
@@ -469,7 +495,7 @@ void TfrmNewSinicism::UpdateControls()
     txtSiniStopPrice->setEnabled(c.stopList);
     if (c.priceText != txt::NoText)
         txtSiniPrice->setText(SiniLangText(c.priceText));
-    cboSiniAccNo->setEnabled(c.accountPanel);
+    UpdateAccountControls(c.accountPanel);
     chkSiniTPlus1->setVisible(c.tPlus1Shown);
     chkSiniInactive->setVisible(c.inactiveShown);
     btnSiniBuy->setVisible(c.buyShown);
@@ -530,6 +556,7 @@ TSiniOrderInput TfrmNewSinicism::NormalInput() const
     in.prodCode = prodCode_;
     in.validityEnabled = cboSiniValidType->isEnabled();
     in.validity = cboSiniValidType->currentIndex();
+    in.specDate = LocalMidnight(dtpSiniSpecTime->date());
     in.price = {txtSiniPrice->isEnabled(), txtSiniPrice->text().trimmed().toStdString()};
     in.qty = txtSiniQty->text().trimmed().toStdString();
     in.auction = chkSiniAuctionOrder->isChecked();
@@ -554,7 +581,10 @@ void TfrmNewSinicism::SendOrder(char side)
     bool inactive = false;
     if (BuildOrder(prompt, SiniEntryValues(in), side, true, account, order, &inactive) != 0)
         return;
-    SendBuiltOrder(prompt, ocNormal, account, order, inactive, {});
+    if (SendBuiltOrder(prompt, ocNormal, account, order, inactive, {}) != TSendResult::Sent)
+        return;
+    FocusAfterSend({txtSinicismProdCode1, txtSiniPrice, txtSiniQty});
+    ResetAfterSend();
     UpdateControls();
 }
 
@@ -595,7 +625,56 @@ void TfrmNewSinicism::SendQuickOrder(char side, int32_t kind)
         prompt.Refuse(GetLangText(txt::InvalidProduct));
         return;
     }
-    SendBuiltOrder(prompt, ocNormal, account, order, false, {});
+    if (SendBuiltOrder(prompt, ocNormal, account, order, false, {}) == TSendResult::Sent)
+        FocusAfterSend({txtSiniQtySD});
+}
+
+bool TfrmNewSinicism::AccountLocked() const
+{
+    return chkSiniLockAccNo->isChecked();
+}
+
+// The account box when the user may change it, else the first field of
+// `next` that takes input (a locked product box does not).
+void TfrmNewSinicism::FocusAfterSend(std::initializer_list<QWidget*> next)
+{
+    if (cboSiniAccNo->isEnabled() && !AccountLocked()) {
+        cboSiniAccNo->setFocus();
+        return;
+    }
+    for (QWidget* field : next)
+        if (field->isEnabled() && !(field == txtSinicismProdCode1 && chkSiniLockId->isChecked())) {
+            field->setFocus();
+            return;
+        }
+}
+
+void TfrmNewSinicism::ResetAfterSend()
+{
+    // A stop market order's price and quantity never carry over.
+    if (chkSiniStopOrder->isChecked() && cboSiniStopOrder->currentIndex() == 3) {
+        txtSiniPrice->clear();
+        txtSiniQty->clear();
+    }
+    if (!OrderRequest.ResetAfterSend)
+        return;
+    if (!AccountLocked() && HasRight(Right::Administrator) && OrderRequest.ResetAccNoAfterSend)
+        cboSiniAccNo->setCurrentText({});
+    if (!chkSiniLockId->isChecked()) {
+        txtSinicismProdCode1->clear();
+        TakeTypedProduct();
+    }
+    txtSiniPrice->clear();
+    txtSiniQty->clear();
+    for (QCheckBox* box :
+         {chkSiniInactive, chkSiniTPlus1, chkSiniStopOrder, chkSiniAuctionOrder, chkSiniMarketOrder})
+        box->setChecked(false);
+    cboSiniValidType->setCurrentIndex(0);
+    ResetSpecDate(dtpSiniSpecTime);
+    cboSiniStopOrder->setCurrentIndex(0);
+    txtSiniStopPrice->clear();
+    selSide_ = 0;
+    txtSiniOrderValue->clear();
 }
 
 void TfrmNewSinicism::SinicismPollMKT()
@@ -674,10 +753,21 @@ void TfrmNewSinicism::RefreshAll()
 
 void TfrmNewSinicism::ShowAccountNo()
 {
-    cboSiniAccNo->setCurrentText(QString::fromStdString(qm::CodeText(ClientAcc.AccNo)));
+    if (!(AccountLocked() && HasRight(Right::Administrator)))
+        cboSiniAccNo->setCurrentText(QString::fromStdString(qm::CodeText(ClientAcc.AccNo)));
     UpdateProductLine();
     UpdatePositionLabels();
     UpdateControls();
+}
+
+// The lock is offered for an account the user may choose, not for one
+// opened in an AE code's net view.
+void TfrmNewSinicism::UpdateAccountControls(bool accountPanel)
+{
+    chkSiniLockAccNo->setEnabled(!cboSiniAccNo->currentText().isEmpty() && HasRight(Right::Administrator) &&
+                                 !AccessedAsAE);
+    cboSiniAccNo->setEnabled(accountPanel && !AccountLocked());
+    lblSiniAccNo->setEnabled(cboSiniAccNo->isEnabled());
 }
 
 void TfrmNewSinicism::ApplyAccountBox()
@@ -705,9 +795,17 @@ void TfrmNewSinicism::UpdateProductLine()
 // has until that account is current.
 void TfrmNewSinicism::UpdateAccountName()
 {
+    TSwitchInfo switching{};
     if (ShowsCurrentAccount()) {
         const TAccInfo* info = ClientAcc.Info();
         lblSiniAccName->setText(info ? QString::fromStdString(qm::CodeText(info->Name, 16)) : QString());
+    } else if (MultiTserverSwitching.GetSwitchInfo(switching)) {
+        // While the user moves to another trading system the box names the
+        // account being opened there.
+        cboSiniAccNo->setCurrentText(
+            QString::fromStdString(qm::CodeText(switching.account, sizeof switching.account)));
+        lblSiniAccName->setText(
+            QString::fromStdString(qm::CodeText(switching.accountName, sizeof switching.accountName)));
     } else if (cboSiniAccNo->currentText().isEmpty()) {
         lblSiniAccName->clear();
     }

@@ -11,11 +11,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class QCheckBox;
 class TRegIniFile;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,6 +85,9 @@ class TfrmNewSinicism : public qm::gui::Form {
     // The account's tables below the order line.
     TSiniAccountTabs* accountTabs;
     QComboBox* cboSiniAccNo;
+    // Keeps the box's account when the current one changes; the panel
+    // creates it hidden, so it stays unticked unless shown elsewhere.
+    QCheckBox* chkSiniLockAccNo;
     QLabel* lblSiniAccNo;
     // The name of the account the box shows, while it is the current one.
     QLabel* lblSiniAccName;
@@ -110,6 +115,7 @@ class TfrmNewSinicism : public qm::gui::Form {
     QCheckBox* chkSiniAuctionOrder;
     QCheckBox* chkSiniMarketOrder;
     QComboBox* cboSiniValidType;
+    QDateEdit* dtpSiniSpecTime;
     QCheckBox* chkSiniStopOrder;
     QComboBox* cboSiniStopOrder;
     QLineEdit* txtSiniStopPrice;
@@ -137,6 +143,12 @@ class TfrmNewSinicism : public qm::gui::Form {
     void UpdateHitJoinCaptions();
     void UpdateProductLine();
     void UpdateAccountName();
+    // `accountPanel`: the user may choose accounts at all.
+    void UpdateAccountControls(bool accountPanel);
+    bool AccountLocked() const;
+    // After a send: the first field the next order starts from.
+    void FocusAfterSend(std::initializer_list<QWidget*> next);
+    void ResetAfterSend();
     void UpdatePriceLine();
     void UpdatePositionLabels();
     void UpdateNetPosLabel();

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <QAction>
+#include <QDateEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -43,6 +44,7 @@
 #include "services/Businessdate.h"
 #include "session/Cloudstate.h"
 #include "session/Loginsettings.h"
+#include "session/Multiswitch.h"
 #include "shell/Singlemode.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Singletoolbar.h"
@@ -438,6 +440,84 @@ TEST_F(ChartPanel, ANormalTabBuySendsTheTypedPriceAndQuantity)
     chart->btnSiniBuy->click();
     EXPECT_TRUE(PollProgram(sentBuy)) << "said " << ::testing::PrintToString(said);
     EXPECT_EQ(chart->txtSinicismProdCode1->text(), QStringLiteral("HSIZ6"));
+}
+
+// A dated order carries the picked day's local midnight; with the reset
+// option on, the send empties the order line for the next one.
+TEST_F(ChartPanel, ADatedNormalTabOrderCarriesItsDayAndTheResetEmptiesTheLine)
+{
+    const struct KeptReset {
+        bool value = OrderRequest.ResetAfterSend;
+        ~KeptReset() { OrderRequest.ResetAfterSend = value; }
+    } keptReset;
+    OrderRequest.ResetAfterSend = true;
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    MachineOptions.EnableTestSinicism = true;
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
+    chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
+    QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
+    ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    ASSERT_GE(chart->cboSiniValidType->count(), 5) << "a futures account has the dated validity";
+    EXPECT_TRUE(chart->dtpSiniSpecTime->isHidden());
+    chart->cboSiniValidType->setCurrentIndex(4);
+    emit chart->cboSiniValidType->activated(4);
+    ASSERT_FALSE(chart->dtpSiniSpecTime->isHidden());
+    const QDate day = QDate::currentDate().addDays(3);
+    chart->dtpSiniSpecTime->setDate(day);
+    chart->txtSiniPrice->setText(QStringLiteral("19400"));
+    chart->txtSiniQty->setText(QStringLiteral("3"));
+    const auto sentDated = [] {
+        for (int32_t i = 0; SentOrderList && i < SentOrderList->Count(); ++i) {
+            const TAccOrder& order = SentOrderList->At(i)->Order;
+            if (order.Price == 19400 && order.Qty == 3 && order.ValidType == 4)
+                return order.SpecTime;
+        }
+        return 0;
+    };
+    chart->btnSiniBuy->click();
+    EXPECT_TRUE(PollProgram([&] { return sentDated() != 0; })) << "said " << ::testing::PrintToString(said);
+    EXPECT_EQ(sentDated(), QDateTime(day, QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_TRUE(chart->txtSiniPrice->text().isEmpty());
+    EXPECT_TRUE(chart->txtSiniQty->text().isEmpty());
+    EXPECT_TRUE(chart->txtSinicismProdCode1->text().isEmpty());
+    EXPECT_EQ(chart->cboSiniValidType->currentIndex(), 0);
+    EXPECT_EQ(chart->dtpSiniSpecTime->date(), QDate::currentDate());
+}
+
+// While the user moves to another trading system, a box that does not show
+// the current account names the account being opened there.
+TEST_F(ChartPanel, AnAccountBeingOpenedOnAnotherSystemShowsInTheAccountBox)
+{
+    MachineOptions.EnableTestSinicism = true;
+    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(chart);
+    const struct KeptSwitch {
+        TMultiSwitchHooks hooks = MultiSwitchHooks;
+        bool hostMode = MultiTserverSwitching.hostRequestMode;
+        ~KeptSwitch()
+        {
+            MultiTserverSwitching.Reset();
+            MultiSwitchHooks = hooks;
+            MultiTserverSwitching.hostRequestMode = hostMode;
+        }
+    } kept;
+    MultiSwitchHooks.hasAccountList = [] { return true; };
+    MultiSwitchHooks.findAccount = nullptr;
+    MultiSwitchHooks.sendAccountQuery = [](const char*) { return 0; };
+    MultiTserverSwitching.hostRequestMode = true;
+    ASSERT_EQ(MultiTserverSwitching.AskSwitch("CLIENT9", 0), 0) << "the host is asked where it lives";
+
+    chart->cboSiniAccNo->setCurrentText(QStringLiteral("DEMO1"));
+    chart->RefreshAll();
+    EXPECT_EQ(chart->cboSiniAccNo->currentText(), QStringLiteral("DEMO1")) << "the current account stays";
+    chart->cboSiniAccNo->setCurrentText(QString());
+    chart->RefreshAll();
+    EXPECT_EQ(chart->cboSiniAccNo->currentText(), QStringLiteral("CLIENT9"));
 }
 
 // The order menu takes the order under it when it opens: its captions name
