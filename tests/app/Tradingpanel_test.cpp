@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +123,28 @@ class ChartPanel : public qm::apptest::DemoBrokerProgram {
                    chart->btnSiniJoinBuy->text().startsWith(QStringLiteral("Join BUY "));
         }));
     }
+    // Window 3 with its panel shown by the test switch.
+    static TfrmNewVQChart3* OpenPanelWindow()
+    {
+        MachineOptions.EnableTestSinicism = true;
+        return qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    }
+    // HSIZ6 on the normal tab, once the product is in the store.
+    static void NormalTabOnHsiz6(TfrmNewVQChart3* chart)
+    {
+        chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
+        chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
+        QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
+        ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    }
+    // The first order this session sent that `wanted` picks, or null.
+    static const TAccOrder* SentOrder(const std::function<bool(const TAccOrder&)>& wanted)
+    {
+        for (int32_t i = 0; SentOrderList && i < SentOrderList->Count(); ++i)
+            if (wanted(SentOrderList->At(i)->Order))
+                return &SentOrderList->At(i)->Order;
+        return nullptr;
+    }
     // Orders leave without the confirmation box.
     void SetUp() override
     {
@@ -162,8 +185,7 @@ TEST_F(ChartPanel, OutsideSingleModeOnlyTheTestSwitchShowsThePanel)
 // price and the default lots, unless it is locked on another product.
 TEST_F(ChartPanel, AHandedPriceFillsTheOrderLineUnlessLockedOnAnotherProduct)
 {
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     ASSERT_TRUE(PanelShown(chart));
     chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
@@ -211,8 +233,7 @@ void SaveAccountBoxSettings(bool saved)
 // masked, only when it is left, and one chosen from its list at once.
 TEST_F(ChartPanel, TheAccountBoxSwitchesTheAccountWhenLeftOrChosen)
 {
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     QComboBox* box = chart->cboSiniAccNo;
     ASSERT_TRUE(PollProgram([box] { return box->currentText() == QStringLiteral("DEMO1"); }));
@@ -350,8 +371,7 @@ TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
     qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
                                        qm::test::RecordingIo::kQuestions);
     qm::SeamToken recording = qm::CommonioHost.Install(io);
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     TSiniAccountTabs& tabs = *chart->accountTabs;
     const QString hsiz6 = QStringLiteral("HSIZ6");
@@ -416,25 +436,20 @@ TEST_F(ChartPanel, ANormalTabBuySendsTheTypedPriceAndQuantity)
     qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
                                        qm::test::RecordingIo::kQuestions);
     qm::SeamToken recording = qm::CommonioHost.Install(io);
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
-    chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
-    chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
-    QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
-    ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    NormalTabOnHsiz6(chart);
+    if (HasFatalFailure())
+        return;
     EXPECT_FALSE(chart->lblSiniNetPos->geometry().intersects(chart->chkSiniLockId->geometry()))
         << "the two-line net position clear of the product's lock";
     chart->txtSiniPrice->setText(QStringLiteral("19500"));
     chart->txtSiniQty->setText(QStringLiteral("2"));
     const auto sentBuy = [] {
-        for (int32_t i = 0; SentOrderList && i < SentOrderList->Count(); ++i) {
-            const TAccOrder& order = SentOrderList->At(i)->Order;
-            if (order.BuySell == 'B' && order.Qty == 2 && order.Price == 19500 &&
-                std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0)
-                return true;
-        }
-        return false;
+        return SentOrder([](const TAccOrder& order) {
+                   return order.BuySell == 'B' && order.Qty == 2 && order.Price == 19500 &&
+                          std::strncmp(order.ProdCode, "HSIZ6", sizeof order.ProdCode) == 0;
+               }) != nullptr;
     };
     ASSERT_FALSE(sentBuy());
     chart->btnSiniBuy->click();
@@ -455,13 +470,11 @@ TEST_F(ChartPanel, ADatedNormalTabOrderCarriesItsDayAndTheResetEmptiesTheLine)
     qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
                                        qm::test::RecordingIo::kQuestions);
     qm::SeamToken recording = qm::CommonioHost.Install(io);
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
-    chart->SiniPageControl1->setCurrentWidget(chart->tabSiniNormal);
-    chart->txtSinicismProdCode1->setText(QStringLiteral("HSIZ6"));
-    QTest::keyClick(chart->txtSinicismProdCode1, Qt::Key_Return);
-    ASSERT_TRUE(PollProgram([] { return FindProduct("HSIZ6") != nullptr; }));
+    NormalTabOnHsiz6(chart);
+    if (HasFatalFailure())
+        return;
     ASSERT_GE(chart->cboSiniValidType->count(), 5) << "a futures account has the dated validity";
     EXPECT_TRUE(chart->dtpSiniSpecTime->isHidden());
     chart->cboSiniValidType->setCurrentIndex(4);
@@ -472,12 +485,9 @@ TEST_F(ChartPanel, ADatedNormalTabOrderCarriesItsDayAndTheResetEmptiesTheLine)
     chart->txtSiniPrice->setText(QStringLiteral("19400"));
     chart->txtSiniQty->setText(QStringLiteral("3"));
     const auto sentDated = [] {
-        for (int32_t i = 0; SentOrderList && i < SentOrderList->Count(); ++i) {
-            const TAccOrder& order = SentOrderList->At(i)->Order;
-            if (order.Price == 19400 && order.Qty == 3 && order.ValidType == 4)
-                return order.SpecTime;
-        }
-        return 0;
+        const TAccOrder* order =
+            SentOrder([](const TAccOrder& o) { return o.Price == 19400 && o.Qty == 3 && o.ValidType == 4; });
+        return order ? order->SpecTime : 0;
     };
     chart->btnSiniBuy->click();
     EXPECT_TRUE(PollProgram([&] { return sentDated() != 0; })) << "said " << ::testing::PrintToString(said);
@@ -493,8 +503,7 @@ TEST_F(ChartPanel, ADatedNormalTabOrderCarriesItsDayAndTheResetEmptiesTheLine)
 // the current account names the account being opened there.
 TEST_F(ChartPanel, AnAccountBeingOpenedOnAnotherSystemShowsInTheAccountBox)
 {
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     const struct KeptSwitch {
         TMultiSwitchHooks hooks = MultiSwitchHooks;
@@ -529,8 +538,7 @@ TEST_F(ChartPanel, TheOrderMenuActsOnTheOrderItOpenedOn)
     qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
                                        qm::test::RecordingIo::kQuestions);
     qm::SeamToken recording = qm::CommonioHost.Install(io);
-    MachineOptions.EnableTestSinicism = true;
-    auto* chart = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     TSiniAccountTabs& tabs = *chart->accountTabs;
     QuickTabOnHsiz6(chart, "0", "5");
