@@ -107,6 +107,15 @@ TEST_F(SimpleStylePanel, TheAccountLoadShowsItAndTheTradeAndCloseButtonsHideIt)
     EXPECT_TRUE(PanelShown(second));
 }
 
+// What the program tells the user while it lives: popups, message boxes and
+// questions, answered with the recorder's default.
+struct SaidRecording {
+    std::vector<std::string> said;
+    qm::test::RecordingIo io{said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
+                                       qm::test::RecordingIo::kQuestions};
+    qm::SeamToken token = qm::CommonioHost.Install(io);
+};
+
 class ChartPanel : public qm::apptest::DemoBrokerProgram {
   protected:
     // HSIZ6 on the quick tab, one lot, once its prices have come.
@@ -367,10 +376,8 @@ std::string GridDump(qm::gui::Grid* grid)
 // position in the panel's own tables.
 TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
 {
-    std::vector<std::string> said;
-    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
-                                       qm::test::RecordingIo::kQuestions);
-    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    SaidRecording recording;
+    std::vector<std::string>& said = recording.said;
     auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     TSiniAccountTabs& tabs = *chart->accountTabs;
@@ -432,10 +439,8 @@ TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
 // stands and keeps the price and quantity for the order.
 TEST_F(ChartPanel, ANormalTabBuySendsTheTypedPriceAndQuantity)
 {
-    std::vector<std::string> said;
-    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
-                                       qm::test::RecordingIo::kQuestions);
-    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    SaidRecording recording;
+    std::vector<std::string>& said = recording.said;
     auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     NormalTabOnHsiz6(chart);
@@ -466,10 +471,8 @@ TEST_F(ChartPanel, ADatedNormalTabOrderCarriesItsDayAndTheResetEmptiesTheLine)
         ~KeptReset() { OrderRequest.ResetAfterSend = value; }
     } keptReset;
     OrderRequest.ResetAfterSend = true;
-    std::vector<std::string> said;
-    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
-                                       qm::test::RecordingIo::kQuestions);
-    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    SaidRecording recording;
+    std::vector<std::string>& said = recording.said;
     auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     NormalTabOnHsiz6(chart);
@@ -534,10 +537,8 @@ TEST_F(ChartPanel, AnAccountBeingOpenedOnAnotherSystemShowsInTheAccountBox)
 // bulk items act on that order's product and side after the grid moved.
 TEST_F(ChartPanel, TheOrderMenuActsOnTheOrderItOpenedOn)
 {
-    std::vector<std::string> said;
-    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes |
-                                       qm::test::RecordingIo::kQuestions);
-    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    SaidRecording recording;
+    std::vector<std::string>& said = recording.said;
     auto* chart = OpenPanelWindow();
     ASSERT_TRUE(chart);
     TSiniAccountTabs& tabs = *chart->accountTabs;
