@@ -299,13 +299,15 @@ int OnOrderbookBody(const uint8_t* body, uint32_t length, uint8_t encoding, bool
         book = *stored;
     else
         std::memcpy(book.ProductCode, code, kCodeSize);
-    // The count is bounded by the entries the field really holds.
-    const qm::qpc::TField entries = f.Field(301);
-    const int32_t held = static_cast<int32_t>(entries.length / kWireEntrySize);
-    const int32_t count = std::clamp<int32_t>(f.Value<int16_t>(63, 0), 0, std::min(held, kOrderbookEntries));
+    // The count is cut to the book; the entries are the field's, the ones it
+    // does not hold read as zero (no side), and a field longer than a whole
+    // book reads as absent.
+    uint8_t entries[kOrderbookEntries * kWireEntrySize] = {};
+    f.Bytes(301, entries, sizeof entries);
+    const int32_t count = std::clamp<int32_t>(f.Value<int16_t>(63, 0), 0, kOrderbookEntries);
     const int32_t base = relative ? f.Value<int32_t>(303, 0) : 0;
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* wire = entries.data + i * kWireEntrySize;
+        const uint8_t* wire = entries + i * kWireEntrySize;
         int16_t step = 0;
         int16_t quantity = 0;
         std::memcpy(&step, wire, 2);

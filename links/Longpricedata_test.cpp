@@ -111,7 +111,7 @@ TEST_F(LongPriceTest, AggregatedViewBandsByQuantityAndSortsEachSide)
     EXPECT_EQ(view->Ask[0].Quantity[0], 200);
 }
 
-TEST_F(LongPriceTest, EntryCountIsBoundedByTheEntriesTheFieldHolds)
+TEST_F(LongPriceTest, EntryCountIsCutToTheBookAndEntriesTheFieldLacksAreEmpty)
 {
     std::vector<uint8_t> bytes = {0x10, 0x00, 0x01, 0x00, 'C',  0x3F, 0x00, 0x02,
                                   0x00, 0xFF, 0x7F, 0x2D, 0x01, 0x0C, 0x00};
@@ -120,9 +120,10 @@ TEST_F(LongPriceTest, EntryCountIsBoundedByTheEntriesTheFieldHolds)
     Book(bytes);
     const TOrderbookData* book = OrderbookList->FindRecord(Key("C"));
     ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->Count, 2); // 32767 announced, two carried
+    EXPECT_EQ(book->Count, kOrderbookEntries); // 32767 announced, two carried
     EXPECT_EQ(book->Entries[0].Price, INT32_MAX);
     EXPECT_EQ(book->Entries[1].Price, INT32_MIN);
+    EXPECT_EQ(book->Entries[2].Quantity, 0); // no side: the views skip it
 }
 
 TEST_F(LongPriceTest, SubscriptionsSendOnceAndTheEleventhIsRefused)

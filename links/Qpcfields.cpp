@@ -28,6 +28,7 @@ TFieldIndex::TFieldIndex(const TTagTable& table, const uint8_t* body, uint32_t l
     };
     if (!body)
         return;
+    end_ = body + length;
     if (encoding == TMsgData::kBinary) {
         for (uint32_t at = 0; length - at >= TMsgData::kHeaderSize;) {
             const uint32_t size = LoadFieldU16(body + at + 2);
@@ -81,6 +82,32 @@ bool TFieldIndex::Bytes(uint16_t tag, void* dest, uint32_t size) const
     std::memcpy(dest, field.data, copy);
     std::memset(static_cast<uint8_t*>(dest) + copy, 0, size - copy);
     return true;
+}
+
+int TFieldIndex::TextArray(uint16_t tag, int64_t* values, int count) const
+{
+    const TField first = Field(tag);
+    if (!first.data || count <= 0 || count > kMaxArrayEntries)
+        return -1;
+    if (!TextInteger(first, &values[0]))
+        return -1;
+    // The walk goes on behind the first entry: the others follow it.
+    const TMsgData reader(TMsgData::kText, static_cast<const void*>(first.data), 0);
+    const uint8_t* at = first.data + first.length;
+    uint32_t remaining = static_cast<uint32_t>(end_ - at);
+    uint16_t fieldTag = 0;
+    uint32_t size = 0;
+    int taken = 1;
+    while (const uint8_t* data = reader.ParseTextField(at, &remaining, &fieldTag, &size)) {
+        if (fieldTag == tag) {
+            if (taken == count || !TextInteger({data, size}, &values[taken]))
+                return -1; // more entries than the array holds, or one that is no number
+            ++taken;
+        }
+        at = data + size;
+        remaining -= size;
+    }
+    return taken;
 }
 
 bool TFieldIndex::TextInteger(const TField& field, int64_t* value)

@@ -7,6 +7,11 @@
 // Reading follows the message record's rules: a binary number of another
 // width than its type reads as absent, a text number is its decimal text, a
 // text field longer than its size is absent in binary and cut in text.
+//
+// An array of numbers is one field of raw entries in binary; a text body
+// cannot carry raw entries (a text payload holds no NUL byte), so there the
+// array is the tag repeated, one field per entry with its decimal text, in
+// order, as repeated words (524) are sent.
 #pragma once
 
 #include <cstddef>
@@ -101,14 +106,34 @@ class TFieldIndex {
     // The field's bytes zero-padded to `size`; false when absent (or, in
     // binary, longer than `size`). A text field is cut.
     bool Bytes(uint16_t tag, void* dest, uint32_t size) const;
+    // Up to `count` numbers of an array (see above), the rest zero; false
+    // (destination untouched) when absent or holding more than `count`.
+    template <typename T> bool Array(uint16_t tag, T* dest, int count) const
+    {
+        static_assert(std::is_integral_v<T>);
+        if (encoding_ == TMsgData::kBinary)
+            return Bytes(tag, dest, static_cast<uint32_t>(sizeof(T) * static_cast<size_t>(count)));
+        int64_t values[kMaxArrayEntries];
+        const int taken = TextArray(tag, values, count);
+        if (taken < 0)
+            return false;
+        for (int i = 0; i < count; ++i)
+            dest[i] = i < taken ? static_cast<T>(values[i]) : T{};
+        return true;
+    }
+    static constexpr int kMaxArrayEntries = 64;
 
   private:
     template <typename T> static bool TextNumber(const TField& field, T* value);
     static bool TextInteger(const TField& field, int64_t* value);
     static bool TextReal(const TField& field, double* value);
+    // The decimal values of the tag's text fields in order: their number,
+    // -1 when there is none or more than `count` (at most kMaxArrayEntries).
+    int TextArray(uint16_t tag, int64_t* values, int count) const;
 
     const TTagTable& table_;
     uint8_t encoding_;
+    const uint8_t* end_ = nullptr; // behind the body
     TField fields_[kMaxIndexedFields + 1];
 };
 

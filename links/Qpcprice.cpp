@@ -182,9 +182,9 @@ class TUpdateDecoder {
         uint16_t quantities[kDepthLevels] = {};
         int16_t thirds[kDepthLevels] = {};
         // Each array reads as far as its own field goes; the rest reads as 0.
-        f_.Bytes(tags.steps, steps, sizeof steps);
-        f_.Bytes(tags.quantities, quantities, sizeof quantities);
-        const bool hasThirds = f_.Bytes(tags.third, thirds, sizeof thirds);
+        f_.Array(tags.steps, steps, kDepthLevels);
+        f_.Array(tags.quantities, quantities, kDepthLevels);
+        const bool hasThirds = f_.Array(tags.third, thirds, kDepthLevels);
         const bool hasTimes = isTrade && hasThirds;
         for (int32_t i = 0; i < count; ++i) {
             target.price[i] = StepPrice(steps[i]);
@@ -231,9 +231,11 @@ class TUpdateDecoder {
     bool fraction_ = false;
 };
 
-int16_t ClampLevels(int16_t levels)
+// A level count above the depth is the depth; a negative one is kept (the
+// windows show no level for it).
+int16_t CapLevels(int16_t levels)
 {
-    return std::min<int16_t>(std::max<int16_t>(levels, 0), kDepthLevels);
+    return std::min<int16_t>(levels, kDepthLevels);
 }
 
 // Copies a broker queue when the message carries it whole, or, for older
@@ -242,7 +244,7 @@ void ReadBrokerQueue(const TFieldIndex& f, uint16_t countTag, uint16_t entriesTa
                      int16_t (&queue)[kBrokerQueueSize])
 {
     int16_t entries[kBrokerQueueSize] = {};
-    const bool both = f.Has<int16_t>(countTag) && f.Bytes(entriesTag, entries, sizeof entries);
+    const bool both = f.Has<int16_t>(countTag) && f.Array(entriesTag, entries, kBrokerQueueSize);
     if (!both && !resets)
         return;
     const int32_t count =
@@ -558,14 +560,14 @@ int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, co
     product.UpdateSeq = sequence;
 
     f.Get(tag::BidLevels, &product.BidLevels);
-    product.BidLevels = ClampLevels(product.BidLevels);
     if (product.BidLevels == 0)
         product.BidLevels = 5;
+    product.BidLevels = CapLevels(product.BidLevels);
     TUpdateDecoder groups(f, product);
     groups.Group(kBidTags, {product.BidPrice, product.BidQty, product.BidOrders}, false);
     if (!f.Get(tag::AskLevels, &product.AskLevels) && product.AskLevels == 0)
         product.AskLevels = 5;
-    product.AskLevels = ClampLevels(product.AskLevels);
+    product.AskLevels = CapLevels(product.AskLevels);
     groups.Group(kAskTags, {product.AskPrice, product.AskQty, product.AskOrders}, false);
     groups.Group(kTradeTags, {product.TradePrice, product.TradeQty, product.TradeTime}, true);
     ReadStatistics(f, product);

@@ -35,6 +35,17 @@ int32_t GetSequence(const TMsgData& body)
     return sequence;
 }
 
+// A done trade's number: an 8-byte 43, else a 4-byte one sign-extended,
+// else none (0). Like every typed read it takes the tag's first field.
+int64_t DoneTradeNumber(const TMsgData& body)
+{
+    int64_t wide = 0;
+    if (body.GetInt64(tag::TradeNo, &wide) == 0)
+        return wide;
+    int32_t narrow = 0;
+    return body.GetInt32(tag::TradeNo, &narrow) == 0 ? narrow : 0;
+}
+
 // The fields 3109 and 3166 share.
 void DecodeDoneTrade(const TMsgData& body, TTradeLogData& trade)
 {
@@ -50,10 +61,9 @@ void DecodeDoneTrade(const TMsgData& body, TTradeLogData& trade)
     if (time67 != 0)
         trade.Order.TimeStamp = time67;
     body.GetInt32(tag::Value551, &trade.Value551);
-    // A trade number sent in 4 bytes is sign-extended.
-    trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
+    trade.TradeNo = DoneTradeNumber(body);
     GetFixed(body, tag::TradeText, trade.TradeText);
-    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(tag::Value94));
+    trade.Value94 = body.IntValue(tag::Value94); // 1, 2 or 4 bytes; none in another width
 }
 
 // The fields 3171 and 3183 share; `secondAccount` gets 581.
@@ -143,7 +153,7 @@ void TccCompanyTrade(TTccLink& link, const TMsgData& body)
     trade.Sequence = GetSequence(body);
     body.GetInt32(tag::Time, &trade.Time);
     GetFixed(body, tag::Account, trade.AccNo);
-    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(tag::Value94));
+    trade.Value94 = body.IntValue(tag::Value94);
     TAccOrder& order = trade.Order;
     uint8_t side = 0;
     body.GetUInt8(tag::BuySell, &side);
