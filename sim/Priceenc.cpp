@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
@@ -29,6 +30,19 @@ class SimBody {
     SimBody& Bytes(uint16_t tag, const void* data, size_t size)
     {
         return Check(body_.PutField(tag, data, static_cast<uint32_t>(size)));
+    }
+    // An array of 16-bit numbers: one field of raw entries in binary; in
+    // text, where a field holds no NUL byte, the tag once per entry with
+    // its decimal text.
+    template <typename T> SimBody& Array16(uint16_t tag, const T* values, size_t count)
+    {
+        static_assert(sizeof(T) == 2);
+        if (body_.Encoding() != TMsgData::kText)
+            return Bytes(tag, values, count * sizeof(T));
+        for (size_t i = 0; i < count; ++i)
+            Check(std::is_signed_v<T> ? body_.PutInt16(tag, static_cast<int16_t>(values[i]))
+                                      : body_.PutUInt16(tag, static_cast<uint16_t>(values[i])));
+        return *this;
     }
     SimBody& U8(uint16_t tag, uint8_t value) { return Check(body_.PutUInt8(tag, value)); }
     SimBody& I16(uint16_t tag, int16_t value) { return Check(body_.PutInt16(tag, value)); }
@@ -109,10 +123,10 @@ void PutGroup(SimBody& body, uint16_t firstTag, const std::vector<SimLevel>& lev
     body.I16(firstTag, static_cast<int16_t>(count));
     if (sendBase)
         body.I32(static_cast<uint16_t>(firstTag + 1), base);
-    body.Bytes(static_cast<uint16_t>(firstTag + 2), steps.data(), steps.size() * 2);
-    body.Bytes(static_cast<uint16_t>(firstTag + 3), quantities.data(), quantities.size() * 2);
+    body.Array16(static_cast<uint16_t>(firstTag + 2), steps.data(), steps.size());
+    body.Array16(static_cast<uint16_t>(firstTag + 3), quantities.data(), quantities.size());
     if (anyThird)
-        body.Bytes(static_cast<uint16_t>(firstTag + 4), thirds.data(), thirds.size() * 2);
+        body.Array16(static_cast<uint16_t>(firstTag + 4), thirds.data(), thirds.size());
 }
 
 void PutStatistics(SimBody& body, const SimQuote& quote)
@@ -130,7 +144,7 @@ void PutStatistics(SimBody& body, const SimQuote& quote)
             return;
         const size_t count = std::min<size_t>(brokers.size(), 40);
         body.I16(countTag, static_cast<int16_t>(count));
-        body.Bytes(entriesTag, brokers.data(), count * sizeof(int16_t));
+        body.Array16(entriesTag, brokers.data(), count);
     };
     queue(tag::BidBrokerCount, tag::BidBrokerQueue, quote.bidBrokers);
     queue(tag::AskBrokerCount, tag::AskBrokerQueue, quote.askBrokers);

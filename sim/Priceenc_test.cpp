@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
@@ -97,3 +99,36 @@ TEST(SimPriceEncoder, CompressedQuantitiesTakeTheLargestExactPower)
 }
 
 } // namespace
+
+// A text payload holds no NUL byte: a stock's broker queues go out in a
+// text body as their tag once per entry, each entry's decimal text.
+TEST(SimPriceEncoder, TextUpdateCarriesBrokerQueuesAsDecimalEntries)
+{
+    SimQuote quote;
+    quote.code = "00005";
+    quote.bids = {{6500, 400, 2}};
+    quote.bidBrokers = {1234, -2, 0};
+    quote.askBrokers = {4321};
+    const std::vector<uint8_t> body = qm::sim::EncodeLegacyUpdate(quote, TMsgData::kText);
+    EXPECT_EQ(std::count(body.begin(), body.end(), uint8_t{0}), 0);
+    const TMsgData reader(TMsgData::kText, static_cast<const void*>(body.data()),
+                          static_cast<uint32_t>(body.size()));
+    std::vector<std::string> bids;
+    std::vector<std::string> asks;
+    const uint8_t* at = body.data();
+    uint32_t remaining = static_cast<uint32_t>(body.size());
+    uint16_t tag = 0;
+    uint32_t size = 0;
+    while (const uint8_t* data = reader.ParseTextField(at, &remaining, &tag, &size)) {
+        const std::string text(reinterpret_cast<const char*>(data), size);
+        if (tag == tag::BidBrokerQueue)
+            bids.push_back(text);
+        else if (tag == tag::AskBrokerQueue)
+            asks.push_back(text);
+        at = data + size;
+        remaining -= size;
+    }
+    EXPECT_EQ(bids, (std::vector<std::string>{"1234", "-2", "0"}));
+    EXPECT_EQ(asks, std::vector<std::string>{"4321"});
+    EXPECT_EQ(reader.IntValue(tag::BidBrokerCount), 3);
+}
