@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -52,7 +53,28 @@ constexpr int kCtpOverClose = 30;
 constexpr int kCtpInsufficientMoney = 31;
 constexpr int kCtpNotConfirmed = 42;
 constexpr int kCtpBadPassword = 48;
+constexpr int kCtpUnknownRequest = 1;
 constexpr size_t kCtpStatementChunk = 500;
+// What a connection may have waiting to be sent: a client that stops
+// reading is dropped when its queue is full, and costs the others nothing.
+constexpr size_t kCtpSendQueueBytes = 1 << 20;
+// The request log keeps the latest requests only.
+constexpr size_t kCtpRequestLogSize = 10000;
+
+// Reads a request's record. A field of the wrong JSON kind is not taken
+// (read as 0 it would change the request), so it is named for the refusal;
+// "" when every field was taken. An unknown name is logged and skipped.
+template <class Record> std::string ReadRequestRecord(const cJSON* message, Record& record, const char* name)
+{
+    std::vector<std::string> problems;
+    ctpapi::JsonToRecord(cJSON_GetObjectItemCaseSensitive(message, "rec"), record, name, &problems);
+    for (const std::string& problem : problems) {
+        if (problem.ends_with(" has the wrong kind"))
+            return problem;
+        std::fprintf(stderr, "quelmont-sim: futures front: %.200s\n", problem.c_str());
+    }
+    return "";
+}
 
 int64_t CtpNowMs()
 {
@@ -150,6 +172,8 @@ struct SimCtpFront::Connection {
     int sock = -1;
     bool md = false;
     ctpapi::FrameReader reader;
+    std::string outbox; // frames not yet taken by the socket, from `sentFrom` on
+    size_t sentFrom = 0;
     std::string user; // logged in as; empty: not logged in
     int session = 0;
     std::set<std::string> subscriptions;
@@ -296,7 +320,8 @@ void SimCtpFront::Run()
                     fds.push_back({listener, POLLIN, 0});
             }
             for (const auto& c : connections_)
-                fds.push_back({c->sock, POLLIN, 0});
+                fds.push_back(
+                    {c->sock, static_cast<short>(c->outbox.empty() ? POLLIN : POLLIN | POLLOUT), 0});
             if (priceRate_ > 0)
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, nextWalkMs_ - CtpNowMs()));
         }
@@ -306,7 +331,7 @@ void SimCtpFront::Run()
         }
         std::lock_guard lock(mutex_);
         for (const pollfd& fd : fds) {
-            if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0 || fd.fd == wake_[0])
+            if ((fd.revents & (POLLIN | POLLOUT | POLLHUP | POLLERR)) == 0 || fd.fd == wake_[0])
                 continue;
             if (fd.fd == tradeListener_ || fd.fd == mdListener_) {
                 Accept(fd.fd, fd.fd == mdListener_);
@@ -314,7 +339,11 @@ void SimCtpFront::Run()
             }
             const auto c = std::find_if(connections_.begin(), connections_.end(),
                                         [&fd](const auto& each) { return each->sock == fd.fd; });
-            if (c != connections_.end())
+            if (c == connections_.end())
+                continue;
+            if (fd.revents & POLLOUT)
+                Flush(**c);
+            if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) && (*c)->sock >= 0)
                 Read(**c);
         }
         for (const std::function<void()>* action : actions_)
@@ -333,11 +362,10 @@ void SimCtpFront::Run()
 
 void SimCtpFront::Accept(int listener, bool md)
 {
-    for (int sock; (sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+    // Sends never wait: what a socket does not take waits in the connection's queue.
+    for (int sock; (sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
         const int one = 1;
-        timeval timeout{2, 0};
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         auto c = std::make_unique<Connection>();
         c->sock = sock;
         c->md = md;
@@ -349,9 +377,10 @@ void SimCtpFront::Read(Connection& c)
 {
     char bytes[16384];
     const ssize_t n = recv(c.sock, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
     if (n <= 0) {
-        close(c.sock);
-        c.sock = -1;
+        Close(c);
         return;
     }
     c.reader.Append(bytes, static_cast<size_t>(n));
@@ -364,13 +393,14 @@ void SimCtpFront::Read(Connection& c)
         if (result != ctpapi::FrameReader::Result::Message) {
             std::fprintf(stderr, "quelmont-sim: futures front: %s\n", error.c_str());
             if (result == ctpapi::FrameReader::Result::Broken) {
-                close(c.sock);
-                c.sock = -1;
+                Close(c);
                 return;
             }
             continue;
         }
         const std::string type = ctpapi::MessageType(message.get());
+        if (requests_.size() == kCtpRequestLogSize)
+            requests_.pop_front();
         requests_.push_back((c.md ? "md " : "") + type + " " +
                             std::to_string(ctpapi::MessageRequestId(message.get())) +
                             LoggedInstruments(message.get()));
@@ -385,20 +415,49 @@ void SimCtpFront::Read(Connection& c)
     }
 }
 
+void SimCtpFront::Close(Connection& c)
+{
+    if (c.sock >= 0)
+        close(c.sock);
+    c.sock = -1;
+    c.outbox.clear();
+    c.sentFrom = 0;
+}
+
 void SimCtpFront::Send(Connection& c, const cJSON* message)
 {
     if (c.sock < 0)
         return;
     const std::string frame = ctpapi::EncodeFrame(message);
-    size_t sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t n = send(c.sock, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (c.outbox.size() - c.sentFrom + frame.size() > kCtpSendQueueBytes) {
+        std::fprintf(stderr, "quelmont-sim: futures front: a %s connection that does not read dropped\n",
+                     c.md ? "market-data" : "trade");
+        Close(c);
+        return;
+    }
+    c.outbox += frame;
+    Flush(c);
+}
+
+void SimCtpFront::Flush(Connection& c)
+{
+    while (c.sock >= 0 && c.sentFrom < c.outbox.size()) {
+        const ssize_t n = send(c.sock, c.outbox.data() + c.sentFrom, c.outbox.size() - c.sentFrom,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            break; // the rest when the socket takes more
         if (n <= 0) {
-            close(c.sock);
-            c.sock = -1;
+            Close(c);
             return;
         }
-        sent += static_cast<size_t>(n);
+        c.sentFrom += static_cast<size_t>(n);
+    }
+    if (c.sentFrom == c.outbox.size()) {
+        c.outbox.clear();
+        c.sentFrom = 0;
+    } else if (c.sentFrom > kCtpSendQueueBytes / 2) {
+        c.outbox.erase(0, c.sentFrom); // the sent part goes now and then, not at every send
+        c.sentFrom = 0;
     }
 }
 
@@ -597,7 +656,14 @@ void SimCtpFront::OnTrade(Connection& c, const cJSON* message)
         return Insert(c, message, id);
     if (type == "ReqOrderAction")
         return Action(c, message, id);
-    std::fprintf(stderr, "quelmont-sim: futures front: no answer to %s\n", type.c_str());
+    AnswerUnknown(c, type, id);
+}
+
+void SimCtpFront::AnswerUnknown(Connection& c, const std::string& type, int requestId)
+{
+    // A request the front does not know is answered, so that no client waits on its id.
+    std::fprintf(stderr, "quelmont-sim: futures front: unknown request %.64s\n", type.c_str());
+    Answer(c, "RspError", requestId, nullptr, kCtpUnknownRequest, "CTP:不支持的请求 " + type.substr(0, 64));
 }
 
 void SimCtpFront::Login(Connection& c, const cJSON* message, int requestId)
@@ -705,7 +771,7 @@ double SimCtpFront::LastPrice(const std::string& instrument, double otherwise) c
 void SimCtpFront::Insert(Connection& c, const cJSON* message, int requestId)
 {
     CThostFtdcInputOrderField input;
-    JsonToRecord(cJSON_GetObjectItemCaseSensitive(message, "rec"), input, "InputOrder");
+    const std::string wrongKind = ReadRequestRecord(message, input, "InputOrder");
     const auto instrument = data_.instruments.find(input.InstrumentID);
     int error = 0;
     std::string text;
@@ -713,6 +779,9 @@ void SimCtpFront::Insert(Connection& c, const cJSON* message, int requestId)
     if (rejectNextInsert_ != 0) {
         error = std::exchange(rejectNextInsert_, 0);
         text = rejectText_;
+    } else if (!wrongKind.empty()) {
+        error = kCtpBadField;
+        text = "CTP:报单字段有误: " + wrongKind;
     } else if (instrument == data_.instruments.end()) {
         error = kCtpInstrumentNotFound;
         text = "CTP:找不到合约";
@@ -720,7 +789,8 @@ void SimCtpFront::Insert(Connection& c, const cJSON* message, int requestId)
         error = kCtpNotConfirmed;
         text = "CTP:结算结果未确认";
     } else if (input.VolumeTotalOriginal < 1 || (input.Direction != '0' && input.Direction != '1') ||
-               (input.OrderPriceType == '2' && !CtpOnTick(input.LimitPrice, instrument->second.tick))) {
+               (input.OrderPriceType == '2' &&
+                (!(input.LimitPrice > 0) || !CtpOnTick(input.LimitPrice, instrument->second.tick)))) {
         error = kCtpBadField;
         text = "CTP:报单字段有误";
     } else if (opening) {
@@ -787,7 +857,10 @@ void SimCtpFront::Insert(Connection& c, const cJSON* message, int requestId)
 void SimCtpFront::Action(Connection& c, const cJSON* message, int requestId)
 {
     CThostFtdcInputOrderActionField input;
-    JsonToRecord(cJSON_GetObjectItemCaseSensitive(message, "rec"), input, "InputOrderAction");
+    if (const std::string wrongKind = ReadRequestRecord(message, input, "InputOrderAction");
+        !wrongKind.empty())
+        return Answer(c, "RspOrderAction", requestId, RecordToJson(input), kCtpBadField,
+                      "CTP:撤单字段有误: " + wrongKind);
     Order* order = input.OrderSysID[0] ? FindOrder(input.OrderSysID) : nullptr;
     if (!order && input.OrderRef[0]) {
         for (const auto& each : orders_) {
@@ -971,7 +1044,7 @@ void SimCtpFront::OnMd(Connection& c, const cJSON* message)
         return Answer(c, "RspUserLogout", id, nullptr);
     }
     if (type != "SubscribeMarketData" && type != "UnSubscribeMarketData")
-        return;
+        return AnswerUnknown(c, type, id);
     const bool subscribe = type == "SubscribeMarketData";
     const cJSON* ids = cJSON_GetObjectItemCaseSensitive(message, "ids");
     const int count = cJSON_GetArraySize(ids);
@@ -1246,7 +1319,7 @@ void SimCtpFront::PushEmpty(const std::string& kind)
 std::vector<std::string> SimCtpFront::Requests() const
 {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 int SimCtpFront::TradeConnections() const

@@ -11,8 +11,15 @@
 // (accepted 'a' then '3', refused through RspOrderInsert and
 // ErrRtnOrderInsert) matched against the book, and cancels (an action on a
 // finished order is refused through ErrRtnOrderAction). A query with no
-// rows answers one null record. Market-data side: logins, subscriptions
-// and depth records along each instrument's price path at the data's rate.
+// rows answers one null record; a limit price that is not above 0 or off
+// the tick, or a field of the wrong JSON kind (named in the text), is
+// refused as a bad field; a request of a kind the front does not know gets
+// RspError. Market-data side: logins, subscriptions and depth records along
+// each instrument's price path at the data's rate.
+//
+// Sends never block the front's thread: each connection has a queue of its
+// own, bounded, and a client that stops reading is dropped when its queue
+// is full, so it costs the other connections nothing.
 #pragma once
 
 #include <poll.h>
@@ -20,6 +27,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,7 +95,7 @@ class SimCtpFront {
     // the callbacks that no request of the program leads to.
     void PushEmpty(const std::string& kind);
 
-    // Every request taken, as "<message kind> <request id>", in order; a
+    // The requests taken (the latest 10,000), as "<message kind> <request id>", in order; a
     // market-data request starts with "md ", and a (un)subscription ends
     // with its instruments (" IF2601,IF2602").
     std::vector<std::string> Requests() const;
@@ -115,7 +123,12 @@ class SimCtpFront {
     void Drop(bool md);
     std::string Listen();
     void CloseListeners();
+    // Queues a frame and sends what the socket takes; a connection whose
+    // queue would pass its bound is dropped.
     void Send(Connection& c, const cJSON* message);
+    void Flush(Connection& c);
+    void Close(Connection& c);
+    void AnswerUnknown(Connection& c, const std::string& type, int requestId);
     void Answer(Connection& c, const char* type, int requestId, cJSON* record, int errorId = 0,
                 const std::string& errorText = "", bool isLast = true);
     template <class Record>
@@ -163,7 +176,7 @@ class SimCtpFront {
     std::vector<CThostFtdcTradeField> trades_;
     std::set<std::string> confirmedUsers_;
     std::map<std::string, Holdings> holdings_;
-    std::vector<std::string> requests_;
+    std::deque<std::string> requests_; // the latest ones
     int64_t nextWalkMs_ = 0;
 };
 
