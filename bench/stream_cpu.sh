@@ -8,7 +8,9 @@
 # step; STREAM_RATE sets another rate) and quelmont on a virtual display of
 # its own, with settings and data folders of their own:
 # the login information box is skipped and the desktop holds one Price Info
-# window showing one product (STREAM_WINDOW=0: no window at all). The script
+# window showing one product (STREAM_WINDOW=0: no window at all;
+# STREAM_WINDOW=seed: the desktop the demo seeds for its user, the three
+# spreader windows on a pair of the streaming futures). The script
 # logs in as the demo client (xdotool), lets the terminal settle, then reads
 # over a window of seconds
 #  - the CPU time of the terminal's process (/proc/<pid>/stat), as % of a core;
@@ -62,11 +64,14 @@ demo_seed "$run" "$port" >/dev/null
 
 # The settings the seed wrote, with the login information box skipped and,
 # unless asked otherwise, a desktop of one Price Info window on HSIZ6; with
-# STREAM_WINDOW=0 an empty desktop in place of the one the seed gives DEMO1.
+# STREAM_WINDOW=0 an empty desktop in place of the one the seed gives DEMO1,
+# with STREAM_WINDOW=seed that one.
 settings=$run/config/quelmont/settings
 {
   sed -e '/^end$/d' -e 's/^K3 Login$/K3 Login\nV SkipInfo=1/' "$settings"
-  if [[ ${STREAM_WINDOW:-1} == 0 ]]; then
+  if [[ ${STREAM_WINDOW:-1} == seed ]]; then
+    : # the seed's desktop stays
+  elif [[ ${STREAM_WINDOW:-1} == 0 ]]; then
     printf '%s\n' "K3 User" "K4 DEMO1@localhost" "K5 DesktopForms" "V Count=0"
   else
     printf '%s\n' "K3 User" "K4 DEMO1@localhost" "K5 DesktopForms" "V Count=1" "V Type1=PRICE" \
@@ -119,9 +124,11 @@ xdotool mousemove --window "$login" 20 20
 xdotool type --delay 30 "$(awk '/^\[user DEMO1\]/ { f = 1; next } /^\[/ { f = 0 } f && $1 == "password" { print $3; exit }' sim/demo.dat)"
 xdotool key Return
 window "DEMO1" >/dev/null
-if [[ ${STREAM_WINDOW:-1} != 0 ]]; then
-  window "Market Price" >/dev/null
-fi
+case ${STREAM_WINDOW:-1} in
+  0) ;;
+  seed) window "Auto Spreader" >/dev/null ;;
+  *) window "Market Price" >/dev/null ;;
+esac
 sleep "$settle"
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }

@@ -145,6 +145,20 @@ QPoint InsidePoint(const QRect& frame, const QRect& area)
     return QPoint(left, top);
 }
 
+// Keeps the MDI area's scroll bars still while its children relayout. A
+// child whose size hint may have changed (a label in one of its layouts took
+// a new text) asks its parent, up to the area's viewport, to lay out again;
+// the viewport passes that to the scroll area, which places its scroll bars
+// again and raises them, and a raise repaints them even where they stand.
+// The area places its children itself, and its scroll bars follow their
+// geometry and the area's size through events of their own, so a child's
+// request has nothing to change there.
+class ChildLayoutFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::LayoutRequest; }
+};
+
 } // namespace
 
 void SetUserActionHook(std::function<void()> hook)
@@ -165,11 +179,13 @@ QWidget* MainForm()
 void SetMdiArea(QMdiArea* area)
 {
     MdiAreaRef() = area;
-    if (area)
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* window) {
-            if (auto* form = window ? qobject_cast<Form*>(window->widget()) : nullptr)
-                detail::ChildActivated(form);
-        });
+    if (!area)
+        return;
+    area->viewport()->installEventFilter(new ChildLayoutFilter(area));
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* window) {
+        if (auto* form = window ? qobject_cast<Form*>(window->widget()) : nullptr)
+            detail::ChildActivated(form);
+    });
 }
 
 QMdiArea* MdiArea()

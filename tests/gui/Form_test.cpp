@@ -14,9 +14,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,56 @@ TEST_F(RegistryTest, ChildrenCascadeInsideTheArea)
 
     TestChild* larger = open(area.width() + 200, area.height() + 100);
     EXPECT_EQ(larger->Frame()->pos(), area.topLeft());
+}
+
+// Counts the paints one widget receives.
+class WidgetPaints : public QObject {
+  public:
+    explicit WidgetPaints(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A label taking a new text in a child's layout repaints itself; the request
+// to lay out again that climbs to the area must not move or repaint the
+// area's scroll bars (a price label streaming into a child that reaches
+// past the area repainted them at every change).
+TEST_F(RegistryTest, ALabelsNewTextLeavesTheAreasScrollBarsAlone)
+{
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded); // as the main window has them
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* child = new TestChild;
+    auto* layout = new QVBoxLayout(child);
+    auto* label = new QLabel(QStringLiteral("P/L 100"), child);
+    layout->addWidget(label);
+    WidgetPaints labelPaints(label);
+    WidgetPaints horizontal(area_->horizontalScrollBar());
+    WidgetPaints vertical(area_->verticalScrollBar());
+    const QRect area = area_->viewport()->rect();
+    child->resize(area.width() + 200, area.height() + 100);
+    child->Show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return labelPaints.paints > 0 && horizontal.paints > 0 && vertical.paints > 0; }, 30000))
+        << "the child past the area shows both scroll bars";
+    const auto showPL = [&](int value) {
+        const int before = labelPaints.paints;
+        label->setText(QStringLiteral("P/L %1").arg(value));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labelPaints.paints > before; }, 30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    showPL(101); // the paints the show left pending go with this one
+    horizontal.paints = vertical.paints = 0;
+    for (int value = 102; value <= 104; ++value)
+        showPL(value);
+    EXPECT_EQ(horizontal.paints, 0);
+    EXPECT_EQ(vertical.paints, 0);
 }
 
 // A top-level window placed past the screen's edge, or centred on a smaller
