@@ -198,7 +198,7 @@ class BenchPriceBroker {
                 times_->sent.fetch_add(1, std::memory_order_relaxed);
             };
             prices.push_back(std::make_unique<qm::sim::SimPriceServer>(data, price));
-            Check(prices.back()->Start());
+            Check(prices.back()->Start(options));
             trade.Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices.back()->Port()}});
         }
         const uint16_t port = trade.Port();

@@ -119,12 +119,20 @@ int32_t TQpcLink::SendLogin(const TPriceLoginRequest& request)
     failed |= body.PutDouble(tag::Release, request.release);
     failed |= body.PutDouble(tag::Build, request.build);
     failed |= body.PutInt8(tag::Language, request.language);
-    char key[256] = {};
-    if (request.readLoginKey)
-        request.readLoginKey(key, sizeof key);
-    key[sizeof key - 1] = '\0';
-    failed |= PutQpcText(body, tag::LinkLoginKey, key);
-    OPENSSL_cleanse(key, sizeof key);
+    // The key opens the user's session: it goes out only inside TLS, or
+    // where the user allowed unencrypted links. Without it the login goes
+    // as it is, and a server that needs the key refuses it.
+    loginKeyWithheld_ = !TlsOn() && !allowUnencryptedSecrets_;
+    if (loginKeyWithheld_) {
+        LinkLog("Qpc Login: login key not sent on a link without TLS");
+    } else {
+        char key[256] = {};
+        if (request.readLoginKey)
+            request.readLoginKey(key, sizeof key);
+        key[sizeof key - 1] = '\0';
+        failed |= PutQpcText(body, tag::LinkLoginKey, key);
+        OPENSSL_cleanse(key, sizeof key);
+    }
     const int count = std::clamp(request.rightsCount, 0, 8);
     failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
     for (int i = 0; i < count; ++i)

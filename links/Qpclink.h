@@ -10,9 +10,10 @@
 // and 4131, which are always read as binary, and those of 4125 and 4126,
 // which are always written as binary.
 //
-// The price links have no TLS: the login key of the trade login (507)
-// crosses the network in the clear. The protocol of the price servers leaves
-// no other way; the key is used for nothing else and is never logged.
+// The price links run over TLS as the trade link does (the same broker CA
+// and peer-name checks). The login key of the trade login (507) goes out
+// only inside TLS, or where the user allowed unencrypted links; a plain link
+// logs in without it, and a server that needs the key refuses the login.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +88,10 @@ class TQpcLink : public KvtSockCli, public TPriceLinkPort {
     TQpcLink();
 
     void SetSocketBuffers(int32_t recvSize, int32_t sendSize);
+    // Whether the login key may go out on a link without TLS (off by default).
+    void AllowUnencryptedSecrets(bool allow) { allowUnencryptedSecrets_ = allow; }
+    // The last login went without the key (a plain link, not allowed to carry it).
+    bool LoginKeyWithheld() const { return loginKeyWithheld_; }
     TQpcServerGen ServerGen() const { return {ServerVersion, ServerRelease}; }
 
     [[nodiscard]] int32_t SendLogin(const TPriceLoginRequest& request);
@@ -121,6 +126,9 @@ class TQpcLink : public KvtSockCli, public TPriceLinkPort {
     int32_t SockSendBufSize = 0;
 
   private:
+    bool allowUnencryptedSecrets_ = false;
+    bool loginKeyWithheld_ = false;
+
     [[nodiscard]] int32_t SendPriceReq(uint16_t id, const char* code, int32_t kind, int32_t feed);
     [[nodiscard]] int32_t SendBody(uint16_t id, const TMsgData& body);
 

@@ -5,8 +5,9 @@
 #   - makes a demo CA and a server certificate for 127.0.0.1 on the first run;
 #   - starts quelmont-sim on 127.0.0.1 with the demo data (sim/demo.dat) and a
 #     second trading system (sim/demo2.dat), its web services (the cloud
-#     profile) on the next port, and its futures front on port + 4 (trade)
-#     and + 5 (market data);
+#     profile) on the next port, its futures front on port + 4 (trade)
+#     and + 5 (market data), and its price servers (TLS with the broker's
+#     certificate, as the trade server) on port + 6, + 7 and + 8;
 #   - starts quelmont with settings and data folders of its own under
 #     build/demo/run, seeded to point at the demo broker (login profile, TLS,
 #     the demo CA as the broker CA), so the user's own settings are never touched.
@@ -62,6 +63,7 @@ if ! $second; then
   build/demo/sim/quelmont-sim --data sim/demo.dat --second-data sim/demo2.dat --trade-port "$port" \
     --web-port "$((port + 1))" --price-rate "${QM_DEMO_PRICE_RATE:-20}" \
     --ctp-trade-port "$((port + 4))" --ctp-md-port "$((port + 5))" \
+    --price-port "$((port + 6))" --long-price-port "$((port + 7))" --info-port "$((port + 8))" \
     --cert "$run/pki/server.pem" --key "$run/pki/server.key" --commands "$commands" >>"$sim_log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do

@@ -696,10 +696,12 @@ void RequestLinkAddress(int16_t code)
     if (slot == kLinkMarginCheck || slot == kLinkTradeBlotter) {
         if (!HasRight(Right::Administrator) || (slot == kLinkTradeBlotter && !HasRight(Right::TradeBlotter)))
             return;
-        link.EnableSsl(settings[slot]->sslEnabled);
     } else {
         link.SetFrameEncoding(settings[slot]->ascMode ? kFrameText : kFrameBinary);
     }
+    // Every link checks its server's certificate as the trade link does.
+    link.EnableSsl(settings[slot]->sslEnabled);
+    link.SetSslOptions(SSL_OP_NO_SSLv3);
     link.SetSockRecvBuf(static_cast<uint32_t>(settings[slot]->recvBufferSize));
     link.SetSockSendBuf(static_cast<uint32_t>(settings[slot]->sendBufferSize));
     if (ConnectLinkHost(&link, *OtherHosts[slot].list, kLinkTable[slot].defaultPort,

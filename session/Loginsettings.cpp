@@ -28,11 +28,12 @@ std::string Cut(std::string text, size_t width)
     return text;
 }
 
-void ReadLinkSection(const TRegIniFile& root, const char* section, TLinkSettings& link, bool withSsl)
+// Every link reads SslEnabled (the price links too: they carry the login
+// key); the price links also read AscMode.
+void ReadLinkSection(const TRegIniFile& root, const char* section, TLinkSettings& link, bool priceLink)
 {
-    if (withSsl)
-        link.sslEnabled = root.ReadBool(section, "SslEnabled", true);
-    else
+    link.sslEnabled = root.ReadBool(section, "SslEnabled", true);
+    if (priceLink)
         link.ascMode = root.ReadBool(section, "AscMode", false);
     link.recvBufferSize = root.ReadInteger(section, "RecvBufferSize", 65536);
     link.sendBufferSize = root.ReadInteger(section, "SendBufferSize", 65536);
@@ -115,12 +116,12 @@ void ReadLoginSettings(const TRegIniFile& root)
     static const char* const kHostNames[3] = {"Host", "Host2", "Host3"};
     for (int i = 0; i < 3; ++i)
         s.traderHost[i] = Cut(root.ReadString("TraderLink", kHostNames[i], ""), 255);
-    ReadLinkSection(root, "TraderLink", s.traderLink, true);
-    ReadLinkSection(root, "PriceLink", s.priceLink, false);
-    ReadLinkSection(root, "LongPriceLink", s.longPriceLink, false);
-    ReadLinkSection(root, "InformationLink", s.informationLink, false);
-    ReadLinkSection(root, "MarginCheckLink", s.marginCheckLink, true);
-    ReadLinkSection(root, "TradeBlotterLink", s.tradeBlotterLink, true);
+    ReadLinkSection(root, "TraderLink", s.traderLink, false);
+    ReadLinkSection(root, "PriceLink", s.priceLink, true);
+    ReadLinkSection(root, "LongPriceLink", s.longPriceLink, true);
+    ReadLinkSection(root, "InformationLink", s.informationLink, true);
+    ReadLinkSection(root, "MarginCheckLink", s.marginCheckLink, false);
+    ReadLinkSection(root, "TradeBlotterLink", s.tradeBlotterLink, false);
 }
 
 void WriteLoginSettings(TRegIniFile& root, bool demoLogin, const char* systemId)

@@ -14,7 +14,7 @@ class TRegIniFile;
 
 // Socket settings of one link section.
 struct TLinkSettings {
-    bool sslEnabled = true; // TraderLink, MarginCheckLink, TradeBlotterLink
+    bool sslEnabled = true; // every link (SslEnabled)
     bool ascMode = false;   // PriceLink, LongPriceLink, InformationLink: text frames
     int32_t recvBufferSize = 65536;
     int32_t sendBufferSize = 65536;

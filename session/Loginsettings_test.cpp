@@ -78,9 +78,23 @@ TEST_F(LoginSettingsTest, ReadsDefaultsFromAnEmptyStore)
     EXPECT_TRUE(LoginSettings.traderLink.sslEnabled);
     EXPECT_TRUE(LoginSettings.marginCheckLink.sslEnabled);
     EXPECT_FALSE(LoginSettings.priceLink.ascMode);
+    // The price links carry the login key: TLS unless the settings say otherwise.
+    EXPECT_TRUE(LoginSettings.priceLink.sslEnabled);
+    EXPECT_TRUE(LoginSettings.longPriceLink.sslEnabled);
+    EXPECT_TRUE(LoginSettings.informationLink.sslEnabled);
     EXPECT_EQ(LoginSettings.traderLink.recvBufferSize, 65536);
     EXPECT_FALSE(LoginSettings.allowUnencryptedLinks);
     EXPECT_FALSE(LoginSettings.profileBySystemId);
+}
+
+TEST_F(LoginSettingsTest, APriceLinkTurnsTlsOffOnlyByItsOwnSetting)
+{
+    TRegIniFile root("Software\\quelmont");
+    root.WriteBool("PriceLink", "SslEnabled", false);
+    ReadLoginSettings(root);
+    EXPECT_FALSE(LoginSettings.priceLink.sslEnabled);
+    EXPECT_TRUE(LoginSettings.longPriceLink.sslEnabled);
+    EXPECT_TRUE(LoginSettings.informationLink.sslEnabled);
 }
 
 TEST_F(LoginSettingsTest, StoredPortsOutsideTheRangeTakeTheDefault)

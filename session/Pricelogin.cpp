@@ -2,10 +2,12 @@
 
 #include <openssl/crypto.h>
 
+#include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
@@ -15,6 +17,7 @@
 #include "links/Tcclink.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "session/Loginsettings.h"
 #include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
 
@@ -46,6 +49,7 @@ int32_t SendPriceLogin(TQpcLink& link)
         if (DecryptPassword(key, size, LoginSession.loginKey.c_str()) < 0)
             OPENSSL_cleanse(key, static_cast<size_t>(size));
     };
+    link.AllowUnencryptedSecrets(LoginSettings.allowUnencryptedLinks);
     return link.SendLogin(request);
 }
 
@@ -102,6 +106,12 @@ void CheckLoginPS(int kind)
         status = LinkStatus::Refused;
         link->Disconnect();
         WriteLog("CheckLoginPS:  result = LR_LOGIN_FAILED!");
+        if (link->LoginKeyWithheld()) {
+            // The user asked for a plain price link and this server wants the key.
+            const char* why = GetLangText(txt::PriceKeyNeedsTls);
+            WriteLog("CheckLoginPS: %s", why);
+            AddGenMsg(static_cast<int32_t>(qm::NowSeconds()), 0, why, 0, 0);
+        }
         CallHook(LoginLinkHooks.logoutForRelogin);
         break;
     case kLinkEventLoggedOut:

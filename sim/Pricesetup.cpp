@@ -68,8 +68,10 @@ std::string ParsePriceFlag(const std::string& flag, const char* value, SimPriceS
             setup.faults.legacyDepth = true;
         else if (fault == "text-frames")
             setup.faults.textFrames = true;
+        else if (fault == "keyless")
+            setup.faults.acceptKeyless = true;
         else
-            return "--price-fault takes out-of-order, legacy-depth or text-frames";
+            return "--price-fault takes out-of-order, legacy-depth, text-frames or keyless";
     } else {
         return "not a price flag";
     }
@@ -91,7 +93,7 @@ std::string StartPriceServers(const SimData& data, const SimPriceSetup& setup, S
             options.role = kRoles[slot];
             options.port = host == 0 ? setup.ports[slot] : 0;
             auto server = std::make_unique<SimPriceServer>(data, options, &market);
-            const std::string error = server->Start();
+            const std::string error = server->Start(setup.listener);
             if (!error.empty())
                 return std::string(kRoleNames[slot]) + " server: " + error;
             hosts.push_back({"127.0.0.1", server->Port()});

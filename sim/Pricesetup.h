@@ -21,6 +21,16 @@ struct SimPriceSetup {
     double updatesPerSecond = 200; // steps of the market's walk
     uint32_t seed = 1;             // of the market's walk
     SimPriceOptions faults;        // only the fault switches are read
+    // TLS as the trade server has it (its certificate and key); plain by
+    // default. The port is not used.
+    SimServerOptions listener = PlainListener();
+
+    static SimServerOptions PlainListener()
+    {
+        SimServerOptions plain;
+        plain.tls = false;
+        return plain;
+    }
 };
 
 constexpr double kMaxPriceRate = 5000;

@@ -209,7 +209,7 @@ void SimPriceLogic::OnLogin(int connection, const TMsgData& body, SimReceived& r
     if (!known) {
         code = kSimBadUser;
         record.refusal = "unknown user";
-    } else if (key != "KEY-" + known->id) {
+    } else if (key.empty() ? !options_.acceptKeyless : key != "KEY-" + known->id) {
         // The key the trade server handed out with this user's login.
         code = kSimBadLoginKey;
         record.refusal = "wrong login key";
@@ -521,6 +521,13 @@ SimPriceServer::~SimPriceServer() = default;
 
 std::string SimPriceServer::Start()
 {
+    return Restart();
+}
+
+std::string SimPriceServer::Start(const SimServerOptions& tls)
+{
+    if (std::string error = EnableSimTls(*server_, tls); !error.empty())
+        return error;
     return Restart();
 }
 

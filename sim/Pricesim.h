@@ -26,6 +26,7 @@
 #include "sim/Simdata.h"
 #include "sim/Simfaults.h"
 #include "sim/Simmarket.h"
+#include "sim/Simserver.h"
 #include "sim/Simtrade.h"
 
 class KvtSockSvr;
@@ -50,6 +51,10 @@ struct SimPriceOptions {
     bool outOfOrder = false;  // every fifth update carries a sequence older than the product's last
     bool legacyDepth = false; // the legacy five-level form instead of packed groups
     bool textFrames = false;  // text frames and bodies (legacy depth then)
+    // A login without the login key (507) is accepted, as a broker does
+    // that lets a plain price link log in without it; a wrong key is still
+    // refused.
+    bool acceptKeyless = false;
     // A known product whose subscription is refused with kSimRefusalText,
     // as a server refuses a product the user may not see.
     std::string refusedProduct;
@@ -133,8 +138,10 @@ class SimPriceServer : public SimFaultTarget {
     SimPriceServer(const SimPriceServer&) = delete;
     SimPriceServer& operator=(const SimPriceServer&) = delete;
 
-    // Listens on 127.0.0.1; empty on success, else why not.
+    // Listens on 127.0.0.1, plain; empty on success, else why not.
     std::string Start();
+    // The same with TLS as the options ask (their port is not used).
+    std::string Start(const SimServerOptions& tls);
     // Answers what arrived and sends the updates that fell due.
     void Poll();
     // The sockets to wait on and how long the next update may wait (ms; -1: none due).

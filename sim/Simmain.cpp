@@ -3,7 +3,7 @@
 //   quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)
 //                [--price-port N] [--long-price-port N] [--info-port N]
 //                [--price-hosts 1|2] [--price-dead-host 0|1] [--price-rate N] [--price-seed N]
-//                [--price-fault out-of-order|legacy-depth|text-frames]... [--price-refuse CODE]
+//                [--price-fault out-of-order|legacy-depth|text-frames|keyless]... [--price-refuse CODE]
 //                [--commands FILE]
 //                [--second-data FILE] [--fault COMMAND]...
 //                [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]
@@ -21,7 +21,9 @@
 // web service answers the navigation pages (web links 20 and 21) with the
 // price-side hosts and two server groups of them. --price-rate is
 // the steps per second of the market's walk (at most 5000), which every
-// price server streams.
+// price server streams. The price servers speak TLS with the trade server's
+// certificate (plain with --plain); --price-fault keyless lets a login
+// without the login key in, as a broker that allows plain price links does.
 // --price-refuse CODE refuses every subscription of that known product with
 // "No permission", as a server refuses a product the user may not see.
 // The margin-check and trade-blotter servers listen on ports of their own,
@@ -111,7 +113,8 @@ int Usage(const char* problem)
         "quelmont-sim: %s\n"
         "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
-        "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
+        "       [--price-rate N] [--price-seed N]\n"
+        "       [--price-fault out-of-order|legacy-depth|text-frames|keyless]\n"
         "       [--price-refuse CODE]\n"
         "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n"
         "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n"
@@ -297,6 +300,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> priceServers;
+    prices.listener = options; // the price servers speak TLS as the trade server does
     const std::string priceError = qm::sim::StartPriceServers(data, prices, server.Logic(), priceServers);
     if (!priceError.empty()) {
         std::fprintf(stderr, "quelmont-sim: %s\n", priceError.c_str());

@@ -99,7 +99,7 @@ class ConStatusLive : public qm::testsupport::ProgramStateTest {
             qm::sim::SimPriceOptions price;
             price.role = roles[slot];
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
-            ASSERT_EQ(prices_.back()->Start(), "");
+            ASSERT_EQ(prices_.back()->Start(options), "");
             trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginStatusSink = &dialog_;
@@ -188,8 +188,9 @@ TEST_F(ConStatusLive, ShowsAPriceLinkGoingDownAndComingBack)
     ASSERT_EQ(window->tblConStatus->rowCount(), 4);
     EXPECT_EQ(window->tblConStatus->item(1, 0)->text().toStdString(), Text(txt::PriceLink));
     const std::string loggedIn = Text(txt::Connected) + Text(txt::ConnectionLoggedIn);
-    EXPECT_EQ(Status(*window, 0), Text(txt::Ssl) + loggedIn) << "the trade link runs over TLS";
-    EXPECT_EQ(Status(*window, 1), loggedIn);
+    const std::string sslLoggedIn = Text(txt::Ssl) + loggedIn;
+    EXPECT_EQ(Status(*window, 0), sslLoggedIn) << "the trade link runs over TLS";
+    EXPECT_EQ(Status(*window, 1), sslLoggedIn) << "and so does the price link";
     EXPECT_EQ(window->tblConStatus->item(1, 3)->text().toStdString(),
               "127.0.0.1:" + std::to_string(prices_[0]->Port()));
     EXPECT_EQ(window->tblConStatus->item(1, 2)->text(), QStringLiteral("0"));
@@ -197,11 +198,11 @@ TEST_F(ConStatusLive, ShowsAPriceLinkGoingDownAndComingBack)
     prices_[0]->Stop();
     ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) == Text(txt::Disconnected); }))
         << Status(*window, 1);
-    EXPECT_EQ(Status(*window, 0), Text(txt::Ssl) + loggedIn) << "the other links stay up";
+    EXPECT_EQ(Status(*window, 0), sslLoggedIn) << "the other links stay up";
 
     ASSERT_EQ(prices_[0]->Restart(), "");
     window->captionButtons->Click(TfrmConStatus::kBtnConnect);
-    ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) == loggedIn; })) << Status(*window, 1);
+    ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) == sslLoggedIn; })) << Status(*window, 1);
 
     // The same window is found again by its opener.
     EXPECT_EQ(qm::wm::OpenWindow<TfrmConStatus>(), window);
@@ -230,7 +231,7 @@ TEST_F(ConStatusLive, TheInformationBoxShowsTheCipherAndTheServerCertificate)
 
     shown.clear();
     emit window->tblConStatus->cellDoubleClicked(1, 1);
-    EXPECT_EQ(shown.toStdString().find("SSL"), std::string::npos) << "the price link runs without TLS";
+    EXPECT_NE(shown.toStdString().find("SSL: Enabled"), std::string::npos) << "the price link runs over TLS";
 }
 
 TEST_F(ConStatusLive, SpeaksTheThreeLanguages)

@@ -102,7 +102,7 @@ class PriceWindowSimTest : public qm::testsupport::ProgramStateTest {
             price.role = roles[slot];
             price.updatesPerSecond = 100;
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
-            ASSERT_EQ(prices_.back()->Start(), "");
+            ASSERT_EQ(prices_.back()->Start(options), "");
             trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginStatusSink = &dialog_;

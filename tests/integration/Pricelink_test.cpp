@@ -11,8 +11,10 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "core/Msgdata.h"
 #include "core/Proofconst.h"
+#include "core/Textids.h"
 #include "core/Wiretags.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -88,7 +90,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
             price.outOfOrder = GetParam().outOfOrder;
             price.countedStamps = true; // the link's checks count updates
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
-            ASSERT_EQ(prices_.back()->Start(), "");
+            ASSERT_EQ(prices_.back()->Start(broker_.TlsOptions()), "");
             broker_.Trade().Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginSettings.priceLink.ascMode = LoginSettings.longPriceLink.ascMode =
@@ -137,6 +139,45 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
             << int(LinkLoginStatus[0]) << int(LinkLoginStatus[1]) << int(LinkLoginStatus[2]);
     }
 
+    // Plain price servers in place of the TLS ones, and price links that ask
+    // for no TLS: as a profile that turned SslEnabled off.
+    void UsePlainPriceServers(bool keyless)
+    {
+        const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
+                                               qm::sim::SimPriceRole::Information};
+        const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
+        prices_.clear();
+        for (int slot = 0; slot < 3; ++slot) {
+            qm::sim::SimPriceOptions price;
+            price.role = roles[slot];
+            price.textFrames = GetParam().textFrames;
+            price.acceptKeyless = keyless;
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
+            ASSERT_EQ(prices_.back()->Start(), "");
+            broker_.Trade().Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+        }
+        LoginSettings.priceLink.sslEnabled = LoginSettings.longPriceLink.sslEnabled =
+            LoginSettings.informationLink.sslEnabled = false;
+    }
+    // Every price login the servers took went without the login key.
+    void ExpectNoLoginKeySent() const
+    {
+        int logins = 0;
+        for (const auto& server : prices_) {
+            for (const auto& received : server->Logic().Received()) {
+                if (received.id != kMsgPriceLogin)
+                    continue;
+                ++logins;
+                const TMsgData body(GetParam().textFrames ? TMsgData::kText : TMsgData::kBinary,
+                                    static_cast<const void*>(received.body.data()),
+                                    static_cast<uint32_t>(received.body.size()));
+                char key[64] = {};
+                EXPECT_NE(body.GetBytes(tag::LinkLoginKey, key, sizeof key - 1), 0) << key;
+            }
+        }
+        EXPECT_GE(logins, 3);
+    }
+
     qm::testsupport::SimBroker broker_;
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
     std::vector<TQpcTick> ticks_;
@@ -145,6 +186,8 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
 TEST_P(PriceLinkTest, EachSlotLogsInAndItsSubscriptionReceivesData)
 {
     Login("USER01", "secret01");
+    for (int slot : {kLinkPrice, kLinkLongPrice, kLinkInformation})
+        EXPECT_TRUE(QpcLinks[slot]->TlsOn()) << "slot " << slot; // the key went inside TLS
     ASSERT_TRUE(PollUntil([] { return ProductDataComplete == 1; }));
     ASSERT_NE(FindProduct("HSIZ6"), nullptr);
     ASSERT_NE(FindProduct("00005"), nullptr);
@@ -236,6 +279,31 @@ TEST_P(PriceLinkTest, PriceServerMessageCommandReachesTheGeneralMessagesOnce)
     EXPECT_EQ(message.type, 0);
     EXPECT_STREQ(message.text, "Trading halts at 16:10");
     EXPECT_GT(message.time, 0);
+}
+
+// A profile that asks for plain price links: the login key stays home, and
+// a broker that allows it lets the links in.
+TEST_P(PriceLinkTest, PlainPriceLinkLogsInWithoutTheKeyWhereTheBrokerAllows)
+{
+    UsePlainPriceServers(true);
+    Login("USER01", "secret01");
+    ExpectNoLoginKeySent();
+}
+
+// A broker that needs the key refuses the plain login, and the user is told why.
+TEST_P(PriceLinkTest, PlainPriceLinkRefusedForItsKeySaysWhy)
+{
+    ASSERT_EQ(InitGenMsg(), 0);
+    UsePlainPriceServers(false);
+    broker_.RequestLogin("USER01", "secret01");
+    const std::string why = GetLangText(txt::PriceKeyNeedsTls);
+    ASSERT_TRUE(PollUntil([&why] {
+        for (int i = 0; i < GenMsgList()->Count(); ++i)
+            if (why == GenMsgList()->At(i)->text)
+                return true;
+        return false;
+    }));
+    ExpectNoLoginKeySent();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PriceLinkTest,

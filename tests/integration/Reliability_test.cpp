@@ -122,7 +122,7 @@ class ReliabilityTest : public ::testing::Test {
             price.updatesPerSecond = 100;
             price.countedStamps = true; // the link's checks count updates
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
-            ASSERT_EQ(prices_.back()->Start(), "");
+            ASSERT_EQ(prices_.back()->Start(broker_.TlsOptions()), "");
         }
         broker_.Trade().Logic().SetAddresses(
             kLinkCodePrice, {{"127.0.0.1", prices_[0]->Port()}, {"127.0.0.1", prices_[1]->Port()}});

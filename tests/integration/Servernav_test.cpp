@@ -49,7 +49,7 @@ class ServerNavigationRoad : public ::testing::Test {
             qm::sim::SimPriceOptions price;
             price.role = roles[slot];
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
-            ASSERT_EQ(prices_.back()->Start(), "");
+            ASSERT_EQ(prices_.back()->Start(broker_.TlsOptions()), "");
             deadPorts_[slot] = qm::sim::SimDeadPort();
             // The trade server's own answer: only the live host.
             broker_.Trade().Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});

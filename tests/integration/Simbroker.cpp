@@ -69,6 +69,7 @@ std::string SimBroker::StartPrices()
 {
     sim::SimPriceSetup still;
     still.updatesPerSecond = 0;
+    still.listener = TlsOptions();
     return sim::StartPriceServers(data_, still, trade_->Logic(), prices_);
 }
 
