@@ -4,7 +4,10 @@
 // p99); beside it the same road entered as a Trader API client's order line
 // (read, checked and passed to AddReq by the order port), and a bare framed
 // request and reply (the server-address request) on the same sockets, the
-// floor under the order's round trip. Last, a bulk order to a group of 500
+// floor under the order's round trip. The round trip is also timed with a
+// book of 1,000, 10,000 and 100,000 orders already in the account's order
+// list (2,000 orders each), which shows whether an order's cost grows with
+// the book. Last, a bulk order to a group of 500
 // accounts, from the Buy to the broker holding the last order request,
 // beside 500 single sends of the first road.
 #include <benchmark/benchmark.h>
@@ -266,6 +269,44 @@ void BM_OrderRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The account's order list holding `book` resting orders besides the ones
+// the broker numbers (those start from 1).
+void SeedOrderBook(int book)
+{
+    TAccOrderList& orders = *ClientAcc.AccOrderList;
+    orders.SetGrowable(1, book + kOrders);
+    TAccOrder order{};
+    qm::CopyCode(order.ProdCode, "HSIF6");
+    order.BuySell = 'B';
+    order.Qty = 1;
+    order.Price = 18000;
+    for (int i = 0; i < book; ++i) {
+        order.OrderNo = 1000000000 + i;
+        if (orders.AddRecord(order) != kListOk)
+            std::abort();
+    }
+}
+
+void BM_OrderRoundTripInBook(benchmark::State& state)
+{
+    constexpr int kTrips = 2000;
+    for (auto _ : state) {
+        Road road;
+        SeedOrderBook(static_cast<int>(state.range(0)));
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kTrips);
+        for (int i = 0; i < kTrips; ++i)
+            times.push_back(road.OrderRoundTrip(19000 + i % 500));
+        Report(state, times);
+    }
+}
+BENCHMARK(BM_OrderRoundTripInBook)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ApiOrderRoundTrip(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 struct TAccInfo {
     double CreditGranted; // tag 5
@@ -124,7 +125,59 @@ constexpr char kCondTriggerFollowUp = 9;
 
 using TAccBalList = __TSingleKeyList<TAccBal, 48, char, 4, 40, 7, 1>;
 using TAccPosList = __TSingleKeyList<TAccPos, 88, char, 16, 68, 7, 1>;
-using TAccOrderList = __TSingleKeyList<TAccOrder, 240, int32_t, 4, 16, 4, 1>;
+using TAccOrderKeyList = __TSingleKeyList<TAccOrder, 240, int32_t, 4, 16, kKeyUnique, 1>;
+
+// The account's orders in the order they arrived, unique by order number.
+// Every keyed operation answers from a hash index of the numbers, so that
+// an order reply costs the same with a hundred thousand orders in the book
+// as with a thousand. The ways that would change the list behind the
+// index's back (inserting at a place, appending an empty record, zeroing
+// records) are not offered; records change their number only through
+// Replace and ReplaceByKey.
+class TAccOrderList : public TAccOrderKeyList {
+  public:
+    TAccOrderList(int32_t capacity, uint8_t growable) : TAccOrderKeyList(capacity, growable) {}
+
+    int Find(const int32_t* orderNo);
+    bool Exists(const int32_t* orderNo) { return Find(orderNo) >= 0; }
+    bool NotExists(const int32_t* orderNo) { return !Exists(orderNo); }
+    int CheckExists(const int32_t* orderNo);
+    int CheckUnique(const int32_t* orderNo);
+    TAccOrder* FindRecord(const int32_t* orderNo);
+    int GetByKey(const int32_t* orderNo, TAccOrder& destination);
+    void MarkUpdatedByKey(const int32_t* orderNo);
+    int IsUpdatedByKeyFor(const int32_t* orderNo, int32_t viewer);
+    int IsUpdatedByKey(const int32_t* orderNo) { return IsUpdatedByKeyFor(orderNo, 0); }
+
+    // Appends the order; kListDuplicate when its number is in the list.
+    int AddRecord(const TAccOrder& record);
+    int Replace(int32_t index, const TAccOrder& record);
+    int ReplaceByKey(const int32_t* orderNo, const TAccOrder& record);
+    int Delete(int32_t index);
+    int DeleteByKey(const int32_t* orderNo);
+    int Clear();
+    int ClearList();
+
+    int InsertAt(int32_t, const TAccOrder&) = delete;
+    TAccOrder* InsertKeyAt(int32_t, const int32_t*) = delete;
+    TAccOrder* AddKey(const int32_t*) = delete;
+    TAccOrder* AppendEmpty() = delete;
+    int Insert(int32_t, const void*) = delete;
+    void* InsertEmpty(int32_t) = delete;
+    void ZeroAll() = delete;
+    int FillAll() = delete;
+    void ZeroAllMarked() = delete;
+    int InitList(void*, int32_t, int32_t) = delete;
+    void FreeList() = delete;
+
+  private:
+    // The index of the number's record, or -1.
+    int32_t IndexOf(int32_t orderNo) const;
+    // After the record at `index` left the list, the ones behind it moved up.
+    void RenumberFrom(int32_t index);
+
+    std::unordered_map<int32_t, int32_t> index_;
+};
 
 struct TAccSummary;
 

@@ -599,6 +599,40 @@ TEST_F(ClientAccount, OrderChangesAndTheirFlags)
     }
 }
 
+// The list finds orders through an index of their numbers: after deletes in
+// the middle, a number changed by a replace, growth and a clear, every order
+// is found at its place, in arrival order, and the numbers that left are not.
+TEST_F(ClientAccount, OrdersAreFoundByNumberThroughEveryChange)
+{
+    ASSERT_EQ(acc_.CreateLists(2, 2, 3), 0);
+    acc_.AccOrderList->SetGrowable(1, 3); // grows while the orders arrive
+    TAccOrderList& orders = *acc_.AccOrderList;
+    for (int32_t no = 1; no <= 8; ++no)
+        ASSERT_EQ(orders.AddRecord(Order(no * 10)), kListOk);
+    const int32_t gone[] = {30, 10, 80};
+    for (int32_t no : gone)
+        ASSERT_EQ(orders.DeleteByKey(&no), kListOk);
+    const int32_t renumbered = 50;
+    ASSERT_EQ(orders.ReplaceByKey(&renumbered, Order(55)), kListOk);
+    const int32_t taken = 55;
+    EXPECT_EQ(orders.ReplaceByKey(&taken, Order(20)), kListDuplicate); // two records would share 20
+    ASSERT_EQ(orders.AddRecord(Order(10)), kListOk);                   // a number that left may come back
+
+    const int32_t expected[] = {20, 40, 55, 60, 70, 10};
+    ASSERT_EQ(orders.Count(), 6);
+    for (int32_t i = 0; i < orders.Count(); ++i) {
+        EXPECT_EQ(orders.At(i)->OrderNo, expected[i]);
+        EXPECT_EQ(orders.Find(&expected[i]), i);
+    }
+    for (int32_t no : {30, 50, 80})
+        EXPECT_EQ(orders.FindRecord(&no), nullptr) << no;
+
+    orders.ClearList();
+    const int32_t first = 20;
+    EXPECT_EQ(orders.Find(&first), kListNotFound);
+    EXPECT_EQ(orders.AddRecord(Order(20)), kListOk);
+}
+
 TEST_F(ClientAccount, PositionsAndBalancesAreKeyedWithoutCase)
 {
     TAccPos p{};
