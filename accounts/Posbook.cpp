@@ -90,9 +90,13 @@ TBookGreeks BookGreeksOf(const char* code)
     TOptionData* record = OptionList != nullptr ? OptionList->FindRecord(key) : nullptr;
     TOptionData zero = BookOptionOf(code);
     TOptionData& option = record != nullptr ? *record : zero;
-    return {GetOptionDelta(option, false, 0, 0),       GetOptionGamma(option, false, 0, 0),
-            GetOptionVega(option, false, 0, 0),        GetOptionTheta(option, false, 0, 0),
-            GetOptionTheoPrice(option, false, 0, 0),   GetOptionMidVolatility(option, false, 0, 0),
+    const TOptionGreeks g = GetOptionGreeks(option, false, 0, 0);
+    return {g.delta,
+            g.gamma,
+            g.vega,
+            g.theta,
+            g.theoPrice,
+            GetOptionMidVolatility(option, false, 0, 0),
             GetOptionTheoPriceInt(option, false, 0, 0)};
 }
 

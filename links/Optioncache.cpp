@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <ctime>
+#include <iterator>
 
 #include "core/Clock.h"
 #include "core/Commonio.h"
@@ -147,29 +148,71 @@ bool UsableVolatility(double v)
     return v > 0 && v != kNoOptionValue;
 }
 
-using TOptionFormula = double (*)(double, double, double, double, double, double, uint8_t, uint8_t);
+// The figures of the model at the mid volatility, each with its cache
+// mark and its log line at or after expiry (none for the theoretical price).
+struct TModelFigure {
+    double TOptionData::*field;
+    TOptionChange dirty;
+    uint8_t bit;
+    const char* name;
+};
+constexpr uint8_t kFigureDelta = 1, kFigureGamma = 2, kFigureVega = 4, kFigureTheta = 8, kFigureTheo = 16;
+constexpr TModelFigure kModelFigures[] = {
+    {&TOptionData::Delta, kOptDeltaDirty, kFigureDelta, "GetOptionDelta"},
+    {&TOptionData::Gamma, kOptGammaDirty, kFigureGamma, "GetOptionGamma"},
+    {&TOptionData::Vega, kOptVegaDirty, kFigureVega, "GetOptionVega"},
+    {&TOptionData::Theta, kOptThetaDirty, kFigureTheta, "GetOptionTheta"},
+    {&TOptionData::TheoPrice, kOptTheoDirty, kFigureTheo, nullptr},
+};
 
-// A formula at the mid volatility. Without a volatility (the no-value mark)
-// there is no figure either: the mark would be taken for a volatility of
-// 99999999.99 and give a plausible-looking but meaningless number.
-double AtMidVolatility(TOptionData& o, double rate1, double rate2, TOptionFormula formula, double T)
+// Computes the figures in `forced` and every dirty one from one pass of the
+// model (the price a day later for theta aside), keeps them in the record
+// and writes it back once. A figure without a volatility (the no-value
+// mark) has no value either: the mark would be taken for a volatility of
+// 99999999.99 and give a plausible-looking but meaningless number. Delta,
+// gamma, vega and theta are 0 at or after expiry.
+void RefreshModelFigures(TOptionData& o, uint8_t forced, double rate1, double rate2)
 {
+    uint8_t due = forced;
+    for (const TModelFigure& figure : kModelFigures)
+        if (o.Changed[figure.dirty] != 0)
+            due |= figure.bit;
+    if (due == 0)
+        return;
+    const double T = YearsToExpiry(o.Expiry);
     const double sigma = GetOptionMidVolatility(o, false, rate1, rate2);
-    if (sigma == kNoOptionValue)
-        return kNoOptionValue;
-    return formula(rate1, OptionPrice(o, o.UlPrice), OptionPrice(o, o.Strike), sigma, T, rate2,
-                   CallPutIndex(o.CallPut), OptionStyleIndex(o.Style));
+    const double S = OptionPrice(o, o.UlPrice), K = OptionPrice(o, o.Strike);
+    const uint8_t cp = CallPutIndex(o.CallPut), style = OptionStyleIndex(o.Style);
+    Black76Set set{kNoOptionValue, kNoOptionValue, kNoOptionValue, kNoOptionValue};
+    if (sigma != kNoOptionValue)
+        set = OptAll(rate1, S, K, sigma, T, rate2, cp, style);
+    double theta = 0;
+    if (T > 0 && (due & kFigureTheta) != 0) {
+        const double later = sigma != kNoOptionValue
+                                 ? OptPrice(rate1, S, K, sigma, T - kOneDayInYears, rate2, cp, style)
+                                 : kNoOptionValue;
+        theta = later == kNoOptionValue || set.price == kNoOptionValue ? kNoOptionValue : later - set.price;
+    }
+    const double theo = o.Ratio != 0 && set.price != kNoOptionValue ? set.price / o.Ratio : set.price;
+    const double values[] = {set.delta, set.gamma, set.vega, theta, theo};
+    for (size_t i = 0; i < std::size(kModelFigures); ++i) {
+        const TModelFigure& figure = kModelFigures[i];
+        if ((due & figure.bit) == 0)
+            continue;
+        const bool expired = T <= 0 && figure.name != nullptr;
+        if (expired)
+            WriteLog("%s:%f", figure.name, T);
+        o.*figure.field = expired ? 0 : values[i];
+        o.Changed[figure.dirty] = 0;
+    }
+    WriteBackOption(o);
 }
 
-// Delta, gamma and vega: 0 at or after expiry, with a log line.
-double OptionGreek(TOptionData& o, double rate1, double rate2, TOptionFormula formula, const char* name)
+double ModelFigure(TOptionData& o, bool force, uint8_t bit, double TOptionData::*field, double rate1,
+                   double rate2)
 {
-    const double T = YearsToExpiry(o.Expiry);
-    if (T <= 0) {
-        WriteLog("%s:%f", name, T);
-        return 0;
-    }
-    return AtMidVolatility(o, rate1, rate2, formula, T);
+    RefreshModelFigures(o, force ? bit : 0, rate1, rate2);
+    return o.*field;
 }
 
 } // namespace
@@ -263,42 +306,34 @@ double GetOptionMidVolatility(TOptionData& o, bool force, double rate1, double r
 
 double GetOptionDelta(TOptionData& o, bool force, double rate1, double rate2)
 {
-    return CachedFigure(o, force, &TOptionData::Delta, kOptDeltaDirty,
-                        [&] { return OptionGreek(o, rate1, rate2, OptDelta, "GetOptionDelta"); });
+    return ModelFigure(o, force, kFigureDelta, &TOptionData::Delta, rate1, rate2);
 }
 
 double GetOptionGamma(TOptionData& o, bool force, double rate1, double rate2)
 {
-    return CachedFigure(o, force, &TOptionData::Gamma, kOptGammaDirty,
-                        [&] { return OptionGreek(o, rate1, rate2, OptGamma, "GetOptionGamma"); });
+    return ModelFigure(o, force, kFigureGamma, &TOptionData::Gamma, rate1, rate2);
 }
 
 double GetOptionVega(TOptionData& o, bool force, double rate1, double rate2)
 {
-    return CachedFigure(o, force, &TOptionData::Vega, kOptVegaDirty,
-                        [&] { return OptionGreek(o, rate1, rate2, OptVega, "GetOptionVega"); });
+    return ModelFigure(o, force, kFigureVega, &TOptionData::Vega, rate1, rate2);
 }
 
 double GetOptionTheta(TOptionData& o, bool force, double rate1, double rate2)
 {
-    return CachedFigure(o, force, &TOptionData::Theta, kOptThetaDirty, [&] {
-        const double T = YearsToExpiry(o.Expiry);
-        if (T <= 0) {
-            WriteLog("GetOptionTheta:%f", T);
-            return 0.0;
-        }
-        const double later = AtMidVolatility(o, rate1, rate2, OptPrice, T - kOneDayInYears);
-        const double today = AtMidVolatility(o, rate1, rate2, OptPrice, T);
-        return later == kNoOptionValue || today == kNoOptionValue ? kNoOptionValue : later - today;
-    });
+    return ModelFigure(o, force, kFigureTheta, &TOptionData::Theta, rate1, rate2);
 }
 
 double GetOptionTheoPrice(TOptionData& o, bool force, double rate1, double rate2)
 {
-    return CachedFigure(o, force, &TOptionData::TheoPrice, kOptTheoDirty, [&] {
-        const double value = AtMidVolatility(o, rate1, rate2, OptPrice, YearsToExpiry(o.Expiry));
-        return o.Ratio != 0 && value != kNoOptionValue ? value / o.Ratio : value;
-    });
+    return ModelFigure(o, force, kFigureTheo, &TOptionData::TheoPrice, rate1, rate2);
+}
+
+TOptionGreeks GetOptionGreeks(TOptionData& o, bool force, double rate1, double rate2)
+{
+    RefreshModelFigures(o, force ? kFigureDelta | kFigureGamma | kFigureVega | kFigureTheta | kFigureTheo : 0,
+                        rate1, rate2);
+    return {o.Delta, o.Gamma, o.Vega, o.Theta, o.TheoPrice};
 }
 
 int32_t GetOptionTheoPriceInt(TOptionData& o, bool force, double rate1, double rate2)

@@ -37,5 +37,12 @@ double GetOptionGamma(TOptionData& option, bool force, double rate1, double rate
 double GetOptionTheta(TOptionData& option, bool force, double rate1, double rate2);
 double GetOptionVega(TOptionData& option, bool force, double rate1, double rate2);
 double GetOptionTheoPrice(TOptionData& option, bool force, double rate1, double rate2);
+// The model's figures at the mid volatility. Whichever of them is dirty (all
+// five when forced) comes from one pass of the model, so a caller that
+// shows several asks for them together here.
+struct TOptionGreeks {
+    double delta, gamma, vega, theta, theoPrice;
+};
+TOptionGreeks GetOptionGreeks(TOptionData& option, bool force, double rate1, double rate2);
 // The theoretical price scaled to the option's decimals; 0 for no value.
 int32_t GetOptionTheoPriceInt(TOptionData& option, bool force, double rate1, double rate2);

@@ -175,6 +175,34 @@ TEST_F(OptionCache, ACleanFigureIsNotComputedAgainUnlessForced)
     EXPECT_DOUBLE_EQ(GetOptionGearing(o, true), OptGearing(20000, 20000, 800));
 }
 
+// The windows ask for the Greeks together: the same figures as the separate
+// calls, cached until a change or a forced call computes all of them again.
+TEST_F(OptionCache, TheGreeksTogetherAreTheSeparateFiguresAndAForceRenewsThemAll)
+{
+    SetPrices("HSIF6", 20000, 20000, 20000);
+    SetPrices("HSI20000P6", 380, 420, 410);
+    UpdateOptionUnderlyingPrices(false);
+    TOptionData& o = Option("HSI20000P6");
+    TOptionData separate = o;
+    const TOptionGreeks g = GetOptionGreeks(o, false, 0, 0);
+    EXPECT_EQ(g.delta, GetOptionDelta(separate, false, 0, 0));
+    EXPECT_EQ(g.gamma, GetOptionGamma(separate, false, 0, 0));
+    EXPECT_EQ(g.vega, GetOptionVega(separate, false, 0, 0));
+    EXPECT_EQ(g.theta, GetOptionTheta(separate, false, 0, 0));
+    EXPECT_EQ(g.theoPrice, GetOptionTheoPrice(separate, false, 0, 0));
+
+    o.UlPrice = 19000; // changed behind the upkeep's back: no dirty flag
+    EXPECT_EQ(GetOptionGreeks(o, false, 0, 0).delta, g.delta);
+    separate = o;
+    const TOptionGreeks forced = GetOptionGreeks(o, true, 0, 0);
+    EXPECT_EQ(forced.delta, GetOptionDelta(separate, true, 0, 0));
+    EXPECT_EQ(forced.gamma, GetOptionGamma(separate, true, 0, 0));
+    EXPECT_EQ(forced.vega, GetOptionVega(separate, true, 0, 0));
+    EXPECT_EQ(forced.theta, GetOptionTheta(separate, true, 0, 0));
+    EXPECT_EQ(forced.theoPrice, GetOptionTheoPrice(separate, true, 0, 0));
+    EXPECT_NE(forced.delta, g.delta);
+}
+
 TEST_F(OptionCache, MidVolatilityTakesWhatTheSidesGive)
 {
     const struct {

@@ -38,6 +38,15 @@ double OptPrice(double r, double F, double K, double sigma, double T, double q, 
     return AllPositive4(F, K, sigma, T) ? Black76Price(r, F, K, sigma, T, q, cp, style) : kNoOptionValue;
 }
 
+Black76Set OptAll(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style)
+{
+    if (sigma <= 0)
+        return {IntrinsicValue(F, K, cp), OptDelta(r, F, K, sigma, T, q, cp, style), 0, 0};
+    if (!AllPositive4(F, K, sigma, T))
+        return {kNoOptionValue, kNoOptionValue, kNoOptionValue, kNoOptionValue};
+    return Black76All(r, F, K, sigma, T, q, cp, style);
+}
+
 double OptImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp, uint8_t style)
 {
     return AllPositive4(F, K, P, T) ? Black76ImpliedVol(r, F, K, P, T, q, cp, style) : kNoOptionValue;

@@ -22,6 +22,10 @@ double OptGamma(double r, double F, double K, double sigma, double T, double q, 
 double OptVega(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
 double OptPrice(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
                 uint8_t style = 0);
+// Price, delta, gamma and vega from one pass of the model, each member what
+// its own function above answers for the same inputs.
+Black76Set OptAll(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                  uint8_t style = 0);
 double OptImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp,
                      uint8_t style = 0);
 double OptBreakEvenRatio(double F, double K, double premium, uint8_t cp);

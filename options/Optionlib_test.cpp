@@ -67,4 +67,31 @@ TEST(Optionlib, UsableInputsReachTheModel)
     EXPECT_EQ(OptGearing(100, 105, 2), 50.0);
 }
 
+// The one-call set answers, member for member and bit for bit, what the four
+// guarded functions answer: riskless limits, unusable inputs and the model.
+TEST(Optionlib, OneCallSetMatchesTheFourFunctions)
+{
+    struct Case {
+        double r, F, K, sigma, T;
+        uint8_t cp;
+    };
+    const Case cases[] = {
+        {0.05, 105, 100, 0, 0.5, kLibCall},
+        {0.05, 95, 100, -0.1, 0.5, kLibPut},
+        {0.05, 0, 100, 0.2, 0.5, kLibCall},
+        {0.05, 100, 100, 0.2, 0, kLibPut},
+        {0.05, 100, 100, std::nan(""), 0.5, kLibCall},
+        {-0.01, 100, 100, 0.2, 0.5, kLibCall},
+        {0.05, 100, 90, 0.35, 0.02, kLibPut},
+        {0.03, 20000, 26000, 0.15, 0.1, kLibCall},
+    };
+    for (const Case& c : cases) {
+        const Black76Set set = OptAll(c.r, c.F, c.K, c.sigma, c.T, 0, c.cp);
+        EXPECT_EQ(set.price, OptPrice(c.r, c.F, c.K, c.sigma, c.T, 0, c.cp)) << c.F << " " << c.sigma;
+        EXPECT_EQ(set.delta, OptDelta(c.r, c.F, c.K, c.sigma, c.T, 0, c.cp)) << c.F << " " << c.sigma;
+        EXPECT_EQ(set.gamma, OptGamma(c.r, c.F, c.K, c.sigma, c.T, 0, c.cp)) << c.F << " " << c.sigma;
+        EXPECT_EQ(set.vega, OptVega(c.r, c.F, c.K, c.sigma, c.T, 0, c.cp)) << c.F << " " << c.sigma;
+    }
+}
+
 } // namespace

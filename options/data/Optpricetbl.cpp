@@ -500,15 +500,11 @@ void TOptPriceTbl::PaintSide(int index, bool call, bool recompute)
     if (greeks) {
         const bool show = product.BidPrice[0] != 0 || product.AskPrice[0] != 0;
         const int64_t qty = mode_ == kOptModePosParm ? net : 0;
-        const double r = interestRate_, q = dividendYield_;
-        WriteCell(col(ocCallGroup3, ocPutGroup3), row,
-                  OptGreekText(GetOptionVega(*option, recompute, r, q), qty, 4, show));
-        WriteCell(col(ocCallGroup2, ocPutGroup2), row,
-                  OptGreekText(GetOptionTheta(*option, recompute, r, q), qty, 4, show));
-        WriteCell(col(ocCallGroup1, ocPutGroup1), row,
-                  OptGreekText(GetOptionGamma(*option, recompute, r, q), qty, 4, show));
-        WriteCell(col(ocCallGroup0, ocPutGroup0), row,
-                  OptGreekText(GetOptionDelta(*option, recompute, r, q), qty, 4, show));
+        const TOptionGreeks g = GetOptionGreeks(*option, recompute, interestRate_, dividendYield_);
+        WriteCell(col(ocCallGroup3, ocPutGroup3), row, OptGreekText(g.vega, qty, 4, show));
+        WriteCell(col(ocCallGroup2, ocPutGroup2), row, OptGreekText(g.theta, qty, 4, show));
+        WriteCell(col(ocCallGroup1, ocPutGroup1), row, OptGreekText(g.gamma, qty, 4, show));
+        WriteCell(col(ocCallGroup0, ocPutGroup0), row, OptGreekText(g.delta, qty, 4, show));
     } else if (mode_ == kOptModePrice) {
         WriteCell(col(ocCallGroup3, ocPutGroup3), row,
                   ScaledInt64Str(product.Volume, GetTradeClassMultiplier(product)));
@@ -611,12 +607,12 @@ void TOptPriceTbl::PaintSummary()
             TOptionData* option = OptRecord(code);
             if (net == 0 || option == nullptr)
                 continue;
-            const double d = GetOptionDelta(*option, false, interestRate_, dividendYield_);
-            OptAddGreek(delta, d, net);
-            OptAddGreek(sideDelta, d, net);
-            OptAddGreek(gamma, GetOptionGamma(*option, false, interestRate_, dividendYield_), net);
-            OptAddGreek(theta, GetOptionTheta(*option, false, interestRate_, dividendYield_), net);
-            OptAddGreek(vega, GetOptionVega(*option, false, interestRate_, dividendYield_), net);
+            const TOptionGreeks g = GetOptionGreeks(*option, false, interestRate_, dividendYield_);
+            OptAddGreek(delta, g.delta, net);
+            OptAddGreek(sideDelta, g.delta, net);
+            OptAddGreek(gamma, g.gamma, net);
+            OptAddGreek(theta, g.theta, net);
+            OptAddGreek(vega, g.vega, net);
         }
     }
     const TProduct* ul = OptProduct(underlying_);
