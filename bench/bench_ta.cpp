@@ -10,6 +10,11 @@
 // an indicator whose default-heap figure is well above that one allocates
 // per call.
 //
+// With QM_TA_REFERENCE set at configure time to a folder holding an outside
+// indicator library's amalgamation (indicators.h and tiamalgamation.c), the
+// same indicators of that library are timed on the same bars the same way,
+// as "ref/<its name>/14", beside ours.
+//
 // Each indicator also reports `x_loop`: its time per bar over the plain
 // loop's, the loop timed (CPU time, fastest of a few passes) just before the
 // indicator's runs. On a machine shared with other work both move together,
@@ -24,6 +29,12 @@
 #include "ta/Fmtrend.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef QM_TA_REFERENCE
+extern "C" {
+#include <indicators.h>
+}
+#endif
 
 #include <malloc.h>
 
@@ -162,6 +173,7 @@ const Entry entries[] = {
     {"T3", [](fmBars* b, fmArray* o, int32_t n) { return fmT3(&b->close, o, n, 0.7, 3, 0); }},
     {"VolAdjustedMA", [](fmBars* b, fmArray* o, int32_t n) { return fmVolAdjustedMA(&b->close, &b->volume, o, n, 0); }},
     {"PriceOscillator", [](fmBars* b, fmArray* o, int32_t n) { return fmPriceOscillator(&b->close, o, n, 2 * n, 0, 0); }},
+    {"PriceOscillatorPct", [](fmBars* b, fmArray* o, int32_t n) { return fmPriceOscillatorPct(&b->close, o, n, 2 * n, 0, 0); }},
     {"MACD", [](fmBars* b, fmArray* o, int32_t n) { return fmMACD(&b->close, o, o + 1, n, 0); }},
     {"BIAS", [](fmBars* b, fmArray* o, int32_t n) { return fmBIAS(&b->close, o, n, 0); }},
     {"RSI", [](fmBars* b, fmArray* o, int32_t n) { return fmRSI(&b->close, o, n, 0); }},
@@ -199,6 +211,12 @@ const Entry entries[] = {
     {"PVT", [](fmBars* b, fmArray* o, int32_t) { return fmPVT(b, o, 0); }},
     {"WilliamsAD", [](fmBars* b, fmArray* o, int32_t) { return fmWilliamsAD(b, o, 0); }},
     {"TypicalPrices", [](fmBars* b, fmArray* o, int32_t) { return fmTypicalPrices(b, o, 0); }},
+    {"AvgPrices", [](fmBars* b, fmArray* o, int32_t) { return fmAvgPrices(b, o, 0); }},
+    {"WeightedCloses", [](fmBars* b, fmArray* o, int32_t) { return fmWeightedCloses(b, o, 0); }},
+    {"MedianPrice", [](fmBars* b, fmArray* o, int32_t) {
+        for (int32_t i = 0; i < barCount; ++i)
+            o->data[i] = fmMedianPrice(b, i);
+        return fmOK; }},
     {"StdDevMv", [](fmBars* b, fmArray* o, int32_t n) { return fmStdDevMv(&b->close, o, 1, n, 0); }},
     {"StdErrMv", [](fmBars* b, fmArray* o, int32_t n) { return fmStdErrMv(&b->close, o, n, 0); }},
     {"CorCoefMv", [](fmBars* b, fmArray* o, int32_t n) { return fmCorCoefMv(&b->close, &b->volume, o, 1, n, 0); }},
@@ -216,6 +234,63 @@ const Entry entries[] = {
 };
 // clang-format on
 
+#ifdef QM_TA_REFERENCE
+// The outside library's indicators that match ours, on the same bars.
+using RefFunction = int (*)(int, const double* const*, const double*, double* const*);
+
+struct RefEntry {
+    const char* name;
+    RefFunction run;
+    const char* inputs; // o h l c v, in the library's order
+    bool doublePeriod;  // options n and 2n, else n (or none)
+    bool period;
+};
+
+const RefEntry refEntries[] = {
+    {"apo", ti_apo, "c", true, true},
+    {"ppo", ti_ppo, "c", true, true},
+    {"roc", ti_roc, "c", false, true},
+    {"kvo", nullptr, "hlcv", false, false},
+    {"adx", ti_adx, "hlc", false, true},
+    {"cvi", ti_cvi, "hl", false, true},
+    {"ad", ti_ad, "hlcv", false, false},
+    {"avgprice", ti_avgprice, "ohlc", false, false},
+    {"wcprice", ti_wcprice, "hlc", false, false},
+    {"medprice", ti_medprice, "hl", false, false},
+    {"typprice", ti_typprice, "hlc", false, false},
+};
+
+const double* RefInput(const Data& d, char which)
+{
+    switch (which) {
+    case 'o':
+        return d.bars.open.data;
+    case 'h':
+        return d.bars.high.data;
+    case 'l':
+        return d.bars.low.data;
+    case 'c':
+        return d.bars.close.data;
+    default:
+        return d.bars.volume.data;
+    }
+}
+
+void RunReference(benchmark::State& state, const RefEntry& entry, int32_t n)
+{
+    Data& d = Shared();
+    const double* inputs[5] = {};
+    for (size_t i = 0; entry.inputs[i] != 0; ++i)
+        inputs[i] = RefInput(d, entry.inputs[i]);
+    // The oscillator of volume force at its usual 34 and 55.
+    const double options[2] = {entry.run != nullptr ? double(n) : 34.0,
+                               entry.run != nullptr ? double(entry.doublePeriod ? 2 * n : n) : 55.0};
+    double* const outputs[3] = {d.out[0].data, d.out[1].data, d.out[2].data};
+    const RefFunction run = entry.run != nullptr ? entry.run : ti_kvo;
+    TimePerBar(state, [&] { return run(barCount, inputs, options, outputs); });
+}
+#endif
+
 const bool registered = [] {
     for (const Entry& entry : entries) {
         const std::vector<int32_t> periods =
@@ -225,6 +300,12 @@ const bool registered = [] {
                                          [&entry, n](benchmark::State& state) { Run(state, entry.run, n); })
                 ->Unit(benchmark::kMillisecond);
     }
+#ifdef QM_TA_REFERENCE
+    for (const RefEntry& entry : refEntries)
+        benchmark::RegisterBenchmark((std::string("ref/") + entry.name + "/14").c_str(),
+                                     [&entry](benchmark::State& state) { RunReference(state, entry, 14); })
+            ->Unit(benchmark::kMillisecond);
+#endif
     return true;
 }();
 

@@ -451,13 +451,42 @@ int32_t CombineArrays(const fmArray* a, const fmArray* b, fmArray* out, int32_t 
     return fmOK;
 }
 
-template <typename Oscillator>
+// The oscillator of two exponential averages in one pass, each average
+// stepped exactly as fmExpMA steps it, without the two series in memory.
+template <typename Combine>
+int32_t ExpPriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t n2, int32_t start,
+                           Combine combine, int32_t length)
+{
+    const Ix N = length;
+    const Ix s = RaisedStart(start, {in});
+    const Ix from = std::max<Ix>(std::clamp<Ix>(PlainStart(start) + std::max(n1, n2) - 1, 0, INT32_MAX), s);
+    const double k1 = ExpFactor(n1), k2 = ExpFactor(n2);
+    const double* x = in->data;
+    double* y = out->data;
+    if (s < N) {
+        double fast = x[s], slow = x[s];
+        if (s >= from)
+            y[s] = combine(fast, slow);
+        for (Ix i = s + 1; i < N; ++i) {
+            fast = k1 * x[i] + (1 - k1) * fast;
+            slow = k2 * x[i] + (1 - k2) * slow;
+            if (i >= from)
+                y[i] = combine(fast, slow);
+        }
+    }
+    SetFirstValid(out, from);
+    return fmOK;
+}
+
+template <typename Oscillator, typename Combine>
 int32_t PriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t n2, int32_t type, int32_t start,
-                        Oscillator oscillator)
+                        Oscillator oscillator, Combine combine)
 {
     const int32_t length = fmCheckArgs({}, {in}, {out});
     if (length < 0)
         return length;
+    if (type == fmMaExponential)
+        return ExpPriceOscillator(in, out, n1, n2, start, combine, length);
     TempArrays averages(2, length);
     if (averages.Status() != fmOK)
         return averages.Status();
@@ -468,29 +497,33 @@ int32_t PriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t n2,
     return fmOK;
 }
 
+constexpr auto OscDifference = [](double x, double y) { return x - y; };
+constexpr auto OscDifferencePct = [](double x, double y) {
+    return x != 0 && y != 0 ? (x - y) * 100 / y : 0.0;
+};
+
 } // namespace
 
 int32_t fmOscillator(const fmArray* a, const fmArray* b, fmArray* out, int32_t start)
 {
-    return CombineArrays(a, b, out, start, [](double x, double y) { return x - y; });
+    return CombineArrays(a, b, out, start, OscDifference);
 }
 
 int32_t fmOscillatorPct(const fmArray* a, const fmArray* b, fmArray* out, int32_t start)
 {
-    return CombineArrays(a, b, out, start,
-                         [](double x, double y) { return x != 0 && y != 0 ? (x - y) * 100 / y : 0.0; });
+    return CombineArrays(a, b, out, start, OscDifferencePct);
 }
 
 int32_t fmPriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t n2, int32_t type,
                           int32_t start)
 {
-    return PriceOscillator(in, out, n1, n2, type, start, fmOscillator);
+    return PriceOscillator(in, out, n1, n2, type, start, fmOscillator, OscDifference);
 }
 
 int32_t fmPriceOscillatorPct(const fmArray* in, fmArray* out, int32_t n1, int32_t n2, int32_t type,
                              int32_t start)
 {
-    return PriceOscillator(in, out, n1, n2, type, start, fmOscillatorPct);
+    return PriceOscillator(in, out, n1, n2, type, start, fmOscillatorPct, OscDifferencePct);
 }
 
 int32_t fmMACD(const fmArray* in, fmArray* macd, fmArray* signal, int32_t signalPeriod, int32_t start)

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 
 using qm::fm::Clamp32;
 using qm::fm::Ix;
@@ -176,14 +177,38 @@ int32_t fmChaikinVolatility(const fmBars* bars, fmArray* out, int32_t n, int32_t
     const int32_t length = fmCheckArgs({bars}, {}, {out});
     if (length < 0)
         return length;
+    const Ix s = PlainStart(start);
+    const double k = 2.0 / (n + 1.0);
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    if (n >= 0 && n < length) {
+        // The average range and its rate of change over n bars in one pass,
+        // the last n + 1 averages in a ring: as fmRateOfChange(average, 100,
+        // n) computes it, without the series of averages in memory.
+        std::vector<double> ring(static_cast<size_t>(n) + 1);
+        double* y = out->data;
+        double average = 0;
+        size_t slot = 0;
+        for (Ix i = s; i < length; ++i) {
+            const double spread = high[i] - low[i];
+            average = i == s ? spread : spread * k + (1 - k) * average;
+            ring[slot] = average;
+            slot = slot == static_cast<size_t>(n) ? 0 : slot + 1;
+            if (i >= s + n) {
+                const double before = ring[slot]; // n bars back
+                if (before != 0)
+                    y[i] = 100 * (average - before) / before;
+            }
+        }
+        SetFirstValid(out, s + n);
+        return fmOK;
+    }
     TempArrays range(1, length);
     if (range.Status() != fmOK)
         return range.Status();
-    const Ix s = PlainStart(start);
-    const double k = 2.0 / (n + 1.0);
     double* r = range[0]->data;
     for (Ix i = s; i < length; ++i) {
-        const double spread = bars->high.data[i] - bars->low.data[i];
+        const double spread = high[i] - low[i];
         r[i] = i == s ? spread : spread * k + (1 - k) * r[i - 1];
     }
     fmSetFirstValid(range[0], Clamp32(s));
@@ -264,13 +289,18 @@ int32_t fmAccumDist(const fmBars* bars, fmArray* out, int32_t start)
     const double* high = bars->high.data;
     const double* low = bars->low.data;
     const double* close = bars->close.data;
+    const double* volume = bars->volume.data;
+    double* y = out->data;
+    // The running total stays in a register: the output is only written.
+    double total = 0;
     for (Ix i = s; i < length; ++i) {
         double f;
         if (high[i] != low[i])
             f = ((close[i] - low[i]) - (high[i] - close[i])) / (high[i] - low[i]);
         else
             f = i == s || close[i] >= close[i - 1] ? 1.0 : -1.0;
-        out->data[i] = (i == s ? 0.0 : out->data[i - 1]) + f * bars->volume.data[i];
+        total = (i == s ? 0.0 : total) + f * volume[i];
+        y[i] = total;
     }
     SetFirstValid(out, s);
     return fmOK;

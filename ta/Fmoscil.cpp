@@ -163,12 +163,18 @@ int32_t fmRateOfChange(const fmArray* in, fmArray* out, double factor, int32_t m
         return length;
     const Ix s = RaisedStart(start, {in}) + m;
     const double* x = in->data;
-    for (Ix i = s; i < length; ++i) {
-        const double before = x[i - m];
-        if (factor == 0)
-            out->data[i] = x[i] - before;
-        else if (before != 0)
-            out->data[i] = factor * (x[i] - before) / before;
+    double* y = out->data;
+    if (factor == 0) {
+        for (Ix i = s; i < length; ++i)
+            y[i] = x[i] - x[i - m];
+    } else {
+        // Without a branch, so that the divisions run side by side: a zero
+        // base divides by 1 and is answered 0 (the cleared output's value).
+        for (Ix i = s; i < length; ++i) {
+            const double before = x[i - m];
+            const double change = factor * (x[i] - before) / (before != 0 ? before : 1.0);
+            y[i] = before != 0 ? change : 0.0;
+        }
     }
     SetFirstValid(out, s);
     return fmOK;
@@ -267,17 +273,21 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
     const int32_t length = fmCheckArgs({bars}, {}, {oscillator, signal});
     if (length < 0)
         return length;
-    TempArrays scratch(3, length);
-    if (scratch.Status() != fmOK)
-        return scratch.Status();
-    fmArray* force = scratch[0];
     const double* high = bars->high.data;
     const double* low = bars->low.data;
     const double* close = bars->close.data;
+    const double* volume = bars->volume.data;
+    double* out = oscillator->data;
     const Ix s = PlainStart(start);
     Ix first = s + 2; // the first bar that can have a previous trend
-    bool found = false;
+    // The volume force of each bar feeds its 34- and 55-bar exponential
+    // averages as it is made (seeded with the first force, stepped as
+    // fmExpMA steps), and their difference is the oscillator from the bar
+    // after the first force: no series of forces or averages in memory.
     if (s < length) {
+        const double k34 = 2.0 / (34 + 1.0), k55 = 2.0 / (55 + 1.0);
+        double average34 = 0, average55 = 0;
+        bool found = false;
         int trend = 0;
         double previousSum = high[s] + low[s] + close[s];
         double previousMove = high[s] - low[s];
@@ -292,10 +302,14 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
             const double move = high[i] - low[i];
             if (previousTrend != 0) {
                 cumulative = move + (trend != previousTrend ? previousMove : cumulative);
-                force->data[i] = cumulative != 0 ? std::fabs(2 * move / cumulative - 1) *
-                                                       bars->volume.data[i] * trend * 100
-                                                 : 0.0;
-                if (!found) {
+                const double force =
+                    cumulative != 0 ? std::fabs(2 * move / cumulative - 1) * volume[i] * trend * 100 : 0.0;
+                if (found) {
+                    average34 = k34 * force + (1 - k34) * average34;
+                    average55 = k55 * force + (1 - k55) * average55;
+                    out[i] = average34 - average55;
+                } else {
+                    average34 = average55 = force;
                     first = i;
                     found = true;
                 }
@@ -304,10 +318,6 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
             previousMove = move;
         }
     }
-    fmSetFirstValid(force, Clamp32(first));
-    fmExpMA(force, scratch[1], 34, Clamp32(first));
-    fmExpMA(force, scratch[2], 55, Clamp32(first));
-    fmOscillator(scratch[1], scratch[2], oscillator, Clamp32(first + 1));
     SetFirstValid(oscillator, first + 1);
     if (first + 1 < length)
         fmExpMA(oscillator, signal, signalPeriod, Clamp32(first + 1));

@@ -132,11 +132,6 @@ double fmWeightedClose(const fmBars* bars, int32_t i)
     return ValidBar(bars, i) ? (bars->high.data[i] + bars->low.data[i] + 2 * bars->close.data[i]) / 4 : 0.0;
 }
 
-double fmMedianPrice(const fmBars* bars, int32_t i)
-{
-    return ValidBar(bars, i) ? (bars->high.data[i] + bars->low.data[i]) / 2 : 0.0;
-}
-
 double fmTrueHigh(const fmBars* bars, int32_t i)
 {
     if (!ValidBar(bars, i))
@@ -158,25 +153,23 @@ double fmTrueRange(const fmBars* bars, int32_t i)
     return fmTrueHigh(bars, i) - fmTrueLow(bars, i);
 }
 
-namespace {
-
-int32_t FillBarPrices(const fmBars* bars, fmArray* out, int32_t start,
-                      double (*price)(const fmBars*, int32_t))
-{
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
-    if (length < 0)
-        return length;
-    for (Ix i = PlainStart(start); i < length; ++i)
-        out->data[i] = price(bars, int32_t(i));
-    SetFirstValid(out, start);
-    return fmOK;
-}
-
-} // namespace
-
 int32_t fmAvgPrices(const fmBars* bars, fmArray* out, int32_t start)
 {
-    return FillBarPrices(bars, out, start, fmAvgPrice);
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start));
+    if (length < 0)
+        return length;
+    const double* open = bars->open.data;
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    double* average = out->data;
+    // fmAvgPrice of every bar, its checks made once for the whole series.
+    for (Ix i = PlainStart(start); i < length; ++i) {
+        const double hlc = high[i] + low[i] + close[i];
+        average[i] = open[i] != 0 ? (open[i] + hlc) / 4 : hlc / 3;
+    }
+    SetFirstValid(out, start);
+    return fmOK;
 }
 
 int32_t fmTypicalPrices(const fmBars* bars, fmArray* out, int32_t start)
@@ -199,7 +192,17 @@ int32_t fmTypicalPrices(const fmBars* bars, fmArray* out, int32_t start)
 
 int32_t fmWeightedCloses(const fmBars* bars, fmArray* out, int32_t start)
 {
-    return FillBarPrices(bars, out, start, fmWeightedClose);
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start));
+    if (length < 0)
+        return length;
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    double* weighted = out->data;
+    for (Ix i = PlainStart(start); i < length; ++i)
+        weighted[i] = (high[i] + low[i] + 2 * close[i]) / 4;
+    SetFirstValid(out, start);
+    return fmOK;
 }
 
 namespace {

@@ -21,7 +21,12 @@ int32_t fmBarStats(const fmBars* bars, double* lowest, double* highest, int32_t 
 double fmAvgPrice(const fmBars* bars, int32_t i);
 double fmTypicalPrice(const fmBars* bars, int32_t i);
 double fmWeightedClose(const fmBars* bars, int32_t i);
-double fmMedianPrice(const fmBars* bars, int32_t i);
+// Inline: callers take it bar by bar over whole series.
+inline double fmMedianPrice(const fmBars* bars, int32_t i)
+{
+    return bars && bars->date.data && i >= 0 && i < bars->size ? (bars->high.data[i] + bars->low.data[i]) / 2
+                                                               : 0.0;
+}
 double fmTrueHigh(const fmBars* bars, int32_t i);
 double fmTrueLow(const fmBars* bars, int32_t i);
 double fmTrueRange(const fmBars* bars, int32_t i);

@@ -111,11 +111,71 @@ int32_t fmDX(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
     return fmOK;
 }
 
+namespace {
+
+// fmADX in one pass: the directional indicators and their index computed
+// as fmDI and fmDX compute them, and the index's Welles average of m taken
+// as it comes, with no series but the output in memory.
+void DirectionalAverage(const fmBars* bars, double* out, Ix N, Ix s, int32_t n, int32_t m)
+{
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    auto wilder = [n](double& sum, double value, bool seeding) {
+        sum = seeding ? sum + value : sum - sum / n + value;
+    };
+    const Ix firstIndex = s + n;           // the first directional index
+    const Ix firstAverage = s + n + m - 1; // the first average of m of them
+    const double kept = (m - 1.0) / m, added = 1.0 / m;
+    double plus = 0, minus = 0, range = 0, seed = 0, average = 0;
+    for (Ix i = s; i < N; ++i) {
+        double trueRange = std::fabs(high[i] - low[i]);
+        if (i > s)
+            trueRange =
+                std::max({trueRange, std::fabs(high[i] - close[i - 1]), std::fabs(low[i] - close[i - 1])});
+        wilder(range, trueRange, i <= s + n - 1);
+        if (i == s)
+            continue;
+        const double up = high[i] - high[i - 1];
+        const double down = low[i - 1] - low[i];
+        double plusMove = 0, minusMove = 0;
+        if (!((up < 0 && down < 0) || up == down)) {
+            if (up > down)
+                plusMove = up;
+            else
+                minusMove = down;
+        }
+        wilder(plus, plusMove, i <= s + n);
+        wilder(minus, minusMove, i <= s + n);
+        if (i < firstIndex)
+            continue;
+        const double plusDI = range != 0 ? plus * 100 / range : 0.0;
+        const double minusDI = range != 0 ? minus * 100 / range : 0.0;
+        const double dx = plusDI != minusDI ? std::fabs(plusDI - minusDI) * 100 / (plusDI + minusDI) : 0.0;
+        if (i < firstAverage) {
+            seed += dx;
+        } else if (i == firstAverage) {
+            average = (seed + dx) / m;
+            out[i] = average;
+        } else {
+            average = kept * average + added * dx;
+            out[i] = average;
+        }
+    }
+}
+
+} // namespace
+
 int32_t fmADX(const fmBars* bars, fmArray* out, int32_t n, int32_t m, int32_t start)
 {
     const int32_t length = fmCheckArgs({bars}, {}, {out});
     if (length < 0)
         return length;
+    if (n >= 1 && m >= 1) {
+        DirectionalAverage(bars, out->data, length, PlainStart(start), n, m);
+        SetFirstValid(out, PlainStart(start) + n + m - 1);
+        return fmOK;
+    }
     fmDX(bars, out, n, start);
     fmWellesMA(out, out, m, Clamp32(PlainStart(start) + n));
     SetFirstValid(out, PlainStart(start) + n + m - 1);
