@@ -1,5 +1,5 @@
-// A strategy's back-test on the GUI thread: 20,000 bars replayed with a
-// 100-line script (chart reads, conditions, a small loop and the trading
+// A strategy's back-test on the GUI thread: 20,000 and 50,000 bars replayed
+// with a 100-line script (chart reads, conditions, a small loop and the trading
 // wishes), timed whole beside the replay of an empty script on the same
 // bars (the ratio is the script's share), with the longest single bar; the
 // whole back-test holds the GUI thread, so its total is the longest hold.
@@ -20,15 +20,14 @@
 
 namespace {
 
-constexpr int kBars = 20000;
 using Clock = std::chrono::steady_clock;
 
-// 20,000 bars of a slow wave with their five back-test series.
+// Bars of a slow wave with their five back-test series.
 class BacktestBenchChart : public TStrategyChart {
   public:
-    BacktestBenchChart()
+    explicit BacktestBenchChart(int32_t bars) : bars_(bars)
     {
-        for (int i = 0; i < kBars; ++i) {
+        for (int i = 0; i < bars; ++i) {
             const double close = 20000 + (i * 37) % 400 - ((i / 400) % 2) * 200;
             date_.push_back(46000 + i / 100.0);
             open_.push_back(close - 3);
@@ -37,9 +36,9 @@ class BacktestBenchChart : public TStrategyChart {
             close_.push_back(close);
         }
         for (auto& s : series_)
-            s.assign(kBars, 0);
+            s.assign(static_cast<size_t>(bars), 0);
     }
-    int32_t BarCount() const override { return kBars; }
+    int32_t BarCount() const override { return bars_; }
     std::span<const double> Bars(TBarField field) const override
     {
         switch (field) {
@@ -73,6 +72,7 @@ class BacktestBenchChart : public TStrategyChart {
     void Repaint() override {}
 
   private:
+    int32_t bars_;
     std::vector<double> date_, open_, high_, low_, close_;
     std::vector<double> series_[kBacktestSeriesCount];
 };
@@ -80,7 +80,7 @@ class BacktestBenchChart : public TStrategyChart {
 // The strategy's script window and its chart, as the back-test reaches them.
 class BacktestBench : public TStrategyHost, public TStrategyChartWindows, public TScriptWindowLink {
   public:
-    explicit BacktestBench(const std::string& source)
+    BacktestBench(const std::string& source, int32_t bars) : chart_(bars)
     {
         InitPriceData();
         InitClientLogData();
@@ -166,8 +166,9 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void BM_Backtest20000Bars(benchmark::State& state)
+void BM_Backtest(benchmark::State& state)
 {
+    const auto bars = static_cast<int32_t>(state.range(0));
     const std::string script = HundredLineScript();
     Clock::duration longest{}, emptyLongest{};
     Clock::duration total{}, emptyTotal{};
@@ -175,7 +176,7 @@ void BM_Backtest20000Bars(benchmark::State& state)
     for (auto _ : state) {
         // One at a time: each installs itself as the strategy's windows.
         {
-            BacktestBench withScript(script);
+            BacktestBench withScript(script, bars);
             if (!withScript.Compiled()) {
                 state.SkipWithError("the script does not compile");
                 return;
@@ -183,7 +184,7 @@ void BM_Backtest20000Bars(benchmark::State& state)
             total = withScript.Run(&longest);
             trades = withScript.Trades();
         }
-        BacktestBench empty("");
+        BacktestBench empty("", bars);
         emptyTotal = empty.Run(&emptyLongest);
     }
     state.counters["lines"] = static_cast<double>(std::count(script.begin(), script.end(), '\n'));
@@ -194,6 +195,6 @@ void BM_Backtest20000Bars(benchmark::State& state)
     state.counters["longest_bar_us"] = Ms(longest) * 1000;
     state.counters["gui_hold_ms"] = Ms(total);
 }
-BENCHMARK(BM_Backtest20000Bars)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backtest)->Arg(20000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

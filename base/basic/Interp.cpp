@@ -1,6 +1,8 @@
 #include "base/basic/Interp.h"
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <exception>
 
 namespace qm::basic {
@@ -32,9 +34,9 @@ void Interpreter::ResetGlobals()
     globals_.reserve(program_.globals.size());
     for (const GlobalInit& init : program_.globals) {
         if (init.isArray) {
-            auto data = std::make_shared<ArrayData>();
-            data->elementType = init.type;
-            data->items.assign(static_cast<size_t>(init.bound + 1), Value::DefaultOf(init.type));
+            ArrayData data;
+            data.elementType = init.type;
+            data.items.assign(static_cast<size_t>(init.bound + 1), Value::DefaultOf(init.type));
             globals_.push_back(Value::Array(std::move(data)));
         } else {
             globals_.push_back(Value::DefaultOf(init.type));
@@ -212,6 +214,11 @@ Value Interpreter::Load(const NameExpr& name)
 
 void Interpreter::Store(const NameExpr& name, Value value)
 {
+    // A number or a text to a Variant variable: nothing to convert or copy.
+    if (!name.hasParens && !value.IsArray() && VariableType(name) == DeclType::Variant) {
+        Variable(name) = std::move(value);
+        return;
+    }
     value = CopyIfArray(std::move(value), name);
     if (name.hasParens) {
         if (value.IsArray())
@@ -236,9 +243,9 @@ Value Interpreter::NewArray(DeclType type, int64_t count, const Node& at)
     if (static_cast<uint64_t>(count) > limits_.arrayElements)
         LimitFault(at);
     Allocate(count * static_cast<int64_t>(sizeof(Value)), at);
-    auto data = std::make_shared<ArrayData>();
-    data->elementType = type;
-    data->items.assign(static_cast<size_t>(count), Value::DefaultOf(type));
+    ArrayData data;
+    data.elementType = type;
+    data.items.assign(static_cast<size_t>(count), Value::DefaultOf(type));
     return Value::Array(std::move(data));
 }
 
@@ -248,7 +255,7 @@ Value Interpreter::CopyIfArray(Value value, const Node& at)
         return value;
     const ArrayData& from = value.Elements();
     Allocate(static_cast<int64_t>(from.items.size() * sizeof(Value)), at);
-    return Value::Array(std::make_shared<ArrayData>(from));
+    return Value::Array(from);
 }
 
 // --- Calls -------------------------------------------------------------------
@@ -385,13 +392,120 @@ Value LiteralExpr::Eval(Interpreter&) const
 Value UnaryExpr::Eval(Interpreter& in) const
 {
     Value a = operand->Eval(in);
+    if (op == UnOp::Negate && a.IsDouble())
+        return Value::Double(-a.DoubleValue());
+    if (op == UnOp::Negate && a.IsInteger())
+        return Value::Number(-static_cast<int64_t>(a.IntegerValue()));
     return AtNode(*this, [&] { return ApplyUnary(op, a); });
 }
+
+namespace {
+
+// The operators on two Integers that cannot fail, as ApplyBinary answers
+// them; false for the others.
+bool IntegerFastPath(BinOp op, int64_t x, int64_t y, Value& result)
+{
+    switch (op) {
+    case BinOp::Add:
+        result = Value::Number(x + y);
+        return true;
+    case BinOp::Sub:
+        result = Value::Number(x - y);
+        return true;
+    case BinOp::Mul:
+        result = Value::Number(x * y);
+        return true;
+    case BinOp::IntDiv:
+    case BinOp::Mod:
+        if (y == 0)
+            return false;
+        result = Value::Number(op == BinOp::IntDiv ? x / y : x % y);
+        return true;
+    case BinOp::Eq:
+        result = Value::Boolean(x == y);
+        return true;
+    case BinOp::Ne:
+        result = Value::Boolean(x != y);
+        return true;
+    case BinOp::Lt:
+        result = Value::Boolean(x < y);
+        return true;
+    case BinOp::Gt:
+        result = Value::Boolean(x > y);
+        return true;
+    case BinOp::Le:
+        result = Value::Boolean(x <= y);
+        return true;
+    case BinOp::Ge:
+        result = Value::Boolean(x >= y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same for two numbers of which one at least is a Double: the
+// arithmetic whose result is finite, and the comparisons.
+bool DoubleFastPath(BinOp op, double x, double y, Value& result)
+{
+    double r = 0;
+    switch (op) {
+    case BinOp::Add:
+        r = x + y;
+        break;
+    case BinOp::Sub:
+        r = x - y;
+        break;
+    case BinOp::Mul:
+        r = x * y;
+        break;
+    case BinOp::Div:
+        if (y == 0)
+            return false;
+        r = x / y;
+        break;
+    case BinOp::Eq:
+        result = Value::Boolean(x == y);
+        return true;
+    case BinOp::Ne:
+        result = Value::Boolean(x != y);
+        return true;
+    case BinOp::Lt:
+        result = Value::Boolean(x < y);
+        return true;
+    case BinOp::Gt:
+        result = Value::Boolean(x > y);
+        return true;
+    case BinOp::Le:
+        result = Value::Boolean(x <= y);
+        return true;
+    case BinOp::Ge:
+        result = Value::Boolean(x >= y);
+        return true;
+    default:
+        return false;
+    }
+    if (!std::isfinite(r))
+        return false;
+    result = Value::Double(r);
+    return true;
+}
+
+} // namespace
 
 Value BinaryExpr::Eval(Interpreter& in) const
 {
     Value a = lhs->Eval(in);
     Value b = rhs->Eval(in);
+    Value result;
+    if ((a.IsDouble() || a.IsInteger()) && (b.IsDouble() || b.IsInteger())) {
+        if (a.IsInteger() && b.IsInteger() && IntegerFastPath(op, a.IntegerValue(), b.IntegerValue(), result))
+            return result;
+        const double x = a.IsDouble() ? a.DoubleValue() : a.IntegerValue();
+        const double y = b.IsDouble() ? b.DoubleValue() : b.IntegerValue();
+        if (DoubleFastPath(op, x, y, result))
+            return result;
+    }
     return AtNode(*this, [&] {
         if (op == BinOp::Concat || (op == BinOp::Add && a.IsString() && b.IsString())) {
             std::string left = a.AsText();
@@ -413,7 +527,7 @@ Value NameExpr::Eval(Interpreter& in) const
     case Kind::Local:
     case Kind::Global:
     case Kind::FuncResult:
-        return in.Load(*this);
+        return hasParens ? in.Load(*this) : in.Variable(*this);
     default:
         return in.Call(*this);
     }
@@ -478,8 +592,14 @@ Flow ForStmt::Exec(Interpreter& in) const
     if (!first.IsNumeric() && !first.IsEmpty())
         AtNode(*from, [&] { return first.AsDouble(); }); // a text that is no number stops here
     in.Store(*variable, first);
+    // A plain variable holding an Integer, counted by an Integer, is read
+    // and stepped in place; anything else takes the general way.
+    const bool plain = !variable->hasParens;
     for (;;) {
-        const double current = AtNode(*variable, [&] { return in.Load(*variable).AsDouble(); });
+        const Value* counter = plain ? &in.Variable(*variable) : nullptr;
+        const double current = counter != nullptr && counter->IsInteger()
+                                   ? counter->IntegerValue()
+                                   : AtNode(*variable, [&] { return in.Load(*variable).AsDouble(); });
         if (by >= 0 ? current > end : current < end)
             return Flow::Normal;
         const Flow flow = in.ExecBlock(body);
@@ -488,6 +608,16 @@ Flow ForStmt::Exec(Interpreter& in) const
         if (flow != Flow::Normal)
             return flow;
         in.Step(*this);
+        if (plain && increment.IsInteger()) {
+            Value& slot = in.Variable(*variable);
+            if (slot.IsInteger()) {
+                const int64_t next = int64_t(slot.IntegerValue()) + increment.IntegerValue();
+                if (next >= INT32_MIN && next <= INT32_MAX) {
+                    slot = Value::Integer(static_cast<int32_t>(next));
+                    continue;
+                }
+            }
+        }
         Value next = AtNode(*this, [&] { return ApplyBinary(BinOp::Add, in.Load(*variable), increment); });
         in.Store(*variable, std::move(next));
     }

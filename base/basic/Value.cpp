@@ -18,51 +18,50 @@ void ThrowTypeMismatch()
     ThrowFault("Type mismatch");
 }
 
-Value Value::Boolean(bool b)
-{
-    Value v;
-    v.type_ = VarType::Boolean;
-    v.b_ = b;
-    return v;
-}
+struct Value::SharedText : Shared {
+    explicit SharedText(std::string t) : text(std::move(t)) {}
+    std::string text;
+};
 
-Value Value::Integer(int32_t i)
-{
-    Value v;
-    v.type_ = VarType::Integer;
-    v.i_ = i;
-    return v;
-}
-
-Value Value::Double(double d)
-{
-    Value v;
-    v.type_ = VarType::Double;
-    v.d_ = d;
-    return v;
-}
+struct Value::SharedArray : Shared {
+    explicit SharedArray(ArrayData a) : data(std::move(a)) {}
+    ArrayData data;
+};
 
 Value Value::String(std::string s)
 {
     Value v;
+    v.p_.shared = new SharedText(std::move(s));
     v.type_ = VarType::String;
-    v.s_ = std::move(s);
     return v;
 }
 
-Value Value::Array(std::shared_ptr<ArrayData> a)
+Value Value::Array(ArrayData a)
 {
     Value v;
+    v.p_.shared = new SharedArray(std::move(a));
     v.type_ = VarType::Array;
-    v.a_ = std::move(a);
     return v;
 }
 
-Value Value::Number(int64_t n)
+void Value::Free()
 {
-    if (n >= INT32_MIN && n <= INT32_MAX)
-        return Integer(static_cast<int32_t>(n));
-    return Double(static_cast<double>(n));
+    if (type_ == VarType::String)
+        delete static_cast<SharedText*>(p_.shared);
+    else
+        delete static_cast<SharedArray*>(p_.shared);
+    type_ = VarType::Empty;
+}
+
+const std::string& Value::Text() const
+{
+    static const std::string empty;
+    return type_ == VarType::String ? static_cast<const SharedText*>(p_.shared)->text : empty;
+}
+
+ArrayData& Value::Elements() const
+{
+    return static_cast<SharedArray*>(p_.shared)->data;
 }
 
 bool Value::AsBoolean() const
@@ -71,18 +70,18 @@ bool Value::AsBoolean() const
     case VarType::Empty:
         return false;
     case VarType::Boolean:
-        return b_;
+        return p_.b;
     case VarType::Integer:
-        return i_ != 0;
+        return p_.i != 0;
     case VarType::Double:
-        return d_ != 0;
+        return p_.d != 0;
     case VarType::String: {
-        if (strcasecmp(s_.c_str(), "true") == 0)
+        if (strcasecmp(Text().c_str(), "true") == 0)
             return true;
-        if (strcasecmp(s_.c_str(), "false") == 0)
+        if (strcasecmp(Text().c_str(), "false") == 0)
             return false;
         double number = 0;
-        if (ParseNumberText(s_, &number))
+        if (ParseNumberText(Text(), &number))
             return number != 0;
         ThrowTypeMismatch();
     }
@@ -96,9 +95,9 @@ int32_t Value::AsInteger() const
 {
     switch (type_) {
     case VarType::Integer:
-        return i_;
+        return p_.i;
     case VarType::Boolean:
-        return b_ ? -1 : 0;
+        return p_.b ? -1 : 0;
     case VarType::Empty:
         return 0;
     default: {
@@ -116,14 +115,14 @@ double Value::AsDouble() const
     case VarType::Empty:
         return 0;
     case VarType::Boolean:
-        return b_ ? -1 : 0;
+        return p_.b ? -1 : 0;
     case VarType::Integer:
-        return i_;
+        return p_.i;
     case VarType::Double:
-        return d_;
+        return p_.d;
     case VarType::String: {
         double number = 0;
-        if (ParseNumberText(s_, &number))
+        if (ParseNumberText(Text(), &number))
             return number;
         break;
     }
@@ -139,13 +138,13 @@ std::string Value::AsText() const
     case VarType::Empty:
         return {};
     case VarType::Boolean:
-        return b_ ? "True" : "False";
+        return p_.b ? "True" : "False";
     case VarType::Integer:
-        return std::to_string(i_);
+        return std::to_string(p_.i);
     case VarType::Double:
-        return NumberText(d_);
+        return NumberText(p_.d);
     case VarType::String:
-        return s_;
+        return Text();
     case VarType::Array:
         break;
     }
