@@ -48,13 +48,26 @@ std::string g_userTag = "NotLoggedIn";
 std::string g_exePath;
 std::string g_dataFolder;
 
+// Most texts are short: they are formatted on the stack, and only a longer
+// one is formatted again into a buffer of its own size (never one of `max`
+// zeroed bytes per line, which the order road paid several times an order).
 std::string FormatV(size_t max, const char* format, va_list args)
 {
-    std::vector<char> buffer(max);
-    int n = vsnprintf(buffer.data(), max, format, args);
-    if (n < 0)
+    char small[1024];
+    const size_t smallSize = std::min(sizeof small, max);
+    va_list again;
+    va_copy(again, args);
+    const int n = vsnprintf(small, smallSize, format, args);
+    if (n < 0 || size_t(n) < smallSize || smallSize == max) {
+        va_end(again);
+        return n < 0 ? std::string() : std::string(small, std::min(size_t(n), smallSize - 1));
+    }
+    std::vector<char> buffer(std::min(size_t(n) + 1, max));
+    const int longN = vsnprintf(buffer.data(), buffer.size(), format, again);
+    va_end(again);
+    if (longN < 0)
         return {};
-    return std::string(buffer.data(), std::min(size_t(n), max - 1));
+    return std::string(buffer.data(), std::min(size_t(longN), buffer.size() - 1));
 }
 
 // One log line per call: line breaks inside a text would make lines that
