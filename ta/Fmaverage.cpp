@@ -455,11 +455,15 @@ int32_t CombineArrays(const fmArray* a, const fmArray* b, fmArray* out, int32_t 
 // stepped exactly as fmExpMA steps it, without the two series in memory.
 template <typename Combine>
 int32_t ExpPriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t n2, int32_t start,
-                           Combine combine, int32_t length)
+                           Combine combine)
 {
-    const Ix N = length;
     const Ix s = RaisedStart(start, {in});
     const Ix from = std::max<Ix>(std::clamp<Ix>(PlainStart(start) + std::max(n1, n2) - 1, 0, INT32_MAX), s);
+    // Every value from `from` on is written below: only those before it are cleared.
+    const int32_t length = qm::fm::CheckArgs({}, {in}, {out}, from);
+    if (length < 0)
+        return length;
+    const Ix N = length;
     const double k1 = ExpFactor(n1), k2 = ExpFactor(n2);
     const double* x = in->data;
     double* y = out->data;
@@ -467,11 +471,15 @@ int32_t ExpPriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t 
         double fast = x[s], slow = x[s];
         if (s >= from)
             y[s] = combine(fast, slow);
-        for (Ix i = s + 1; i < N; ++i) {
+        Ix i = s + 1;
+        for (; i < std::min(from, N); ++i) {
             fast = k1 * x[i] + (1 - k1) * fast;
             slow = k2 * x[i] + (1 - k2) * slow;
-            if (i >= from)
-                y[i] = combine(fast, slow);
+        }
+        for (; i < N; ++i) {
+            fast = k1 * x[i] + (1 - k1) * fast;
+            slow = k2 * x[i] + (1 - k2) * slow;
+            y[i] = combine(fast, slow);
         }
     }
     SetFirstValid(out, from);
@@ -482,11 +490,11 @@ template <typename Oscillator, typename Combine>
 int32_t PriceOscillator(const fmArray* in, fmArray* out, int32_t n1, int32_t n2, int32_t type, int32_t start,
                         Oscillator oscillator, Combine combine)
 {
+    if (type == fmMaExponential)
+        return ExpPriceOscillator(in, out, n1, n2, start, combine);
     const int32_t length = fmCheckArgs({}, {in}, {out});
     if (length < 0)
         return length;
-    if (type == fmMaExponential)
-        return ExpPriceOscillator(in, out, n1, n2, start, combine, length);
     TempArrays averages(2, length);
     if (averages.Status() != fmOK)
         return averages.Status();

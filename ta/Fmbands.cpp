@@ -174,31 +174,41 @@ int32_t fmStdErrBands(const fmArray* in, fmArray* upper, fmArray* middle, fmArra
 
 int32_t fmChaikinVolatility(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const Ix s = PlainStart(start);
+    // Every value from s + n on is written below: only those before it are cleared.
+    const int32_t length =
+        n >= 0 ? qm::fm::CheckArgs({bars}, {}, {out}, s + n) : fmCheckArgs({bars}, {}, {out});
     if (length < 0)
         return length;
-    const Ix s = PlainStart(start);
     const double k = 2.0 / (n + 1.0);
     const double* high = bars->high.data;
     const double* low = bars->low.data;
-    if (n >= 0 && n < length) {
+    if (n >= 0 && n < length && s < length) {
         // The average range and its rate of change over n bars in one pass,
         // the last n + 1 averages in a ring: as fmRateOfChange(average, 100,
         // n) computes it, without the series of averages in memory.
-        std::vector<double> ring(static_cast<size_t>(n) + 1);
+        const size_t span = static_cast<size_t>(n) + 1;
+        std::vector<double> ring(span);
         double* y = out->data;
-        double average = 0;
-        size_t slot = 0;
-        for (Ix i = s; i < length; ++i) {
-            const double spread = high[i] - low[i];
-            average = i == s ? spread : spread * k + (1 - k) * average;
+        double average = high[s] - low[s];
+        ring[0] = average;
+        size_t slot = 1 % span;
+        const auto step = [&](Ix i) {
+            average = (high[i] - low[i]) * k + (1 - k) * average;
             ring[slot] = average;
-            slot = slot == static_cast<size_t>(n) ? 0 : slot + 1;
-            if (i >= s + n) {
-                const double before = ring[slot]; // n bars back
-                if (before != 0)
-                    y[i] = 100 * (average - before) / before;
-            }
+            slot = slot + 1 == span ? 0 : slot + 1;
+        };
+        Ix i = s + 1;
+        for (; i < std::min<Ix>(s + n, length); ++i)
+            step(i);
+        if (n == 0 && s < length)
+            y[s] = 0.0; // its own rate of change
+        for (; i < length; ++i) {
+            step(i);
+            // Without a branch, as fmRateOfChange: a zero base answers +0.
+            const double before = ring[slot]; // n bars back
+            const double zero = before == 0;
+            y[i] = 100 * (average - before) / (before + zero) * (1 - zero) + 0.0;
         }
         SetFirstValid(out, s + n);
         return fmOK;
@@ -282,25 +292,32 @@ int32_t fmVWAP(const fmBars* bars, fmArray* out, int32_t start)
 
 int32_t fmAccumDist(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    // Every value from the start on is written below: only those before it are cleared.
+    const Ix s = PlainStart(start);
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, s);
     if (length < 0)
         return length;
-    const Ix s = PlainStart(start);
     const double* high = bars->high.data;
     const double* low = bars->low.data;
     const double* close = bars->close.data;
     const double* volume = bars->volume.data;
     double* y = out->data;
     // The running total stays in a register: the output is only written.
-    double total = 0;
-    for (Ix i = s; i < length; ++i) {
-        double f;
-        if (high[i] != low[i])
-            f = ((close[i] - low[i]) - (high[i] - close[i])) / (high[i] - low[i]);
-        else
-            f = i == s || close[i] >= close[i - 1] ? 1.0 : -1.0;
-        total = (i == s ? 0.0 : total) + f * volume[i];
-        y[i] = total;
+    // A bar without a range counts as a rise or a fall of its close (the
+    // first bar as a rise).
+    if (s < length) {
+        const double first =
+            high[s] != low[s] ? ((close[s] - low[s]) - (high[s] - close[s])) / (high[s] - low[s]) : 1.0;
+        double total = 0.0 + first * volume[s];
+        y[s] = total;
+        for (Ix i = s + 1; i < length; ++i) {
+            const double range = high[i] - low[i];
+            const double f = high[i] != low[i]          ? ((close[i] - low[i]) - (high[i] - close[i])) / range
+                             : close[i] >= close[i - 1] ? 1.0
+                                                        : -1.0;
+            total += f * volume[i];
+            y[i] = total;
+        }
     }
     SetFirstValid(out, s);
     return fmOK;

@@ -4,6 +4,7 @@
 #include "ta/Fmframe.h"
 #include "ta/Fmstats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -158,23 +159,42 @@ int32_t fmRateOfChange(const fmArray* in, fmArray* out, double factor, int32_t m
 {
     if (m < 0)
         return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    // Every value from s on is written below: only those before it are cleared.
+    const Ix s = RaisedStart(start, {in}) + m;
+    const int32_t length = qm::fm::CheckArgs({}, {in}, {out}, s);
     if (length < 0)
         return length;
-    const Ix s = RaisedStart(start, {in}) + m;
     const double* x = in->data;
     double* y = out->data;
     if (factor == 0) {
         for (Ix i = s; i < length; ++i)
             y[i] = x[i] - x[i - m];
     } else {
-        // Without a branch, so that the divisions run side by side: a zero
-        // base divides by 1 and is answered 0 (the cleared output's value).
-        for (Ix i = s; i < length; ++i) {
-            const double before = x[i - m];
-            const double change = factor * (x[i] - before) / (before != 0 ? before : 1.0);
-            y[i] = before != 0 ? change : 0.0;
+        // Every change first, without a branch, so that the divisions run
+        // side by side; then, only if some base was 0, those changes go
+        // back to the cleared output's 0.
+        // The zero bases are counted in doubles (they vectorize with the
+        // rest), four counts side by side so that no one sum sets the pace.
+        double counts[4] = {};
+        Ix i = s;
+        for (; i + 4 <= length; i += 4) {
+            for (Ix k = 0; k < 4; ++k) {
+                const double before = x[i + k - m];
+                y[i + k] = factor * (x[i + k] - before) / before;
+                counts[k] += before == 0;
+            }
         }
+        for (; i < length; ++i) {
+            const double before = x[i - m];
+            y[i] = factor * (x[i] - before) / before;
+            counts[0] += before == 0;
+        }
+        double zeros = counts[0] + counts[1] + counts[2] + counts[3];
+        for (Ix i = s; zeros > 0 && i < length; ++i)
+            if (x[i - m] == 0) {
+                y[i] = 0.0;
+                --zeros;
+            }
     }
     SetFirstValid(out, s);
     return fmOK;
@@ -270,7 +290,9 @@ int32_t fmRangeIndicator(const fmBars* bars, fmArray* out, int32_t n, int32_t p,
 
 int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t signalPeriod, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {oscillator, signal});
+    // The values from the first bar that can have a force on are written
+    // (or cleared) below: only those before it are cleared here.
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {oscillator, signal}, PlainStart(start) + 2);
     if (length < 0)
         return length;
     const double* high = bars->high.data;
@@ -280,47 +302,61 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
     double* out = oscillator->data;
     const Ix s = PlainStart(start);
     Ix first = s + 2; // the first bar that can have a previous trend
+    bool found = false;
     // The volume force of each bar feeds its 34- and 55-bar exponential
     // averages as it is made (seeded with the first force, stepped as
     // fmExpMA steps), and their difference is the oscillator from the bar
     // after the first force: no series of forces or averages in memory.
     if (s < length) {
         const double k34 = 2.0 / (34 + 1.0), k55 = 2.0 / (55 + 1.0);
-        double average34 = 0, average55 = 0;
-        bool found = false;
         int trend = 0;
         double previousSum = high[s] + low[s] + close[s];
         double previousMove = high[s] - low[s];
-        double cumulative = 0;
-        for (Ix i = s + 1; i < length; ++i) {
+        Ix i = s + 1;
+        for (; i < length && trend == 0; ++i) {
+            const double sum = high[i] + low[i] + close[i];
+            trend = sum > previousSum ? 1 : sum < previousSum ? -1 : 0;
+            previousSum = sum;
+            previousMove = high[i] - low[i];
+        }
+        // From here on every bar has a force: its trend, and the moves
+        // summed since the trend last turned.
+        double cumulative = 0, average34 = 0, average55 = 0, line = 0;
+        const double kSignal = 2.0 / (signalPeriod + 1.0);
+        double* lineOut = signal->data;
+        if (i < length) {
+            first = i;
+            found = true;
+        }
+        for (; i < length; ++i) {
             const double sum = high[i] + low[i] + close[i];
             const int previousTrend = trend;
-            if (sum > previousSum)
-                trend = 1;
-            else if (sum < previousSum)
-                trend = -1;
+            const int direction = int(sum > previousSum) - int(sum < previousSum);
+            trend = direction != 0 ? direction : trend;
             const double move = high[i] - low[i];
-            if (previousTrend != 0) {
-                cumulative = move + (trend != previousTrend ? previousMove : cumulative);
-                const double force =
-                    cumulative != 0 ? std::fabs(2 * move / cumulative - 1) * volume[i] * trend * 100 : 0.0;
-                if (found) {
-                    average34 = k34 * force + (1 - k34) * average34;
-                    average55 = k55 * force + (1 - k55) * average55;
-                    out[i] = average34 - average55;
-                } else {
-                    average34 = average55 = force;
-                    first = i;
-                    found = true;
-                }
+            cumulative = move + (trend != previousTrend ? previousMove : cumulative);
+            const double force =
+                cumulative != 0 ? std::fabs(2 * move / cumulative - 1) * volume[i] * trend * 100 : 0.0;
+            if (i == first) {
+                average34 = average55 = force;
+            } else {
+                average34 = k34 * force + (1 - k34) * average34;
+                average55 = k55 * force + (1 - k55) * average55;
+                out[i] = average34 - average55;
+                // The signal: the oscillator's exponential average from its
+                // first value, as fmExpMA makes it.
+                line = i == first + 1 ? out[i] : kSignal * out[i] + (1 - kSignal) * line;
+                lineOut[i] = line;
             }
             previousSum = sum;
             previousMove = move;
         }
     }
+    // Before the first values (all of them when no bar has a force).
+    const Ix clearTo = std::min<Ix>(found ? first + 1 : length, length);
+    for (Ix i = std::max<Ix>(s + 2, 0); i < clearTo; ++i)
+        out[i] = signal->data[i] = 0.0;
     SetFirstValid(oscillator, first + 1);
-    if (first + 1 < length)
-        fmExpMA(oscillator, signal, signalPeriod, Clamp32(first + 1));
     SetFirstValid(signal, first + 1);
     return fmOK;
 }

@@ -113,45 +113,60 @@ int32_t fmDX(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 
 namespace {
 
-// fmADX in one pass: the directional indicators and their index computed
-// as fmDI and fmDX compute them, and the index's Welles average of m taken
-// as it comes, with no series but the output in memory.
+// fmADX in one pass: the directional indicators and their index as fmDI
+// and fmDX compute them, and the index's Welles average of m taken as it
+// comes, with no series but the output in memory. The running sums take
+// their n-th by a multiplication, not a division: a division in the chain
+// from each bar to the next would set the pace of the whole series; and
+// the index is taken from the sums, whose common factor cancels (the
+// results differ from fmDX's in the last bits only).
 void DirectionalAverage(const fmBars* bars, double* out, Ix N, Ix s, int32_t n, int32_t m)
 {
+    if (s >= N)
+        return;
     const double* high = bars->high.data;
     const double* low = bars->low.data;
     const double* close = bars->close.data;
-    auto wilder = [n](double& sum, double value, bool seeding) {
-        sum = seeding ? sum + value : sum - sum / n + value;
-    };
+    const double nth = 1.0 / n;
     const Ix firstIndex = s + n;           // the first directional index
     const Ix firstAverage = s + n + m - 1; // the first average of m of them
     const double kept = (m - 1.0) / m, added = 1.0 / m;
-    double plus = 0, minus = 0, range = 0, seed = 0, average = 0;
-    for (Ix i = s; i < N; ++i) {
-        double trueRange = std::fabs(high[i] - low[i]);
-        if (i > s)
-            trueRange =
-                std::max({trueRange, std::fabs(high[i] - close[i - 1]), std::fabs(low[i] - close[i - 1])});
-        wilder(range, trueRange, i <= s + n - 1);
-        if (i == s)
-            continue;
+    double plus = 0, minus = 0, range = std::fabs(high[s] - low[s]), seed = 0, average = 0;
+    // The true range of bar i and its directional moves.
+    const auto bar = [&](Ix i, double& trueRange, double& plusMove, double& minusMove) {
+        trueRange = std::max({std::fabs(high[i] - low[i]), std::fabs(high[i] - close[i - 1]),
+                              std::fabs(low[i] - close[i - 1])});
+        // The larger move counts when it is a rise (not when both fall or
+        // they are equal), written as choices of values that need no branch.
         const double up = high[i] - high[i - 1];
         const double down = low[i - 1] - low[i];
-        double plusMove = 0, minusMove = 0;
-        if (!((up < 0 && down < 0) || up == down)) {
-            if (up > down)
-                plusMove = up;
-            else
-                minusMove = down;
+        plusMove = up > down ? std::max(up, 0.0) : 0.0;
+        minusMove = down > up ? std::max(down, 0.0) : 0.0;
+    };
+    // The sums of the first n ranges and of the first n moves (from the bar
+    // after the start), then Wilder's running sums.
+    Ix i = s + 1;
+    for (; i < std::min(firstIndex, N); ++i) {
+        double trueRange, plusMove, minusMove;
+        bar(i, trueRange, plusMove, minusMove);
+        range = i <= s + n - 1 ? range + trueRange : range - range * nth + trueRange;
+        plus += plusMove;
+        minus += minusMove;
+    }
+    for (; i < N; ++i) {
+        double trueRange, plusMove, minusMove;
+        bar(i, trueRange, plusMove, minusMove);
+        range = range - range * nth + trueRange;
+        if (i == firstIndex) {
+            plus += plusMove;
+            minus += minusMove;
+        } else {
+            plus = plus - plus * nth + plusMove;
+            minus = minus - minus * nth + minusMove;
         }
-        wilder(plus, plusMove, i <= s + n);
-        wilder(minus, minusMove, i <= s + n);
-        if (i < firstIndex)
-            continue;
-        const double plusDI = range != 0 ? plus * 100 / range : 0.0;
-        const double minusDI = range != 0 ? minus * 100 / range : 0.0;
-        const double dx = plusDI != minusDI ? std::fabs(plusDI - minusDI) * 100 / (plusDI + minusDI) : 0.0;
+        // The index of the two indicators: their common factor 100 / range
+        // cancels, and without a range both are 0.
+        const double dx = range != 0 && plus != minus ? std::fabs(plus - minus) * 100 / (plus + minus) : 0.0;
         if (i < firstAverage) {
             seed += dx;
         } else if (i == firstAverage) {
@@ -168,14 +183,19 @@ void DirectionalAverage(const fmBars* bars, double* out, Ix N, Ix s, int32_t n, 
 
 int32_t fmADX(const fmBars* bars, fmArray* out, int32_t n, int32_t m, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
-    if (length < 0)
-        return length;
     if (n >= 1 && m >= 1) {
+        // Every value from the first average on is written: only those
+        // before it are cleared.
+        const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start) + n + m - 1);
+        if (length < 0)
+            return length;
         DirectionalAverage(bars, out->data, length, PlainStart(start), n, m);
         SetFirstValid(out, PlainStart(start) + n + m - 1);
         return fmOK;
     }
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
     fmDX(bars, out, n, start);
     fmWellesMA(out, out, m, Clamp32(PlainStart(start) + n));
     SetFirstValid(out, PlainStart(start) + n + m - 1);
