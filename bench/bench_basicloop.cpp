@@ -93,6 +93,7 @@ void RunEngine(benchmark::State& state, const char* source, const char* name)
 {
     qm::basic::Limits limits;
     limits.statements = 10 * kTurns;
+    limits.wallMs = 600000; // room for a run under an instruction counter
     qm::basic::Engine engine(limits);
     engine.SetSource(source);
     if (!engine.Compile()) {
