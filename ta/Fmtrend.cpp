@@ -147,14 +147,14 @@ void DirectionalAverage(const fmBars* bars, double* out, Ix N, Ix s, int32_t n, 
     // after the start), then Wilder's running sums.
     Ix i = s + 1;
     for (; i < std::min(firstIndex, N); ++i) {
-        double trueRange, plusMove, minusMove;
+        double trueRange = 0, plusMove = 0, minusMove = 0;
         bar(i, trueRange, plusMove, minusMove);
         range = i <= s + n - 1 ? range + trueRange : range - range * nth + trueRange;
         plus += plusMove;
         minus += minusMove;
     }
     for (; i < N; ++i) {
-        double trueRange, plusMove, minusMove;
+        double trueRange = 0, plusMove = 0, minusMove = 0;
         bar(i, trueRange, plusMove, minusMove);
         range = range - range * nth + trueRange;
         if (i == firstIndex) {
