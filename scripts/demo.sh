@@ -94,6 +94,7 @@ else
   echo "   last <product> <price>, price <product> <last> [<bid> <ask> <qty>], auction <product> on|off,"
   echo "   product <code> <instrument> <market> <type> <last> <name> (a product listed from now on),"
   echo "   margincall <account> <level|off>, equity <account> <amount|off>, uncomputed <account> <on|off>,"
+  echo "   tradereset <account> (the day's trades start again),"
   echo "   and the faults drop|stop|start|garbage <server>, slow <server> <ms>,"
   echo "   refuse <seconds>, ctp <futures fault>; see sim/Simcommand.h)"
   echo "The futures front: trade tcp://127.0.0.1:$((port + 4)), market data tcp://127.0.0.1:$((port + 5)),"

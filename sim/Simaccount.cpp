@@ -45,6 +45,8 @@ constexpr uint8_t kActivate = 8;
 constexpr uint8_t kInactivate = 9;
 constexpr uint8_t kAddInactive = 10;
 constexpr uint8_t kAddTrade = 21;
+constexpr uint8_t kChangeTrade = 22;
+constexpr uint8_t kDeleteTrade = 23;
 
 constexpr uint8_t kWorking = 1;
 constexpr uint8_t kInactive = 2;
@@ -593,6 +595,23 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         }
         return;
     }
+    if (type == kChangeTrade || type == kDeleteTrade) {
+        // A dealer changes a done trade's reference and details (tags 27 and
+        // 28) or deletes it, by its trade number.
+        int64_t tradeNo = 0;
+        if (byClient) {
+            reject(kSimUnsupportedRequest, "Request type not supported");
+            return;
+        }
+        if (body.GetInt64(tag::TradeNo, &tradeNo) != 0 ||
+            !(type == kChangeTrade ? ChangeTrade(account, tradeNo, order.ref2, out, &order.ref)
+                                   : DeleteTrade(account, tradeNo, out))) {
+            reject(kSimUnknownOrder, "Trade not found");
+            return;
+        }
+        out.push_back(Reply(account, type, order, requestNo, 0, "OK"));
+        return;
+    }
     auto held = book.orders.find(order.orderNo);
     if (held == book.orders.end() || held->second.status == kDeleted || held->second.status == kTraded ||
         held->second.status == kPartTradedDeleted) {
@@ -954,12 +973,14 @@ const SimTrade* SimAccountServer::LiveTrade(const std::string& account, int64_t 
 }
 
 bool SimAccountServer::ChangeTrade(const std::string& account, int64_t tradeNo, const std::string& attributes,
-                                   Frames& out)
+                                   Frames& out, const std::string* reference)
 {
     SimTrade* trade = FindLiveTrade(account, tradeNo);
     if (!trade)
         return false;
     trade->order.ref2 = attributes;
+    if (reference)
+        trade->order.ref = *reference;
     out.push_back(TradeUpdatePush(account, *trade, ""));
     return true;
 }

@@ -188,7 +188,9 @@ class SimAccountServer {
     const SimTrade* LiveTrade(const std::string& account, int64_t tradeNo) const;
     // Change Trade: the trade's attribute field (tag 28) becomes `attributes`,
     // then the trade update (3171). False when there is no such live trade.
-    bool ChangeTrade(const std::string& account, int64_t tradeNo, const std::string& attributes, Frames& out);
+    // The trade's details (tag 28) change, and its reference when one is given.
+    bool ChangeTrade(const std::string& account, int64_t tradeNo, const std::string& attributes, Frames& out,
+                     const std::string* reference = nullptr);
     // Delete Trade: the trade is rejected and its fill undone (order,
     // position and balance pushes, then the trade update).
     bool DeleteTrade(const std::string& account, int64_t tradeNo, Frames& out);

@@ -17,6 +17,7 @@ namespace qm::sim {
 namespace {
 
 constexpr uint16_t kSimCcyRate = 3112;
+constexpr uint16_t kSimTradeReset = 3176;
 
 bool ReadInt(std::istringstream& in, int64_t low, int64_t high, int32_t& value)
 {
@@ -268,6 +269,13 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
         }
         error =
             "approval [O|C|U] <account> <order number> <product or currency> <B|S> <qty> <price> <reason>";
+    } else if (command == "tradereset") {
+        std::string account;
+        if (in >> account && account.size() <= 16) {
+            push = Body().Text(tag::Account, account).Push(kSimTradeReset);
+            return true;
+        }
+        error = "tradereset <account>";
     } else if (command == "quote") {
         std::string product;
         int32_t qty = 0;

@@ -9,6 +9,9 @@
 //   rate <currency> <rate>              currency rate (3112)
 //   approval <account> <order number> <product> <B|S> <qty> <price> <reason...>
 //   quote <product> <qty> <B|S|->         a participant's quote request (3168)
+//   tradereset <account>                the day's trades of the account start
+//                                       again (3176): the terminal empties its
+//                                       trade tables
 //   margincall <account> <level|off>    puts the account under margin call at
 //                                       the level (1.0 = 100 %), or lifts it
 //   equity <account> <amount|off>       the account's equity and NAV from now on

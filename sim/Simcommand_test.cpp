@@ -33,6 +33,8 @@ TEST(SimCommandTest, EachCommandMakesItsPushAndBadLinesSayWhy)
         {"approval ACC1 42 HSIF6 X 2 20100", 0},
         {"quote HSIF6 0 -", 3168},
         {"quote HSIF6 five B", 0},
+        {"tradereset DEMO1", 3176},
+        {"tradereset", 0},
         {"launch rockets", 0},
     };
     uint16_t sequence = 1;
