@@ -757,7 +757,10 @@ void AttachClientLogData(TTccDataHooks& data)
     data.updateTrade = UpdateTrade;
     data.updateTradeRepLog = UpdateTradeRepLog;
     data.addCompanyTrade = AddCompanyTrade;
-    data.clearTradeLists = [](const char*) { ClearTradeLists(); };
+    data.clearTradeLists = [](const char*) {
+        ClearTradeLists();
+        ClientLogHost->NotifyTradeTablesChanged();
+    };
     data.addConfNewTrade = AddConfNewTrade;
     data.updateTradeLogStatus = [](int32_t sequence, int64_t tradeNo, char side, const char* code548,
                                    uint8_t status) {

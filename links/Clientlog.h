@@ -94,6 +94,9 @@ class TClientLogHost {
     // An AMS trade for the reallocation dialog.
     virtual void ShowReallocTrade(const char* /*account*/, const TAccOrder& /*order*/, int64_t /*tradeNo*/) {}
     virtual void NotifyNewTicker(const TTickerData& /*tick*/) {}
+    // The trade server reset the day's trades (3176) and the lists were
+    // emptied: the windows that show them reload.
+    virtual void NotifyTradeTablesChanged() {}
     // The server time of the user login; 0 when not logged in.
     virtual int32_t UserLoginTime() { return 0; }
     // The AE's answer to a missing trade: access the account again and forget it.

@@ -151,6 +151,8 @@ class TOrderChange {
 
     const TAccOrder& Order() const { return order_; }
     uint8_t Mode() const { return mode_; }
+    // The trade shown in trade mode.
+    int64_t TradeNo() const { return tradeNo_; }
     bool ApplyToSplit() const { return applyToSplit_; }
     int32_t ShownQty() const { return shownQty_; }
     int32_t LiveQty() const { return liveQty_; }

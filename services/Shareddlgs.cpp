@@ -53,9 +53,6 @@ void ShowLimitChange(char kind)
         SharedDialogs->LimitChangeShowModalFor(kind);
 }
 
-constexpr int32_t kOrderHistNormal = 1;
-constexpr int32_t kOrderHistOnly = 2;
-
 } // namespace
 
 // --- Account switching --------------------------------------------------------
@@ -173,13 +170,13 @@ void DeleteManualTrade(const TAccOrder& order, int64_t tradeNumber)
 void ShowOrderHistory(int32_t orderNumber, bool showDetail)
 {
     if (orderNumber != 0 && SharedDialogs->HasOrderHistory())
-        SharedDialogs->OrderHistoryShow(orderNumber, showDetail, kOrderHistNormal);
+        SharedDialogs->OrderHistoryShow(orderNumber, showDetail, kOrderHistoryNormal);
 }
 
 void ShowOrderHistoryOnly(int32_t orderNumber)
 {
     if (orderNumber != 0 && SharedDialogs->HasOrderHistory())
-        SharedDialogs->OrderHistoryShow(orderNumber, false, kOrderHistOnly);
+        SharedDialogs->OrderHistoryShow(orderNumber, false, kOrderHistoryTradeDetails);
 }
 
 // --- Trade, cash, limit and position dialogs --------------------------------------

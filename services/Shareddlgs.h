@@ -23,6 +23,10 @@ namespace qm::wm {
 // The 16-character product or account field the dialogs take.
 using Code16 = char[16];
 
+// The order history's modes: the order report, the order's trades only.
+constexpr int32_t kOrderHistoryNormal = 1;
+constexpr int32_t kOrderHistoryTradeDetails = 2;
+
 class TSharedDialogHost {
   public:
     virtual ~TSharedDialogHost() = default;
@@ -61,7 +65,7 @@ class TSharedDialogHost {
     virtual void NoteUserAction() {}
     virtual void ChartTradingEntryShowOrder(const TAccOrder&) {}
     virtual bool HasOrderHistory() { return false; }
-    // mode 1 normal, 2 history only; shown modally.
+    // mode kOrderHistoryNormal or kOrderHistoryTradeDetails; shown modally.
     virtual void OrderHistoryShow(int32_t /*orderNumber*/, bool /*showDetail*/, int32_t /*mode*/) {}
 
     // Trade, cash, limit and position dialogs.

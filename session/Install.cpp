@@ -107,6 +107,8 @@ void InstallSession(qm::Installation& program)
     CloudHooks.tradeChartLink = [] {
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();
     };
+    // The chart host in use is the next session's last chart domain.
+    OptionHooks().chartWebDomain = CloudHooks.tradeChartLink;
     // The user options keep their download stamps only with a cloud profile,
     // and the upgrade reminder in the profile of the system logged in to
     // (where the upgrade check reads it).

@@ -106,6 +106,7 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "%.16s", result.userId);
     std::memcpy(LoginSession.serverText, result.serverText, sizeof(LoginSession.serverText));
     LoginSession.value596 = result.value596;
+    SetServerLanguage(LoginSession.loginLanguage);
     if (LoginStatusSink) {
         LoginStatusSink->SetStatus(GetLangText(txt::LoginOk), 0);
         LoginStatusSink->SetProgress(TLoginStep::LoggedIn);

@@ -571,6 +571,7 @@ void SendLogin()
     request.release = kTerminalRelease;
     request.build = kTerminalBuild;
     request.language = static_cast<int8_t>(CurrentLanguage());
+    LoginSession.loginLanguage = request.language;
     request.readPassword = [](char(&field)[16]) {
         DecryptPassword(field, sizeof(field), LoginSession.password.c_str());
     };

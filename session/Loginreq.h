@@ -57,6 +57,8 @@ struct TLoginSession {
     double serverRelease = 0;
     char serverText[257] = {}; // tag 556
     int32_t value596 = 1;
+    // The language the login asked for: the server's texts come in it.
+    int32_t loginLanguage = 0;
     int32_t serverLoginTime = 0; // the session time of web queries and the other logins
     char lastNotice[1001] = {};
     bool noticePending = false; // the dialog shows the last notice when it is open

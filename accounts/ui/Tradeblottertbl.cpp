@@ -406,9 +406,12 @@ void TAllTradeBlotterTbl::ChangeSelectedOrder(bool skipStatusCheck)
     if (!skipStatusCheck && BlotterOrderFinished(record.Order.Status))
         return;
     const std::string code = BlotterCode(record.Order.ProdCode);
-    if (PriceRefCount(code.c_str()) == 0)
+    // The form releases only a subscription taken here: another window's
+    // price stays.
+    const bool subscribed = PriceRefCount(code.c_str()) == 0;
+    if (subscribed)
         SubscribePrice(code.c_str(), kBlotterPriceReqKind);
-    qm::wm::ChangeOrderWithText(record.Order, BlotterCode(record.AccNo), 1);
+    qm::wm::ChangeOrderWithText(record.Order, BlotterCode(record.AccNo), subscribed ? 1 : 0);
 }
 
 void TAllTradeBlotterTbl::DeleteSelectedOrder()

@@ -382,7 +382,7 @@ void TTradeLogTbl::DoubleClickCell(int32_t col, int32_t row)
         return;
     if (HasRight(Right::AeTrade)) {
         if (ColumnIdAt(col) != tlStatus)
-            qm::wm::ShowOrderHistory(trade->Order.OrderNo, false);
+            qm::wm::ShowOrderHistoryOnly(trade->Order.OrderNo);
         else if (AETradeConfHook())
             AETradeConfHook()(*trade, true);
     } else if (HasRight(Right::TradeConfirmationReport)) {

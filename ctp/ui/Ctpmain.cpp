@@ -13,6 +13,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Statusbar.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -63,10 +64,19 @@ void TfrmCTPMain::Register()
 {
     using namespace qm::wm;
     // The futures session, not the own system's login, decides what it shows.
-    RegisterWindowClass<TfrmCTPMain>(
-        {.needsLogin = false, .instances = Instances::Restore, .setUp = [](qm::gui::Form& window) {
-             static_cast<TfrmCTPMain&>(window).Setup();
-         }});
+    // Opened or brought forward, the spread entries take the futures account.
+    RegisterWindowClass<TfrmCTPMain>({.needsLogin = false,
+                                      .instances = Instances::Restore,
+                                      .setUp =
+                                          [](qm::gui::Form& window) {
+                                              static_cast<TfrmCTPMain&>(window).Setup();
+                                              NotifyCtpAccount();
+                                          },
+                                      .onFound =
+                                          [](qm::gui::Form& window) {
+                                              static_cast<TfrmCTPMain&>(window).ShowStatus();
+                                              NotifyCtpAccount();
+                                          }});
     Answer<PollDataChgEvent, TfrmCTPMain>([](TfrmCTPMain& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCTPMain>([](TfrmCTPMain& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<CtpLogoutEvent, TfrmCTPMain>([](TfrmCTPMain& w, CtpLogoutEvent&) { w.ShowStatus(); });

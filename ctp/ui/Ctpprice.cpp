@@ -93,6 +93,7 @@ void TfrmCtpPrice::Register()
     RegisterWindowClass<TfrmCtpPrice>({.setUp = OpenCtpPriceSetUp});
     Answer<PollDataChgEvent, TfrmCtpPrice>([](TfrmCtpPrice& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCtpPrice>([](TfrmCtpPrice& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<CtpLogoutEvent, TfrmCtpPrice>([](TfrmCtpPrice& w, CtpLogoutEvent&) { w.Close(); });
     Answer<SaveDesktopEvent, TfrmCtpPrice>(
         [](TfrmCtpPrice& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmCtpPrice>(

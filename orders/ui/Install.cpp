@@ -3,7 +3,9 @@
 
 #include "core/Commonio.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Multireq.h"
+#include "links/Replymsg.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "orders/ui/Apprreqreason.h"
@@ -23,7 +25,6 @@
 #include "orders/ui/Orderentry5.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "orders/ui/Orderhistbox.h"
-#include "orders/ui/Orderlistbox.h"
 #include "orders/ui/Proddevbox.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "orders/ui/Quotereqbox.h"
@@ -68,6 +69,37 @@ void RegisterSharedOrderForms()
     Answer<PollDataChgEvent, TfrmTargetPositionEntry>(
         [](TfrmTargetPositionEntry& w, PollDataChgEvent&) { w.RefreshData(); });
 }
+
+// The full change form's trade and preset steps and the order history, for
+// the shared dialogs.
+class TOrderFormsHost : public TOrderForms {
+  public:
+    void SetReleasePriceOnHide(bool on) override { frmOrderChange3->SetReleasePriceOnHide(on); }
+    void ShowCurrentChangeOnly() override { frmOrderChange3->ShowCurrent(); }
+    void ShowTradeForChange(const TAccOrder& trade, int64_t tradeNo) override
+    {
+        frmOrderChange3->ShowForTrade(trade, tradeNo);
+    }
+    // The delete of a trade asks the question of an order delete.
+    bool ConfirmTradeDelete(const TAccOrder& trade) override
+    {
+        return ConfirmRequest(kReqDeleteOrder, ClientAcc.AccNo, trade);
+    }
+    void QueueTradeDelete(const TAccOrder& trade, int64_t tradeNo) override
+    {
+        if (QueueOrderReqNoText(kReqDeleteTrade, ClientAcc.AccNo, trade, tradeNo) != 0)
+            WriteLog("Trade delete not queued: Trade#%lld", static_cast<long long>(tradeNo));
+    }
+    bool HasOrderHistory() override { return frmOrderHist != nullptr; }
+    void ShowOrderHistory(int32_t orderNumber, bool showDetail, bool tradeDetails) override
+    {
+        if (tradeDetails)
+            frmOrderHist->ShowForTrade(orderNumber);
+        else
+            frmOrderHist->ShowForOrder(orderNumber, showDetail);
+    }
+    void OpenQuoteRequest(const char* product) override { (void)::OpenQuoteRequest(product); }
+};
 
 } // namespace
 
@@ -123,7 +155,6 @@ void InstallOrdersUi(qm::Installation& program)
         TfrmEasyOrderBox::Register();
         TfrmNewOrderEntry::Register();
         TfrmNewOrderEntry1::Register();
-        TfrmOrderList::Register();
         TfrmOrderEntry2::Register();
         TfrmOrderEntryMM2::Register();
         TfrmOrderChart::Register();
@@ -151,8 +182,6 @@ void InstallOrdersUi(qm::Installation& program)
         .changeDeleteOrder = [](const TAccOrder& order) { return frmOrderChange3->DeleteOrder(order); },
         .changeSetPresetText =
             [](bool on, const std::string& account) { frmOrderChange3->SetPresetText(on, account); },
-        .historyShow = [](int32_t orderNumber, bool showOrderLog,
-                          int32_t) { frmOrderHist->ShowForOrder(orderNumber, showOrderLog); },
         .change2ShowForOrder = [](const TAccOrder& order) { frmOrderChange2->ShowForOrder(order); },
         .change2DeleteOrder = [](const TAccOrder& order) { return frmOrderChange2->DeleteOrder(order); },
         .comboChangeShowForOrder =
@@ -169,5 +198,6 @@ void InstallOrdersUi(qm::Installation& program)
             },
         .oddLotShow = [](const char* product) { frmOddLotTrade->ShowProduct(product); },
     });
+    program.Install<TOrderFormsHost>(OrderForms);
     InstallOrderQueueQuestions(program);
 }

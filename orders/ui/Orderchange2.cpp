@@ -8,8 +8,10 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "services/Webopeners.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +53,10 @@ TfrmOrderChange2::TfrmOrderChange2(QWidget* owner)
         ++row;
     };
     lblAccName = new QLabel(this);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=11010001"); };
+    layout->addWidget(captionButtons, row, 2, Qt::AlignRight);
     addRow(lblAccNo, lblAccName);
     txtProdCode = new QLineEdit(this);
     addRow(lblProdCode, txtProdCode);
@@ -170,6 +176,7 @@ void TfrmOrderChange2::LoadOrderIntoForm()
     palette.setColor(QPalette::ButtonText, qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(palette);
     btnDelete->setText(qm::gui::LangText(txt::Delete));
+    captionButtons->SetHint(0, qm::gui::LangText(txt::Help));
     txtProdCode->setText(qm::gui::FromUtf8(v.prodCode));
     txtQty->setText(qm::gui::FromUtf8(v.qty));
     chkAuctionOrder->setChecked(v.auction);

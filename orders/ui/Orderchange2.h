@@ -15,6 +15,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace qm::gui {
+class CaptionButtons;
+}
+
 class TfrmOrderChange2 : public qm::gui::Form, private TSmallChangeView {
     Q_OBJECT
 
@@ -55,6 +59,7 @@ class TfrmOrderChange2 : public qm::gui::Form, private TSmallChangeView {
     QLabel* txtOrderValue;
     QPushButton* btnChange;
     QPushButton* btnDelete;
+    qm::gui::CaptionButtons* captionButtons;
 
   protected:
     void hideEvent(QHideEvent* event) override;

@@ -6,6 +6,7 @@
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "links/Valuetext.h"
 #include "orders/Ordercells.h"
 #include "orders/Orderchangestop.h"
@@ -30,10 +31,15 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 TfrmOrderChange3* frmOrderChange3 = nullptr;
 
 namespace {
+
+// The kind of the price subscription an opener takes for the change form.
+constexpr int32_t kChangeFormPriceKind = 5;
 
 QString Orderchange3Text(TextId id)
 {
@@ -391,7 +397,8 @@ void TfrmOrderChange3::UpdateCaptions()
     const TAccOrder& order = change_.Order();
     char caption[300];
     if (change_.Mode() == TOrderChange::kModeTrade)
-        std::snprintf(caption, sizeof caption, "%.100s", GetLangText(txt::ChangeTradeTitle));
+        std::snprintf(caption, sizeof caption, "%.100s #%lld", GetLangText(txt::ChangeTradeTitle),
+                      static_cast<long long>(change_.TradeNo()));
     else
         std::snprintf(caption, sizeof caption, "%.100s #%d", GetLangText(txt::ChangeDeleteOrder),
                       order.OrderNo);
@@ -444,6 +451,11 @@ void TfrmOrderChange3::hideEvent(QHideEvent* event)
 {
     tmrPoll->stop();
     change_.Hide();
+    if (std::exchange(releasePriceOnHide_, false)) {
+        char product[sizeof change_.Order().ProdCode + 1] = {};
+        std::memcpy(product, change_.Order().ProdCode, sizeof change_.Order().ProdCode);
+        ReleasePrice(product, kChangeFormPriceKind);
+    }
     Form::hideEvent(event);
 }
 

@@ -37,6 +37,9 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     void ShowCurrent();
     int32_t DeleteOrder(const TAccOrder& order) { return change_.DeleteOrder(order); }
     void SetPresetText(bool on, const std::string& account) { change_.SetPresetText(on, account.c_str()); }
+    // The opener took the product's price (kind 5); hiding releases it.
+    void SetReleasePriceOnHide(bool on) { releasePriceOnHide_ = on; }
+    bool ReleasePriceOnHide() const { return releasePriceOnHide_; }
 
     void SendChange();
     void SendDelete();
@@ -118,6 +121,7 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
 
     TOrderChange change_{*this};
     TChangeValues shown_;
+    bool releasePriceOnHide_ = false;
 };
 
 extern TfrmOrderChange3* frmOrderChange3;

@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -11,8 +12,11 @@
 #include "orders/Orderchart.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
+#include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 #include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -191,7 +195,12 @@ TfrmOrderChart::TfrmOrderChart(QWidget* owner)
     splTrade->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splTrade);
+    layout->setSpacing(0);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("?"), qm::gui::LangText(txt::Help));
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=03020001"); };
+    layout->addWidget(captionButtons, 0, Qt::AlignRight);
+    layout->addWidget(splTrade, 1);
     background_ = ToColour(NextBackground());
     ChartOrder->SetBackground(background_);
     ChartTrade->SetBackground(background_);

@@ -21,6 +21,9 @@ class QSplitter;
 class TRegIniFile;
 struct TTickerData;
 
+namespace qm::gui {
+class CaptionButtons;
+}
 namespace qm::chart {
 class SeriesChart;
 }
@@ -73,6 +76,7 @@ class TfrmOrderChart : public qm::gui::Form {
     const std::string& ProdCode() const { return prodCode_; }
     int32_t ChartPeriod() const { return chartPeriod_; }
 
+    qm::gui::CaptionButtons* captionButtons;
     qm::chart::SeriesChart* ChartOrder;
     qm::chart::SeriesChart* ChartTrade;
     QSplitter* splTrade;

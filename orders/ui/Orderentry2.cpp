@@ -94,6 +94,8 @@ void TfrmOrderEntry2::Register()
                                               window.UpdateControls();
                                               window.ApplyColors();
                                           }});
+    Answer<OpenForProductEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, OpenForProductEvent& e) { w.LockOnProduct(e.product.Text()); });
     Answer<FillOrderEntryEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, FillOrderEntryEvent& e) {
         w.FillFromClick(e.product.Text(), e.price, e.quantity);
     });

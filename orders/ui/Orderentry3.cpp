@@ -75,6 +75,8 @@ void TfrmOrderEntry3::Register()
     using namespace qm::wm;
     RegisterWindowClass<TfrmOrderEntry3>(
         {.setUp = [](Form& form) { static_cast<TfrmOrderEntry3&>(form).UpdateControls(); }});
+    Answer<OpenForProductEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, OpenForProductEvent& e) { w.LockOnProduct(e.product.Text()); });
     Answer<FillOrderEntryEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, FillOrderEntryEvent& e) {
         w.FillFromClick(e.product.Text(), e.price, e.quantity, e.side);
     });

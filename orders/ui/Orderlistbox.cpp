@@ -6,28 +6,9 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
-#include "shell/ui/Fanoutevents.h"
-#include "shell/ui/Windowfactory.h"
 
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-namespace {
-
-} // namespace
-
-void TfrmOrderList::Register()
-{
-    using namespace qm::wm;
-    RegisterWindowClass<TfrmOrderList>({.instances = Instances::Restore});
-    Answer<PollDataChgEvent, TfrmOrderList>([](TfrmOrderList& w, PollDataChgEvent&) { w.PollDataChg(); });
-    Answer<AccountLoadedEvent, TfrmOrderList>(
-        [](TfrmOrderList& w, AccountLoadedEvent&) { w.AccountLoaded(); });
-    Answer<ClearDataEvent, TfrmOrderList>([](TfrmOrderList& w, ClearDataEvent&) { w.AccountLoaded(); });
-    Answer<LanguageEvent, TfrmOrderList>([](TfrmOrderList& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<DisplaySettingsEvent, TfrmOrderList>(
-        [](TfrmOrderList& w, DisplaySettingsEvent&) { w.DisplaySettingsChanged(); });
-}
 
 TfrmOrderList::TfrmOrderList(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {

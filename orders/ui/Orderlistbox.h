@@ -22,7 +22,6 @@ class TfrmOrderList : public qm::gui::Form {
   public:
     explicit TfrmOrderList(QWidget* owner = nullptr);
     ~TfrmOrderList() override;
-    static void Register();
 
     void AccountLoaded();
     void PollDataChg();

@@ -2,25 +2,31 @@
 
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
+#include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
+#include "links/Multireq.h"
 #include "links/Pricereq.h"
 #include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,7 +37,15 @@ using namespace qm::wm;
 namespace {
 
 // Caption buttons, in their order on the strip.
-enum : int { kBtnEnterOrderMode, kBtnVerticalView, kPricedepthBtnInputProduct };
+enum : int {
+    kBtnEnterOrderMode,
+    kBtnQuickQuoteRequest,
+    kBtnVerticalView,
+    kPricedepthBtnInputProduct,
+    kPricedepthBtnHelp
+};
+// The quote button rests this long after a request, refused or not.
+constexpr int kQuoteRequestDelayMs = 2000;
 
 constexpr int32_t kMarketOrderEntryMode = 2;
 
@@ -273,16 +287,27 @@ TfrmPriceDepth::TfrmPriceDepth(QWidget* owner) : Form({.style = qm::gui::FormSty
     layout->setSpacing(0);
     captionButtons = new qm::gui::CaptionButtons(this);
     captionButtons->Add(QStringLiteral("E"), QString(), true);
+    captionButtons->Add(QStringLiteral("Q"), QString());
     captionButtons->Add(QStringLiteral("V"), QString(), true);
     captionButtons->Add(QStringLiteral("*"), QString());
+    captionButtons->Add(QStringLiteral("?"), QString());
     captionButtons->OnClick = [this](int index, bool) {
         if (index == kBtnEnterOrderMode)
             ToggleEnterOrderMode();
+        else if (index == kBtnQuickQuoteRequest)
+            RequestQuote();
         else if (index == kBtnVerticalView)
             ToggleVerticalView();
         else if (index == kPricedepthBtnInputProduct)
             InputProduct();
+        else if (index == kPricedepthBtnHelp)
+            OpenWebHelp("help=02020000");
     };
+    tmrQuoteRequestDelay = new QTimer(this);
+    tmrQuoteRequestDelay->setSingleShot(true);
+    tmrQuoteRequestDelay->setInterval(kQuoteRequestDelayMs);
+    connect(tmrQuoteRequestDelay, &QTimer::timeout, this,
+            [this] { captionButtons->Button(kBtnQuickQuoteRequest)->setEnabled(true); });
     layout->addWidget(captionButtons, 0, Qt::AlignRight);
     tblDepth = new qm::gui::Grid(this);
     tblDepth->setMouseTracking(true);
@@ -292,6 +317,7 @@ TfrmPriceDepth::TfrmPriceDepth(QWidget* owner) : Form({.style = qm::gui::FormSty
     mnuInputProduct = popMenu->addAction(QString(), this, [this] { InputProduct(); });
     mnuVerticalView = popMenu->addAction(QString(), this, [this] { ToggleVerticalView(); });
     mnuVerticalView->setCheckable(true);
+    mnuQuickQuoteRequest = popMenu->addAction(QString(), this, [this] { RequestQuote(); });
     mnuEnterOrderMode = popMenu->addAction(QString(), this, [this] { ToggleEnterOrderMode(); });
     mnuEnterOrderMode->setCheckable(true);
     mnuDepthLevel = popMenu->addMenu(QString());
@@ -300,6 +326,7 @@ TfrmPriceDepth::TfrmPriceDepth(QWidget* owner) : Form({.style = qm::gui::FormSty
     mnu10LevelDepth = mnuDepthLevel->addAction(QString(), this, [this] { SetDepthLevel(10); });
     for (QAction* item : {mnuAutoDepth, mnu5LevelDepth, mnu10LevelDepth})
         item->setCheckable(true);
+    mnuHelp = popMenu->addAction(QString(), this, [] { OpenWebHelp("help=02020000"); });
     tblDepth->SetPopupMenu(popMenu);
 
     table_ = std::make_unique<TPriceDepthTbl>(tblDepth);
@@ -339,6 +366,17 @@ void TfrmPriceDepth::OpenOnProduct(const std::string& code)
     locked_ = true;
     SetProduct(code);
     UpdateButtons();
+}
+
+void TfrmPriceDepth::RequestQuote()
+{
+    if (product_.empty())
+        return;
+    // The sender refuses a repeat within its own interval; the button rests all the same.
+    if (SendQuoteReq(product_.c_str(), 1, 0) != 0)
+        WriteLog("Quote request not sent: %s", product_.c_str());
+    captionButtons->Button(kBtnQuickQuoteRequest)->setEnabled(false);
+    tmrQuoteRequestDelay->start();
 }
 
 void TfrmPriceDepth::FollowProduct(const std::string& code)
@@ -402,6 +440,10 @@ void TfrmPriceDepth::ApplyCaptions()
     captionButtons->SetHint(kBtnEnterOrderMode, qm::gui::LangText(txt::EnterOrderPopupMode));
     captionButtons->SetHint(kBtnVerticalView, qm::gui::LangText(txt::VerticalView));
     captionButtons->SetHint(kPricedepthBtnInputProduct, qm::gui::LangText(txt::InputProduct));
+    captionButtons->SetHint(kBtnQuickQuoteRequest, qm::gui::LangText(txt::DepthQuoteRequest));
+    captionButtons->SetHint(kPricedepthBtnHelp, qm::gui::LangText(txt::Help));
+    mnuQuickQuoteRequest->setText(qm::gui::LangText(txt::DepthQuoteRequest));
+    mnuHelp->setText(qm::gui::LangText(txt::Help));
     mnuInputProduct->setText(qm::gui::LangText(txt::InputProduct));
     mnuVerticalView->setText(qm::gui::LangText(txt::VerticalView));
     mnuEnterOrderMode->setText(qm::gui::LangText(txt::EnterOrderPopupMode));
@@ -413,6 +455,7 @@ void TfrmPriceDepth::ApplyCaptions()
 
 void TfrmPriceDepth::UpdateButtons()
 {
+    captionButtons->SetVisible(kBtnQuickQuoteRequest, HasRight(Right::DirectQuoteRequest));
     mnuVerticalView->setChecked(table_->Vertical());
     captionButtons->SetDown(kBtnVerticalView, table_->Vertical());
     mnuEnterOrderMode->setChecked(table_->EnterOrderMode());

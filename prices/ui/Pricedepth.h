@@ -14,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class TRegIniFile;
 
 namespace qm::gui {
@@ -88,6 +89,9 @@ class TfrmPriceDepth : public qm::gui::Form {
     void SetDepthLevel(int32_t setting);
     void ToggleEnterOrderMode();
     void InputProduct();
+    // A quote request for the product (quantity 1, no side); the button
+    // rests for two seconds.
+    void RequestQuote();
 
     const std::string& Product() const { return product_; }
     bool Locked() const { return locked_; }
@@ -104,6 +108,9 @@ class TfrmPriceDepth : public qm::gui::Form {
     QAction* mnuAutoDepth;
     QAction* mnu5LevelDepth;
     QAction* mnu10LevelDepth;
+    QAction* mnuQuickQuoteRequest;
+    QAction* mnuHelp;
+    QTimer* tmrQuoteRequestDelay;
 
   protected:
     void FormShow() override;

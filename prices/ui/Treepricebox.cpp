@@ -9,6 +9,7 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
@@ -16,14 +17,19 @@
 #include "platform/web/Webbrowser.h"
 #include "prices/Markettitle.h"
 #include "prices/Pricesort.h"
+#include "prices/ui/Fxfuture.h"
 #include "prices/ui/Pricealert.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricetbl.h"
+#include "prices/ui/Tickerbox.h"
 #include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
+#include "services/Webopeners.h"
 #include "session/Webquery.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Webbox.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -42,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace qm::wm;
@@ -52,6 +59,7 @@ constexpr const char* kDefaultSection = "Default";
 constexpr const char* kRowMime = "application/x-quelmont-pricerow";
 constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int32_t kTreePanelWidth = 160;
+enum : int { kTreePriceBtnHelp, kTreePriceBtnChangeProduct };
 constexpr int32_t kWebPanelWidth = 260;
 // The web link category of the market information page.
 constexpr int32_t kMarketPageCategory = 20;
@@ -119,10 +127,22 @@ TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner), pages_(MakePricePages()),
       treeRoot_(std::make_unique<TPriceNode>())
 {
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->Add(QStringLiteral("I"), QString(), true);
+    captionButtons->SetDown(kTreePriceBtnChangeProduct, true);
+    captionButtons->OnClick = [this](int index, bool down) {
+        if (index == kTreePriceBtnHelp)
+            OpenHelp();
+        else if (index == kTreePriceBtnChangeProduct)
+            ShowTree(down);
+    };
+    layout->addWidget(captionButtons, 0, Qt::AlignRight);
     splPrice = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(splPrice);
+    layout->addWidget(splPrice, 1);
 
     PageControl1 = new QTabWidget(splPrice);
     tabTreeFilter = new QWidget(PageControl1);
@@ -202,65 +222,113 @@ TfrmTreePriceBox::~TfrmTreePriceBox()
     gridViewport_ = treeViewport_ = nullptr;
 }
 
+// The popup's entries in their order: each with its text and, for those
+// the user's rights decide, the rule that shows it.
+namespace {
+
+struct TPricePopupEntry {
+    const char* name;
+    TextId text;
+    bool (*shown)();
+};
+
+bool PricePopupEntryAlways()
+{
+    return true;
+}
+
+const TPricePopupEntry kPricePopupEntries[] = {
+    {"mnuInsertProduct", txt::InsertPrice, PricePopupEntryAlways},
+    {"mnuDeleteProduct", txt::RemovePrice, PricePopupEntryAlways},
+    {"mnuClearPriceList", txt::PriceInfoClearPriceList, PricePopupEntryAlways},
+    {"mnuRenamePriceList", txt::PriceInfoRenamePriceList, PricePopupEntryAlways},
+    {"mnuNewPriceDepth", txt::PriceInfoPriceDepth, PricePopupEntryAlways},
+    {"mnuNewPriceDetail", txt::PriceInfoQuotePrice, [] { return HasRight(Right::PriceDetail); }},
+    {"mnuNewTicker", txt::PriceTicker, PricePopupEntryAlways},
+    {"mnuNewOrderEntry", txt::PriceEnterOrder,
+     [] {
+         return !HasRight(Right::BookingOnly) || HasRight(Right::TradeBooking) ||
+                HasRight(Right::ManualTrade);
+     }},
+    {"mnuNewMouseTrade", txt::ClickToTrade, [] { return HasRight(Right::ClickToTrade); }},
+    {"mnuOddLotTradeInput", txt::OddLotMarket, [] { return HasRight(Right::OddLotTradeInput); }},
+    {"mnuQuoteRequest", txt::QuoteRequest, [] { return HasRight(Right::QuoteRequest); }},
+    {"mnuOptPrice", txt::PriceDezivaDevevo, [] { return HasRight(Right::OptionTrading); }},
+    {"mnuFXFuture", txt::PriceFxFuture, [] { return HasRight(Right::FxFuture); }},
+    {"mnuPosChange", txt::PricePosChange,
+     [] { return HasRight(Right::Administrator) && HasRight(Right::PositionChange); }},
+    {"mnuAddPriceAlert", txt::AddPriceAlert, [] { return HasRight(Right::PriceAlert); }},
+    {"mnuNewPriceDepthMM", txt::MarketMakerPriceDepth, [] { return HasRight(Right::MarketMaker); }},
+    {"mnuNewOrderEntryMM", txt::MarketMakerEnterOrder, [] { return HasRight(Right::MarketMaker); }},
+    {"mnuOrderChart", txt::PriceOrderChart, PricePopupEntryAlways},
+    {"mnuPriceChartPro", txt::OptChartAnalysisPro, [] { return HasRight(Right::ProChart); }},
+    {"mnuHKStockChart", txt::NoText, [] { return HasRight(Right::ChartFeed); }},
+    {"mnuWebChart", txt::PriceWebChart, [] { return HasRight(Right::WebChart); }},
+    {"mnuProductDesc", txt::PriceProductInformation, PricePopupEntryAlways},
+};
+
+} // namespace
+
 void TfrmTreePriceBox::BuildMenus()
 {
     popPrice = new QMenu(this);
-    QAction* insert = popPrice->addAction(QString(), this, [this] {
-        const TTabPriceItem* page = CurrentPage();
-        if (page && int32_t(page->products.size()) < table_->Limit())
-            table_->AskInsertProduct();
-        else
-            QueuePopupMsg(GetLangText(txt::ProductListTooLongRemove), Caption().toStdString().c_str());
-    });
-    insert->setShortcut(Qt::Key_Insert);
-    insert->setObjectName(QStringLiteral("mnuInsertProduct"));
-    QAction* remove = popPrice->addAction(QString(), this, [this] {
-        const std::string current = table_->CurrentProduct();
-        if (table_->DeleteSelected() == 0 && mode_ == 1)
-            DdePrcSvrRemoveProduct(current);
-    });
-    remove->setShortcut(Qt::Key_Delete);
-    remove->setObjectName(QStringLiteral("mnuDeleteProduct"));
-    popPrice->addAction(QString(), this, [this] { ClearPriceList(); })
-        ->setObjectName(QStringLiteral("mnuClearPriceList"));
-    popPrice->addAction(QString(), this, [this] { RenamePriceList(); })
-        ->setObjectName(QStringLiteral("mnuRenamePriceList"));
-    popPrice
-        ->addAction(QString(), this,
-                    [this] {
-                        const std::string code = GetSelectedProduct();
-                        if (!code.empty())
-                            OpenPriceDepthFor(code);
-                    })
-        ->setObjectName(QStringLiteral("mnuNewPriceDepth"));
-    QAction* detail = popPrice->addAction(QString(), this, [this] {
-        const std::string code = GetSelectedProduct();
-        if (!code.empty())
-            OpenPriceDetailFor(code);
-    });
-    detail->setObjectName(QStringLiteral("mnuNewPriceDetail"));
-    QAction* oddLot = popPrice->addAction(QString(), this, [this] {
-        const std::string code = GetSelectedProduct();
-        if (!code.empty())
-            qm::wm::ShowOddLotTrade(code.c_str());
-    });
-    oddLot->setObjectName(QStringLiteral("mnuOddLotTradeInput"));
-    // Opens a window of the class on the selected product.
-    const auto openForSelected = [this](const char* windowClass) {
-        return [this, windowClass] {
+    // Each product entry acts on the current row's product, when the store knows it.
+    const auto forSelected = [this](std::function<void(const std::string&)> action) {
+        return [this, action = std::move(action)] {
             const std::string code = GetSelectedProduct();
-            if (code.empty())
-                return;
+            if (!code.empty())
+                action(code);
+        };
+    };
+    // Opens a window of the class on the product.
+    const auto openWindowFor = [](const char* windowClass) {
+        return [windowClass](const std::string& code) {
             if (qm::gui::Form* window = qm::wm::OpenWindow(windowClass)) {
                 qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
                 qm::wm::Deliver(*window, open);
             }
         };
     };
-    QAction* marketMaker = popPrice->addAction(QString(), this, openForSelected("TfrmOrderEntryMM2"));
-    marketMaker->setObjectName(QStringLiteral("mnuNewOrderEntryMM"));
-    popPrice->addAction(QStringLiteral("Order Chart"), this, openForSelected("TfrmOrderChart"))
-        ->setObjectName(QStringLiteral("mnuOrderChart"));
+    const auto add = [this](const char* name, std::function<void()> action) {
+        QAction* item = popPrice->addAction(QString(), this, std::move(action));
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+    add("mnuInsertProduct", [this] {
+        const TTabPriceItem* page = CurrentPage();
+        if (page && int32_t(page->products.size()) < table_->Limit())
+            table_->AskInsertProduct();
+        else
+            QueuePopupMsg(GetLangText(txt::ProductListTooLongRemove), Caption().toStdString().c_str());
+    })->setShortcut(Qt::Key_Insert);
+    add("mnuDeleteProduct", [this] {
+        const std::string current = table_->CurrentProduct();
+        if (table_->DeleteSelected() == 0 && mode_ == 1)
+            DdePrcSvrRemoveProduct(current);
+    })->setShortcut(Qt::Key_Delete);
+    add("mnuClearPriceList", [this] { ClearPriceList(); });
+    add("mnuRenamePriceList", [this] { RenamePriceList(); });
+    add("mnuNewPriceDepth", forSelected([](const std::string& code) { OpenPriceDepthFor(code); }));
+    add("mnuNewPriceDetail", forSelected([](const std::string& code) { OpenPriceDetailFor(code); }));
+    add("mnuNewTicker", forSelected([](const std::string& code) { OpenTicker2For(code); }));
+    add("mnuNewOrderEntry", forSelected([openWindowFor](const std::string& code) {
+            openWindowFor(HasRight(Right::OldStyleOrderEntry) ? "TfrmOrderEntry2" : "TfrmOrderEntry3")(code);
+        }));
+    add("mnuNewMouseTrade", forSelected(openWindowFor("TfrmMouseTrade")));
+    add("mnuOddLotTradeInput",
+        forSelected([](const std::string& code) { qm::wm::ShowOddLotTrade(code.c_str()); }));
+    add("mnuQuoteRequest",
+        forSelected([](const std::string& code) { OrderForms->OpenQuoteRequest(code.c_str()); }));
+    add("mnuOptPrice", forSelected(openWindowFor("TfrmOptPrice")));
+    add("mnuFXFuture", forSelected([](const std::string& code) { OpenFXFutChildFor(code); }));
+    add("mnuPosChange", forSelected([](const std::string& code) { qm::wm::ShowPosChange(code.c_str()); }));
+    QAction* addAlert = add("mnuAddPriceAlert", forSelected(OpenPriceAlertSettingFor));
+    mnuSepMM = popPrice->addSeparator();
+    // The market maker's depth is the depth window locked on the product.
+    add("mnuNewPriceDepthMM", forSelected([](const std::string& code) { OpenPriceDepthFor(code); }));
+    add("mnuNewOrderEntryMM", forSelected(openWindowFor("TfrmOrderEntryMM2")));
+    add("mnuOrderChart", forSelected(openWindowFor("TfrmOrderChart")));
+    mnuSepChart = popPrice->addSeparator();
     // Price Chart: a daily chart of the data set locked to the selected product.
     mnuPriceChart = popPrice->addMenu(QString());
     mnuPriceChart->menuAction()->setObjectName(QStringLiteral("mnuPriceChart"));
@@ -283,37 +351,23 @@ void TfrmTreePriceBox::BuildMenus()
     volatilityChart->setObjectName(QStringLiteral("mnuPriceVolChart"));
     mnuPriceChart->addAction(QString(), this, openDailyChart(2))
         ->setObjectName(QStringLiteral("mnuTickerChart"));
-    QAction* proChart = popPrice->addAction(QStringLiteral("VQ Chart Analysis (Pro)"), this,
-                                            openForSelected("TfrmNewVQChart"));
-    proChart->setObjectName(QStringLiteral("mnuPriceChartPro"));
+    add("mnuPriceChartPro", forSelected(openWindowFor("TfrmNewVQChart")));
     // The outside chart program's feed of the selected product.
-    QAction* chartProgram = popPrice->addAction(QStringLiteral("ZADoriz Uvoro"), this, [this] {
-        const std::string code = GetSelectedProduct();
-        if (!code.empty())
-            qm::wm::StartChartProgramFor(code.c_str());
+    add("mnuHKStockChart",
+        forSelected([](const std::string& code) { qm::wm::StartChartProgramFor(code.c_str()); }))
+        ->setText(QStringLiteral("ZADoriz Uvoro"));
+    add("mnuWebChart", forSelected([](const std::string& code) {
+            if (auto* box = qobject_cast<TfrmWebBox*>(qm::wm::OpenWindow("TfrmWebBox")))
+                box->OpenOnProduct(code.c_str());
+        }));
+    add("mnuProductDesc",
+        forSelected([](const std::string& code) { OpenProductInfoPage("", "", code.c_str()); }));
+    connect(popPrice, &QMenu::aboutToShow, this, [this, addAlert, volatilityChart] {
+        ApplyRights();
+        volatilityChart->setVisible(HasRight(Right::VolatilityChart) && MachineOptions.EnableTestMenu);
+        // Alerts live with their window: without it there is nothing to add to.
+        addAlert->setEnabled(PriceAlertWindow() != nullptr);
     });
-    chartProgram->setObjectName(QStringLiteral("mnuHKStockChart"));
-    QAction* addAlert = popPrice->addAction(QString(), this, [this] {
-        const std::string code = GetSelectedProduct();
-        if (!code.empty())
-            OpenPriceAlertSettingFor(code);
-    });
-    addAlert->setObjectName(QStringLiteral("mnuAddPriceAlert"));
-    connect(popPrice, &QMenu::aboutToShow, this,
-            [this, detail, oddLot, marketMaker, proChart, chartProgram, addAlert, volatilityChart] {
-                mnuPriceChart->menuAction()->setVisible(HasRight(Right::PriceCharts) ||
-                                                        HasRight(Right::PriceChartsSecond));
-                volatilityChart->setVisible(HasRight(Right::VolatilityChart) &&
-                                            MachineOptions.EnableTestMenu);
-                detail->setVisible(HasRight(Right::PriceDetail));
-                proChart->setVisible(HasRight(Right::ProChart));
-                chartProgram->setVisible(HasRight(Right::ChartFeed));
-                oddLot->setVisible(HasRight(Right::OddLotTradeInput));
-                marketMaker->setVisible(HasRight(Right::MarketMaker));
-                addAlert->setVisible(HasRight(Right::PriceAlert));
-                // Alerts live with their window: without it there is nothing to add to.
-                addAlert->setEnabled(PriceAlertWindow() != nullptr);
-            });
     for (QAction* action : popPrice->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tblPrice->addActions(popPrice->actions());
@@ -322,6 +376,58 @@ void TfrmTreePriceBox::BuildMenus()
     popEditColumn->addAction(QString(), this, [this] { table_->EditColumns(); })
         ->setObjectName(QStringLiteral("mnuEditColumn"));
     table_->SetPopupMenus(popPrice, popEditColumn);
+
+    // The tree's menu: the product information of a market's instrument.
+    popTree = new QMenu(this);
+    popTree
+        ->addAction(QString(), this,
+                    [this] {
+                        const QTreeWidgetItem* item = tvwPrice->currentItem();
+                        if (item == nullptr || item->parent() != nullptr)
+                            return;
+                        OpenProductInfoPage(cboMarketCode->currentText().toStdString().c_str(),
+                                            item->text(0).toStdString().c_str(), "");
+                    })
+        ->setObjectName(QStringLiteral("mnuTreeProductDesc"));
+    tvwPrice->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvwPrice, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popTree->popup(tvwPrice->viewport()->mapToGlobal(at)); });
+}
+
+void TfrmTreePriceBox::ApplyRights()
+{
+    bool marketMaker = false;
+    bool chart = HasRight(Right::PriceCharts) || HasRight(Right::PriceChartsSecond);
+    mnuPriceChart->menuAction()->setVisible(chart);
+    for (const TPricePopupEntry& entry : kPricePopupEntries) {
+        QAction* item = popPrice->findChild<QAction*>(QString::fromLatin1(entry.name));
+        if (item == nullptr)
+            continue;
+        const bool shown = entry.shown();
+        item->setVisible(shown);
+        const std::string_view name = entry.name;
+        if (name == "mnuNewPriceDepthMM" || name == "mnuNewOrderEntryMM")
+            marketMaker = marketMaker || shown;
+        if (name == "mnuPriceChartPro" || name == "mnuHKStockChart" || name == "mnuWebChart")
+            chart = chart || shown;
+    }
+    mnuSepMM->setVisible(marketMaker);
+    mnuSepChart->setVisible(chart);
+}
+
+void TfrmTreePriceBox::OpenHelp()
+{
+    if (tvwPrice->hasFocus()) {
+        OpenWebHelp("help=02010001");
+    } else if (!tblPrice->hasFocus()) {
+        OpenWebHelp("help=02010000");
+    } else if (const std::string code = GetSelectedProduct(); !code.empty()) {
+        char help[128];
+        snprintf(help, sizeof help, "help=02010002&prod_code=%.100s", code.c_str());
+        OpenWebHelp(help);
+    } else {
+        OpenWebHelp("help=02010002");
+    }
 }
 
 // --- Opening -----------------------------------------------------------------
@@ -356,24 +462,18 @@ void TfrmTreePriceBox::ApplyCaptions()
     UpdateCaption();
     PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), qm::gui::LangText(txt::PriceInfoMarket));
     PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), qm::gui::LangText(txt::Category));
-    const auto actions = popPrice->actions();
-    const TextId ids[] = {txt::InsertPrice,
-                          txt::RemovePrice,
-                          txt::PriceInfoClearPriceList,
-                          txt::PriceInfoRenamePriceList,
-                          txt::PriceInfoPriceDepth,
-                          txt::PriceInfoQuotePrice,
-                          txt::OddLotMarket,
-                          txt::MarketMakerEnterOrder};
-    for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
-        actions[i]->setText(qm::gui::LangText(ids[i]));
+    for (const TPricePopupEntry& entry : kPricePopupEntries)
+        if (entry.text != txt::NoText)
+            if (QAction* item = popPrice->findChild<QAction*>(QString::fromLatin1(entry.name)))
+                item->setText(qm::gui::LangText(entry.text));
     mnuPriceChart->setTitle(qm::gui::LangText(txt::PriceChartSubmenu));
     const auto chartItems = mnuPriceChart->actions();
     const TextId chartIds[] = {txt::IntradayChartItem, txt::VolatilityChartItem, txt::TickerChartItem};
     for (int i = 0; i < chartItems.size() && i < int(std::size(chartIds)); ++i)
         chartItems[i]->setText(qm::gui::LangText(chartIds[i]));
-    if (auto* addAlert = popPrice->findChild<QAction*>(QStringLiteral("mnuAddPriceAlert")))
-        addAlert->setText(qm::gui::LangText(txt::AddPriceAlert));
+    popTree->actions().front()->setText(qm::gui::LangText(txt::PriceProductInformation));
+    captionButtons->SetHint(kTreePriceBtnHelp, qm::gui::LangText(txt::Help));
+    captionButtons->SetHint(kTreePriceBtnChangeProduct, qm::gui::LangText(txt::PriceChangeProduct));
     popEditColumn->actions().front()->setText(qm::gui::LangText(txt::EditColumns));
 }
 
@@ -393,6 +493,7 @@ void TfrmTreePriceBox::UpdateCaption()
 void TfrmTreePriceBox::ShowTree(bool show)
 {
     PageControl1->setVisible(show);
+    captionButtons->SetDown(kTreePriceBtnChangeProduct, show);
 }
 
 std::string TfrmTreePriceBox::GetSelectedProduct() const

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QMenu;
 class QObject;
@@ -29,8 +30,9 @@ class TRegIniFile;
 struct TTradeClassData;
 
 namespace qm::gui {
+class CaptionButtons;
 class Grid;
-}
+} // namespace qm::gui
 namespace qm::web {
 class TCppWebBrowser;
 }
@@ -119,6 +121,14 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     QMenu* popPrice;
     QMenu* mnuPriceChart = nullptr;
     QMenu* popEditColumn;
+    QMenu* popTree;
+    QAction* mnuSepMM = nullptr;
+    QAction* mnuSepChart = nullptr;
+    qm::gui::CaptionButtons* captionButtons;
+    // The popup's entries shown by the user's rights.
+    void ApplyRights();
+    // Help on the tree, the grid's product or the window.
+    void OpenHelp();
 
     // --- The DDE price server's product source (DDE-linked list, mode 1) ----------------
     int32_t FindProductRow(const std::string& code) override;

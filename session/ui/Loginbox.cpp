@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,9 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     pnlBottom = Place(new QWidget(pnlInputs), 0, 136, 392, 72);
     btnLogin = Place(new QPushButton(pnlBottom), 110, 6, 140, 28);
     btnCancel = Place(new QPushButton(pnlBottom), 260, 6, 120, 28);
+    btnHelp = Place(new QToolButton(pnlBottom), 356, 42, 24, 24);
+    btnHelp->setText(QStringLiteral("?"));
+    btnHelp->setAutoRaise(true);
     chkSingle = NewCheckBox(pnlBottom, 110, 42, 200);
     btnDemoLogin = Place(new QPushButton(pnlBottom), 8, kDemoTopWithHelp, 94, 26);
     btnSeekHelp = Place(new QPushButton(pnlBottom), 8, kDemoTopAlone, 94, 26);
@@ -229,6 +233,7 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     connect(btnDemoLogin, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnDemoLoginClick(); }); });
     connect(btnSeekHelp, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSeekHelpClick(); }); });
+    connect(btnHelp, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnHelpButtonClick(); }); });
     connect(aclForgotPsw, &QLabel::linkActivated, this, [this] { qm::web::OpenWebLink(resetUrl_); });
     connect(tmrDemoAnswer, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrDemoAnswerTimer(); }); });
     connect(lblMinDisclaimer, &QLabel::linkActivated, this, [] { LoginBoxHost->ShowDisclaimer(); });
@@ -314,6 +319,7 @@ void TfrmLoginBox::ApplyLanguageTexts()
     // "&&" is a literal ampersand in a button caption.
     btnLogin->setText(LangText(txt::AcceptLogin));
     btnCancel->setText(LangText(txt::Cancel));
+    btnHelp->setToolTip(LangText(txt::Help));
     lblLang->setText(LangText(txt::Lang));
     tbcLang->setTabText(0, LangText(txt::LoginEnglish));
     tbcLang->setTabText(1, LangText(txt::TraditionalChinese));
@@ -942,6 +948,16 @@ void TfrmLoginBox::LayoutPanels()
     pnlLogin->move(0, top);
     sbStatus->move(0, top + pnlLogin->height());
     SetClientSize(kDialogWidth, sbStatus->y() + kStatusHeight);
+}
+
+void TfrmLoginBox::btnHelpButtonClick()
+{
+    char help[64];
+    if (statusCode_ != 0)
+        std::snprintf(help, sizeof help, "help=01010000&error_code=%d", statusCode_);
+    else
+        std::snprintf(help, sizeof help, "help=01010000");
+    LoginBoxHost->OpenHelp(help);
 }
 
 void TfrmLoginBox::btnSeekHelpClick()

@@ -109,6 +109,7 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     QWidget* pnlBottom;
     QPushButton* btnLogin;
     QPushButton* btnCancel;
+    QToolButton* btnHelp;
     QCheckBox* chkSingle;
     QPushButton* btnDemoLogin;
     QPushButton* btnSeekHelp;
@@ -142,6 +143,8 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void chkSingleClick();
     void btnDemoLoginClick();
     void btnSeekHelpClick();
+    // The help page; it names the last login error when there is one.
+    void btnHelpButtonClick();
     void tmrDemoAnswerTimer();
     void DemoLoginInfo(qm::TDemoAccount& account);
 
@@ -201,14 +204,16 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
 
 extern QPointer<TfrmLoginBox> frmLoginBox;
 
-// What the dialog asks of the shell; none installed: no broker address and
-// no disclaimer window.
+// What the dialog asks of the shell; none installed: no broker address, no
+// disclaimer window and no help.
 class TLoginBoxHost {
   public:
     virtual ~TLoginBoxHost() = default;
     // The base address of the broker's disclaimer pages for the chosen system.
     virtual std::string DisclaimerBaseAddress() { return {}; }
     virtual void ShowDisclaimer() {}
+    // The broker's web help page of the id.
+    virtual void OpenHelp(const char* /*helpId*/) {}
 };
 inline qm::Seam<TLoginBoxHost> LoginBoxHost{"LoginBoxHost"};
 

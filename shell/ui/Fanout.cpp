@@ -180,7 +180,8 @@ void NotifyTradeBlotterLinkState(bool up)
 
 void NotifyCtpLogout()
 {
-    Walk(CtpLogoutEvent{});
+    // Backwards: a futures price window closes as the walk reaches it.
+    Walk(CtpLogoutEvent{}, {.order = WalkOrder::Backward});
 }
 
 void NotifyCtpAccount()
@@ -396,19 +397,6 @@ bool AnyStrategyRunning()
     StrategyCloseQueryEvent event;
     Walk(event);
     return event.running;
-}
-
-void AddOrChangeSpreadPair(int32_t kind, const void* pair)
-{
-    if (kind != 1 && kind != 2)
-        return;
-    SpreadPairEvent event{kind, pair};
-    Walk(event);
-}
-
-void SelectSpreadPair(const void* pair)
-{
-    Walk(SelectSpreadPairEvent{pair});
 }
 
 bool CloseWebBoxes(bool checkOnly)

@@ -67,6 +67,7 @@ void NotifyLongPriceLinkState(bool up);
 void NotifyTickerLinkState(bool up);
 void NotifyMarginLinkState(bool up);
 void NotifyTradeBlotterLinkState(bool up);
+// The futures price windows close, the futures main windows show their state.
 void NotifyCtpLogout();
 void NotifyCtpAccount();
 // Tells the servers the user's language (when a user is logged in).
@@ -126,10 +127,6 @@ double GetScriptValue(int32_t number);
 int32_t GetScriptLabel(int32_t number, std::string& label);
 // True when a strategy manager refuses to close (it told the user why).
 bool AnyStrategyRunning();
-// Kind 1 adds, 2 replaces the selected pair, in the first window listed that
-// keeps pairs; any other kind does nothing.
-void AddOrChangeSpreadPair(int32_t kind, const void* pair);
-void SelectSpreadPair(const void* pair);
 // checkOnly: true when a web price box is open; otherwise closes every web
 // box and returns false.
 bool CloseWebBoxes(bool checkOnly);

@@ -187,14 +187,6 @@ struct StrategyCloseQueryEvent {
     bool running = false;
     bool stop = false;
 };
-struct SpreadPairEvent {
-    int32_t kind; // 1 adds, 2 replaces the selected pair
-    const void* pair;
-    bool stop = false;
-};
-struct SelectSpreadPairEvent {
-    const void* pair;
-};
 
 // --- Web and alert families ---------------------------------------------
 // Backwards over the web boxes: with checkOnly, a web price box (mode 10)

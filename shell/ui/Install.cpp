@@ -16,6 +16,7 @@
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "services/Businessdate.h"
+#include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
 #include "session/Challenge.h"
 #include "session/Cloudstate.h"
@@ -88,6 +89,12 @@ class TShellPopupMsgHost : public TPopupMsgHost {
 class TSessionClientLogHost : public TClientLogHost {
   public:
     void NotifyNewTicker(const TTickerData& tick) override { OnNewTicker(tick); }
+    void NotifyTradeTablesChanged() override { OnTradeReset(); }
+    // A user with the reallocation right places each new AMS trade at once.
+    void ShowReallocTrade(const char* account, const TAccOrder& order, int64_t tradeNo) override
+    {
+        qm::wm::ShowReallocTrade(account, order, tradeNo, 1);
+    }
     void TraderApiDoneTrade(const TTradeLogData& trade) override
     {
         CallHook(LoginModuleHooks.traderApiDoneTrade, trade);

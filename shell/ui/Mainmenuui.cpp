@@ -3,10 +3,12 @@
 // screen lock, log decoding, fonts and colours.
 #include "shell/ui/Mainwin.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <utility>
 
+#include "core/Brokerlist.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -25,7 +28,12 @@
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
+#include "links/Longpricedata.h"
+#include "links/Optioncache.h"
+#include "links/Pricereq.h"
+#include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
@@ -40,6 +48,8 @@
 #include "shell/Desktopfile.h"
 #include "shell/Mainmenu.h"
 #include "shell/Screenlock.h"
+#include "shell/Singlemode.h"
+#include "shell/Userkey.h"
 #include "shell/Webbox.h"
 #include "shell/Webdesktop.h"
 #include "shell/ui/Autoforms.h"
@@ -75,6 +85,8 @@ constexpr TextId kTextSavePresetQuestion[3] = {txt::WantSaveDefaultFFutures, txt
                                                txt::WantSaveDefaultSSecurity};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
 constexpr int kUpgradeCheckDelayMs = 10000;
+// How often the menu looks whether the public address has come.
+constexpr int kPublicIpPollMs = 100;
 
 TDesktopFont FromVclFont(const VclFont& font, const TDesktopFont& old)
 {
@@ -316,6 +328,17 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
                 open(LoginSession.userId);
         };
     };
+    // The news and text page queries: the number the user types, no product.
+    const auto textQuery = [](const char* prompt, char kind) {
+        return [prompt, kind] {
+            QString number;
+            if (!qm::gui::InputQuery(QStringLiteral("Input"), QString::fromLatin1(prompt), number))
+                return;
+            const std::string query = number.trimmed().toStdString();
+            if (!TccLink || TccLink->SendTextQuery("", query.c_str(), static_cast<int8_t>(kind)) != 0)
+                WriteLog("Text query %c %.100s not sent", kind, query.c_str());
+        };
+    };
     return {
         {"mnuLogin", [] { CliLogin(); }},
         {"mnuLogout", [this] { mnuLogoutClick(); }},
@@ -448,6 +471,19 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
              GetDeviceSerial(serial, sizeof serial);
              DebugPrint("DevicedId----:%.100s", serial);
          }},
+        {"mnuShowPriceRequest", DumpPriceRequestList},
+        {"mnuShowLongPriceReq", DumpLongPriceRequestList},
+        {"mnuShowTickerReq", DumpTickerRequestList},
+        {"mnuShowBroker", DumpBrokerList},
+        {"mnuUpdateVolatility", [] { UpdateOptionUnderlyingPrices(true); }},
+        {"mnuMgnCallAcc", KeepOneOpener(&TDesktopHooks::showMarginCallList)},
+        {"mnuTest1", KeepOneOpener(&TDesktopHooks::showLoanCallMVList)},
+        {"mnuGetInternet", [this] { ShowExternalIp(); }},
+        {"mnuSetSingleTitleBar", [this] { LoadSingleDesktopFile(); }},
+        // The browser needs no emulation setting here: the data folder is made again.
+        {"mnuCheckIEVersion", InitDataFolder},
+        {"mnuNewsQuery", textQuery("News No.", 'N')},
+        {"mnuTextPageQuery", textQuery("Page No.", 'P')},
         {"mnuDecodeLog", [this] { DecodeLog(1); }},
         {"mnuDecodeLog2", [this] { DecodeLog(2); }},
         {"mnuSaveSingleDesktop",
@@ -616,6 +652,34 @@ void TfrmMain::SaveDesktopToFile()
     SaveAllDesktop(false, false);
     if (ExportDesktopSettings(file.c_str()) != 0)
         WriteLog("Save Desktop: %.1000s not written", file.c_str());
+}
+
+void TfrmMain::ShowExternalIp()
+{
+    if (!publicIp_)
+        publicIp_ = std::make_unique<qm::PublicIpLookup>();
+    // A lookup under way shows its own box when it ends.
+    if (!publicIp_->Start(qm::PublicIpUrlSetting(), qm::PublicIpCachePath()))
+        return;
+    auto* wait = new QTimer(this);
+    connect(wait, &QTimer::timeout, this, [this, wait] {
+        std::string address;
+        if (!publicIp_->TakeResult(&address))
+            return;
+        wait->deleteLater();
+        MessageBox(QString::fromUtf8(address.c_str()), QStringLiteral("Externet IP"));
+    });
+    wait->start(kPublicIpPollMs);
+}
+
+void TfrmMain::LoadSingleDesktopFile()
+{
+    const std::string file = SingleDesktopFileName(
+        true, [](const std::string& name) { return QFileInfo::exists(QString::fromStdString(name)); });
+    if (ImportDesktopSettings(file.c_str()) != 0)
+        return;
+    LoadDesktopProperties();
+    LoadAllDesktop(false);
 }
 
 void TfrmMain::LoadDesktopFromFile()

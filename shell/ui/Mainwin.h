@@ -16,6 +16,7 @@
 #include "core/Desktopprop.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Timer.h"
+#include "session/Publicip.h"
 #include "shell/Mainloop.h"
 #include "shell/Mainmenu.h"
 #include "shell/Singlemode.h"
@@ -250,6 +251,10 @@ class TfrmMain : public qm::gui::Form {
     void mnuLogoutClick();
     void mnuShowStatusBarClick();
     void mnuTopmostClick();
+    // The public address, fetched off the GUI thread and shown when it comes.
+    void ShowExternalIp();
+    // Loads the single-window desktop file of the current folder.
+    void LoadSingleDesktopFile();
     void FillWindowList();
     // Runs the next main step as soon as the event loop is free.
     void WakePoll();
@@ -260,6 +265,7 @@ class TfrmMain : public qm::gui::Form {
 
     qm::wm::LoopWaker* waker_;
     bool wakeAfterStep_ = false;
+    std::unique_ptr<qm::PublicIpLookup> publicIp_;
     bool requestStepRunning_ = false;
     QAction* windowListSeparator_ = nullptr;
     std::map<std::string, QMenu*> menus_;

@@ -22,7 +22,10 @@ void InstallPriceLinkHooks()
         else if (kind == kLinkInformation) {
             ResetTickerRequests(); // the poll subscribes them again once the link is logged in
             NotifyTickerLinkState(up);
-        }
+        } else if (kind == kLinkMarginCheck)
+            NotifyMarginLinkState(up);
+        else if (kind == kLinkTradeBlotter)
+            NotifyTradeBlotterLinkState(up);
     };
     TQpcHooks& prices = QpcHooks();
     prices.broadcastPriceReady = BroadcastPriceReady;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/Acmapping.h"
+#include "core/Brokerlist.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -24,6 +25,7 @@
 #include "services/Profile.h"
 #include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
+#include "services/Webopeners.h"
 #include "session/Challenge.h"
 #include "session/Cloudstate.h"
 #include "session/Linkcheck.h"
@@ -97,6 +99,21 @@ class TShellBusinessDateHost : public TBusinessDateHost {
             frmMain->UpdateTitle();
     }
     void ContinueAccountAccess() override { MultiTserverSwitching.OnLoggedIn(); }
+    // A switch to another trading system keeps the desktop it has.
+    bool MultiServerSwitching() override { return MultiTserverSwitching.IsSwitching(); }
+    // The broker list's update date as yyyymmdd (0 without a list).
+    int32_t BrokerListDate() override
+    {
+        if (BrokerListUpdateDate == 0)
+            return 0;
+        const time_t midnight = static_cast<time_t>(BrokerListUpdateDate);
+        struct tm local {};
+        if (localtime_r(&midnight, &local) == nullptr)
+            return 0;
+        return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    }
+    int32_t BrokerListState() override { return BrokerListNeeded; }
+    void ReloadBrokerList() override { BrokerListNeeded = 1; }
 };
 
 // The web panes' answer to a new logo page of the profile.
@@ -110,6 +127,7 @@ class LoginBoxDisclaimer : public TLoginBoxHost {
   public:
     std::string DisclaimerBaseAddress() override { return ProfileLinks.disclaimerLink; }
     void ShowDisclaimer() override { qm::wm::ShowDisclaimer(); }
+    void OpenHelp(const char* helpId) override { OpenWebHelp(helpId); }
 };
 
 // The menu rules' flags that come from the profile and the preset files.
@@ -214,7 +232,12 @@ void InstallSessionHooks(qm::Installation& program)
     // An ordinary exit logs out with the windows still open, and that logout
     // keeps them as the desktop of the next run.
     LoginMainHooks.isShuttingDown = [] { return frmMain && frmMain->DelayedCloseRunning(); };
-    LoginMainHooks.saveGeneralStateAndDesktop = [] { SaveAllDesktop(false, false); };
+    // The download stamps, the last chart domain and the account value
+    // alerts outlive the session, then the desktop.
+    LoginMainHooks.saveGeneralStateAndDesktop = [] {
+        SaveLogoutSettings();
+        SaveAllDesktop(false, false);
+    };
     LoginMainHooks.closeAllWindows = [] { CloseAllWindows(false); };
     LoginMainHooks.clearCurrentAccount = ClearCurrentAccount;
     LoginMainHooks.clearSessionLists = ResetSessionOnLogout;

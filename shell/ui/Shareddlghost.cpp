@@ -5,6 +5,7 @@
 #include "core/Commonio.h"
 #include "core/ui/Debugwin.h"
 #include "links/Loginstate.h"
+#include "links/Replymsg.h"
 #include "services/Profile.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
@@ -129,10 +130,22 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (OrderDialogs().oddLotShow)
             OrderDialogs().oddLotShow(product);
     }
-    bool HasOrderHistory() override { return static_cast<bool>(OrderDialogs().historyShow); }
+    void OrderChange3SetPresetValue(int32_t value) override { OrderForms->SetReleasePriceOnHide(value != 0); }
+    void OrderChange3ShowChangeOnly() override { OrderForms->ShowCurrentChangeOnly(); }
+    void OrderChange3ChangeManualTrade(const TAccOrder& trade, int64_t tradeNumber) override
+    {
+        OrderForms->ShowTradeForChange(trade, tradeNumber);
+    }
+    bool ConfirmTradeDelete(const TAccOrder& trade) override { return OrderForms->ConfirmTradeDelete(trade); }
+    void QueueManualTradeDelete(const TAccOrder& trade, int64_t tradeNumber) override
+    {
+        OrderForms->QueueTradeDelete(trade, tradeNumber);
+    }
+    void NoteUserAction() override { ::NoteUserAction(); }
+    bool HasOrderHistory() override { return OrderForms->HasOrderHistory(); }
     void OrderHistoryShow(int32_t orderNumber, bool showDetail, int32_t mode) override
     {
-        OrderDialogs().historyShow(orderNumber, showDetail, mode);
+        OrderForms->ShowOrderHistory(orderNumber, showDetail, mode == qm::wm::kOrderHistoryTradeDetails);
     }
 
     int32_t TradeInputShowChangeTradeInfo(const TTradeLogData& trade) override
@@ -204,6 +217,9 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     void ApplyPreferencesToWindows() override { ::ApplyPreferencesToWindows(); }
     void StartChartProgram(const char* product) override { qm::wm::ChartProgramStarter->Start(product); }
     void CtpShutdown() override { qm::wm::CtpSessionControl->Shutdown(); }
+    void CloseCtpWindows() override { NotifyCtpLogout(); }
+    void ReloadAccountLists() override { ::ReloadAccountLists(); }
+    void PlayNewApprovalSound() override { PlayEventSound(sndNewApproval); }
     bool HasCtpLoginBox() override { return qm::wm::CtpLoginBoxControl->Exists(); }
     void CtpLoginBoxOpen() override { qm::wm::CtpLoginBoxControl->Open(); }
 

@@ -26,12 +26,36 @@ class TChartTradingForms {
 };
 inline qm::Seam<TChartTradingForms> ChartTradingForms{"ChartTradingForms"};
 
+// The order windows' folder answers for the full change form's steps past
+// showing and deleting an order, for the order history in both modes and
+// for the quote request form.
+class TOrderForms {
+  public:
+    virtual ~TOrderForms() = default;
+    // The opener took a price subscription (kind 5) that the change form
+    // releases when it hides.
+    virtual void SetReleasePriceOnHide(bool /*on*/) {}
+    // The order the change form holds, shown again for a change only.
+    virtual void ShowCurrentChangeOnly() {}
+    // A manually booked trade in the change form, for a trade change.
+    virtual void ShowTradeForChange(const TAccOrder& /*trade*/, int64_t /*tradeNo*/) {}
+    // The delete question of a trade; true when the user confirmed.
+    virtual bool ConfirmTradeDelete(const TAccOrder& /*trade*/) { return false; }
+    // Queues the trade delete with the trade number and no text.
+    virtual void QueueTradeDelete(const TAccOrder& /*trade*/, int64_t /*tradeNo*/) {}
+    virtual bool HasOrderHistory() { return false; }
+    // showDetail: the order log link; tradeDetails: the order's trades only.
+    virtual void ShowOrderHistory(int32_t /*orderNumber*/, bool /*showDetail*/, bool /*tradeDetails*/) {}
+    // The quote request form on the product.
+    virtual void OpenQuoteRequest(const char* /*product*/) {}
+};
+inline qm::Seam<TOrderForms> OrderForms{"OrderForms"};
+
 // The order dialogs answer for the host once their folder installs them.
 struct TOrderDialogs {
     std::function<void(const TAccOrder&)> changeShowForOrder{};
     std::function<int32_t(const TAccOrder&)> changeDeleteOrder{};
     std::function<void(bool on, const std::string& account)> changeSetPresetText{};
-    std::function<void(int32_t orderNumber, bool showDetail, int32_t mode)> historyShow{};
     std::function<void(const TAccOrder&)> change2ShowForOrder{};
     std::function<int32_t(const TAccOrder&)> change2DeleteOrder{};
     std::function<void(const TAccOrder&)> comboChangeShowForOrder{};

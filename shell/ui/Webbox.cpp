@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -55,8 +56,22 @@ TfrmWebBox::TfrmWebBox(QWidget* owner) : Form({.style = FormStyle::MdiChild}, ow
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1);
-    PageControl1->addTab(BuildTab(txtUrl, CppWebBrowser1, pnlToolBar, [this] { return home_; }), QString());
-    PageControl1->addTab(BuildTab(txtUrl1, CppWebBrowser2, Panel1, [this] { return otherHome_; }), QString());
+    // The user's home page serves the Home buttons; the broker's page alone
+    // may hand products over through its title.
+    PageControl1->addTab(BuildTab(txtUrl, CppWebBrowser1, pnlToolBar,
+                                  [this] { return savedHome_.empty() ? home_ : savedHome_; }),
+                         QString());
+    PageControl1->addTab(BuildTab(txtUrl1, CppWebBrowser2, Panel1,
+                                  [this] { return savedHome_.empty() ? otherHome_ : savedHome_; }),
+                         QString());
+    popURL = new QMenu(this);
+    mnuSaveHomePage =
+        popURL->addAction(QString(), this, [this] { savedHome_ = txtUrl->text().toStdString(); });
+    for (QLineEdit* box : {txtUrl, txtUrl1}) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, box](const QPoint& at) { popURL->popup(box->mapToGlobal(at)); });
+    }
     PageControl1->setTabVisible(1, false);
     // Only the first page opens pop-ups; they close with the box.
     CppWebBrowser1->OnNewWindow = [this] { return TfrmWebChild::OpenFor(this, windowTitle(), home_); };
@@ -196,6 +211,7 @@ void TfrmWebBox::UpdateLanguage()
         button->setText(qm::gui::LangText(txt::Go));
     for (QPushButton* button : findChildren<QPushButton*>("btnHome"))
         button->setText(qm::gui::LangText(txt::Home));
+    mnuSaveHomePage->setText(qm::gui::LangText(txt::SaveAsHomePage));
 }
 
 void TfrmWebBox::HandleTitle(const std::string& text)

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class TRegIniFile;
 class QPushButton;
 class QLabel;
@@ -47,6 +49,9 @@ class TfrmWebBox : public qm::gui::Form {
     QLineEdit* txtUrl1;
     qm::web::TCppWebBrowser* CppWebBrowser1;
     qm::web::TCppWebBrowser* CppWebBrowser2;
+    // On both URL boxes: "Save as Home Page" takes the first box's address.
+    QMenu* popURL;
+    QAction* mnuSaveHomePage;
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
@@ -64,6 +69,7 @@ class TfrmWebBox : public qm::gui::Form {
     int32_t mode_ = 1;
     std::string home_;
     std::string otherHome_;
+    std::string savedHome_;
     bool toolBar_ = false;
     bool newWindow_ = false;
     TWebProductHold hold_;

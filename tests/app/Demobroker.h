@@ -67,9 +67,7 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
         std::string password = Password();
         SetLoginHosts(host.c_str(), "", "", User(), password.data(), false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
-        ASSERT_TRUE(PollProgram([] {
-            return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
-        })) << "the program's login to quelmont-sim";
+        ASSERT_TRUE(PollProgram([this] { return LoggedIn(); })) << "the program's login to quelmont-sim";
     }
     void TearDown() override
     {
@@ -91,6 +89,11 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
     }
     // After the folders were installed again, before the login.
     virtual void Reinstalled() {}
+    // The login is through: the user's, and the account it opens at once.
+    virtual bool LoggedIn() const
+    {
+        return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
+    }
     // The user who logs in, and the password.
     virtual const char* User() const { return "DEMO1"; }
     virtual std::string Password() const { return "demo1"; }

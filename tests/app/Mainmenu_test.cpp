@@ -23,6 +23,7 @@
 #include "links/Loginstate.h"
 #include "session/Sessionreset.h"
 #include "shell/ui/Mainwin.h"
+#include "tests/app/Actioncensus.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -316,6 +317,29 @@ TEST_F(MainMenuTest, EveryItemHasAUniqueNameAParentBeforeItAndATextThatExists)
         for (int32_t language = 0; language < 3 && item.textId != txt::NoText; ++language)
             EXPECT_STRNE(FindLangText(language, item.textId), "") << item.name << " " << item.textId;
     }
+}
+
+// Every item of the table acts when chosen: it opens its window class, runs
+// the main window's command or one a folder answers for; none is left
+// disabled for want of a command, whatever the user's rights show. The menu
+// keeps a few items that do nothing by design (placeholders of the test menu
+// and items it never or only hidden shows).
+TEST_F(MainMenuTest, EveryItemHasAnAction)
+{
+    const std::set<std::string> withoutCommand = {
+        "mnuInputTrade", "mnuShowMgnAccName", "mnuSingleWin",     "mnuMarketControl", "mnIndSmall",
+        "mnIndMedian",   "mnIndBig",          "mnuSavePriceData", "mnuNewOrderEntry", "mnuTestUpgrade"};
+    std::vector<std::string> idle;
+    for (const TMenuItem& item : Table().Items()) {
+        if (item.kind != TMenuItem::Item || withoutCommand.count(item.name))
+            continue;
+        QAction* action = frmMain->MenuItem(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        qm::apptest::OpenMenusOf(action);
+        if (!qm::apptest::EntryActs(action) || action->property("qmNotAvailable").toBool() || item.disabled)
+            idle.push_back(item.name);
+    }
+    EXPECT_EQ(idle, std::vector<std::string>{}) << "items without an action";
 }
 
 TEST_F(MainMenuTest, TopMenusFollowTheLoginAndTheSingleWindowMode)

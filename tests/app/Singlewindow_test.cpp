@@ -5,7 +5,8 @@
 // product the broker's page hands over, and Log Out brings the menu back;
 // DEMO1 with Simple Style gets the single-mode toolbar with its clock, placed
 // again when the main window is resized; DEMO1's quick-mode ticket stays on
-// top below the Advance Order ticket and hides with its tabs kept.
+// top below the Advance Order ticket and hides with its tabs kept. The
+// broker's trade reset empties the Done Trade table.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -157,6 +158,22 @@ TEST_F(SingleWindowUser, TheBusinessDateOpensTheDeskMaximisedAndItsOrderFillsInt
     single->btnLogout->click();
     EXPECT_TRUE(frmMain->MainMenu1->isVisibleTo(frmMain));
     EXPECT_TRUE(PollProgram([] { return UserLoginStatus != UserStatus::LoggedIn; }));
+}
+
+// The broker's trade reset (3176) empties the day's trades, and the open
+// Done Trade table follows at once.
+TEST_F(SingleWindowUser, TheBrokersTradeResetEmptiesTheDoneTradeTable)
+{
+    TfrmNewSingleWin* single = OpenedSingleWindow();
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(PollProgram([single] {
+        return GridText(single->tabTrade->Tbl).find("HSIZ6") != std::string::npos;
+    })) << "DEMO1's filled orders of the day: "
+        << GridText(single->tabTrade->Tbl);
+    SimCommand("tradereset DEMO1");
+    ASSERT_TRUE(PollProgram([] { return TradeLogList && TradeLogList->Count() == 0; }));
+    EXPECT_EQ(GridText(single->tabTrade->Tbl).find("HSIZ6"), std::string::npos)
+        << "the table still shows the trades: " << GridText(single->tabTrade->Tbl);
 }
 
 TEST_F(SingleWindowUser, OnlyTheLoadedPageHandsAProductToTheTicket)

@@ -64,9 +64,7 @@ struct Waiting {
     const char* name;
     const char* reason;
 };
-constexpr const char* kChartWeb = "the chart web windows are not built yet";
 const Waiting kWaiting[] = {
-    {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TLoginAccountHooks.accessRefused",
      "each open Enter Order, small-style entry and easy order box listens while it is open"},
 };

@@ -71,7 +71,6 @@ class OrderList : public qm::test::OrderSimTest {
             .changeShowForOrder = [this](const TAccOrder& order) { change_->ShowForOrder(order); },
             .changeDeleteOrder = [this](const TAccOrder& order) { return change_->DeleteOrder(order); },
             .changeSetPresetText = {},
-            .historyShow = {},
         });
         list_ = new TfrmOrderList;
         list_->Show();
@@ -292,10 +291,8 @@ TEST_F(OrderList, ANetBasisAccessRefusesChangeAndDeleteAndAnOwnAccessAllowsThem)
     }));
 }
 
-TEST_F(OrderList, SpeaksThreeLanguagesAndRegisters)
+TEST_F(OrderList, SpeaksThreeLanguages)
 {
-    TfrmOrderList::Register();
-    EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmOrderList"));
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         list_->UpdateLanguage();

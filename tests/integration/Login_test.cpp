@@ -18,6 +18,7 @@
 #include "core/Httport.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
+#include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
@@ -315,6 +316,17 @@ TEST_F(LoginTest, RightsWordsOfAnEarlierUserDoNotSurvive)
     EXPECT_TRUE(HasRight(Right::OptionTrading));
     EXPECT_FALSE(HasRight(Right::ManualTrade));
     EXPECT_FALSE(HasRight(Right::Derivatives)); // right 5 was given
+}
+
+// The server answers in the language the login asked for: its texts are
+// read in that language from the accepted login on.
+TEST_F(LoginTest, TheServerLanguageIsTheOneTheLoginAskedFor)
+{
+    SetServerLanguage(LANG_ENGLISH);
+    SetLanguage(LANG_TRADITIONAL);
+    LoginAndWait("USER01", "secret01");
+    ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
+    EXPECT_EQ(ServerLanguage(), LANG_TRADITIONAL);
 }
 
 TEST_F(LoginTest, RefusalsReportTheServerText)

@@ -1,0 +1,198 @@
+// A dealer's manual trades as the program installs them, against
+// quelmont-sim: DEALER1 opens DEMO1, and the Clear Trade table's pop-up
+// changes a done trade through the change form (a trade change) and deletes
+// another after the question, each answered by the broker.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "accounts/ui/Accbox.h"
+#include "accounts/ui/Tradelogtbl.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Textids.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
+#include "links/Pricedata.h"
+#include "links/Replymsg.h"
+#include "orders/ui/Orderchange3.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/app/Demobroker.h"
+
+namespace {
+
+// The broker's answers as the pop-up would show them.
+class TManualTradeReplies : public TReplyMsgHost {
+  public:
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        texts.emplace_back(text);
+    }
+    // The order questions: the answer given, each counted.
+    int32_t ShowYesNo(TReplyPopup, std::string_view, std::string_view, int32_t) override
+    {
+        ++questions;
+        return answer;
+    }
+    bool Shown(const std::string& part) const
+    {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> texts;
+    int questions = 0;
+    int32_t answer = kAnswerYes;
+    static constexpr int32_t kAnswerYes = 6;
+    static constexpr int32_t kAnswerNo = 7;
+};
+
+// A trade the broker deleted shows the order status "Deleted".
+constexpr uint8_t kManualTradeDeleted = 10;
+
+class ManualTrades : public qm::apptest::DemoBrokerProgram {
+  protected:
+    const char* User() const override { return "DEALER1"; }
+    std::string Password() const override { return "dealer1"; }
+    // A dealer opens no account at the login.
+    bool LoggedIn() const override { return UserLoginStatus == UserStatus::LoggedIn; }
+    void SetUp() override
+    {
+        DemoBrokerProgram::SetUp();
+        repliesToken_ = ReplyMsgHost.Install(replies_);
+        // A box the form shows is noted and closed.
+        answers_ = std::make_unique<qm::gui::ScopedDialogAnswers>(
+            qm::gui::DialogAnswers{.messageBox = [this](const qm::gui::MessageBoxRequest& box) {
+                replies_.texts.push_back("box: " + box.text.toStdString());
+                return int(qm::gui::mrYes);
+            }});
+        doneAlert_ = std::exchange(Alerts.RequestDoneAlert, true);
+        orderConfirm_ = std::exchange(WindowOptions.OrderConfirm, true);
+    }
+    void TearDown() override
+    {
+        Alerts.RequestDoneAlert = doneAlert_;
+        WindowOptions.OrderConfirm = orderConfirm_;
+        answers_.reset();
+        repliesToken_.Release();
+        if (frmOrderChange3)
+            frmOrderChange3->Hide();
+        DemoBrokerProgram::TearDown();
+    }
+    // The entry of the Clear Trade table's pop-up, its state brought up to date.
+    static QAction* Entry(TTradeLogTab& tab, TextId text)
+    {
+        emit tab.popTrade->aboutToShow();
+        for (QAction* action : tab.popTrade->actions())
+            if (action->text() == qm::gui::LangText(text))
+                return action;
+        return nullptr;
+    }
+    // The table's row of the trade, made current.
+    static bool SelectTrade(TTradeLogTab& tab, int64_t tradeNo)
+    {
+        for (int row = 1; row < tab.Tbl->RowCount(); ++row) {
+            if (const TTradeLogData* trade = tab.Table().TradeOfRow(row);
+                trade && trade->TradeNo == tradeNo) {
+                tab.Tbl->SetRow(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    static const TTradeLogData* TradeNo(int64_t tradeNo)
+    {
+        for (int32_t index = 0; TradeLogList && index < TradeLogList->Count(); ++index)
+            if (const TTradeLogData* trade = TradeLogList->At(index); trade && trade->TradeNo == tradeNo)
+                return trade;
+        return nullptr;
+    }
+
+    TManualTradeReplies replies_;
+    std::unique_ptr<qm::gui::ScopedDialogAnswers> answers_;
+    qm::SeamToken repliesToken_;
+    bool doneAlert_ = true;
+    bool orderConfirm_ = true;
+};
+
+TEST_F(ManualTrades, ADealerChangesAndDeletesDoneTradesFromTheClearTradeTable)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("DEMO1", 0), 0);
+    ASSERT_TRUE(PollProgram([] {
+        return AccLoginStatus == AccStatus::Accessed && TradeLogList && TradeLogList->Count() >= 2;
+    })) << "DEMO1's filled orders of the day";
+    // The change form checks the trade's product against the store.
+    int64_t changed = 0;
+    ASSERT_TRUE(PollProgram([&changed] {
+        for (int32_t index = 0; index < TradeLogList->Count(); ++index)
+            if (const TTradeLogData* trade = TradeLogList->At(index); FindProduct(trade->Order.ProdCode))
+                changed = trade->TradeNo;
+        return changed != 0;
+    })) << "a trade of a product the store knows";
+    const int64_t deleted =
+        TradeLogList->At(0)->TradeNo != changed ? TradeLogList->At(0)->TradeNo : TradeLogList->At(1)->TradeNo;
+    auto* box = qm::wm::OpenWindow<TfrmAccBox>();
+    ASSERT_NE(box, nullptr);
+    TTradeLogTab* tab = nullptr;
+    for (QWidget* widget : box->tabTrade->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<TTradeLogTab*>(widget))
+            tab = found;
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(PollProgram([tab] { return tab->Tbl->RowCount() > 2; })) << "the trades in the table";
+
+    // Change: the form shows the trade; its send is a trade change.
+    ASSERT_TRUE(SelectTrade(*tab, changed));
+    QAction* change = Entry(*tab, txt::ChangeManualTrade);
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(change->isVisible()) << "DEALER1 books trades";
+    change->trigger();
+    ASSERT_TRUE(frmOrderChange3 && frmOrderChange3->isVisible());
+    EXPECT_NE(frmOrderChange3->Caption().toStdString().find("#" + std::to_string(changed)), std::string::npos)
+        << frmOrderChange3->Caption().toStdString();
+    EXPECT_EQ(frmOrderChange3->Change().Mode(), TOrderChange::kModeTrade);
+    frmOrderChange3->txtRef->setText(QStringLiteral("MT1"));
+    frmOrderChange3->btnChange->click();
+    EXPECT_TRUE(PollProgram([changed] {
+        const TTradeLogData* trade = TradeNo(changed);
+        return trade &&
+               std::string(trade->Order.Ref, strnlen(trade->Order.Ref, sizeof trade->Order.Ref)) == "MT1";
+    })) << "the broker changed the trade: "
+        << ::testing::PrintToString(replies_.texts);
+    frmOrderChange3->Hide();
+
+    // Delete: refused at the question, nothing goes; confirmed, the trade goes.
+    ASSERT_TRUE(SelectTrade(*tab, deleted));
+    QAction* remove = Entry(*tab, txt::DeleteManualTrade);
+    ASSERT_NE(remove, nullptr);
+    replies_.questions = 0;
+    replies_.answer = TManualTradeReplies::kAnswerNo;
+    remove->trigger();
+    EXPECT_EQ(replies_.questions, 1) << "the delete asks first";
+    replies_.answer = TManualTradeReplies::kAnswerYes;
+    remove->trigger();
+    EXPECT_TRUE(PollProgram([deleted] {
+        const TTradeLogData* trade = TradeNo(deleted);
+        return trade == nullptr || trade->Order.Status == kManualTradeDeleted;
+    })) << "the broker deleted the trade";
+    const TTradeLogData* kept = TradeNo(changed);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->Order.Status, kManualTradeDeleted) << "the changed trade stays";
+    box->Close();
+}
+
+} // namespace
