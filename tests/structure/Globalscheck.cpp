@@ -1,13 +1,17 @@
 // Lists the upward calls and the mutable globals of the source tree and
 // holds them against allow-lists that may only shrink.
 //
-//   qm_globalscheck upward|globals <source tree> <allow-list>   check
-//   qm_globalscheck upward|globals <source tree> --list          print the findings
+//   qm_globalscheck upward|globals <source tree> <allow-list> [--base REF|--base-file FILE]
+//   qm_globalscheck upward|globals <source tree> --list
 //
-// upward:  structs named *Hooks; variables, at namespace scope or static in
-//          a function, of std::function type or of a struct that holds
-//          std::functions; and Set*Host functions that take a host pointer.
-//          Upward calls go through a seam (base/seam) or a signal
+// upward:  each std::function member of a struct named *Hooks or of a struct
+//          kept in a variable (hook-member); variables, at namespace scope or
+//          static in a function, of std::function type, of a struct that
+//          holds std::functions, or of a function pointer type; members of an
+//          object that hold a *Hooks struct (hooks-held); chains, where a
+//          function saves a hook and calls the saved one from the hook it
+//          sets in its place; and Set*Host functions that take a host
+//          pointer. Upward calls go through a seam (base/seam) or a signal
 //          (core/Signal.h) instead.
 // globals: other mutable variables at namespace scope (static members
 //          included) and mutable static locals; state belongs to the object
@@ -16,7 +20,11 @@
 //
 // A finding missing from the list fails the check, and so does a line of the
 // list that is no longer found: the list only ever shrinks, one line per
-// finding (a name found twice in a file is listed twice).
+// finding (a name found twice in a file is listed twice). With --base the
+// list is also held against its copy in the git revision REF (the main
+// branch): a line that copy lacks fails, so a branch cannot grow the list
+// by adding a finding and its line together. --base-file names that copy
+// directly.
 //
 // The scanner reads C++ the simple way: comments, literals and preprocessor
 // lines are blanked, braces are classified as namespace, type, function or
@@ -173,6 +181,9 @@ struct Finding {
     std::string file;
     std::string name;
     int line;
+    // The struct a hook-member belongs to, or the struct a function-struct
+    // or hooks-held variable is of.
+    std::string type;
     std::string Key() const { return kind + " " + file + " " + name; }
     std::string Debug() const { return Key() + ":" + std::to_string(line); }
 };
@@ -233,8 +244,12 @@ class FileScanner {
                 std::string typeName;
                 if (opened == Scope::Type)
                     typeName = NoteType(statement);
-                if (opened == Scope::Function && scope != Scope::Function)
+                if (opened == Scope::Function && scope != Scope::Function) {
                     NoteFunction(statement);
+                    saved_.clear();
+                }
+                if (scope == Scope::Function && !collect_)
+                    NoteChain(statement);
                 const bool keep = opened == Scope::Init || opened == Scope::Type;
                 open.push_back({opened, keep ? statement : std::vector<Token>{}, keep, typeName});
                 open.back().outer.push_back({"{}", token.line});
@@ -249,11 +264,18 @@ class FileScanner {
                 statement = closed.keep ? std::move(closed.outer) : std::vector<Token>{};
                 scope = open.empty() ? Scope::Namespace : open.back().scope;
             } else if (token.text == ";" && parens == 0) {
+                const std::string owner =
+                    scope == Scope::Type && !open.empty() ? open.back().typeName : std::string();
                 if (collect_) {
-                    if (scope == Scope::Type && !open.empty() && !open.back().typeName.empty() &&
-                        HoldsFunction(statement))
-                        functionStructs_.insert(open.back().typeName);
+                    if (!owner.empty() && HoldsFunction(statement))
+                        functionStructs_.insert(owner);
+                } else if (!owner.empty()) {
+                    Member(owner, statement);
                 } else {
+                    if (scope == Scope::Function) {
+                        NoteChain(statement);
+                        NoteSaved(statement);
+                    }
                     Declaration(scope, statement);
                 }
                 statement.clear();
@@ -360,12 +382,168 @@ class FileScanner {
             const size_t name = SkipAttributes(s, i + 1);
             if (name >= s.size())
                 return {};
-            const std::string& id = s[name].text;
-            if (!collect_ && id.size() > 5 && id.compare(id.size() - 5, 5, "Hooks") == 0)
-                Add("hooks-struct", id, s[name].line);
-            return id;
+            return s[name].text;
         }
         return {};
+    }
+
+    // A data member of `owner`: a std::function one is a hook-member (listed
+    // when its struct is a hooks struct or kept in a variable), one of a
+    // *Hooks struct type is a set of hooks held in an object.
+    void Member(const std::string& owner, const std::vector<Token>& s)
+    {
+        size_t first = SkipAttributes(s, 0);
+        while (first + 1 < s.size() && s[first + 1].text == ":" &&
+               (s[first].text == "public" || s[first].text == "private" || s[first].text == "protected"))
+            first += 2;
+        if (first >= s.size() || s[first].text == "using" || s[first].text == "typedef" ||
+            s[first].text == "friend" || s[first].text == "static_assert")
+            return;
+        std::vector<Token> decl = Declarator(s, first);
+        int line = 0;
+        const std::string name = DeclaredName(decl, line);
+        if (name.empty())
+            return;
+        if (HoldsFunction(s)) {
+            findings_.push_back({"hook-member", file_, owner + "." + name, line, owner});
+            return;
+        }
+        if (decl.back().text != name)
+            return; // an array or a bit-field
+        for (const Token& t : decl) {
+            if (t.text == "(" || t.text == "*" || t.text == "&")
+                return; // a member function, a pointer or a reference holds nothing
+        }
+        decl.pop_back(); // the name: what stands before it is the type
+        const std::string type = OuterType(decl);
+        if (IsHooksName(type))
+            findings_.push_back({"hooks-held", file_, owner + "." + name, line, type});
+    }
+
+    static bool IsHooksName(const std::string& id)
+    {
+        return id.size() > 5 && id.compare(id.size() - 5, 5, "Hooks") == 0;
+    }
+
+    // The tokens of a declaration up to its initializer ("=" or braces).
+    static std::vector<Token> Declarator(const std::vector<Token>& s, size_t from)
+    {
+        std::vector<Token> decl;
+        int depth = 0;
+        for (size_t i = from; i < s.size(); ++i) {
+            const std::string& t = s[i].text;
+            if (depth == 0 && (t == "=" || t == "{}"))
+                break;
+            if (t == "<" || t == "(" || t == "[")
+                ++depth;
+            else if ((t == ">" || t == ")" || t == "]") && depth > 0)
+                --depth;
+            decl.push_back(s[i]);
+        }
+        return decl;
+    }
+
+    // The last identifier outside brackets: the declared name.
+    static std::string DeclaredName(const std::vector<Token>& decl, int& line)
+    {
+        std::string name;
+        int depth = 0;
+        for (const Token& t : decl) {
+            if (t.text == "<" || t.text == "(" || t.text == "[")
+                ++depth;
+            else if ((t.text == ">" || t.text == ")" || t.text == "]") && depth > 0)
+                --depth;
+            else if (depth == 0 && IsIdentStart(t.text[0]) && !kQualifiers.count(t.text) &&
+                     !kStorage.count(t.text)) {
+                name = t.text;
+                line = t.line;
+            }
+        }
+        return name;
+    }
+
+    // A name for what a plain expression (names joined by ".", "->", "::"
+    // and empty calls) reads; empty for anything else.
+    static std::string PlainExpression(const std::vector<Token>& s, size_t from, size_t to)
+    {
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+            const std::string& t = s[i].text;
+            if (!(IsIdentStart(t[0]) || t == "." || t == "->" || t == "::" || t == "(" || t == ")"))
+                return {};
+            text += t;
+        }
+        return text;
+    }
+
+    static size_t TopLevelAssignAt(const std::vector<Token>& s)
+    {
+        int depth = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const std::string& t = s[i].text;
+            if (t == "(" || t == "[" || t == "<")
+                ++depth;
+            else if ((t == ")" || t == "]" || t == ">") && depth > 0)
+                --depth;
+            else if (t == "=" && depth == 0)
+                return i;
+        }
+        return s.size();
+    }
+
+    // "auto before = hooks.notify;": the hook a local keeps.
+    void NoteSaved(const std::vector<Token>& s)
+    {
+        const size_t assign = TopLevelAssignAt(s);
+        if (assign == 0 || assign >= s.size() || !IsIdentStart(s[assign - 1].text[0]))
+            return;
+        const std::string read = PlainExpression(s, assign + 1, s.size());
+        if (!read.empty())
+            saved_[s[assign - 1].text] = read;
+    }
+
+    // "hooks.notify = [before = hooks.notify] ..." or "hooks.notify =
+    // [before] ..." with `before` saved from hooks.notify: a chain, whose
+    // undo cannot take one listener out without dropping those after it.
+    void NoteChain(const std::vector<Token>& s)
+    {
+        const size_t assign = TopLevelAssignAt(s);
+        if (assign == 0 || assign + 1 >= s.size() || s[assign + 1].text != "[")
+            return;
+        const std::string target = PlainExpression(s, 0, assign);
+        if (target.empty())
+            return;
+        size_t i = assign + 2;
+        while (i < s.size() && s[i].text != "]") {
+            size_t end = i;
+            int depth = 0;
+            while (end < s.size() && !(depth == 0 && (s[end].text == "," || s[end].text == "]"))) {
+                if (s[end].text == "(" || s[end].text == "[" || s[end].text == "<")
+                    ++depth;
+                else if ((s[end].text == ")" || s[end].text == "]" || s[end].text == ">") && depth > 0)
+                    --depth;
+                ++end;
+            }
+            size_t name = i;
+            if (name < end && s[name].text == "&")
+                ++name;
+            bool chained = false;
+            if (name + 1 < end && s[name + 1].text == "=")
+                chained = PlainExpression(s, name + 2, end) == target;
+            else if (name + 1 == end) {
+                const auto found = saved_.find(s[name].text);
+                chained = found != saved_.end() && found->second == target;
+            }
+            // A chain of one object's own events (OnClick...) is that object's business.
+            const size_t member = target.find_last_of(".>:");
+            const bool objectEvent =
+                target.compare(member == std::string::npos ? 0 : member + 1, 2, "On") == 0;
+            if (chained && !objectEvent) {
+                findings_.push_back({"chain", file_, target, s[0].line, {}});
+                return;
+            }
+            i = end < s.size() && s[end].text == "," ? end + 1 : end;
+        }
     }
 
     // A member declaration of std::function type (or a name for one).
@@ -501,6 +679,17 @@ class FileScanner {
                 line = decl[i].line;
             }
         }
+        if (functionPointer) {
+            // "void (*name)(int)": the name follows the first "(*".
+            for (size_t i = 0; i + 2 < decl.size(); ++i)
+                if (decl[i].text == "(" && (decl[i + 1].text == "*" || decl[i + 1].text == "&") &&
+                    IsIdentStart(decl[i + 2].text[0])) {
+                    nameAt = i + 2;
+                    name = decl[nameAt].text;
+                    line = decl[nameAt].line;
+                    break;
+                }
+        }
         if (name.empty() || nameAt == 0)
             return;
         // A qualified name ("TFoo::count") is a static member's definition.
@@ -523,7 +712,9 @@ class FileScanner {
         if (outer == "function" || functionTypes_.count(outer))
             Add("function", name, line);
         else if (functionStructs_.count(outer) && !Has(specifiers, "*"))
-            Add("function-struct", name, line);
+            findings_.push_back({"function-struct", file_, name, line, outer});
+        else if (functionPointer)
+            Add("function-pointer", name, line);
         else
             Add(kind, name, line);
     }
@@ -577,7 +768,7 @@ class FileScanner {
 
     void Add(const std::string& kind, const std::string& name, int line)
     {
-        findings_.push_back({kind, file_, name, line});
+        findings_.push_back({kind, file_, name, line, {}});
     }
 
     std::string file_;
@@ -585,6 +776,8 @@ class FileScanner {
     std::set<std::string>& functionStructs_;
     bool collect_;
     std::vector<Finding>& findings_;
+    // The function's locals that keep a hook, by name: what they read.
+    std::map<std::string, std::string> saved_;
 };
 
 bool Skipped(const fs::path& relative)
@@ -649,22 +842,82 @@ std::vector<Finding> ScanTree(const fs::path& root)
             FileScanner scanner(files[i].generic_string(), functionTypes, functionStructs, collect, findings);
             scanner.Scan(tokens[i]);
         }
+    // A struct's std::function members count where the struct is a set of
+    // hooks: named so, held in an object as such, or kept in a variable.
+    std::set<std::string> hookStructs;
+    for (const Finding& f : findings)
+        if (f.kind == "function-struct" || f.kind == "hooks-held")
+            hookStructs.insert(f.type);
+    std::erase_if(findings, [&hookStructs](const Finding& f) {
+        return f.kind == "hook-member" &&
+               !(f.type.size() > 5 && f.type.compare(f.type.size() - 5, 5, "Hooks") == 0) &&
+               !hookStructs.count(f.type);
+    });
     return findings;
 }
 
 bool InMode(const std::string& mode, const std::string& kind)
 {
-    const bool upward =
-        kind == "hooks-struct" || kind == "function" || kind == "function-struct" || kind == "set-host";
+    static const std::set<std::string> kUpward = {
+        "hook-member", "hooks-held", "chain", "function", "function-struct", "function-pointer", "set-host"};
+    const bool upward = kUpward.count(kind) > 0;
     return mode == "upward" ? upward : !upward;
 }
 
 } // namespace
 
+// The allow-list's lines, comments and blanks left out.
+std::multiset<std::string> ListLines(std::istream& in)
+{
+    std::multiset<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            lines.insert(line);
+    }
+    return lines;
+}
+
+// The allow-list as the revision `ref` has it, read with git; false when git
+// cannot give it (no repository, no such revision).
+bool ListAtRevision(const fs::path& tree, const fs::path& list, const std::string& ref,
+                    std::multiset<std::string>& lines)
+{
+    std::error_code error;
+    const fs::path absoluteTree = fs::canonical(tree, error);
+    const fs::path absoluteList = error ? fs::path() : fs::canonical(list, error);
+    if (error)
+        return false;
+    for (char c : ref)
+        if (!(IsIdent(c) || c == '/' || c == '.' || c == '-'))
+            return false;
+    const std::string relative = fs::relative(absoluteList, absoluteTree).generic_string();
+    const std::string command =
+        "git -C '" + absoluteTree.string() + "' show '" + ref + ":./" + relative + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (pclose(pipe) != 0)
+        return false;
+    std::istringstream in(text);
+    lines = ListLines(in);
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::string(argv[1]) != "upward" && std::string(argv[1]) != "globals")) {
-        fprintf(stderr, "usage: %s upward|globals <source tree> <allow-list>|--list\n", argv[0]);
+    const bool baseGiven =
+        argc == 6 && (std::string(argv[4]) == "--base" || std::string(argv[4]) == "--base-file");
+    if ((argc != 4 && !baseGiven) ||
+        (std::string(argv[1]) != "upward" && std::string(argv[1]) != "globals")) {
+        fprintf(stderr,
+                "usage: %s upward|globals <source tree> <allow-list>|--list [--base REF|--base-file FILE]\n",
+                argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -692,14 +945,33 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot read the allow-list %s\n", argv[3]);
         return 2;
     }
-    std::multiset<std::string> allowed;
-    for (std::string line; std::getline(listFile, line);) {
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-            line.pop_back();
-        if (!line.empty() && line[0] != '#')
-            allowed.insert(line);
-    }
+    const std::multiset<std::string> allowed = ListLines(listFile);
     int failures = 0;
+    if (baseGiven) {
+        std::multiset<std::string> base;
+        bool read = false;
+        if (std::string(argv[4]) == "--base-file") {
+            std::ifstream baseFile(argv[5]);
+            read = static_cast<bool>(baseFile);
+            if (read)
+                base = ListLines(baseFile);
+        } else {
+            read = ListAtRevision(argv[2], argv[3], argv[5], base);
+        }
+        if (!read) {
+            printf("the list was not held against %s's copy: it cannot be read\n", argv[5]);
+        } else {
+            for (const std::string& line : allowed) {
+                const auto found = base.find(line);
+                if (found != base.end()) {
+                    base.erase(found);
+                    continue;
+                }
+                ++failures;
+                printf("added to the list since %s: \"%s\" (the list only shrinks)\n", argv[5], line.c_str());
+            }
+        }
+    }
     std::multiset<std::string> unmatched = allowed;
     for (const Finding& f : findings) {
         const auto found = unmatched.find(f.Key());
