@@ -15,8 +15,8 @@
 # The test programs run in an order shuffled with one seed per run, printed
 # first; GTEST_RANDOM_SEED=<seed> repeats a run's order.
 # With QM_PRUNE_BUILDS=1 (CI sets it) each build tree but its test results
-# is removed once its phases have passed, so a run needs the disk of one tree
-# at a time.
+# and timing records is removed once its phases have passed, so a run needs
+# the disk of one tree at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,10 +70,12 @@ release() {
   cmake --build build/bench -j "$jobs"
 }
 
-# prune <tree>: frees a finished tree when asked to; the test results stay.
+# prune <tree>: frees a finished tree when asked to; the test results and
+# the records of where its time went (ninja's log, ctest's times, read by
+# scripts/build-profile.sh) stay.
 prune() {
   if [[ ${QM_PRUNE_BUILDS:-0} == 1 ]]; then
-    find "build/$1" -mindepth 1 -maxdepth 1 ! -name test-results -exec rm -rf {} +
+    find "build/$1" -mindepth 1 -maxdepth 1 ! -name test-results ! -name .ninja_log ! -name Testing -exec rm -rf {} +
   fi
 }
 
