@@ -1,4 +1,4 @@
-# qm_module(<target> [LIBS <libs>...] [TEST_LIBS <libs>...] [LABEL <label>])
+# qm_module(<target> [LIBS <libs>...] [TEST_LIBS <libs>...] [LABEL <label>] [OWN_FLAGS])
 #
 # Builds every *.cpp of the calling folder (tests excepted) into the static
 # library <target>, and every *_test.cpp beside it into one GoogleTest
@@ -8,12 +8,15 @@
 # touching the build files.
 #
 # Window folders (QM_GUI_FOLDER, set by the top CMakeLists.txt) share one
-# precompiled Qt header. Every library is a unity build when QM_UNITY is on:
+# precompiled Qt header and compile unoptimised in the Debug trees (QM_TEST_OPT,
+# see QuelmontShared.cmake). Every library is a unity build when QM_UNITY is on:
 # a logic library's time goes to the standard headers every unit includes, a
 # window library's to the Qt headers beyond the precompiled ones and to the
-# templates each unit instantiates again.
+# templates each unit instantiates again. A logic library takes the
+# precompiled standard headers (qm_pch_logic) unless it compiles with flags of
+# its own (OWN_FLAGS), which a precompiled header would not match.
 function(qm_module target)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_FLAGS" "LABEL" "LIBS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
@@ -23,9 +26,14 @@ function(qm_module target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    if(QM_GUI_FOLDER)
+      target_compile_options(${target} PRIVATE ${QM_TEST_OPT})
+    endif()
     # A library on Qt Gui alone (no widgets) cannot take the widgets' header.
     if(QM_GUI_FOLDER AND NOT "Qt6::Gui" IN_LIST ARG_LIBS)
       qm_gui_pch(${target})
+    elseif(NOT QM_GUI_FOLDER AND NOT ARG_OWN_FLAGS)
+      target_precompile_headers(${target} REUSE_FROM qm_pch_logic)
     endif()
     qm_unity(${target})
     # The fuzz targets explore the logic libraries only: the windows and the
@@ -75,7 +83,7 @@ function(qm_test name)
   target_compile_options(${name} PRIVATE -fPIC ${QM_TEST_OPT})
   if(QM_GUI_FOLDER)
     target_link_libraries(${name} PRIVATE qm_guitest_main Qt6::Test)
-    target_precompile_headers(${name} REUSE_FROM qm_pch_guitest)
+    target_precompile_headers(${name} REUSE_FROM qm_pch_gui)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
     target_precompile_headers(${name} REUSE_FROM qm_pch_test)
@@ -125,11 +133,12 @@ function(qm_unity target)
 endfunction()
 
 # qm_gui_pch(<target>): the target takes the one precompiled Qt header
-# (qm_pch_gui) instead of compiling the Qt headers itself.
+# (qm_pch_gui) instead of compiling the Qt headers itself, and so compiles as
+# window code (QM_TEST_OPT).
 function(qm_gui_pch target)
   get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
   if(NOT reused)
-    target_compile_options(${target} PRIVATE -fPIC)
+    target_compile_options(${target} PRIVATE -fPIC ${QM_TEST_OPT})
     target_precompile_headers(${target} REUSE_FROM qm_pch_gui)
   endif()
 endfunction()

@@ -9,12 +9,28 @@
 # Debug trees (QM_TEST_OPT): their own code is set-up and expectations that run
 # once, and compiling it at the tree's -O1 with full debug information and the
 # sanitizers' instrumentation cost about half of the whole build. A failure or
-# a sanitizer's report still names its file and line. The code under test
-# keeps the tree's flags. Their precompiled headers are built the same way,
-# since a header is only taken at the flags it was built with.
+# a sanitizer's report still names its file and line. Window code (the window
+# folders' libraries) compiles the same way: it runs once per event a user
+# makes, while optimising it under the sanitizers took two thirds of a window
+# unit's compile time, the largest share of the build. The logic libraries keep
+# the tree's flags: the fuzz targets and the integration tests run through
+# them. The precompiled headers are built the same way, since a header is only
+# taken at the flags it was built with; so the windows and their tests share
+# one Qt header.
 set(QM_TEST_OPT "$<$<CONFIG:Debug>:-O0;-g1>")
 set(qm_pch_stub ${CMAKE_BINARY_DIR}/pch/Pchstub.cpp)
 file(CONFIGURE OUTPUT ${qm_pch_stub} CONTENT "// Compiles the precompiled header of its target.\n")
+
+# The standard headers most logic units include, at the logic libraries' own
+# flags (the fuzzer's coverage included): a unity batch of them spent more
+# time reading these headers than compiling some of its units.
+add_library(qm_pch_logic STATIC ${qm_pch_stub})
+if(QM_FUZZ)
+  target_compile_options(qm_pch_logic PRIVATE -fsanitize=fuzzer-no-link)
+endif()
+target_precompile_headers(qm_pch_logic PRIVATE
+  <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <functional> <map>
+  <memory> <optional> <string> <string_view> <vector>)
 
 if(QM_TESTS)
   add_library(qm_pch_test STATIC ${qm_pch_stub})
@@ -36,16 +52,13 @@ if(QM_GUI)
     <cstring> <functional> <memory> <string> <vector>)
   add_library(qm_pch_gui STATIC ${qm_pch_stub})
   target_link_libraries(qm_pch_gui PRIVATE Qt6::Widgets)
+  target_compile_options(qm_pch_gui PRIVATE ${QM_TEST_OPT})
   target_precompile_headers(qm_pch_gui PRIVATE ${qm_gui_headers})
   if(QM_TESTS)
-    add_library(qm_pch_guitest STATIC ${qm_pch_stub})
-    target_link_libraries(qm_pch_guitest PRIVATE Qt6::Widgets)
-    target_compile_options(qm_pch_guitest PRIVATE ${QM_TEST_OPT})
-    target_precompile_headers(qm_pch_guitest PRIVATE ${qm_gui_headers})
     # One QApplication for the window tests of every program.
     add_library(qm_guitest_main STATIC ${CMAKE_SOURCE_DIR}/tests/gui/GuiMain.cpp)
     target_link_libraries(qm_guitest_main PUBLIC Qt6::Widgets GTest::gtest)
     target_compile_options(qm_guitest_main PRIVATE -fPIC ${QM_TEST_OPT})
-    target_precompile_headers(qm_guitest_main REUSE_FROM qm_pch_guitest)
+    target_precompile_headers(qm_guitest_main REUSE_FROM qm_pch_gui)
   endif()
 endif()

@@ -6,7 +6,11 @@
 # each on one core, so the phase takes about the targets' time divided by
 # the cores. A target that fails has its output printed and fails the run,
 # after the others finished; its crashing input is kept in
-# <build>/test-results/fuzz-artifacts/ (which a pruned tree keeps).
+# <build>/test-results/fuzz-artifacts/ (which a pruned tree keeps). Each
+# target's line tells how many inputs it ran. The targets' settings and data
+# homes (fuzz/Fuzzkit.h) go to memory (/dev/shm) where the machine has it:
+# the settings are written through to the disk, which a busy disk turns into
+# most of an input's time.
 #   scripts/fuzz.sh [build/test]
 #   scripts/fuzz.sh --minimise [build/test]   rebuild the seed corpora: fuzz each
 #                                             target a while, keep a minimal set
@@ -22,6 +26,12 @@ seconds=${FUZZ_SECONDS:-20}
 jobs=${FUZZ_JOBS:-$(nproc)}
 artifacts=$build/test-results/fuzz-artifacts
 shopt -s nullglob
+fuzz_tmp=
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  fuzz_tmp=$(mktemp -d /dev/shm/qm-fuzz-XXXXXX)
+  export TMPDIR=$fuzz_tmp
+  trap 'rm -rf "$fuzz_tmp"' EXIT
+fi
 
 # run_target <target> <log>: one bounded run from the target's seeds.
 run_target() {
@@ -31,7 +41,7 @@ run_target() {
   mkdir -p "$seeds" "$artifacts"
   scratch=$(mktemp -d)
   echo "Fuzzing $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds" >"$log"
-  "$target" -max_total_time="$seconds" -max_len=70000 -print_final_stats=0 \
+  "$target" -max_total_time="$seconds" -max_len=70000 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$scratch" "$seeds" >>"$log" 2>&1 || status=$?
   rm -rf "$scratch"
   return "$status"
@@ -60,7 +70,7 @@ if ((minimise)); then
 fi
 
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+trap 'rm -rf "$logs" ${fuzz_tmp:+"$fuzz_tmp"}' EXIT
 declare -A running=()
 failed=()
 # finish <pid> <status>: reports the target that ran as that process.
@@ -69,7 +79,7 @@ finish() {
   unset "running[$pid]"
   if ((status == 0)); then
     head -n1 "$logs/$name"
-    echo "$name: clean"
+    echo "$name: clean, $(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$name") inputs"
   else
     cat "$logs/$name"
     echo "$name: FAILED"

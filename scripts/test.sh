@@ -8,8 +8,9 @@
 #                carry the fuzzer's coverage)
 #   build/tsan   GCC, the integration tests with ThreadSanitizer
 #   build/bench  GCC, the program in Release as a user builds it, warnings as
-#                errors, and the benchmarks (built, not run; bench/idle_cpu.sh
-#                measures the program there)
+#                errors, and the benchmarks, each run for one short round so
+#                that one that crashes fails the run (scripts/bench-smoke.sh;
+#                their figures are measured apart, e.g. bench/idle_cpu.sh)
 # Each phase prints its wall and CPU time, and a summary closes the run
 # (scripts/ci-time.sh times the whole run on two cores).
 # The test programs run in an order shuffled with one seed per run, printed
@@ -68,6 +69,7 @@ release() {
   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON -DQM_UNITY=ON \
     -DQM_WERROR=ON
   cmake --build build/bench -j "$jobs"
+  BENCH_JOBS=$jobs bash scripts/bench-smoke.sh build/bench
 }
 
 # prune <tree>: frees a finished tree when asked to; the test results and
