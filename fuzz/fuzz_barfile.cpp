@@ -4,6 +4,12 @@
 // painted. What is read must be usable as it stands: no more bars than
 // lines, every number finite, the set's first and last dates those of its
 // first and last bar.
+//
+// Working out and painting the default layout's indicators takes several
+// times as long as reading the file, so the chart takes one input in four
+// (those whose length is a multiple of four) and the reader every input:
+// the time goes to the reader's cases, and the chart still meets every kind
+// of bar set the reader makes.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -78,9 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     Check(ReadBarFile(path, bars, error) == 0);
     CheckBars(bars, data, size);
-    chart.SetBars(bars);
+    if (size % 4 == 0) {
+        chart.SetBars(bars);
+        qm::RecordingSurface surface(800, 600);
+        chart.Paint(&surface);
+    }
     fmFreeBars(&bars);
-    qm::RecordingSurface surface(800, 600);
-    chart.Paint(&surface);
     return 0;
 }

@@ -9,6 +9,7 @@
 // four desktop keys; the section that was there before is untouched.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,12 +17,18 @@
 #include <string_view>
 #include <utility>
 
+#include "base/registry/Regstore.h"
 #include "base/registry/Regtree.h"
 #include "core/Regini.h"
 #include "fuzz/Fuzzkit.h"
 #include "shell/Desktopfile.h"
 
 namespace {
+
+// An import rewrites the settings once and each check reads them whole: a
+// file of a few hundred lines already holds every case of the reader, and
+// smaller inputs leave the time to many more of them.
+constexpr size_t kLargestInput = 8192;
 
 void Check(bool condition)
 {
@@ -73,13 +80,16 @@ ExpectedValues ExpectedOf(std::string_view file)
     return values;
 }
 
-// The settings of the user before each file: one section that is no desktop's.
+// The settings of the user before each file: one section that is no
+// desktop's. The last input's settings go with their file rather than
+// section by section, which would read and write them all once more.
 void ResetSettings()
 {
+    std::error_code ignored;
+    std::filesystem::remove(qm::RegistryFilePath(), ignored);
     TRegIniPtr user = OpenUserIni();
     Check(user != nullptr);
-    for (const std::string& section : user->ReadSections())
-        user->EraseSection(section);
+    Check(user->ReadSections().empty());
     user->WriteString("Login", "Server", "127.0.0.1:18101");
     Check(CloseIni(std::move(user)));
 }
@@ -103,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetRegUser("DEMO1");
         return home + "/layout.sdt";
     }();
+    if (size > kLargestInput)
+        return 0;
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

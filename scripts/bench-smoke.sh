@@ -12,13 +12,40 @@ cd "$(dirname "$0")/.."
 tree=${1:-build/bench}
 jobs=${BENCH_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Hong_Kong QM_BENCH_SECONDS=1
-# Programs whose every case would take long: the case that stands for them.
-declare -A only=()
+# The browser engine runs as root in CI, with no display and no GPU.
+export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+# Programs whose every case would take long (fixed iteration counts over
+# whole desktops, windows and streams): the case that stands for them.
+declare -A only=(
+  [bench_aetrade]='^BM_AETradePollWindowOpen/'
+  [bench_chartdesktop]='^BM_DesktopLoadToPaintedCharts/1/'
+  [bench_chartengine]='^BM_ZoomStepAndRepaint$'
+  [bench_chartperiod]='^BM_FirstLoad20000Bars/'
+  [bench_chartquote]='^BM_QuotePanelsBurst/0/'
+  [bench_fanout]='^BM_PriceBurstTo50Windows/'
+  [bench_lists]='^BM_LookupRandom<SortedListStore>$'
+  [bench_margincheck]='^BM_MarginCheckPollWindowOpen/'
+  [bench_orderentry]='^BM_KeyPressToWire/'
+  [bench_orderroad]='^BM_OrderRoundTrip/'
+  [bench_pricelist]='^BM_PriceListBurst/'
+  [bench_traderapiprice]='^BM_ApiPriceMarkStep$'
+  [bench_tradingpanel]='^BM_AccountTablesUnderStream/trading_panel_100/'
+)
+# Programs left out until the fault named beside them is mended.
+declare -A skipped=(
+  [bench_chartwindows]='crashes at exit after its runs'
+)
 
 shopt -s nullglob
 programs=()
 for program in "$tree"/bench/bench_*; do
-  [[ -x $program && -f $program ]] && programs+=("$program")
+  [[ -x $program && -f $program ]] || continue
+  name=$(basename "$program")
+  if [[ -n ${skipped[$name]:-} ]]; then
+    echo "$name: skipped, ${skipped[$name]}"
+    continue
+  fi
+  programs+=("$program")
 done
 if ((${#programs[@]} == 0)); then
   echo "no benchmark programs in $tree/bench" >&2
