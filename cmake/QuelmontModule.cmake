@@ -12,9 +12,10 @@
 # see QuelmontShared.cmake). Every library is a unity build when QM_UNITY is on:
 # a logic library's time goes to the standard headers every unit includes, a
 # window library's to the Qt headers beyond the precompiled ones and to the
-# templates each unit instantiates again. A logic library takes the
-# precompiled standard headers (qm_pch_logic) unless it compiles with flags of
-# its own (OWN_FLAGS), which a precompiled header would not match.
+# templates each unit instantiates again. In the clang tree a logic library
+# takes the precompiled standard headers (qm_pch_logic) unless it compiles
+# with flags of its own (OWN_FLAGS), which a precompiled header would not
+# match.
 function(qm_module target)
   cmake_parse_arguments(ARG "OWN_FLAGS" "LABEL" "LIBS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -32,7 +33,7 @@ function(qm_module target)
     # A library on Qt Gui alone (no widgets) cannot take the widgets' header.
     if(QM_GUI_FOLDER AND NOT "Qt6::Gui" IN_LIST ARG_LIBS)
       qm_gui_pch(${target})
-    elseif(NOT QM_GUI_FOLDER AND NOT ARG_OWN_FLAGS)
+    elseif(TARGET qm_pch_logic AND NOT QM_GUI_FOLDER AND NOT ARG_OWN_FLAGS)
       target_precompile_headers(${target} REUSE_FROM qm_pch_logic)
     endif()
     qm_unity(${target})

@@ -22,15 +22,20 @@ set(qm_pch_stub ${CMAKE_BINARY_DIR}/pch/Pchstub.cpp)
 file(CONFIGURE OUTPUT ${qm_pch_stub} CONTENT "// Compiles the precompiled header of its target.\n")
 
 # The standard headers most logic units include, at the logic libraries' own
-# flags (the fuzzer's coverage included): a unity batch of them spent more
-# time reading these headers than compiling some of its units.
-add_library(qm_pch_logic STATIC ${qm_pch_stub})
-if(QM_FUZZ)
-  target_compile_options(qm_pch_logic PRIVATE -fsanitize=fuzzer-no-link)
+# flags (the fuzzer's coverage included): reading them took a quarter of a
+# logic unity batch's time. Clang only: with them precompiled GCC 12 inlines
+# std::string's code differently and its optimiser then reports out-of-bounds
+# copies inside it where none can happen (GCC bugs 105329, 105651), which the
+# GCC trees' warnings-as-errors would fail on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_library(qm_pch_logic STATIC ${qm_pch_stub})
+  if(QM_FUZZ)
+    target_compile_options(qm_pch_logic PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  target_precompile_headers(qm_pch_logic PRIVATE
+    <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <functional> <map>
+    <memory> <optional> <string> <string_view> <vector>)
 endif()
-target_precompile_headers(qm_pch_logic PRIVATE
-  <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <functional> <map>
-  <memory> <optional> <string> <string_view> <vector>)
 
 if(QM_TESTS)
   add_library(qm_pch_test STATIC ${qm_pch_stub})
