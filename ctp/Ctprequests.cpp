@@ -160,12 +160,17 @@ int CtpReqUserLogin()
     SetText(login.BrokerID, data->BrokerId);
     SetText(login.UserID, data->UserId);
     SetText(login.Password, data->Password);
+    // The session waits for the answer before the request goes: the answer
+    // comes on the API's thread and may be handled before the call returns,
+    // and a wait set after it would undo the state that answer set.
+    const uint8_t before = data->SessionState.exchange(4);
     const int result = api->ReqUserLogin(&login, CtpNextRequestId());
     std::memset(login.Password, 0, sizeof login.Password);
-    if (result == 0)
-        data->SessionState = 4;
-    else
+    if (result != 0) {
+        uint8_t waiting = 4;
+        data->SessionState.compare_exchange_strong(waiting, before);
         ShowCtpReturnError(result, "Trade Login");
+    }
     return result;
 }
 
