@@ -22,6 +22,7 @@ declare -A only=(
   [bench_chartengine]='^BM_ZoomStepAndRepaint$'
   [bench_chartperiod]='^BM_FirstLoad20000Bars/'
   [bench_chartquote]='^BM_QuotePanelsBurst/0/'
+  [bench_ctpsession]='^BM_CtpDepthToStore/100/'
   [bench_fanout]='^BM_PriceBurstTo50Windows/'
   [bench_lists]='^BM_LookupRandom<SortedListStore>$'
   [bench_margincheck]='^BM_MarginCheckPollWindowOpen/'

@@ -62,6 +62,13 @@ TEST(CloudStateTest, EspHostListTakesTheHostQuotedOnce)
 
 class EspHostListTest : public qm::testing::FolderAndBoxesTest {
   protected:
+    // The default port follows the login settings, which a test before may
+    // have left with port 80 or a tunnel.
+    void SetUp() override
+    {
+        FolderAndBoxesTest::SetUp();
+        LoginSettings = TLoginSettings();
+    }
     void TearDown() override
     {
         TradeHosts = {};
