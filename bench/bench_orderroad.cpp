@@ -7,7 +7,9 @@
 // floor under the order's round trip. The round trip is also timed with a
 // book of 1,000, 10,000 and 100,000 orders already in the account's order
 // list (2,000 orders each), which shows whether an order's cost grows with
-// the book. Last, a bulk order to a group of 500
+// the book. The program logs each order's request, reply and update into
+// its data folder: the road is timed with one (a folder of the run's own).
+// Last, a bulk order to a group of 500
 // accounts, from the Buy to the broker holding the last order request,
 // beside 500 single sends of the first road.
 #include <benchmark/benchmark.h>
@@ -15,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "api/Traderapisvr.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
@@ -70,10 +75,35 @@ std::string BulkSimData()
 
 using Clock = std::chrono::steady_clock;
 
+// The data folder of the run, removed at its end.
+class LogFolder {
+  public:
+    LogFolder()
+    {
+        char path[] = "/tmp/qm_bench_road_XXXXXX";
+        if (mkdtemp(path) == nullptr)
+            std::abort();
+        path_ = path;
+        SetDataFolder(path_);
+    }
+    ~LogFolder()
+    {
+        SetDataFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+  private:
+    std::string path_;
+};
+
 class Road {
   public:
     explicit Road(const std::string& simData = kSimData)
     {
+        static const LogFolder folder;
         // Each run logs in afresh: the account flags of the run before would
         // end the wait for this run's login at once.
         AccLoadFlags = {};

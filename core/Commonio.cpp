@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,48 @@ std::string DataFile(const char* format, int number)
     return g_dataFolder + "/" + name;
 }
 
+// The file of a weekly ring that takes today's lines, kept open from line
+// to line: opening, dating and closing it for each line cost the order road
+// more than the line itself. It is opened afresh on another day, in another
+// data folder, or when someone has removed it.
+struct RingFile {
+    std::string path;
+    time_t dayStart = 0;
+    time_t nextDay = 0;
+    qm::os::UniqueFd fd;
+
+    bool Serves(const std::string& wanted, time_t now) const
+    {
+        struct stat st;
+        return fd.valid() && now >= dayStart && now < nextDay && path == wanted &&
+               fstat(fd.get(), &st) == 0 && st.st_nlink > 0;
+    }
+};
+std::map<std::string, RingFile, std::less<>> g_ringFiles; // under g_logMutex
+
+// Answers 0, or the error number of the failure.
+int OpenRingFile(RingFile& file, const std::string& path, time_t now)
+{
+    file.fd.reset();
+    // Last week's file of this weekday is deleted. File times come from the
+    // kernel's tick clock, which may lag ours by a few milliseconds, so a file
+    // begun just after midnight can carry yesterday's date: only a date before
+    // yesterday marks an old file.
+    const time_t today = DateOf(now);
+    time_t fileDate = GetFileDate(path.c_str());
+    if (fileDate != 0 && fileDate < DateOf(today - 1))
+        unlink(path.c_str());
+    // Log files hold account numbers: they are readable by the user only.
+    qm::os::UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd.valid())
+        return errno;
+    file.path = path;
+    file.dayStart = today;
+    file.nextDay = DateOf(today + 36 * 3600); // past a day of 25 hours too
+    file.fd = std::move(fd);
+    return 0;
+}
+
 // Appends the line to the weekday's file of a weekly ring; 0, or the error
 // number.
 int AppendRingLine(const char* prefix, time_t now, const std::string& line)
@@ -138,14 +181,17 @@ int AppendRingLine(const char* prefix, time_t now, const std::string& line)
     if (g_dataFolder.empty())
         return ENOENT;
     std::string path = g_dataFolder + "/" + prefix + "_" + std::to_string(WeekDay(now)) + ".log";
-    // Last week's file of this weekday is deleted. File times come from the
-    // kernel's tick clock, which may lag ours by a few milliseconds, so a file
-    // begun just after midnight can carry yesterday's date: only a date before
-    // yesterday marks an old file.
-    time_t fileDate = GetFileDate(path.c_str());
-    if (fileDate != 0 && fileDate < DateOf(DateOf(now) - 1))
-        unlink(path.c_str());
-    return AppendToFile(path, line);
+    RingFile& file = g_ringFiles[prefix];
+    if (!file.Serves(path, now)) {
+        if (const int error = OpenRingFile(file, path, now); error != 0)
+            return error;
+    }
+    if (!qm::os::WriteAll(file.fd.get(), line)) {
+        const int error = errno;
+        file.fd.reset(); // the next line tries a fresh open
+        return error;
+    }
+    return 0;
 }
 
 int AppendLogLine(time_t now, const std::string& line)
@@ -233,6 +279,10 @@ void WriteLog(const char* format, ...)
 
 void DebugPrint(const char* format, ...)
 {
+    // Lines are kept only while the Debug window shows them: most of the
+    // time there is nothing to format.
+    if (!DebugLines().IsVisible())
+        return;
     va_list args;
     va_start(args, format);
     std::string text = FormatV(kLogFormatMax, format, args);
@@ -443,6 +493,7 @@ void ResetCommonio()
     std::lock_guard lock(g_logMutex);
     g_chain = kLogChainStart;
     g_fatal = false;
+    g_ringFiles.clear();
     SetLogUserTag("", "");
 }
 

@@ -167,6 +167,24 @@ TEST_F(CommonioTest, TodaysFileStampedJustBeforeMidnightIsKept)
     EXPECT_EQ(ReadLines(LogPath(1)).size(), 2u);
 }
 
+// The day's file stays open from line to line: a file removed meanwhile is
+// made again, and another data folder takes the lines from then on.
+TEST_F(CommonioTest, LinesFollowARemovedFileAndAMovedFolder)
+{
+    WriteLog("first");
+    ASSERT_EQ(unlink(LogPath(1).c_str()), 0);
+    WriteLog("second");
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("second"), std::string::npos);
+
+    qm::testing::TempSettingsDir other;
+    SetDataFolder(other.Path());
+    WriteLog("third");
+    EXPECT_EQ(ReadLines(LogPath(1)).size(), 1u);
+    EXPECT_EQ(ReadLines(other.Path() + "/quelmont_1.log").size(), 1u);
+}
+
 TEST_F(CommonioTest, TextsStayOneBoundedLineWithoutSecrets)
 {
     WriteLog("%s", std::string(60000, 'a').c_str());

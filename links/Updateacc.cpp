@@ -37,15 +37,6 @@ int ApplyAction(List& list, uint8_t action, const Key* key, const Record& record
     }
 }
 
-int FindPending(int32_t from = 0)
-{
-    for (int32_t i = from; i < SentOrderList->Count(); ++i) {
-        if (SentOrderList->At(i)->Order.OrderNo == 0)
-            return i;
-    }
-    return -1;
-}
-
 void UpdateSentOrders(uint8_t action, const TAccOrder& order, int32_t requestNo)
 {
     if (!SentOrderList)
@@ -53,13 +44,11 @@ void UpdateSentOrders(uint8_t action, const TAccOrder& order, int32_t requestNo)
     if (action == kActionInsert) {
         const TSentOrder entry{order, 0, requestNo};
         if (MatchingOn()) {
-            for (int32_t i = FindPending(); i >= 0; i = FindPending(i + 1)) {
+            for (int32_t i = SentOrderList->FindPending(0); i >= 0; i = SentOrderList->FindPending(i + 1)) {
                 const TSentOrder& pending = *SentOrderList->At(i);
                 const bool numbered = pending.RequestNo != 0 && requestNo != 0;
                 if (numbered ? pending.RequestNo == requestNo : SameSentOrder(pending, order)) {
-                    TSentOrder* settled = SentOrderList->AtForUpdate(i);
-                    settled->Order = order;
-                    settled->RequestNo = 0;
+                    SentOrderList->Replace(i, TSentOrder{order, pending.FilledQty, 0});
                     return;
                 }
             }
@@ -68,13 +57,13 @@ void UpdateSentOrders(uint8_t action, const TAccOrder& order, int32_t requestNo)
         // entry; a second one would show the order twice.
         const int32_t known = order.OrderNo != 0 ? SentOrderList->Find(&order.OrderNo) : -1;
         if (known >= 0)
-            SentOrderList->AtForUpdate(known)->Order = order;
+            SentOrderList->AtForUpdate(known)->Order = order; // the same number
         else
             SentOrderList->AddRecord(entry);
     } else if (action == kActionUpdate) {
         const int32_t index = SentOrderList->Find(&order.OrderNo);
         if (index >= 0)
-            SentOrderList->AtForUpdate(index)->Order = order;
+            SentOrderList->AtForUpdate(index)->Order = order; // the same number
     } else if (action == kActionDelete) {
         SentOrderList->DeleteByKey(&order.OrderNo);
     }
@@ -199,15 +188,16 @@ int OnOrderReplyForAccount(int32_t requestNo, uint8_t requestType, const char* a
         return -1;
     if (!SentOrderList || !IsOrderCreation(requestType) || !MatchingOn())
         return 0;
-    for (int32_t i = FindPending(); i >= 0; i = FindPending(i + 1)) {
+    for (int32_t i = SentOrderList->FindPending(0); i >= 0; i = SentOrderList->FindPending(i + 1)) {
         const TSentOrder& pending = *SentOrderList->At(i);
         if (requestNo != 0 && pending.RequestNo != 0) {
             if (pending.RequestNo != requestNo)
                 continue;
             if (returnCode == 0) {
-                TAccOrder replied = order;
-                FillOrderProductName(replied);
-                SentOrderList->AtForUpdate(i)->Order = replied;
+                TSentOrder replied = pending;
+                replied.Order = order;
+                FillOrderProductName(replied.Order);
+                SentOrderList->Replace(i, replied);
             } else {
                 SentOrderList->Delete(i);
             }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 #include "base/seam/Seam.h"
 #include "core/Keylist.h"
@@ -22,7 +24,57 @@ struct TSentOrder {
 };
 static_assert(sizeof(TSentOrder) == 248);
 
-using TSentOrderList = __TSingleKeyList<TSentOrder, 248, int32_t, 4, 16, kKeyCompareBytes, 1>;
+using TSentOrderKeyList = __TSingleKeyList<TSentOrder, 248, int32_t, 4, 16, kKeyCompareBytes, 1>;
+
+// The sent orders in the order they were sent, keyed by order number but not
+// unique: every entry still waiting for its number holds 0, and a number may
+// stand twice. Indexes beside the records find the first entry of a number
+// and the entries waiting for theirs, so that an order's reply and its
+// insert cost the same with a hundred thousand orders sent as with ten. The
+// ways that would change the list behind the indexes' back (inserting at a
+// place, adding a bare key, zeroing records) are not offered; an entry
+// changes its number only through Replace.
+class TSentOrderList : public TSentOrderKeyList {
+  public:
+    TSentOrderList(int32_t capacity, uint8_t growable) : TSentOrderKeyList(capacity, growable) {}
+
+    // The first entry with the number, as a scan from the top finds it (0:
+    // the first entry waiting for its number).
+    int Find(const int32_t* orderNo);
+    // The first entry at or after `from` waiting for its number, or -1.
+    int32_t FindPending(int32_t from) const;
+
+    int AddRecord(const TSentOrder& record);
+    TSentOrder* AppendEmpty();
+    int Replace(int32_t index, const TSentOrder& record);
+    int Delete(int32_t index);
+    int DeleteByKey(const int32_t* orderNo);
+    int Clear();
+    int ClearList();
+
+    int ReplaceByKey(const int32_t*, const TSentOrder&) = delete;
+    int InsertAt(int32_t, const TSentOrder&) = delete;
+    TSentOrder* InsertKeyAt(int32_t, const int32_t*) = delete;
+    TSentOrder* AddKey(const int32_t*) = delete;
+    int Insert(int32_t, const void*) = delete;
+    void* InsertEmpty(int32_t) = delete;
+    void ZeroAll() = delete;
+    int FillAll() = delete;
+    void ZeroAllMarked() = delete;
+    int InitList(void*, int32_t, int32_t) = delete;
+    void FreeList() = delete;
+
+  private:
+    int32_t NumberAt(int32_t index) { return At(index)->Order.OrderNo; }
+    // Enters the record at `index` in the indexes, or takes it out.
+    void Index(int32_t index);
+    void Unindex(int32_t index);
+    // After a delete moved the records behind it up.
+    void Reindex();
+
+    std::unordered_map<int32_t, int32_t> firstOfNumber_; // numbers other than 0
+    std::set<int32_t> pending_;                          // entries holding 0
+};
 
 // Null before InitUpdateAcc and after FreeUpdateAcc.
 extern std::unique_ptr<TSentOrderList> SentOrderList;

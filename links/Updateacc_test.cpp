@@ -161,6 +161,65 @@ TEST_F(UpdateAcc, CompanyTradesFillTheSentOrderUntilItIsGone)
     EXPECT_EQ(MatchCompanyTrade(trade), -1);
 }
 
+// The list answers from indexes kept beside its records: through adds,
+// number changes, deletes in the middle and clears, with numbers that stand
+// twice and entries waiting for theirs, every search answers what a scan
+// from the top would.
+TEST_F(UpdateAcc, SentOrdersAreFoundAsAScanWouldFindThem)
+{
+    TSentOrderList& list = *SentOrderList;
+    list.SetGrowable(1, 4);         // grows while the orders arrive
+    constexpr int32_t kNumbers = 6; // few, so that numbers repeat; 0 waits for one
+    auto scanFor = [&](int32_t orderNo, int32_t from) {
+        for (int32_t i = from; i < list.Count(); ++i)
+            if (list.At(i)->Order.OrderNo == orderNo)
+                return i;
+        return -1;
+    };
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<int32_t>((seed >> 16) % bound);
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int32_t number = next(kNumbers);
+        const int32_t at = list.Count() > 0 ? next(static_cast<uint32_t>(list.Count())) : 0;
+        switch (next(10)) {
+        case 0:
+            if (list.Count() > 0)
+                ASSERT_EQ(list.Delete(at), kListOk);
+            break;
+        case 1:
+            list.DeleteByKey(&number);
+            break;
+        case 2:
+        case 3:
+            if (list.Count() > 0) {
+                TSentOrder changed = *list.At(at);
+                changed.Order.OrderNo = number;
+                ASSERT_EQ(list.Replace(at, changed), kListOk);
+            }
+            break;
+        case 4:
+            ASSERT_NE(list.AppendEmpty(), nullptr);
+            break;
+        case 5:
+            if (step % 7 == 0)
+                ASSERT_EQ(list.ClearList(), kListOk);
+            break;
+        default:
+            ASSERT_EQ(list.AddRecord(TSentOrder{MakeOrder("HSIF6", 'B', 1, 100, number), 0, step}), kListOk);
+        }
+        for (int32_t orderNo = 0; orderNo < kNumbers; ++orderNo) {
+            const int32_t expected = scanFor(orderNo, 0);
+            ASSERT_EQ(list.Find(&orderNo), expected < 0 ? kListNotFound : expected)
+                << "step " << step << ", number " << orderNo;
+        }
+        for (int32_t from = 0; from <= list.Count(); ++from)
+            ASSERT_EQ(list.FindPending(from), scanFor(0, from)) << "step " << step << ", from " << from;
+    }
+}
+
 TEST_F(UpdateAcc, WithoutMatchingRightNothingIsRecorded)
 {
     SetRight(Right::SentOrderMatching, false);

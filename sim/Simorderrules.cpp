@@ -1,5 +1,6 @@
 #include "sim/Simorderrules.h"
 
+#include "core/Clock.h"
 #include "sim/Simaccount.h"
 #include "sim/Simmatching.h"
 
@@ -56,7 +57,9 @@ std::optional<SimOrderRefusal> RefuseStop(const SimOrder& order)
     return std::nullopt;
 }
 
-std::optional<SimOrderRefusal> RefuseValidity(const SimOrder& order, int64_t todayMidnight)
+// Only a dated order needs today's date: mktime behind it costs more than
+// the rest of an order's checks.
+std::optional<SimOrderRefusal> RefuseValidity(const SimOrder& order)
 {
     if (order.validType > kSimValidToDate)
         return SimOrderRefusal{kSimBadValidity, "Invalid validity"};
@@ -64,7 +67,7 @@ std::optional<SimOrderRefusal> RefuseValidity(const SimOrder& order, int64_t tod
         return std::nullopt;
     if (order.specTime <= 0)
         return SimOrderRefusal{kSimBadValidity, "Validity date missing"};
-    if (order.specTime < todayMidnight)
+    if (order.specTime < qm::TodayLocalMidnight())
         return SimOrderRefusal{kSimBadValidity, "Validity date has passed"};
     return std::nullopt;
 }
@@ -76,7 +79,7 @@ bool SimWaitsForStop(const SimOrder& order)
     return order.condType == 1 || (order.condType == 0 && order.stopPrice != 0);
 }
 
-std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot, int64_t todayMidnight)
+std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot)
 {
     if (order.side != 'B' && order.side != 'S')
         return SimOrderRefusal{kSimBadSide, "Invalid side"};
@@ -86,7 +89,7 @@ std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot
         return refusal;
     if (auto refusal = RefuseStop(order))
         return refusal;
-    return RefuseValidity(order, todayMidnight);
+    return RefuseValidity(order);
 }
 
 } // namespace qm::sim

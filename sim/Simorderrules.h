@@ -38,9 +38,9 @@ struct SimOrderRefusal {
 };
 
 // Why the exchange refuses `order` as a new order of a product traded in
-// lots of `lot`, on the day that began at `todayMidnight` (local time);
-// nothing when it takes it.
-std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot, int64_t todayMidnight);
+// lots of `lot`, today (the program's clock, local time); nothing when it
+// takes it.
+std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot);
 
 // Whether the order waits for a stop price (a stop condition, or a stop
 // price without a condition).
