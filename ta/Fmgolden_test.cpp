@@ -182,6 +182,8 @@ const Case barCases[] = {
     {"PVrank", [](auto b, auto& o) { return Checked(fmPVrank(b, &o.a, 0), &o.a); }},
     {"PVT", [](auto b, auto& o) { return Checked(fmPVT(b, &o.a, 0), &o.a); }},
     {"WilliamsAD", [](auto b, auto& o) { return Checked(fmWilliamsAD(b, &o.a, 0), &o.a); }},
+    {"KO", [](auto b, auto& o) { return Checked(fmKO(b, &o.a, &o.b, 13, 0), &o.a); }},
+    {"KOsignal13", [](auto b, auto& o) { return Checked(fmKO(b, &o.a, &o.b, 13, 0), &o.b); }},
     {"TypicalPrices", [](auto b, auto& o) { return Checked(fmTypicalPrices(b, &o.a, 0), &o.a); }},
     {"AvgPrices", [](auto b, auto& o) { return Checked(fmAvgPrices(b, &o.a, 0), &o.a); }},
     {"WeightedCloses", [](auto b, auto& o) { return Checked(fmWeightedCloses(b, &o.a, 0), &o.a); }},

@@ -288,6 +288,48 @@ int32_t fmRangeIndicator(const fmBars* bars, fmArray* out, int32_t n, int32_t p,
     return fmOK;
 }
 
+namespace {
+
+// The volume force of Klinger's oscillator bar by bar: each bar's trend (the
+// direction of high + low + close, kept through a flat bar) and the moves
+// summed since the trend last turned. Trends turn at random on real bars:
+// the turns are taken without a branch, which would be mispredicted about
+// every other bar.
+class VolumeForce {
+  public:
+    VolumeForce(const fmBars* bars, Ix at, int trend)
+        : high_(bars->high.data), low_(bars->low.data), close_(bars->close.data), volume_(bars->volume.data),
+          trend_(trend), previousSum_(high_[at] + low_[at] + close_[at]), previousMove_(high_[at] - low_[at])
+    {
+    }
+
+    double At(Ix i)
+    {
+        const double sum = high_[i] + low_[i] + close_[i];
+        const int previousTrend = trend_;
+        const int direction = int(sum > previousSum_) - int(sum < previousSum_);
+        trend_ = direction + trend_ * int(direction == 0);
+        const double move = high_[i] - low_[i];
+        const double since[2] = {cumulative_, previousMove_};
+        cumulative_ = move + since[trend_ != previousTrend];
+        previousSum_ = sum;
+        previousMove_ = move;
+        return cumulative_ != 0 ? std::fabs(2 * move / cumulative_ - 1) * volume_[i] * trend_ * 100 : 0.0;
+    }
+
+  private:
+    const double* high_;
+    const double* low_;
+    const double* close_;
+    const double* volume_;
+    int trend_;
+    double previousSum_;
+    double previousMove_;
+    double cumulative_ = 0;
+};
+
+} // namespace
+
 int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t signalPeriod, int32_t start)
 {
     // The values from the first bar that can have a force on are written
@@ -298,8 +340,8 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
     const double* high = bars->high.data;
     const double* low = bars->low.data;
     const double* close = bars->close.data;
-    const double* volume = bars->volume.data;
     double* out = oscillator->data;
+    double* lineOut = signal->data;
     const Ix s = PlainStart(start);
     Ix first = s + 2; // the first bar that can have a previous trend
     bool found = false;
@@ -309,47 +351,40 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
     // after the first force: no series of forces or averages in memory.
     if (s < length) {
         const double k34 = 2.0 / (34 + 1.0), k55 = 2.0 / (55 + 1.0);
+        const double kSignal = 2.0 / (signalPeriod + 1.0);
         int trend = 0;
         double previousSum = high[s] + low[s] + close[s];
-        double previousMove = high[s] - low[s];
         Ix i = s + 1;
         for (; i < length && trend == 0; ++i) {
             const double sum = high[i] + low[i] + close[i];
             trend = sum > previousSum ? 1 : sum < previousSum ? -1 : 0;
             previousSum = sum;
-            previousMove = high[i] - low[i];
         }
-        // From here on every bar has a force: its trend, and the moves
-        // summed since the trend last turned.
-        double cumulative = 0, average34 = 0, average55 = 0, line = 0;
-        const double kSignal = 2.0 / (signalPeriod + 1.0);
-        double* lineOut = signal->data;
+        // From here on every bar has a force. The first seeds the averages,
+        // the second starts the signal (the oscillator's exponential average
+        // from its first value, as fmExpMA makes it); the loop runs the rest.
+        VolumeForce force(bars, i - 1, trend);
+        double average34 = 0, average55 = 0, line = 0;
+        auto step = [&](Ix at) {
+            const double f = force.At(at);
+            average34 = k34 * f + (1 - k34) * average34;
+            average55 = k55 * f + (1 - k55) * average55;
+            out[at] = average34 - average55;
+        };
         if (i < length) {
             first = i;
             found = true;
+            average34 = average55 = force.At(i++);
+        }
+        if (i < length) {
+            step(i);
+            lineOut[i] = line = out[i];
+            ++i;
         }
         for (; i < length; ++i) {
-            const double sum = high[i] + low[i] + close[i];
-            const int previousTrend = trend;
-            const int direction = int(sum > previousSum) - int(sum < previousSum);
-            trend = direction != 0 ? direction : trend;
-            const double move = high[i] - low[i];
-            cumulative = move + (trend != previousTrend ? previousMove : cumulative);
-            const double force =
-                cumulative != 0 ? std::fabs(2 * move / cumulative - 1) * volume[i] * trend * 100 : 0.0;
-            if (i == first) {
-                average34 = average55 = force;
-            } else {
-                average34 = k34 * force + (1 - k34) * average34;
-                average55 = k55 * force + (1 - k55) * average55;
-                out[i] = average34 - average55;
-                // The signal: the oscillator's exponential average from its
-                // first value, as fmExpMA makes it.
-                line = i == first + 1 ? out[i] : kSignal * out[i] + (1 - kSignal) * line;
-                lineOut[i] = line;
-            }
-            previousSum = sum;
-            previousMove = move;
+            step(i);
+            line = kSignal * out[i] + (1 - kSignal) * line;
+            lineOut[i] = line;
         }
     }
     // Before the first values (all of them when no bar has a force).

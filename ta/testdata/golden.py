@@ -400,6 +400,23 @@ def run_daily(b, tag):
         ch = C[i] - min(L[i], C[i - 1]) if C[i] > C[i - 1] else (-(max(H[i], C[i - 1]) - C[i]) if C[i] < C[i - 1] else 0.0)
         y[i] = y[i - 1] + ch
     emit(tag + "WilliamsAD", y, 1)
+    # Klinger's oscillator (34 and 55 bars) and its 13-bar signal. A bar's trend
+    # is the direction of its high + low + close (a flat bar keeps the last),
+    # its move the range, summed since the trend last turned; its force is
+    # |2 * move / sum - 1| * volume * trend * 100, from the bar after the first
+    # that has a trend.
+    S3 = [H[i] + L[i] + C[i] for i in range(N)]
+    i = 1; trend = 0
+    while i < N and trend == 0:
+        trend = (S3[i] > S3[i - 1]) - (S3[i] < S3[i - 1]); i += 1
+    first = i; force = zeros(N); cm = 0.0
+    for j in range(first, N):
+        d = (S3[j] > S3[j - 1]) - (S3[j] < S3[j - 1]); t = d if d else trend; move = H[j] - L[j]
+        cm = move + ((H[j - 1] - L[j - 1]) if t != trend else cm); trend = t
+        force[j] = abs(2 * move / cm - 1) * V[j] * t * 100 if cm else 0.0
+    a, _ = ema(force, 34.0, first); c, _ = ema(force, 55.0, first)
+    ko = [x - y if k > first else 0.0 for k, (x, y) in enumerate(zip(a, c))]
+    emit(tag + "KO", ko, first + 1); emit(tag + "KOsignal13", *ema(ko, 13.0, first + 1))
     emit(tag + "TypicalPrices", [typical(b, i) for i in range(N)], 0)
     emit(tag + "AvgPrices", [(O[i] + H[i] + L[i] + C[i]) / 4 if O[i] else (H[i] + L[i] + C[i]) / 3 for i in range(N)], 0)
     emit(tag + "WeightedCloses", [(H[i] + L[i] + 2 * C[i]) / 4 for i in range(N)], 0)
