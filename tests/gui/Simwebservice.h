@@ -5,9 +5,8 @@
 
 #include "core/Kvtsslsock.h"
 #include "sim/Simweb.h"
+#include "tests/gui/Eventwait.h"
 #include "tests/support/Testpki.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,14 +34,11 @@ class SimWebService {
     // Serves (and runs `step`) until `done` or the wait ends.
     bool ServeUntil(const std::function<bool()>& done, const std::function<void()>& step = {})
     {
-        return QTest::qWaitFor(
-            [&] {
-                web_.Poll();
-                if (step)
-                    step();
-                return done();
-            },
-            kLoadWaitMs);
+        return qm::test::WaitInEventLoop(done, kLoadWaitMs, [&] {
+            web_.Poll();
+            if (step)
+                step();
+        });
     }
 
   private:

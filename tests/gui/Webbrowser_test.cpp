@@ -1,8 +1,7 @@
 // The browser engine itself, offscreen: page titles reach the title event,
 // and the navigation policy holds for loads, page scripts and links.
 #include "platform/web/Webbrowser.h"
-
-#include <QTest>
+#include "tests/gui/Eventwait.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +62,7 @@ class WebbrowserTest : public testing::Test {
     }
     bool WaitForTitle(const std::string& title)
     {
-        return QTest::qWaitFor([&] { return SawTitle(title); }, kLoadWaitMs);
+        return qm::test::WaitInEventLoop([&] { return SawTitle(title); }, kLoadWaitMs);
     }
 
     std::filesystem::path folder_;
@@ -108,7 +107,7 @@ TEST_F(WebbrowserTest, FollowedLinkToAnOutsidePageOpensTheDesktopBrowser)
                                                   "<script>document.getElementById('l').click();"
                                                   "document.title = 'CLICKED';</script>"));
     ASSERT_TRUE(WaitForTitle("CLICKED"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host_.external.empty(); }, kLoadWaitMs));
+    ASSERT_TRUE(qm::test::WaitInEventLoop([&] { return !host_.external.empty(); }, kLoadWaitMs));
     EXPECT_EQ(host_.external, std::vector<std::string>{"https://outside.example/x"});
     EXPECT_TRUE(browser_.LocationURL().ends_with("/reports/c.html"));
 }
@@ -122,8 +121,8 @@ TEST_F(WebbrowserTest, PopUpGoesToTheWindowTheOwnerHandsBackOrNowhere)
     browser_.OnNewWindow = [&]() -> TCppWebBrowser* { return ++asked == 1 ? &popup : nullptr; };
     const std::string child = WritePage("reports/child.html", "<script>document.title = 'CHILD';</script>");
     browser_.Navigate(child, kNavOpenInNewWindow);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !popupTitles.empty() && popupTitles.back() == "CHILD"; }, kLoadWaitMs));
+    ASSERT_TRUE(qm::test::WaitInEventLoop(
+        [&] { return !popupTitles.empty() && popupTitles.back() == "CHILD"; }, kLoadWaitMs));
     browser_.Navigate(child, kNavOpenInNewWindow); // refused by the owner: nothing loads
     EXPECT_EQ(asked, 2);
 }

@@ -52,6 +52,12 @@ class WebPopUps : public testing::Test {
     }
     void TearDown() override
     {
+        // A case that failed half-way leaves its box open, and the next
+        // test would find it among the windows.
+        for (const QPointer<qm::gui::Form>& window : qm::gui::MdiChildren())
+            if (auto* box = qobject_cast<TfrmWebBox*>(window.data()); box != nullptr && !box->Closing())
+                box->Close();
+        FreeClosedWindows();
         for (TfrmWebChild* child : OpenPopUps())
             child->Close();
         FreeClosedWindows();

@@ -11,11 +11,11 @@
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/gui/Eventwait.h"
 #include "tests/gui/Simwebservice.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST_F(WebHelpWindows, ReportWindowClosesOnceNobodyIsLoggedInWhileTheFaqStays)
     OpenWebHelp("help=faq");
     OpenAllOrderLog("USER1", "");
     ASSERT_EQ(OpenWindows().size(), 2u);
-    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWindows().size() == 1; }, 30000));
+    ASSERT_TRUE(qm::test::WaitInEventLoop([] { return OpenWindows().size() == 1; }, 30000));
     EXPECT_NE(OpenWindows().front()->PageAddress().find("help=faq"), std::string::npos);
 }
 

@@ -22,6 +22,7 @@
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Weborderentry.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Eventwait.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
 
@@ -135,7 +136,7 @@ class WebOrderEntry : public qm::testsupport::ProgramStateTest, public TReplyMsg
         form_ = new TfrmWebOrderEntry;
         form_->Show();
         form_->Start();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(qm::test::WaitInEventLoop(
             [this] { return form_->CppWebBrowser1->DocumentTitle() == "Web Enter Order"; }, kPageWaitMs))
             << form_->CppWebBrowser1->LocationURL();
     }
@@ -219,7 +220,7 @@ TEST_F(WebOrderEntry, PageBatchIsConfirmedBeforeItIsSentAndTheBrokerFillsIt)
 {
     WindowOptions.OrderConfirm = true;
     HandOverOnPage("B", "20200", "2");
-    ASSERT_TRUE(QTest::qWaitFor([] { return WebOrderList().Count() == 1; }, kPageWaitMs));
+    ASSERT_TRUE(qm::test::WaitInEventLoop([] { return WebOrderList().Count() == 1; }, kPageWaitMs));
     form_->PollDataChg();
     EXPECT_EQ(form_->tblWebOrder->Cell(1, 1).toStdString(), "HSIF6");
     EXPECT_EQ(form_->tblWebOrder->Cell(3, 1).toStdString(), "ACC1");
@@ -249,7 +250,7 @@ TEST_F(WebOrderEntry, RefusedFieldSendsNothing)
 {
     WindowOptions.OrderConfirm = false;
     HandOverOnPage("S", "20100", "0");
-    ASSERT_TRUE(QTest::qWaitFor([] { return WebOrderList().Count() == 1; }, kPageWaitMs));
+    ASSERT_TRUE(qm::test::WaitInEventLoop([] { return WebOrderList().Count() == 1; }, kPageWaitMs));
     form_->PollDataChg();
     form_->tblWebOrder->SelectRows(1, 1);
     QTest::mouseClick(form_->btnAdd, Qt::LeftButton);
@@ -264,8 +265,8 @@ TEST_F(WebOrderEntry, PageCannotLeaveForAnotherFileOrScheme)
     form_->CppWebBrowser1->RunScript("location.href = 'file:///etc/hostname';");
     form_->CppWebBrowser1->RunScript("setTimeout(function() { location.href = 'data:text/html,x'; }, 50);"
                                      "setTimeout(function() { document.title = 'STAYED'; }, 500);");
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return form_->CppWebBrowser1->DocumentTitle() == "STAYED"; }, kPageWaitMs));
+    ASSERT_TRUE(qm::test::WaitInEventLoop(
+        [this] { return form_->CppWebBrowser1->DocumentTitle() == "STAYED"; }, kPageWaitMs));
     EXPECT_TRUE(form_->CppWebBrowser1->LocationURL().ends_with(kWebOrderPageFile));
 }
 
