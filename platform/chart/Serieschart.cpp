@@ -177,19 +177,34 @@ QRect SeriesChart::AxisRect(int axis) const
     return QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom()));
 }
 
-double SeriesChart::PixelOf(int axis, double value) const
+SeriesChart::AxisScale SeriesChart::ComputeScale(int axis) const
 {
     const auto [lo, hi] = Range(axis);
     const QRect r = AxisRect(axis);
-    const double span = hi - lo;
-    if (IsVertical(axis)) {
-        if (span == 0)
-            return (r.top() + r.bottom()) / 2.0;
-        return r.bottom() - (value - lo) / span * (r.bottom() - r.top());
-    }
-    if (span == 0)
-        return (r.left() + r.right()) / 2.0;
-    return r.left() + (value - lo) / span * (r.right() - r.left());
+    AxisScale scale;
+    scale.vertical = IsVertical(axis);
+    scale.lo = lo;
+    scale.span = hi - lo;
+    scale.near = scale.vertical ? r.bottom() : r.left();
+    scale.far = scale.vertical ? r.top() : r.right();
+    scale.length = scale.vertical ? r.bottom() - r.top() : r.right() - r.left();
+    return scale;
+}
+
+SeriesChart::AxisScale SeriesChart::Scale(int axis) const
+{
+    if (static_cast<size_t>(axis) < paintScales_.size())
+        return paintScales_[static_cast<size_t>(axis)];
+    return ComputeScale(axis);
+}
+
+double SeriesChart::PixelOf(int axis, double value) const
+{
+    const AxisScale s = Scale(axis);
+    if (s.span == 0)
+        return (s.near + s.far) / 2.0;
+    const double along = (value - s.lo) / s.span * s.length;
+    return s.vertical ? s.near - along : s.near + along;
 }
 
 double SeriesChart::ValueAt(int axis, double pixel) const
@@ -326,8 +341,11 @@ void SeriesChart::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRect plot = PlotRect();
     paintRanges_.clear();
+    paintScales_.clear();
     for (int axis = 0; axis < static_cast<int>(axes_.size()); ++axis)
         paintRanges_.push_back(ComputeRange(axis));
+    for (int axis = 0; axis < static_cast<int>(axes_.size()); ++axis)
+        paintScales_.push_back(ComputeScale(axis));
     painter.setPen(QPen(Qt::gray, 1));
     painter.drawRect(plot);
     for (const ValueLine& line : lines_) {
@@ -374,6 +392,7 @@ void SeriesChart::paintEvent(QPaintEvent*)
         painter.drawRect(QRect(*zoomFrom_, zoomTo_).normalized());
     }
     paintRanges_.clear();
+    paintScales_.clear();
 }
 
 QRect SeriesChart::LegendRect() const

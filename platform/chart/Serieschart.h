@@ -179,8 +179,21 @@ class SeriesChart : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    // An axis's mapping of values to pixels: its range and its span of the
+    // plot (from the bottom up on a vertical axis, from the left across on a
+    // horizontal one).
+    struct AxisScale {
+        bool vertical = false;
+        double lo = 0;
+        double span = 0;
+        double near = 0;   // the pixel of the range's low end
+        double far = 0;    // the pixel of its high end
+        double length = 0; // far - near, bottom - top on a vertical axis
+    };
     bool IsVertical(int axis) const;
     std::pair<double, double> ComputeRange(int axis) const;
+    AxisScale ComputeScale(int axis) const;
+    AxisScale Scale(int axis) const;
     void DrawCandles(QPainter& painter, const Series& series) const;
     void DrawLegend(QPainter& painter) const;
     void DrawAxis(class QPainter& painter, int axis) const;
@@ -202,8 +215,10 @@ class SeriesChart : public QWidget {
     std::optional<std::pair<double, double>> zoom_;
     std::optional<QPoint> zoomFrom_; // where a zoom drag started
     QPoint zoomTo_;
-    // The axes' ranges while a paint runs: every point maps through them.
+    // The axes' ranges and scales while a paint runs: every point maps
+    // through them, so a paint reads the widget's size and the axes once.
     std::vector<std::pair<double, double>> paintRanges_;
+    std::vector<AxisScale> paintScales_;
     int draggable_ = -1;
     int pressIndex_ = -1; // the point under the pressed button
     bool dragging_ = false;
