@@ -186,8 +186,9 @@ TEST_F(UpdateAcc, SentOrdersAreFoundAsAScanWouldFindThem)
         const int32_t at = list.Count() > 0 ? next(static_cast<uint32_t>(list.Count())) : 0;
         switch (next(10)) {
         case 0:
-            if (list.Count() > 0)
+            if (list.Count() > 0) {
                 ASSERT_EQ(list.Delete(at), kListOk);
+            }
             break;
         case 1:
             list.DeleteByKey(&number);
@@ -204,8 +205,9 @@ TEST_F(UpdateAcc, SentOrdersAreFoundAsAScanWouldFindThem)
             ASSERT_NE(list.AppendEmpty(), nullptr);
             break;
         case 5:
-            if (step % 7 == 0)
+            if (step % 7 == 0) {
                 ASSERT_EQ(list.ClearList(), kListOk);
+            }
             break;
         default:
             ASSERT_EQ(list.AddRecord(TSentOrder{MakeOrder("HSIF6", 'B', 1, 100, number), 0, step}), kListOk);
