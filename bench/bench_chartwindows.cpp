@@ -1,10 +1,15 @@
 // The chart windows under a live market: 1 or 20 plain chart windows, each
 // on its own product with 2,000 one-minute bars, fed 500 trades a second
 // spread over the products. One measured pass is what a quarter-second fold
-// costs once its timer falls due: every window folds its queued trades into
-// one bar update and repaints its chart (the figure a trade waits beyond the
-// fold timer, p50 and p99 over the passes). The idle poll is the
-// data-change poll over 0 or 20 windows when nothing changed.
+// costs once its timer falls due: the program's data-change poll of the
+// windows folds each window's queued trades into one bar update, and the
+// event loop then repaints the charts it marked (the figure a trade waits
+// beyond the fold timer, p50 and p99 over the passes). Only what shows is
+// painted, as in the program: of 20 cascaded windows, the charts hidden
+// behind others are not, and a pass that repaints no chart fails the run.
+// The idle poll is the data-change poll over 0 or 20 windows when nothing
+// changed.
+#include "bench/Windowbench.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
@@ -33,21 +38,15 @@ constexpr int64_t kStart = 1765677600; // 2025-12-14 10:00 in Hong Kong
 constexpr int kTradesPerSecond = 500;
 constexpr int kPassMs = 250;
 
+// The MDI area of the whole run, on the run's one application.
 QMdiArea& Area()
 {
-    static int argc = 1;
-    static char name[] = "bench_chartwindows";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    qm::bench::OffscreenApp("bench_chartwindows");
     static QMdiArea* area = [] {
         auto* made = new QMdiArea;
         made->resize(1600, 900);
         made->show();
         qm::gui::SetMdiArea(made);
-        static qm::Installation program;
-        InstallChartsUi(program);
         return made;
     }();
     return *area;
@@ -58,18 +57,23 @@ std::string ProductOf(int window)
     return "BENCH" + std::to_string(window);
 }
 
-// Chart windows whose charts hold their product's bars, as after a load.
+// Chart windows whose charts hold their product's bars, as after a load,
+// with what the chart folder installs, removed with them: the installation
+// connects to signals that end with the program's statics, so it must go
+// before them.
 class Market {
   public:
     explicit Market(int windows) : clock_(kStart)
     {
         Area();
+        InstallChartsUi(program_);
         for (int w = 0; w < windows; ++w) {
             auto* window = new TfrmNewVQChart2(nullptr);
             window->Show();
             window->Frame().ShowCategoryPanel(false);
             window->Frame().HookChartEvents();
             LoadBars(*window->Frame().Chart(), ProductOf(w));
+            window->Frame().ChartWidget()->installEventFilter(&paints_);
             windows_.push_back(window);
         }
         QApplication::processEvents();
@@ -98,19 +102,22 @@ class Market {
         }
         clock_.AdvanceMilliseconds(kPassMs);
     }
-    // The fold pass of every window and the repaint of its chart.
+    // The program's data-change poll of the windows, then the event loop's
+    // repaint of what it marked.
     void Fold()
     {
-        for (TfrmNewVQChart2* window : windows_) {
-            window->Frame().Poll();
-            window->Frame().ChartWidget()->grab();
-        }
+        PollWindowsDataChg();
+        QApplication::processEvents();
     }
+    // Chart repaints so far.
+    int64_t Paints() const { return paints_.paints; }
 
     qm::FakeClock clock_;
     qm::ScopedClock scoped_{clock_};
 
   private:
+    qm::Installation program_;
+    qm::bench::PaintMark paints_;
     static void LoadBars(TNewVQChart& chart, const std::string& code)
     {
         TNewVQChartGraph& g = *chart.Graph;
@@ -140,12 +147,19 @@ void BM_TradeToBarRepainted(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         market.Trade();
+        const int64_t paintsBefore = market.Paints();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         market.Fold();
         passes.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (market.Paints() == paintsBefore) {
+            state.SkipWithError("a fold repainted no chart");
+            break;
+        }
     }
+    if (passes.empty())
+        return;
     std::sort(passes.begin(), passes.end());
     state.counters["p50_ms"] = passes[passes.size() / 2];
     state.counters["p99_ms"] = passes[std::min(passes.size() - 1, passes.size() * 99 / 100)];

@@ -32,20 +32,11 @@ declare -A only=(
   [bench_traderapiprice]='^BM_ApiPriceMarkStep$'
   [bench_tradingpanel]='^BM_AccountTablesUnderStream/trading_panel_100/'
 )
-# Programs left out until the fault named beside them is mended.
-declare -A skipped=(
-  [bench_chartwindows]='crashes at exit after its runs'
-)
 
 shopt -s nullglob
 programs=()
 for program in "$tree"/bench/bench_*; do
   [[ -x $program && -f $program ]] || continue
-  name=$(basename "$program")
-  if [[ -n ${skipped[$name]:-} ]]; then
-    echo "$name: skipped, ${skipped[$name]}"
-    continue
-  fi
   programs+=("$program")
 done
 if ((${#programs[@]} == 0)); then
