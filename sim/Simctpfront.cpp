@@ -60,6 +60,9 @@ constexpr size_t kCtpStatementChunk = 500;
 constexpr size_t kCtpSendQueueBytes = 1 << 20;
 // The request log keeps the latest requests only.
 constexpr size_t kCtpRequestLogSize = 10000;
+// Requests of one connection served per turn of the front's loop: a client
+// that floods waits its turn like the others and holds none of them up.
+constexpr int kCtpRequestsPerTurn = 4;
 
 // Reads a request's record. A field of the wrong JSON kind is not taken
 // (read as 0 it would change the request), so it is named for the refusal;
@@ -172,7 +175,8 @@ struct SimCtpFront::Connection {
     int sock = -1;
     bool md = false;
     ctpapi::FrameReader reader;
-    std::string outbox; // frames not yet taken by the socket, from `sentFrom` on
+    bool backlog = false; // the reader may hold requests not served yet
+    std::string outbox;   // frames not yet taken by the socket, from `sentFrom` on
     size_t sentFrom = 0;
     std::string user; // logged in as; empty: not logged in
     int session = 0;
@@ -319,10 +323,18 @@ void SimCtpFront::Run()
                 if (listener >= 0)
                     fds.push_back({listener, POLLIN, 0});
             }
-            for (const auto& c : connections_)
-                fds.push_back(
-                    {c->sock, static_cast<short>(c->outbox.empty() ? POLLIN : POLLIN | POLLOUT), 0});
-            if (priceRate_ > 0)
+            // A connection with requests waiting is not read until they are
+            // served: what it sends meanwhile waits in its socket.
+            bool backlog = false;
+            for (const auto& c : connections_) {
+                const short events =
+                    static_cast<short>((c->backlog ? 0 : POLLIN) | (c->outbox.empty() ? 0 : POLLOUT));
+                fds.push_back({c->sock, events, 0});
+                backlog |= c->backlog;
+            }
+            if (backlog)
+                timeoutMs = 0;
+            else if (priceRate_ > 0)
                 timeoutMs = static_cast<int>(std::max<int64_t>(0, nextWalkMs_ - CtpNowMs()));
         }
         poll(fds.data(), fds.size(), timeoutMs);
@@ -343,8 +355,12 @@ void SimCtpFront::Run()
                 continue;
             if (fd.revents & POLLOUT)
                 Flush(**c);
-            if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) && (*c)->sock >= 0)
+            if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) && (*c)->sock >= 0 && !(*c)->backlog)
                 Read(**c);
+        }
+        for (const auto& c : connections_) {
+            if (c->sock >= 0)
+                Serve(*c);
         }
         for (const std::function<void()>* action : actions_)
             (*action)();
@@ -384,12 +400,21 @@ void SimCtpFront::Read(Connection& c)
         return;
     }
     c.reader.Append(bytes, static_cast<size_t>(n));
-    for (;;) {
+    c.backlog = true;
+}
+
+void SimCtpFront::Serve(Connection& c)
+{
+    if (!c.backlog)
+        return;
+    for (int taken = 0; taken < kCtpRequestsPerTurn; ++taken) {
         Json message;
         std::string error;
         const ctpapi::FrameReader::Result result = c.reader.Next(message, error);
-        if (result == ctpapi::FrameReader::Result::NeedMore)
+        if (result == ctpapi::FrameReader::Result::NeedMore) {
+            c.backlog = false;
             return;
+        }
         if (result != ctpapi::FrameReader::Result::Message) {
             std::fprintf(stderr, "quelmont-sim: futures front: %s\n", error.c_str());
             if (result == ctpapi::FrameReader::Result::Broken) {

@@ -119,7 +119,10 @@ class SimCtpFront {
     // once it ran.
     void OnFrontThread(const std::function<void()>& action);
     void Accept(int listener, bool md);
+    // Takes what the socket holds into the connection's reader.
     void Read(Connection& c);
+    // Answers up to a turn's share of the requests the reader holds.
+    void Serve(Connection& c);
     void Drop(bool md);
     std::string Listen();
     void CloseListeners();
