@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,6 @@ TfrmDeviceList::TfrmDeviceList(QWidget* owner)
     lbDeviceList = new QListWidget(this);
     lbDeviceList->setGeometry(0, 0, 460, 236);
     sbBottom = NewPlainLabel("", this, 4, 240);
-    sbBottom->setFixedWidth(452);
     connect(lbDeviceList, &QListWidget::itemDoubleClicked, this,
             [this] { RunGuarded([this] { lbDeviceListDblClick(); }); });
     frmDeviceList = this;
@@ -80,7 +80,13 @@ void TfrmDeviceList::ShowDevices(const std::vector<TDeviceEntry>& devices)
     lbDeviceList->addItem(LangText(txt::AllDevices));
     sbBottom->setText(Format("%.1000s: %.1000s", GetLangText(txt::CurrentDeviceIdentifier),
                              MaskDeviceId(LoginDeviceId()).c_str()));
-    sbBottom->adjustSize(); // as high as the language's font needs
+    sbBottom->adjustSize(); // as high and wide as the language's font and the identifier need
+    // The identifier's length is the device's: the box widens to show it whole.
+    const int width = std::max(ClientWidth(), sbBottom->width() + 8);
+    if (width != ClientWidth()) {
+        SetClientSize(width, ClientHeight());
+        lbDeviceList->resize(width, lbDeviceList->height());
+    }
 }
 
 bool TfrmDeviceList::AskRemove(const std::string& what)

@@ -220,6 +220,15 @@ TEST_F(DeviceListTest, DevicesAreListedMaskedAndOneCanBeRemoved)
               "no longer be able to access the account until perform authentication again!");
     ASSERT_TRUE(PollUntil([this] { return window_->lbDeviceList->count() == 2; }));
     EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn) << "another device's removal keeps the session";
+
+    // The identifier's length is the device's (and the text's width the font's): the box shows it whole.
+    QFont large = window_->font();
+    large.setPointSize(large.pointSize() * 2);
+    window_->setFont(large);
+    window_->ShowDevices({});
+    const QLabel& bottom = *window_->sbBottom;
+    EXPECT_GE(bottom.width(), bottom.sizeHint().width());
+    EXPECT_LE(bottom.geometry().right(), window_->ClientWidth());
 }
 
 } // namespace
