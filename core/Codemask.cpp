@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/os/Hexdigits.h"
 #include "core/Cipherkeys.h"
 #include "core/Kvttimer.h"
 
@@ -120,17 +121,6 @@ int GetAccountCcy(char currency_out[4])
     return qm::CodemaskHost->AccountCurrency(currency_out);
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
 char HexDigitChar(int value)
 {
     return value >= 0 && value <= 15 ? "0123456789ABCDEF"[value] : '0';
@@ -142,8 +132,7 @@ void HexChainScramble(char* output, const char* input, size_t length, bool chain
     const size_t step = hex ? 2 : 1;
     size_t out = 0;
     for (size_t i = 0; i + step <= length; i += step) {
-        const uint8_t in =
-            hex ? uint8_t(HexDigitValue(input[i]) << 4 | HexDigitValue(input[i + 1])) : uint8_t(input[i]);
+        const uint8_t in = hex ? qm::os::HexPairOrZero(input[i], input[i + 1]) : uint8_t(input[i]);
         const uint8_t mixed = in ^ running;
         if (hex) {
             output[out++] = HexDigitChar(mixed >> 4);

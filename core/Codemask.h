@@ -39,9 +39,7 @@ bool IsBusinessDateText(const char* text);
 // list's error.
 int GetAccountCcy(char currency_out[4]);
 
-// Value 0-15 of a hex digit (0 for any other character) / the upper-case
-// digit of 0-15 ("0" above 15).
-int HexDigitValue(char c);
+// The upper-case hex digit of 0-15 ("0" outside).
 char HexDigitChar(int value);
 
 // The scrambler of registrations stored by older terminals. Each input byte

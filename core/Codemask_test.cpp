@@ -138,12 +138,8 @@ TEST(GetAccountCcy, ThroughTheHost)
     codemaskToken.Release();
 }
 
-TEST(HexDigits, ValueAndChar)
+TEST(HexDigits, Char)
 {
-    EXPECT_EQ(HexDigitValue('7'), 7);
-    EXPECT_EQ(HexDigitValue('b'), 11);
-    EXPECT_EQ(HexDigitValue('F'), 15);
-    EXPECT_EQ(HexDigitValue('g'), 0);
     EXPECT_EQ(HexDigitChar(10), 'A');
     EXPECT_EQ(HexDigitChar(16), '0');
     EXPECT_EQ(HexDigitChar(-1), '0');

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/os/Hexdigits.h"
 #include "core/Cipherkeys.h"
 #include "core/Proofconst.h"
 
@@ -89,17 +90,6 @@ bool DeriveDeviceKey(const char* password, unsigned char* key, unsigned char* iv
                        reinterpret_cast<const unsigned char*>(password), static_cast<int>(strlen(password)),
                        kDeviceRounds, key, iv);
     return key_length == 32;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
 }
 
 bool IsBase64Char(unsigned char c)
@@ -272,7 +262,7 @@ int HexToBytes(std::string_view hex, unsigned char* output, int output_size)
     if (hex.size() % 2 != 0 || output_size < 0 || hex.size() / 2 > size_t(output_size))
         return -1;
     for (size_t i = 0; i < hex.size(); i += 2)
-        output[i / 2] = static_cast<unsigned char>(HexDigit(hex[i]) << 4 | HexDigit(hex[i + 1]));
+        output[i / 2] = qm::os::HexPairOrZero(hex[i], hex[i + 1]);
     return static_cast<int>(hex.size() / 2);
 }
 

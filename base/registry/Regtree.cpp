@@ -1,5 +1,7 @@
 #include "base/registry/Regtree.h"
 
+#include "base/os/Hexdigits.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -45,17 +47,6 @@ void AppendEscaped(std::string& out, std::string_view text)
     }
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Reads an escaped text up to `stop` (not escaped) or the end; `pos` moves past it.
 std::string Unescape(std::string_view text, size_t& pos, char stop)
 {
@@ -75,8 +66,9 @@ std::string Unescape(std::string_view text, size_t& pos, char stop)
             out += '\r';
             break;
         case 'x':
-            if (pos + 1 < text.size() && HexDigit(text[pos]) >= 0 && HexDigit(text[pos + 1]) >= 0) {
-                out += static_cast<char>(HexDigit(text[pos]) * 16 + HexDigit(text[pos + 1]));
+            if (pos + 1 < text.size() && qm::os::HexDigitValue(text[pos]) >= 0 &&
+                qm::os::HexDigitValue(text[pos + 1]) >= 0) {
+                out += static_cast<char>(qm::os::HexPairOrZero(text[pos], text[pos + 1]));
                 pos += 2;
             } else {
                 out += 'x';

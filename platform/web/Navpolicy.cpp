@@ -1,5 +1,7 @@
 #include "platform/web/Navpolicy.h"
 
+#include "base/os/Hexdigits.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -21,14 +23,6 @@ struct TUrlParts {
     std::string path; // for file: the path, percent-decoded
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // False for a malformed escape or an escaped NUL, which no real path holds.
 bool PercentDecode(std::string_view text, std::string& out)
 {
@@ -40,8 +34,8 @@ bool PercentDecode(std::string_view text, std::string& out)
         }
         if (i + 2 >= text.size())
             return false;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
+        const int high = qm::os::HexDigitValue(text[i + 1]);
+        const int low = qm::os::HexDigitValue(text[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
         out += char(high * 16 + low);
