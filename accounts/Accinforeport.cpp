@@ -2,6 +2,7 @@
 
 #include "accounts/Tblrows.h"
 #include "base/os/Atomicfile.h"
+#include "base/os/Markupescape.h"
 #include "core/Langconv.h"
 
 #include <cstdio>
@@ -56,17 +57,19 @@ std::vector<std::string> AccountReportLines(const TAccReportParts& parts)
         "<script language=\"JavaScript\">function saveScreen(){if(navigator.userAgent.toLowerCase().indexOf("
         "\"mac\")!=-1){alert(\"To save this screen, please press 'Command-S'\");}else{document.execCommand('"
         "SaveAs', null, ' ');}}</script>";
+    const auto html = [](std::string_view text) {
+        return qm::os::EscapedMarkup(text, qm::os::MarkupPlace::Html);
+    };
     std::vector<std::string> lines;
     lines.push_back("<html><head><title></title>" + charset + script + "</head><body><H1>" +
-                    HtmlEscape(parts.title) + "(" + HtmlEscape(parts.date) + "/" + HtmlEscape(parts.time) +
-                    ")</H1><br>");
-    lines.push_back("<B>" + HtmlEscape(parts.heading.substr(0, 300)) + "</B><br><br>");
+                    html(parts.title) + "(" + html(parts.date) + "/" + html(parts.time) + ")</H1><br>");
+    lines.push_back("<B>" + html(parts.heading.substr(0, 300)) + "</B><br><br>");
     lines.insert(lines.end(), parts.tables.begin(), parts.tables.end());
     lines.push_back(
         ReportFormat("<TABLE BORDER=0  ><tr><td VALIGN=TOP ALIGN=left nowap><a href='javascript: "
                      "print()'>[%.100s]</a>  <a href='javascript: saveScreen()'>[%.100s]</a></td></tr>"
                      "</TABLE>",
-                     HtmlEscape(parts.printText).c_str(), HtmlEscape(parts.saveText).c_str()));
+                     html(parts.printText).c_str(), html(parts.saveText).c_str()));
     lines.push_back("</body></html>");
     // The page is written in the code page its character-set tag names.
     if (parts.language == 1 || parts.language == 2)

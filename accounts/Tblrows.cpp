@@ -1,5 +1,6 @@
 #include "accounts/Tblrows.h"
 
+#include "base/os/Markupescape.h"
 #include "links/Ccyrate.h"
 #include "links/Valuetext.h"
 
@@ -47,47 +48,19 @@ int CompareAmountTexts(const std::string& a, const std::string& b)
     return x > y ? 1 : (x < y ? -1 : 0);
 }
 
-std::string HtmlEscape(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 void AppendHtmlTable(std::vector<std::string>& lines, const std::string& heading, int32_t rows, int32_t cols,
                      const TCellTextFn& cell, const TCellBoldFn& bold)
 {
     char line[200];
     std::snprintf(line, sizeof line, "<B><font size=3>%.100s:</B></font><br><table border=1>",
-                  HtmlEscape(heading).c_str());
+                  qm::os::EscapedMarkup(heading, qm::os::MarkupPlace::Html).c_str());
     lines.emplace_back(line);
     if (rows < 0)
         return;
     for (int32_t row = 0; row <= rows; ++row) {
         std::string text = "<tr>";
         for (int32_t col = 0; col < cols; ++col) {
-            const std::string value = HtmlEscape(cell(col, row));
+            const std::string value = qm::os::EscapedMarkup(cell(col, row), qm::os::MarkupPlace::Html);
             text += bold(col, row) ? "<td><B><font size=2>" + value + "&nbsp;</font></B></td>  "
                                    : "<td><font size=2>" + value + "&nbsp;</font></td>  ";
         }

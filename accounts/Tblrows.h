@@ -18,8 +18,6 @@ std::string RateText(double rate);
 // Numbers with thousands separators by value; a text that is no number
 // sorts before one that is.
 int CompareAmountTexts(const std::string& a, const std::string& b);
-// &, <, >, " and ' as entities.
-std::string HtmlEscape(const std::string& text);
 
 // The data row (from 1) whose cell in `column` equals `text` (case ignored
 // when asked), else the last data row whose cell is empty, else -1.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/os/Atomicfile.h"
+#include "base/os/Markupescape.h"
 
 namespace qm::xml {
 
@@ -356,40 +357,10 @@ class Reader {
     std::string error_;
 };
 
-void Escape(std::string& out, std::string_view text, bool attribute)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        case '\t':
-        case '\n':
-        case '\r':
-            if (attribute)
-                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            else
-                out.push_back(c);
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-}
-
 void Write(std::string& out, const Node& node)
 {
     if (!node.IsElement()) {
-        Escape(out, node.Text(), false);
+        qm::os::AppendEscapedMarkup(out, node.Text(), qm::os::MarkupPlace::XmlText);
         return;
     }
     out += '<';
@@ -398,7 +369,7 @@ void Write(std::string& out, const Node& node)
         out += ' ';
         out += attribute.name;
         out += "=\"";
-        Escape(out, attribute.value, true);
+        qm::os::AppendEscapedMarkup(out, attribute.value, qm::os::MarkupPlace::XmlAttribute);
         out += '"';
     }
     out += '>';
