@@ -9,6 +9,7 @@
 #include "core/Textids.h"
 #include "dealer/Accmgndata.h"
 #include "links/Accvalue.h"
+#include "links/Mccdata.h"
 #include "links/Valuetext.h"
 
 #include <algorithm>
@@ -76,26 +77,6 @@ std::string MgnLoanRatioText(double ratio)
 std::string MgnLimitText(double value)
 {
     return value == 0 ? GetLangText(txt::Unlimited) : MgnAmount(value);
-}
-
-std::string MgnPeriodText(int8_t period)
-{
-    switch (period) {
-    case -2:
-        return GetLangText(txt::Unknown3Marks);
-    case -1:
-        return GetLangText(txt::Mix);
-    case 0:
-        return "-";
-    case 1:
-        return GetLangText(txt::Ovn);
-    case 2:
-        return GetLangText(txt::Day);
-    case 3:
-        return GetLangText(txt::Brk);
-    default:
-        return "";
-    }
 }
 
 std::string MgnCtrlLevelText(int8_t level)

@@ -53,26 +53,6 @@ std::string MgnLoanRatioText(double ratio)
     return ratio == 0 ? std::string() : PercentStr1(ratio);
 }
 
-std::string MgnPeriodText(int8_t period)
-{
-    switch (period) {
-    case -2:
-        return GetLangText(txt::Unknown3Marks);
-    case -1:
-        return GetLangText(txt::Mix);
-    case 0:
-        return "-";
-    case 1:
-        return GetLangText(txt::Ovn);
-    case 2:
-        return GetLangText(txt::Day);
-    case 3:
-        return GetLangText(txt::Brk);
-    default:
-        return {};
-    }
-}
-
 std::string MgnCtrlText(int8_t level)
 {
     static constexpr TextId kTexts[] = {txt::MarginCallNormal, txt::DisableTrade, txt::ClientSusp,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct TAccMgnData {
     char AccNo[16];         // 3, the key
@@ -80,3 +81,7 @@ struct TAEMgnData {
     int32_t Num38;
     int32_t UpdateTime; // 67
 };
+
+// A client record's TradingPeriod as the margin grids show it, in the
+// program's language: "-" for none, empty for a value the link does not send.
+std::string MgnPeriodText(int8_t period);
