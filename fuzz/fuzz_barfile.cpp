@@ -5,11 +5,14 @@
 // lines, every number finite, the set's first and last dates those of its
 // first and last bar.
 //
-// Working out and painting the default layout's indicators takes several
-// times as long as reading the file, so the chart takes one input in four
-// (those whose length is a multiple of four) and the reader every input:
-// the time goes to the reader's cases, and the chart still meets every kind
-// of bar set the reader makes.
+// Working out and painting the default layout's indicators takes some ten
+// times as long as reading a small file, so the chart takes one input in
+// eight (those whose length is a multiple of eight) and the reader every
+// input: the time goes to the reader's cases, and the chart still meets
+// every kind of bar set the reader makes. The seeds are small files, one
+// case of the reader each (line ends, separators, numbers and dates that
+// read 0, a line cut at its limit, a short line that ends the bars), so
+// that the inputs made from them stay small too.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     Check(ReadBarFile(path, bars, error) == 0);
     CheckBars(bars, data, size);
-    if (size % 4 == 0) {
+    if (size % 8 == 0) {
         chart.SetBars(bars);
         qm::RecordingSurface surface(800, 600);
         chart.Paint(&surface);

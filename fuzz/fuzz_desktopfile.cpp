@@ -27,7 +27,11 @@ namespace {
 
 // An import rewrites the settings once and each check reads them whole: a
 // file of a few hundred lines already holds every case of the reader, and
-// smaller inputs leave the time to many more of them.
+// smaller inputs leave the time to many more of them. The seeds are small
+// files, one case of the reader each (the four desktop keys in any case, a
+// key that is none, blanks, NULs, CR, a line and a path cut at their
+// limits, values before any key or name), so that the inputs made from
+// them stay small too.
 constexpr size_t kLargestInput = 8192;
 
 void Check(bool condition)
