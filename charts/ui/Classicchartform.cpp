@@ -755,7 +755,8 @@ void TChartForm::FillSignalMenu(QMenu& menu)
     menu.clear();
     const int32_t no = chart_->StrategyId;
     if (no < 0 || chart_->BarCount() <= 0) {
-        menu.addAction(QStringLiteral("(a strategy's chart with bars)"))->setEnabled(false);
+        // A heading, not an entry: it says why the menu offers nothing.
+        menu.addSection(QStringLiteral("(a strategy's chart with bars)"));
         return;
     }
     UserDefinedFunction& udf = *strategyChart_->Signals();

@@ -303,6 +303,8 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     mnuAutoSizeCol = popTbl->addAction(QString());
     mnuAutoSizeCol->setCheckable(true);
     mnuAutoSizeCol->setChecked(true);
+    // The mark is the switch; switched on, the columns fit at once.
+    connect(mnuAutoSizeCol, &QAction::triggered, this, [this] { AutoSize(); });
     tblOptPrice->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tblOptPrice, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex cell = tblOptPrice->indexAt(at);

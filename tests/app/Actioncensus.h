@@ -1,9 +1,11 @@
 // Whether a menu entry does anything when chosen: something listens to its
-// own trigger or toggle, or to the trigger of a menu that holds it.
+// own trigger or toggle, or to the trigger of a menu that holds it, and it is
+// not an opener whose window class this build lacks.
 #pragma once
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 
 namespace qm::apptest {
@@ -17,9 +19,17 @@ struct TReceiverCount : QObject {
     }
 };
 
+// A menu or menu bar listens to the trigger of every entry it holds for its
+// own bookkeeping: those listeners do not count.
 inline bool EntryActs(const QAction* action)
 {
-    if (TReceiverCount::Of(action, SIGNAL(triggered(bool))) > 0 ||
+    if (action->property("qmNotAvailable").toBool())
+        return false;
+    int holders = 0;
+    for (const QObject* holder : action->associatedObjects())
+        if (qobject_cast<const QMenu*>(holder) || qobject_cast<const QMenuBar*>(holder))
+            ++holders;
+    if (TReceiverCount::Of(action, SIGNAL(triggered(bool))) > holders ||
         TReceiverCount::Of(action, SIGNAL(toggled(bool))) > 0)
         return true;
     for (const QObject* holder : action->associatedObjects())

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -21,8 +22,11 @@
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "platform/gui/Menus.h"
 #include "session/Sessionreset.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Menucommands.h"
+#include "shell/ui/Windowfactory.h"
 #include "tests/app/Actioncensus.h"
 #include "tests/app/Programfixture.h"
 
@@ -340,6 +344,57 @@ TEST_F(MainMenuTest, EveryItemHasAnAction)
             idle.push_back(item.name);
     }
     EXPECT_EQ(idle, std::vector<std::string>{}) << "items without an action";
+}
+
+// The census itself: an entry nobody answers is counted idle, whichever
+// way it was made, so that the censuses above cannot pass on entries that
+// only look bound.
+TEST_F(MainMenuTest, TheCensusCountsAnEntryThatDoesNothingAsIdle)
+{
+    struct Case {
+        const char* entry;
+        std::function<QAction*(QMenu&)> make;
+        bool acts;
+    } cases[] = {
+        {"a bare entry", [](QMenu& menu) { return menu.addAction(QStringLiteral("x")); }, false},
+        {"a menu item without a click",
+         [](QMenu& menu) { return qm::gui::AddMenuItem(&menu, QStringLiteral("x")); }, false},
+        {"a menu item with a click",
+         [](QMenu& menu) { return qm::gui::AddMenuItem(&menu, QStringLiteral("x"), [] {}); }, true},
+        {"an opener of a class this build lacks",
+         [](QMenu& menu) {
+             QAction* item = qm::gui::AddMenuItem(&menu, QStringLiteral("x"));
+             qm::wm::BindOpener(item, "TfrmNoSuchWindow");
+             return item;
+         },
+         false},
+        {"an opener of a class the program registered",
+         [](QMenu& menu) {
+             QAction* item = qm::gui::AddMenuItem(&menu, QStringLiteral("x"));
+             qm::wm::BindOpener(item, "TfrmClock");
+             return item;
+         },
+         true},
+        {"a command no folder answers",
+         [](QMenu& menu) {
+             QAction* item = qm::gui::AddMenuItem(&menu, QStringLiteral("x"));
+             qm::wm::BindMenuCommand(item, &menu, "mnuNoSuchCommand");
+             return item;
+         },
+         false},
+        {"an entry its menu's trigger serves",
+         [](QMenu& menu) {
+             QObject::connect(&menu, &QMenu::triggered, &menu, [](QAction*) {});
+             return menu.addAction(QStringLiteral("x"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        QMenu menu;
+        QAction* action = c.make(menu);
+        qm::apptest::OpenMenusOf(action);
+        EXPECT_EQ(qm::apptest::EntryActs(action), c.acts) << c.entry;
+    }
 }
 
 TEST_F(MainMenuTest, TopMenusFollowTheLoginAndTheSingleWindowMode)
