@@ -63,7 +63,7 @@ void TfrmRT::Register()
         w.SelectInstrument();
         w.Table().Rebuild();
     });
-    Answer<TradeClassListReadyEvent, TfrmRT>([](TfrmRT& w, TradeClassListReadyEvent&) {
+    Answer<InstrumentInfoEvent, TfrmRT>([](TfrmRT& w, InstrumentInfoEvent&) {
         if (MachineOptions.NewPriceTree)
             w.FillInstruments();
     });

@@ -85,8 +85,8 @@ void TfrmTreePriceBox::Register()
         if (e.tradeClass)
             w.TradeClassLoaded(qm::CodeText(e.tradeClass->InstrumentCode));
     });
-    Answer<TradeClassListReadyEvent, TfrmTreePriceBox>(
-        [](TfrmTreePriceBox& w, TradeClassListReadyEvent&) { w.TradeClassListReady(); });
+    Answer<InstrumentInfoEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, InstrumentInfoEvent&) { w.TradeClassListReady(); });
     Answer<DisplaySettingsEvent, TfrmTreePriceBox>(
         [](TfrmTreePriceBox& w, DisplaySettingsEvent&) { w.DisplaySettingsChanged(); });
     Answer<LanguageEvent, TfrmTreePriceBox>([](TfrmTreePriceBox& w, LanguageEvent&) { w.UpdateLanguage(); });

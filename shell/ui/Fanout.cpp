@@ -140,11 +140,6 @@ void BroadcastTradeClassLoaded(const TTradeClassData& tradeClass)
     DeliverToSharedWindows(TradeClassLoadedEvent{&tradeClass});
 }
 
-void NotifyTradeClassesLoaded()
-{
-    Walk(TradeClassListReadyEvent{});
-}
-
 void BroadcastUserLogin()
 {
     if (frmMain)

@@ -48,6 +48,7 @@ void BroadcastClearData();
 void BroadcastAccountLoaded(bool whole);
 void BroadcastPriceReady();
 void BroadcastLongPriceReady();
+// The last record of the trade-class list (the instruments) arrived.
 void BroadcastInstrumentInfo();
 void BroadcastChartWebReady();
 void BroadcastCatalogLoaded();
@@ -59,8 +60,6 @@ void BroadcastBrokerColors();
 // and last the servers.
 void BroadcastLanguage();
 void BroadcastTradeClassLoaded(const TTradeClassData& tradeClass);
-// The last record of the trade-class list arrived.
-void NotifyTradeClassesLoaded();
 void BroadcastUserLogin();
 void NotifyPriceLinkState(bool up);
 void NotifyLongPriceLinkState(bool up);

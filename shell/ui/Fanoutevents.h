@@ -49,7 +49,6 @@ struct LanguageEvent {};
 struct TradeClassLoadedEvent {
     const TTradeClassData* tradeClass;
 };
-struct TradeClassListReadyEvent {};
 struct UserLoginEvent {};
 enum class LinkKind { Price, LongPrice, Ticker, Margin, TradeBlotter };
 template <LinkKind Link> struct LinkStateEvent {

@@ -218,9 +218,10 @@ void InstallShellUi(qm::Installation& program)
                 OnTradeConfNotice(needed != 0);
             };
             link.Data().tradeConfNotice2 = [](uint8_t needed) { OnTradeConfNotice2(needed != 0); };
-            // A trade-class list the broker sends again (classes added
-            // after the start) refills the price windows' market trees.
-            link.Data().tradeClassesLoaded = NotifyTradeClassesLoaded;
+            // The end of the trade-class list (the instruments), also one
+            // the broker sends again for classes added after the start,
+            // refills the price and option windows' instrument lists.
+            link.Data().tradeClassesLoaded = BroadcastInstrumentInfo;
             // The account's lists arrived: its windows show them.
             link.Data().broadcastAccountLoaded = [](int32_t whole) { BroadcastAccountLoaded(whole != 0); };
             link.Data().positionChanged = BroadcastPositionChange;

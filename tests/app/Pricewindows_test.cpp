@@ -190,6 +190,25 @@ TEST_F(PriceWindows, TheCaptionButtonsAndTheTreePopupAct)
     prices->Close();
 }
 
+// A product the broker lists after the login comes with the trade classes
+// again; the end of that list tells the open windows that the instruments
+// changed, and Price Info's market tree takes the new one.
+TEST_F(PriceWindows, TradeClassesSentAgainBringANewInstrumentIntoPriceInfo)
+{
+    auto* prices = qobject_cast<TfrmTreePriceBox*>(qm::wm::OpenWindow("TfrmTreePriceBox"));
+    ASSERT_NE(prices, nullptr);
+    ASSERT_TRUE(PollProgram([prices] { return prices->tvwPrice->topLevelItemCount() > 0; }))
+        << "the market tree";
+    const auto listed = [prices] {
+        return !prices->tvwPrice->findItems(QStringLiteral("MHI"), Qt::MatchStartsWith | Qt::MatchRecursive)
+                    .isEmpty();
+    };
+    ASSERT_FALSE(listed());
+    SimCommand("product MHIZ6 MHI FUTX 1 20000 Mini Future Dec");
+    EXPECT_TRUE(PollProgram(listed)) << "the new instrument in the tree";
+    prices->Close();
+}
+
 // The census of the pop-up menus: every entry a window's pop-up shows DEMO1
 // does something when chosen.
 TEST_F(PriceWindows, EveryShownPopupEntryOfTheOpenableWindowsHasAnAction)
