@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr size_t kChartBodyMax = 16 * 1024 * 1024;
 
 class TerminalChartPort final : public TChartPort {
   public:
+    explicit TerminalChartPort(TChartPriceHandOver handOver) : handOver_(std::move(handOver)) {}
+
     std::string ChartDataUrl() override { return ChartLinkHost->ChartDataUrl().substr(0, 255); }
 
     std::string SignQuery(const std::string& url) override
@@ -62,6 +65,11 @@ class TerminalChartPort final : public TChartPort {
     }
     int64_t NowMs() override { return qm::NowMilliseconds(); }
     int32_t BusinessDate() override { return BusinessDateInt(); }
+    void SendPriceToOrderWindows(const std::string& code, int32_t scaledPrice) override
+    {
+        if (handOver_)
+            handOver_(code, scaledPrice);
+    }
 
     int32_t DoneTradeCount() override { return TradeLogList ? TradeLogList->Count() : 0; }
     bool DoneTradesChanged() override { return TradeLogList && TradeLogList->IsChanged(); }
@@ -94,6 +102,7 @@ class TerminalChartPort final : public TChartPort {
     }
 
   private:
+    TChartPriceHandOver handOver_;
     TChartHttpWorker http_;
 };
 
@@ -130,7 +139,7 @@ void TChartHttpWorker::Deliver()
     impl_->request.Deliver();
 }
 
-std::unique_ptr<TChartPort> MakeTerminalChartPort()
+std::unique_ptr<TChartPort> MakeTerminalChartPort(TChartPriceHandOver handOver)
 {
-    return std::make_unique<TerminalChartPort>();
+    return std::make_unique<TerminalChartPort>(std::move(handOver));
 }

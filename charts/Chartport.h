@@ -6,6 +6,7 @@
 #include "base/seam/Seam.h"
 #include "charts/Newvqchart.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,4 +37,6 @@ class TChartHttpWorker {
     std::unique_ptr<Impl> impl_;
 };
 
-std::unique_ptr<TChartPort> MakeTerminalChartPort();
+// `handOver` takes the prices picked on the chart to the order-entry windows.
+using TChartPriceHandOver = std::function<void(const std::string& code, int32_t scaledPrice)>;
+std::unique_ptr<TChartPort> MakeTerminalChartPort(TChartPriceHandOver handOver);

@@ -86,6 +86,10 @@ void TfrmMouseTrade::Register()
     });
     Answer<ShowProductInOrderEntryEvent, TfrmMouseTrade>(
         [](TfrmMouseTrade& w, ShowProductInOrderEntryEvent& e) { w.SetProductIfUnlocked(e.product.Text()); });
+    Answer<FillFromChartEvent, TfrmMouseTrade>(
+        [](TfrmMouseTrade& w, FillFromChartEvent& e) { w.SetProductIfUnlocked(e.product.Text()); });
+    Answer<FillFromCategoryEvent, TfrmMouseTrade>(
+        [](TfrmMouseTrade& w, FillFromCategoryEvent& e) { w.SetProductIfUnlocked(e.product.Text()); });
     Answer<OpenForProductEvent, TfrmMouseTrade>(
         [](TfrmMouseTrade& w, OpenForProductEvent& e) { w.SetProductLocked(e.product.Text()); });
 }

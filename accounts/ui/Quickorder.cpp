@@ -77,6 +77,10 @@ void TfrmQuickOrderEntry::Register()
     });
     Answer<ShowProductInOrderEntryEvent, TfrmQuickOrderEntry>(
         [](TfrmQuickOrderEntry& w, ShowProductInOrderEntryEvent& e) { w.SetProductPrice(e.product.Text()); });
+    Answer<FillFromChartEvent, TfrmQuickOrderEntry>(
+        [](TfrmQuickOrderEntry& w, FillFromChartEvent& e) { w.SetProductPrice(e.product.Text()); });
+    Answer<FillFromCategoryEvent, TfrmQuickOrderEntry>(
+        [](TfrmQuickOrderEntry& w, FillFromCategoryEvent& e) { w.SetProductPrice(e.product.Text()); });
 }
 
 TfrmQuickOrderEntry::TfrmQuickOrderEntry(QWidget* owner)

@@ -218,7 +218,10 @@ void TChartFrame::BuildControls()
     chart->setSpacing(0);
     pnlTitle_ = new QLabel(pnlChart_);
     pnlTitle_->setObjectName(QStringLiteral("pnlTitle"));
-    imgChart_ = new TChartWidget(MakeTerminalChartPort(), pnlChart_);
+    imgChart_ = new TChartWidget(MakeTerminalChartPort([](const std::string& code, int32_t price) {
+                                     FillOrderEntriesFromChart(code.c_str(), price);
+                                 }),
+                                 pnlChart_);
     imgChart_->setObjectName(QStringLiteral("imgChart"));
     imgChart_->Chart().OnLastPriceLineSettings = [this] { return pmnPropertyClick(); };
     chart->addWidget(pnlTitle_);

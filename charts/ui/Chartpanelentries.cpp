@@ -67,6 +67,10 @@ void TfrmNewVQChart3::AnswerPanelEvents()
         if (PanelServed())
             w.SetOrderInputs(e.product.Text(), e.price, e.quantity, e.side);
     });
+    Answer<FillFromCategoryEvent, W>([](W& w, FillFromCategoryEvent& e) {
+        if (PanelServed())
+            w.SetOrderInputs(e.product.Text(), e.price, e.quantity, e.side);
+    });
     Answer<ApplySingleModePanelsEvent, W>(
         [](W& w, ApplySingleModePanelsEvent&) { w.ApplySingleModePanels(); });
     Answer<SingleCategoryLoadedEvent, W>(

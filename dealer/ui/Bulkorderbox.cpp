@@ -140,6 +140,12 @@ void TfrmBulkOrderBox::Register()
     Answer<FillOrderEntryEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillOrderEntryEvent& e) {
         w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
     });
+    Answer<FillFromChartEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillFromChartEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
+    });
+    Answer<FillFromCategoryEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillFromCategoryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
     Answer<LanguageEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<DisplaySettingsEvent, TfrmBulkOrderBox>(
         [](TfrmBulkOrderBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });

@@ -74,6 +74,12 @@ void TfrmEasyOrderBox::Register()
     Answer<FillOrderEntryEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, FillOrderEntryEvent& e) {
         w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
     });
+    Answer<FillFromChartEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, FillFromChartEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
+    });
+    Answer<FillFromCategoryEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, FillFromCategoryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
     Answer<AccountLoadedEvent, TfrmEasyOrderBox>(
         [](TfrmEasyOrderBox& w, AccountLoadedEvent&) { w.AccountLoaded(); });
     Answer<ClearDataEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, ClearDataEvent&) { w.AccountLoaded(); });

@@ -132,8 +132,11 @@ void TfrmNewOrderEntry::Register()
     using namespace qm::wm;
     RegisterWindowClass<TfrmNewOrderEntry>({.required = {Right::AdvanceOrder}, .setUp = SetUpTicket});
     AnswerAsAdvanceOrderTicket<TfrmNewOrderEntry>();
-    // The single window takes no client-account list, and keeps its ticket
-    // apart from the desktop.
+    // The single window takes no client-account list nor a chart's price,
+    // and keeps its ticket apart from the desktop.
+    Answer<FillFromChartEvent, TfrmNewOrderEntry>([](TfrmNewOrderEntry& w, FillFromChartEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
+    });
     Answer<ClientAccountListEvent, TfrmNewOrderEntry>(
         [](TfrmNewOrderEntry& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
     Answer<SaveDesktopEvent, TfrmNewOrderEntry>(

@@ -408,6 +408,9 @@ template <class W> void AnswerAsAdvanceOrderTicket()
     Answer<FillOrderEntryEvent, W>([](W& w, FillOrderEntryEvent& e) {
         w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
     });
+    Answer<FillFromCategoryEvent, W>([](W& w, FillFromCategoryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
     Answer<OrderHotKeysEvent, W>([](W& w, OrderHotKeysEvent&) { w.RekeyOrderHotKeys(); });
     Answer<PositionChangeEvent, W>([](W& w, PositionChangeEvent&) { w.RefreshQuickClose(); });
     Answer<SingleWindowResizeEvent, W>([](W& w, SingleWindowResizeEvent&) { w.PlaceInSingleWindow(); });

@@ -99,6 +99,11 @@ void TfrmOrderEntry2::Register()
     Answer<FillOrderEntryEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, FillOrderEntryEvent& e) {
         w.FillFromClick(e.product.Text(), e.price, e.quantity);
     });
+    Answer<FillFromChartEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, FillFromChartEvent& e) { w.FillFromClick(e.product.Text(), e.price, 0); });
+    Answer<FillFromCategoryEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, FillFromCategoryEvent& e) {
+        w.FillFromClick(e.product.Text(), e.price, e.quantity);
+    });
     Answer<ShowProductInOrderEntryEvent, TfrmOrderEntry2>(
         [](TfrmOrderEntry2& w, ShowProductInOrderEntryEvent& e) { w.FillFromClick(e.product.Text(), 0, 0); });
     Answer<AccountLoadedEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, AccountLoadedEvent&) {

@@ -80,6 +80,11 @@ void TfrmOrderEntry3::Register()
     Answer<FillOrderEntryEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, FillOrderEntryEvent& e) {
         w.FillFromClick(e.product.Text(), e.price, e.quantity, e.side);
     });
+    Answer<FillFromChartEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, FillFromChartEvent& e) { w.FillFromClick(e.product.Text(), e.price, 0, 0); });
+    Answer<FillFromCategoryEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, FillFromCategoryEvent& e) {
+        w.FillFromClick(e.product.Text(), e.price, e.quantity, e.side);
+    });
     Answer<ShowProductInOrderEntryEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, ShowProductInOrderEntryEvent& e) {
             w.FillFromClick(e.product.Text(), 0, 0, 0);

@@ -75,6 +75,12 @@ void TfrmOrderEntry4::Register()
     Answer<FillOrderEntryEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillOrderEntryEvent& e) {
         w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
     });
+    Answer<FillFromChartEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillFromChartEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
+    });
+    Answer<FillFromCategoryEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillFromCategoryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
     Answer<AccountLoadedEvent, TfrmOrderEntry4>(
         [](TfrmOrderEntry4& w, AccountLoadedEvent&) { w.RefreshAccount(); });
     Answer<ClearDataEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, ClearDataEvent&) { w.RefreshAccount(); });

@@ -54,6 +54,7 @@
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartapi.h"
+#include "charts/Chartcategoryrows.h"
 #include "charts/Chartcnls.h"
 #include "charts/Chartddesvr.h"
 #include "charts/Chartfiles.h"
@@ -586,6 +587,63 @@ TEST_F(ChartWindows, TheNominalPricesDoubleClickFillsAnOpenOrderEntry)
     QTest::mouseDClick(panel.lblTsnMsg, Qt::LeftButton);
     EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
     EXPECT_EQ(entry->txtPrice->text(), nominal);
+    entry->Close();
+}
+
+// With the cross-hair on, a left click on the price chart hands the charted
+// product and the price under the cross-hair to an open order entry.
+TEST_F(ChartWindows, AClickUnderTheCrossHairFillsAnOpenOrderEntry)
+{
+    auto* entry = static_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TNewVQChart& chart = *frame->Chart();
+    ChartSettle();
+    frame->Commands().Button("btnCrossover")->click();
+    ASSERT_TRUE(chart.CrossHairShown());
+    // The arrow puts the cross-hair on the price chart, at a bar's close.
+    QTest::keyClick(frame->ProductBox(), Qt::Key_Left);
+    double price = 0;
+    ASSERT_EQ(chart.Graph->GetCrossHairPrice(&price), 0);
+    QTest::mouseClick(frame->ChartWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(chart.Graph->CrossX(), chart.Graph->CrossY()));
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(entry->txtPrice->text(), QString::number(price, 'f', std::max(0, chart.Decimals)));
+    entry->Close();
+}
+
+// A double click on a category row's bid hands the product and its bid to
+// an open order entry.
+TEST_F(ChartWindows, ACategoryRowsBidFillsAnOpenOrderEntry)
+{
+    ASSERT_TRUE(PollEvents([] { return CataGroupDataList && CataGroupDataList->Count() == 2; }))
+        << "the catalogue menu of the sim";
+    auto* entry = static_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->CategoryShown());
+    TChartCategoryPanel& panel = *frame->Category();
+    ASSERT_TRUE(PollEvents([&panel] { return panel.Table().Codes().size() == 2; })) << "the leaf's products";
+    ASSERT_EQ(panel.Table().Codes()[1], "HSIZ6");
+    qm::gui::Grid& grid = *panel.PriceGrid();
+    const std::string bidTitle = CategoryColumnTitles(false)[7];
+    int bid = -1;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        if (grid.Model()->index(0, col).data().toString().toStdString() == bidTitle)
+            bid = col;
+    ASSERT_GE(bid, 0) << bidTitle;
+    const TProduct* product = FindProduct("HSIZ6");
+    ASSERT_TRUE(PollEvents([&product] {
+        return (product = FindProduct("HSIZ6")) && product->BidPrice[0] > 0;
+    })) << "HSIZ6's bid";
+    grid.SetRow(2);
+    grid.SetCol(bid);
+    const int32_t price = product->BidPrice[0];
+    grid.OnDblClickCell(bid, 2);
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(entry->txtPrice->text(), QString::number(price));
     entry->Close();
 }
 
