@@ -342,7 +342,7 @@ bool TfrmCtpArbEditBox::Apply(int32_t mode)
     }
     if (!AskYesNoPopup(question.c_str(), Caption().toStdString().c_str()))
         return false;
-    SendArbPairToWindows(mode, pair);
+    AddOrChangeSpreadPair(mode, pair);
     SetModalResult(qm::gui::mrOk);
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "shell/ui/Entrypoints.h"
 
-void SendArbPairToWindows(int32_t mode, const TCTPArbPrice& pair)
+void AddOrChangeSpreadPair(int32_t mode, const TCTPArbPrice& pair)
 {
     if (mode != kArbPairAdd && mode != kArbPairChange)
         return;
@@ -10,7 +10,7 @@ void SendArbPairToWindows(int32_t mode, const TCTPArbPrice& pair)
     qm::wm::Walk(event);
 }
 
-void BroadcastArbPair(const TCTPArbPrice& pair)
+void SelectSpreadPair(const TCTPArbPrice& pair)
 {
     ArbPairBroadcastEvent event{pair};
     qm::wm::Walk(event);

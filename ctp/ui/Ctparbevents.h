@@ -24,8 +24,8 @@ constexpr int32_t kArbPairAdd = 1;
 constexpr int32_t kArbPairChange = 2;
 
 // Nothing for any other mode, nor when no such window is open.
-void SendArbPairToWindows(int32_t mode, const TCTPArbPrice& pair);
-void BroadcastArbPair(const TCTPArbPrice& pair);
+void AddOrChangeSpreadPair(int32_t mode, const TCTPArbPrice& pair);
+void SelectSpreadPair(const TCTPArbPrice& pair);
 
 // A window class that keeps a pair list takes the edit box's pair: added,
 // or changed in place of its selected one; the walk stops there.

@@ -527,7 +527,7 @@ void TfrmCtpArbOrderEntry2::OnPairChosen(const TCTPArbPrice& pair)
         return;
     SetClickTradeProducts(pair.XProdCode, pair.YProdCode);
     if (ChooseArbPair(pair))
-        BroadcastArbPair(CurrentArbPair());
+        SelectSpreadPair(CurrentArbPair());
 }
 
 void TfrmCtpArbOrderEntry2::SelectPair(TCTPArbPrice pair)

@@ -113,7 +113,7 @@ void TfrmCtpArbProductEntry::OnPairChosen(const TCTPArbPrice& pair)
         return;
     CtpClickTradeHost->SetProducts(pair.XProdCode, pair.YProdCode);
     if (ChooseArbPair(pair))
-        BroadcastArbPair(CurrentArbPair());
+        SelectSpreadPair(CurrentArbPair());
 }
 
 void TfrmCtpArbProductEntry::mnuAddClick()

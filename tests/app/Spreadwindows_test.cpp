@@ -397,7 +397,7 @@ TEST_F(SpreadWindows, SpreaderOrderWindowsShowTheChosenPairAndGiveNoReferenceOfI
     TCTPArbPrice pair = SpreadPairOf("MHIZ6", "HSIZ6");
     pair.YQty = 2;
     pair.XQty = 0;
-    SendArbPairToWindows(kArbPairAdd, pair);
+    AddOrChangeSpreadPair(kArbPairAdd, pair);
     ASSERT_EQ(ArbPairCount(), 1);
     first->RefreshAll();
     first->tblArbitrage->OnDblClickCell(0, 1);
@@ -500,7 +500,7 @@ TEST_F(SpreadWindows, AFuturesLegClosesThroughTheCloseBoxOnceTheFuturesSessionRu
     TCTPArbPrice pair = SpreadPairOf("IF2601", "HSIZ6");
     pair.YCodeType = kArbSourceCtp;
     ASSERT_TRUE(ChooseArbPair(pair));
-    BroadcastArbPair(CurrentArbPair());
+    SelectSpreadPair(CurrentArbPair());
     EXPECT_FALSE(window->btnYClosePos2->isHidden()) << "a futures leg closes long and short apart";
     EXPECT_EQ(window->txtYAcc->text().toStdString(), "Not Logged in");
     EXPECT_EQ(window->lblYAcc->text().toStdString(), "CTP Acc");
@@ -550,7 +550,7 @@ TEST_F(SpreadWindows, ADesktopBringsBackThePairTheBoxesAndAnAEsLockedAccount)
     pair.YCodeType = kArbSourceOwn;
     pair.YQty = 3;
     ASSERT_TRUE(ChooseArbPair(pair));
-    BroadcastArbPair(CurrentArbPair());
+    SelectSpreadPair(CurrentArbPair());
     empty->txtHitTicks->setText("2");
     empty->cboAccNo->setEditText("AE7");
     empty->chkLockAccNo->setChecked(true);
@@ -659,7 +659,7 @@ TEST_F(SpreadWindowsAtTheBroker, SpreaderOrderFromItsMenuBuysASpreadThatTradesBo
     EXPECT_EQ(window->cboAccNo->currentText().toStdString(), "DEMO1");
     EXPECT_FALSE(window->cboAccNo->parentWidget()->isEnabled()) << "a client's box is not typed in";
 
-    SendArbPairToWindows(kArbPairAdd, SpreadPairOf("HSI19000L7", "HSIZ6"));
+    AddOrChangeSpreadPair(kArbPairAdd, SpreadPairOf("HSI19000L7", "HSIZ6"));
     window->RefreshAll();
     window->tblArbitrage->OnDblClickCell(0, 1);
     EXPECT_EQ(window->txtYAcc->text().toStdString(), "DEMO1");
