@@ -371,6 +371,17 @@ TEST_F(DealerWindows, ManualDealingWalksAnOrderToAFill)
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 }
 
+// A switch forgets the account left as soon as the new one is asked for:
+// until the broker answers, no account is current.
+TEST_F(DealerWindows, AnAccountSwitchForgetsTheOldAccountUntilTheNewOneIsAccessed)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("ACC1", 0), 0);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1" && ClientAcc.Info() != nullptr; }));
+    ASSERT_EQ(qm::wm::SwitchAccount("ACC2", 0), 0);
+    EXPECT_EQ(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo), 0U);
+    EXPECT_TRUE(PollUntil([] { return CurrentAccount() == "ACC2" && ClientAcc.Info() != nullptr; }));
+}
+
 // The account's credit granted changes from Admin > Credit Granted Change:
 // the typed amount shows grouped, a third decimal is not taken, and the
 // broker's new figure reaches the account.
