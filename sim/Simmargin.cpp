@@ -1,11 +1,15 @@
 #include "sim/Simmargin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
+#include "sim/Simaccount.h"
+#include "sim/Simdata.h"
+#include "sim/Simmarket.h"
 #include "sim/Simtrade.h"
 
 namespace qm::sim {
@@ -37,13 +41,44 @@ std::string Text16(const TMsgData& body, uint16_t tag)
     return text;
 }
 
+// Product types (tag 144) whose positions are valued as securities, and
+// those whose P/L counts in the equity (options of type 5 count neither).
+bool IsSecuritiesType(int type)
+{
+    return type == 4 || (type >= 6 && type <= 10);
+}
+
+bool IsDerivativesType(int type)
+{
+    return type == 1 || type == 2 || type == 3 || type == 11 || type == 13;
+}
+
+// The book's securities at the market's last prices, and its derivatives'
+// P/L against what they cost.
+void MarkPositions(const SimBook& book, const SimData& data, SimMarket& market, SimMarginFigures& f)
+{
+    for (const auto& [code, position] : book.positions) {
+        const auto product = data.products.find(code);
+        const int32_t last = market.LastPrice(code);
+        if (product == data.products.end() || last == 0)
+            continue;
+        const int64_t qty = int64_t{position.inOutQty} + position.dayLong - position.dayShort;
+        const int64_t cost = position.inOutAmt + position.dayLongAmt - position.dayShortAmt;
+        const double toMoney = (product->second.contractSize > 0 ? product->second.contractSize : 1) /
+                               std::pow(10.0, position.decimals);
+        if (IsSecuritiesType(product->second.type))
+            f.marketValue += static_cast<double>(qty * last) * toMoney;
+        else if (IsDerivativesType(product->second.type))
+            f.profitLoss += static_cast<double>(qty * last - cost) * toMoney;
+    }
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::string& name,
                                      const std::string& systemId, const SimMarginFigures& f, int32_t time,
                                      bool with642)
 {
-    const double equity = f.equity;
     Body body;
     body.Text(tag::Account, account)
         .Text(tag::SystemId, systemId)
@@ -57,11 +92,11 @@ std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::stri
         .Double(tag::TotalCash, f.totalCash)
         .Double(tag::CashBalance, f.totalCash)
         .Double(tag::TransAmount, 0)
-        .Double(tag::MarginableValue, f.marketValue)
-        .Double(tag::NetAssetValue, equity)
-        .Double(tag::NetEquity, equity)
-        .Double(tag::TotalEquity, equity)
-        .Double(tag::ProfitLoss, f.marketValue)
+        .Double(tag::MarginableValue, 0)
+        .Double(tag::NetAssetValue, f.nav)
+        .Double(tag::NetEquity, f.equity)
+        .Double(tag::TotalEquity, f.equity)
+        .Double(tag::ProfitLoss, f.profitLoss)
         .Double(tag::Fee, 0)
         .Double(tag::MarketValue, f.marketValue);
     if (with642)
@@ -75,10 +110,10 @@ std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::stri
         .Int32(tag::UpdateSequence, f.computed ? time : 0)
         .UInt16(tag::TradePort, 0)
         .Int8(tag::TradingPeriod, 2)
-        .Double(tag::CreditGranted, 1000000)
-        .Double(tag::MaxMargin, 0)
-        .Double(tag::MaxLoanLimit, 0)
-        .Double(tag::TradingLimit, 0)
+        .Double(tag::CreditGranted, f.creditGranted)
+        .Double(tag::MaxMargin, f.maxMargin)
+        .Double(tag::MaxLoanLimit, f.maxLoan)
+        .Double(tag::TradingLimit, f.tradingLimit)
         .Text(tag::AccountName, name)
         .Text(tag::BaseCcy, "HKD")
         .Text(tag::MarginClass, "STD")
@@ -110,6 +145,12 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
     SimMarginFigures f;
     const SimBook* book = trade_.Accounts().Book(account);
     const SimAccount* known = trade_.Data().FindAccount(account);
+    const SimBook opening;
+    const SimBook& limits = book ? *book : opening;
+    f.creditGranted = limits.creditLimit;
+    f.maxMargin = limits.maxMargin;
+    f.maxLoan = limits.maxLoan;
+    f.tradingLimit = limits.tradingLimit;
     if (!book) {
         f.totalCash = known ? known->cash : 0;
     } else {
@@ -117,11 +158,15 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
             f.totalCash += cash;
         f.initialMargin = SimInitialMargin(*book);
         f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
+        MarkPositions(*book, trade_.Data(), trade_.Market(), f);
     }
-    f.equity = f.totalCash + f.marketValue;
+    f.nav = f.totalCash + f.marketValue + f.profitLoss;
+    // The credit line counts up to the maximum loan, as on the account's page.
+    const double creditLine = f.maxLoan != 0 && f.maxLoan < f.creditGranted ? f.maxLoan : f.creditGranted;
+    f.equity = f.totalCash + creditLine + f.profitLoss;
     const auto set = equities_.find(account);
     if (set != equities_.end())
-        f.equity = set->second;
+        f.equity = f.nav = set->second;
     // Under a call the figures show its level: the equity falls to it, or,
     // for an account without margin or with an equity set, the margin
     // rises to it.
@@ -131,7 +176,7 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
             f.initialMargin = std::max(0.0, f.equity) / call->second;
             f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
         } else {
-            f.equity = call->second * f.initialMargin;
+            f.equity = f.nav = call->second * f.initialMargin;
         }
     }
     // An account that uses no margin is far from any alert level.

@@ -24,15 +24,24 @@ namespace qm::sim {
 
 class SimTradeLogic;
 
-// An account's margin figures, as the server works them out.
+// An account's margin figures, as the server works them out: from the
+// same cash, limits and margins that the account server gives the account's
+// own terminal, with the positions at the market's last prices, so that a
+// dealer sees the figures the account's holder sees.
 struct SimMarginFigures {
     double totalCash = 0;
     double initialMargin = 0;
     double maintenanceMargin = 0;
     double marginLevel = 0; // the part of the initial margin the equity covers (1.0 = 100 %)
     double currentCall = 0;
-    double marketValue = 0;
-    double equity = 0;    // the net asset value, net and total equity
+    double marketValue = 0;   // of the securities positions
+    double profitLoss = 0;    // of the derivatives positions
+    double creditGranted = 0; // the account's limits, as the account server holds them
+    double maxMargin = 0;
+    double maxLoan = 0;
+    double tradingLimit = 0;
+    double nav = 0;       // cash, the securities' value and the derivatives' P/L
+    double equity = 0;    // net and total equity: cash, the credit line and the derivatives' P/L
     bool computed = true; // false: sent with UpdateTime 0, the figures not worked out yet
 };
 

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
+#include "sim/Simaccount.h"
 #include "sim/Simdata.h"
+#include "sim/Simmarket.h"
 #include "sim/Simtrade.h"
 
 namespace {
@@ -32,6 +35,14 @@ name = One
 cash = 5000
 [account ACC2]
 [account ACC3]
+[product HSIF6]
+type = 1
+contract_size = 50
+last_price = 100
+[product 0005.HK]
+type = 4
+decimals = 3
+last_price = 62500
 )";
 
 class SimMarginTest : public ::testing::Test {
@@ -210,4 +221,52 @@ TEST_F(SimMarginTest, EquityAndUncomputedHoldsShowInTheRepliesUntilLifted)
     EXPECT_DOUBLE_EQ(lifted.nav, 5000);
     EXPECT_DOUBLE_EQ(lifted.call, 0);
     EXPECT_DOUBLE_EQ(lifted.maintenance, 0);
+}
+
+// A dealer sees an account's equity as its holder does on the account's
+// page: cash, the credit line the account server holds (up to the maximum
+// loan) and the derivatives' P/L at the last price; the net asset value
+// takes the securities at the market instead of the credit line.
+TEST_F(SimMarginTest, EquityCountsTheAccountsCreditLineAndItsPositionsAtTheMarket)
+{
+    ASSERT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
+    struct Reply {
+        double equity = 0, nav = 0, credit = 0, pl = 0, value = 0;
+    };
+    const auto reply = [this] {
+        const std::vector<SimFrame> out =
+            Send(5004, qm::sim::Body().Text(tag::Account, "ACC1").Int8(tag::Flag, 0));
+        EXPECT_EQ(out.size(), 1u);
+        const TMsgData body(static_cast<const void*>(out.at(0).body.data()),
+                            static_cast<uint32_t>(out.at(0).body.size()));
+        Reply r;
+        body.GetDouble(tag::TotalEquity, &r.equity);
+        body.GetDouble(tag::NetAssetValue, &r.nav);
+        body.GetDouble(tag::CreditGranted, &r.credit);
+        body.GetDouble(tag::ProfitLoss, &r.pl);
+        body.GetDouble(tag::MarketValue, &r.value);
+        return r;
+    };
+    const qm::sim::SimBook& book = *trade_->Accounts().Book("ACC1");
+    Reply r = reply();
+    EXPECT_DOUBLE_EQ(r.credit, book.creditLimit) << "the account server's limit";
+    EXPECT_DOUBLE_EQ(r.equity, 5000 + book.creditLimit);
+    EXPECT_DOUBLE_EQ(r.nav, 5000);
+
+    // Two futures bought at 100 and marked at 110; 800 shares at 62.5.
+    std::vector<SimFrame> ignored;
+    trade_->Accounts().MovePosition("ACC1", "HSIF6", 'B', 2, 200, ignored);
+    trade_->Accounts().MovePosition("ACC1", "0005.HK", 'B', 800, int64_t{800} * 62000, ignored);
+    ASSERT_TRUE(trade_->Market().SetLast("HSIF6", 110));
+    ASSERT_TRUE(trade_->Market().SetLast("0005.HK", 62500));
+    r = reply();
+    EXPECT_DOUBLE_EQ(r.pl, (2 * 110 - 200) * 50);
+    EXPECT_DOUBLE_EQ(r.value, 800 * 62.5);
+    EXPECT_DOUBLE_EQ(r.equity, 5000 + book.creditLimit + r.pl);
+    EXPECT_DOUBLE_EQ(r.nav, 5000 + r.pl + r.value);
+
+    // A maximum loan below the credit granted caps the line.
+    ASSERT_TRUE(trade_->Accounts().SetLimit("ACC1", 3136, 2000, ignored));
+    r = reply();
+    EXPECT_DOUBLE_EQ(r.equity, 5000 + 2000 + r.pl);
 }
