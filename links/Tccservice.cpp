@@ -79,7 +79,7 @@ void TccGeneralMessage(TTccLink& link, const TMsgData& body)
         // Closing the pop-up acknowledges the message number.
         if (!quiet)
             QueueGeneralMsgPopup(text, number);
-        AddGenMsg(time, type, text, 0, number);
+        AddGenMsg(time, type, text, 0, 0);
         return;
     }
     if (!quiet)

@@ -197,6 +197,10 @@ TEST_F(TccService, GeneralMessagesPopUpByTypeAndRights)
         }
         EXPECT_EQ(StoredMessages(),
                   c.stored ? std::vector<std::string>{"Market opens late"} : std::vector<std::string>{});
+        // The message window shows a stored value as a date: the number is
+        // the pop-up's to acknowledge, not the message's date.
+        for (int i = 0; i < GenMsgList()->Count(); ++i)
+            EXPECT_EQ(GenMsgList()->At(i)->value, 0);
     }
     EXPECT_TRUE(tcc_.sent.empty()); // acknowledged only when the pop-up closes
 }
