@@ -26,13 +26,16 @@ std::string DealField16(const char* field)
     return std::string(field, strnlen(field, 16));
 }
 
-// A request the queue refused is said once; the selection stays.
+// A request the queue refused is said once, with its cause; the selection
+// stays. Without the rights to act on an account not accessed, the account
+// must be accessed first.
 bool QueueDealRequest(uint8_t requestType, const char* account, TAccOrder& order)
 {
     if (AddReq(requestType, account, order, 0, 0, "", 0) >= 0)
         return true;
     const std::string title = GetLangText(txt::ManualDealing);
-    AppMessageBox(GetLangText(txt::NotSentLinkDown), title.c_str(), kMbOk);
+    const TextId cause = MayQueueOrderRequests() ? txt::NotSentLinkDown : txt::AccountNotLoggedIn;
+    AppMessageBox(GetLangText(cause), title.c_str(), kMbOk);
     return false;
 }
 

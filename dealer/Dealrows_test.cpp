@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Commonio.h"
+#include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "tests/support/Programstate.h"
@@ -166,13 +167,34 @@ TEST_F(DealRowsTest, EachActionAsksItsDialogAndQueuesItsRequest)
     EXPECT_EQ(asked_, std::vector<std::string>{"trade"});
 }
 
-TEST_F(DealRowsTest, ARefusedRequestSaysSo)
+// Before an account is accessed a dealer without the rights to act on any
+// account is told to access it, not that the link is down; with them the
+// request goes.
+TEST_F(DealRowsTest, ARefusedRequestSaysItsCause)
 {
-    List(12);
-    AccLoginStatus = AccStatus::Released;
-    EXPECT_FALSE(rows_.Fail(1, Answering(true)));
-    EXPECT_EQ(messages_.shown,
-              std::vector<std::string>{"Manual Dealing: not sent: trade link not connected"});
+    struct Case {
+        const char* name;
+        bool anyAccountRights;
+        bool queued;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"without the rights", false, false, {"Manual Dealing: Account not logged in!"}},
+        {"with the rights", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMRList();
+        messages_.shown.clear();
+        List(12);
+        AccLoginStatus = AccStatus::Released;
+        SetRight(Right::AnyAccountOrders, c.anyAccountRights);
+        SetRight(Right::Administrator, c.anyAccountRights);
+        EXPECT_EQ(rows_.Fail(1, Answering(true)), c.queued);
+        EXPECT_EQ(messages_.shown, c.shown);
+    }
+    SetRight(Right::AnyAccountOrders, false);
+    SetRight(Right::Administrator, false);
 }
 
 } // namespace

@@ -233,11 +233,17 @@ int QueueOrderReqNoText(uint8_t requestType, const char* account, const TAccOrde
     return Enqueue(request);
 }
 
+bool MayQueueOrderRequests()
+{
+    return AccLoginStatus == AccStatus::Accessed ||
+           (HasRight(Right::AnyAccountOrders) && HasRight(Right::Administrator));
+}
+
 int AddReq(uint8_t requestType, const char* account, TAccOrder& order, int32_t priceDiff, int32_t qtyDiff,
            const char* note, int32_t requestNo)
 {
     const bool anyAccount = HasRight(Right::AnyAccountOrders);
-    if (AccLoginStatus != AccStatus::Accessed && !(anyAccount && HasRight(Right::Administrator)))
+    if (!MayQueueOrderRequests())
         return -1;
     if (IsAdd(requestType) || requestType == kReqChangeOrder) {
         if (!anyAccount && CheckAutoOpenClose(requestType, order) != 0)

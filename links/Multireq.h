@@ -61,6 +61,9 @@ void ClearMRList();
 bool HasPendingRequests();
 int32_t GetMRListCount();
 
+// Requests go out for the accessed account, or for any account with the
+// rights to act on accounts not accessed; AddReq refuses the others.
+bool MayQueueOrderRequests();
 int AddReq(uint8_t requestType, const char* account, TAccOrder& order, int32_t priceDiff, int32_t qtyDiff,
            const char* note, int32_t requestNo);
 int QueueOrderReq(uint8_t requestType, const char* account, const TAccOrder& order, int32_t priceDiff,
