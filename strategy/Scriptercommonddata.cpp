@@ -1,5 +1,7 @@
 #include "strategy/Scriptercommonddata.h"
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -141,6 +143,14 @@ void LogFormatted(int32_t no, const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     StrategyLog(no, text);
+}
+
+// The replies to a strategy's own orders go to its log and message window,
+// not to a pop-up each: a strategy that re-prices its order would open one
+// box per re-price.
+void LogRequestSent(int32_t no, uint8_t requestType)
+{
+    LogFormatted(no, "%.100s%.100s!", RequestTypeText(requestType), GetLangText(txt::HasBeenSent));
 }
 
 double PriceAsDouble(int32_t price, int32_t decimals)
@@ -603,10 +613,14 @@ void OnStrategyOrderReply(uint8_t action, const TAccOrder& order, int32_t return
         return;
     TScriptOrder* s = FindScriptOrder(no);
     const bool suppressed = IsSuppressedCode(returnCode);
-    if (suppressed)
+    if (suppressed || s != nullptr)
         suppress = true;
-    if (s == nullptr || !TakeReply(*s, action, order, returnCode) || returnCode == 0)
+    if (s == nullptr || !TakeReply(*s, action, order, returnCode))
         return;
+    if (returnCode == 0) {
+        LogRequestSent(no, action);
+        return;
+    }
     if (!suppressed)
         s->Action = kActionStopped;
     StrategyLog(no, text);
@@ -632,11 +646,15 @@ void OnSlotOrderReply(uint8_t action, const TAccOrder& order, int32_t returnCode
         return;
     TProgramSlotOrder* slot = FindSlot(slotNo);
     const bool suppressed = IsSuppressedCode(returnCode);
-    if (suppressed)
+    const bool own = slot != nullptr && slot->Owner == no;
+    if (suppressed || own)
         suppress = true;
-    if (slot == nullptr || slot->Owner != no || !TakeReply(*slot, action, order, returnCode) ||
-        returnCode == 0)
+    if (!own || !TakeReply(*slot, action, order, returnCode))
         return;
+    if (returnCode == 0) {
+        LogRequestSent(no, action);
+        return;
+    }
     if (!suppressed)
         slot->State = kSlotStopped;
     LogFormatted(no, "err_code:%d,%.100s", returnCode, text);

@@ -271,7 +271,9 @@ TEST_F(StrategyEngine, OneOrderAtATimeAndNeverTwice)
 
     const TAccOrder order = Accepted(queued[0], 7);
     Put(order);
-    EXPECT_FALSE(Reply(kAdd, order, 0));
+    // Its reply goes to its log and message window, not to a pop-up.
+    EXPECT_TRUE(Reply(kAdd, order, 0));
+    EXPECT_EQ(logs.back(), "1 Add Order has been sent!");
     EXPECT_EQ(Strategy().Busy, 0);
     EXPECT_EQ(Strategy().OrderNo, 7);
     ScripterCommonDataPoll(); // the same order is working: nothing to do
@@ -358,7 +360,7 @@ TEST_F(StrategyEngine, RefusalsStopTheRoadButSuppressedCodesDoNot)
         StrategyOpenLong(1, 0, 0);
         ScripterCommonDataPoll();
         const TAccOrder order = Accepted(Queued().at(0), 0);
-        EXPECT_EQ(Reply(kAdd, order, c.code, "Refused"), c.suppressed) << c.code;
+        EXPECT_TRUE(Reply(kAdd, order, c.code, "Refused")) << c.code << ": its own order, in its log";
         EXPECT_EQ(Strategy().Busy, 0) << c.code;
         EXPECT_EQ(Strategy().Action == kActionStopped, !c.suppressed) << c.code;
         EXPECT_EQ(logs.back(), "1 Refused") << c.code;
