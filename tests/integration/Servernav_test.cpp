@@ -140,7 +140,10 @@ TEST_F(ServerNavigationRoad, AutomaticNavigationSkipsTheHostThatIsDown)
                             request.body.find("prclink[]=127.0.0.1%3A") != std::string::npos);
     EXPECT_TRUE(posted) << "the page is asked with the trade server's hosts";
 
-    ASSERT_TRUE(PollUntil([] { return ServerNav.listState == NavListState::Done; }));
+    // A page that failed is asked again only after 30 s: the state and the
+    // retries tell a failed page from one that never went.
+    ASSERT_TRUE(PollUntil([] { return ServerNav.listState == NavListState::Done; }))
+        << "list state " << int(ServerNav.listState) << ", retries " << ServerNav.listRetries;
     ASSERT_EQ(ServerNav.groups.Count(), 1);
     const TServerHostGroup& site = *ServerNav.groups.At(0);
     EXPECT_STREQ(site.name[0], "Site A");
