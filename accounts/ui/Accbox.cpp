@@ -27,6 +27,7 @@
 #include "links/Ccyrate.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -907,6 +908,12 @@ void TfrmAccBox::PollDataChg()
     ShowPositions(comPosTbl_, tblComPos, false);
     if (grids)
         ShowModelGrids();
+
+    // A trade replaced in place (a dealer's change or delete) shows at once;
+    // new trades come through the table's own timer.
+    if (tradeTabWidget && TradeTab().refresh && pgcClientAcc->currentWidget() == tabTrade &&
+        ListChanged(TradeLogList.get()))
+        TradeTab().refresh(tradeTabWidget, false);
 
     // Timers.
     if (tradeTabWidget && TradeTab().poll && pgcClientAcc->currentWidget() == tabTrade)

@@ -4,10 +4,12 @@
 // another after the question, each answered by the broker.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <cstring>
 #include <memory>
@@ -192,6 +194,61 @@ TEST_F(ManualTrades, ADealerChangesAndDeletesDoneTradesFromTheClearTradeTable)
     const TTradeLogData* kept = TradeNo(changed);
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(kept->Order.Status, kManualTradeDeleted) << "the changed trade stays";
+    box->Close();
+}
+
+// A trade the broker changes in place repaints its row of the open Clear
+// Trade table at the next poll, not only when a later trade comes.
+TEST_F(ManualTrades, ATradeChangedInPlaceRepaintsItsRowOfTheClearTradeTable)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("DEMO1", 0), 0);
+    ASSERT_TRUE(PollProgram([] {
+        return AccLoginStatus == AccStatus::Accessed && TradeLogList && TradeLogList->Count() >= 1;
+    })) << "DEMO1's filled orders of the day";
+    int64_t changed = 0;
+    ASSERT_TRUE(PollProgram([&changed] {
+        for (int32_t index = 0; index < TradeLogList->Count(); ++index)
+            if (const TTradeLogData* trade = TradeLogList->At(index); FindProduct(trade->Order.ProdCode))
+                changed = trade->TradeNo;
+        return changed != 0;
+    })) << "a trade of a product the store knows";
+    auto* box = qm::wm::OpenWindow<TfrmAccBox>();
+    ASSERT_NE(box, nullptr);
+    box->pgcClientAcc->setCurrentWidget(box->tabTrade);
+    TTradeLogTab* tab = nullptr;
+    for (QWidget* widget : box->tabTrade->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<TTradeLogTab*>(widget))
+            tab = found;
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(PollProgram([tab] { return tab->Tbl->RowCount() > 1; })) << "the trades in the table";
+    // The window redraws everything once when the product data completes.
+    ASSERT_TRUE(PollProgram([] { return ProductDataComplete != 0; })) << "the product data";
+    MainLoopPoll();
+    ASSERT_TRUE(SelectTrade(*tab, changed));
+    const int row = tab->Tbl->Row();
+    QAction* change = Entry(*tab, txt::ChangeManualTrade);
+    ASSERT_NE(change, nullptr);
+    change->trigger();
+    ASSERT_TRUE(frmOrderChange3 && frmOrderChange3->isVisible());
+    bool repainted = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(tab->Tbl->Model(), &QAbstractItemModel::dataChanged,
+                         [&repainted, row](const QModelIndex& from, const QModelIndex& to) {
+                             repainted |= from.row() <= row && row <= to.row();
+                         });
+    frmOrderChange3->txtRef->setText(QStringLiteral("MT2"));
+    frmOrderChange3->btnChange->click();
+    // What the form's closing repainted is not the broker's change.
+    QCoreApplication::processEvents();
+    repainted = false;
+    ASSERT_TRUE(PollProgram([changed] {
+        const TTradeLogData* trade = TradeNo(changed);
+        return trade &&
+               std::string(trade->Order.Ref, strnlen(trade->Order.Ref, sizeof trade->Order.Ref)) == "MT2";
+    })) << "the broker changed the trade";
+    EXPECT_TRUE(PollProgram([&repainted] { return repainted; })) << "the changed trade's row";
+    QObject::disconnect(watch);
+    frmOrderChange3->Hide();
     box->Close();
 }
 
