@@ -18,6 +18,7 @@
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 
 #include <algorithm>
 #include <climits>

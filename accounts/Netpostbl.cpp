@@ -15,6 +15,7 @@
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,6 +14,7 @@
 #include "links/Pricetext.h"
 #include "links/Replymsg.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 #include "services/Shareddlgs.h"
 
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include "links/Pricedata.h"
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
+#include "orders/Orderconfirm.h"
 #include "services/Shareddlgs.h"
 #include "session/Loginreq.h"
 

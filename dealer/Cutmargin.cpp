@@ -22,6 +22,7 @@
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
+#include "orders/Orderconfirm.h"
 #include "services/Shareddlgs.h"
 
 namespace {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kYes = 6;
-constexpr int32_t kNo = 7;
 constexpr int16_t kGenMsgTrade = 6;
 
 [[gnu::format(printf, 2, 3)]] void Appendf(std::string& out, const char* format, ...)
@@ -49,11 +47,6 @@ void AppendLine(std::string& out, TextId textId, const std::string& value)
 void AppendAccount(std::string& out, const char* account)
 {
     Appendf(out, "%.100s: [%.100s]\n", GetLangText(txt::ReplyAccount), account);
-}
-
-int32_t SideColour(char side)
-{
-    return side == 'B' || side == 'S' ? ReplyMsgHost->SideColour(side) : kColourBlack;
 }
 
 void AddTradeMessage(const std::string& text)
@@ -160,6 +153,11 @@ bool SoundSwitchOn(TSoundIndex sound)
 
 } // namespace
 
+int32_t ReplySideColour(char side)
+{
+    return side == 'B' || side == 'S' ? ReplyMsgHost->SideColour(side) : kColourBlack;
+}
+
 void PlayEventSound(TSoundIndex sound)
 {
     if (SoundSwitchOn(sound))
@@ -168,7 +166,7 @@ void PlayEventSound(TSoundIndex sound)
 
 void QueueReplyPopup(std::string_view text, char side)
 {
-    ReplyMsgHost->QueueMessage(text, GetLangText(txt::Message), SideColour(side), -1, 0);
+    ReplyMsgHost->QueueMessage(text, GetLangText(txt::Message), ReplySideColour(side), -1, 0);
 }
 
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
@@ -180,15 +178,6 @@ void QueueServerTextPopup(const char* text)
 {
     ReplyMsgHost->QueueMessage(ConvertServerText(text ? text : ""), GetLangText(txt::Message), kColourBlack,
                                CurrentLanguage(), 0);
-}
-
-int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
-{
-    *answer = 0;
-    const int32_t result = ReplyMsgHost->ShowYesNo(TReplyPopup::Question, text, caption, SideColour(side));
-    if (result == kYes)
-        *answer = 1;
-    return result == kYes || result == kNo ? 0 : -1;
 }
 
 std::string FormatOrderDetails(const char* account, const TAccOrder& order)
@@ -258,36 +247,6 @@ void ShowServerError(std::string_view typeText, int32_t code, std::string_view s
         QueueReplyPopup(text, side);
     }
     PlayEventSound(sndError);
-}
-
-bool ConfirmRequest(uint8_t requestType, const char* account, const TAccOrder& order)
-{
-    return !WindowOptions.OrderConfirm || ConfirmRequestDialog(requestType, account, order);
-}
-
-bool ConfirmRequestDialog(uint8_t requestType, const char* account, const TAccOrder& order)
-{
-    PlayEventSound(sndConfirm);
-    std::string caption;
-    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(txt::Confirm));
-    std::string text;
-    Appendf(text, "%.100s\n\n%.1000s", caption.c_str(), FormatOrderDetails(account, order).c_str());
-    int answer = 0;
-    AskYesNoBySide(text, caption, order.BuySell, &answer);
-    return answer == 1;
-}
-
-bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order, const char* note)
-{
-    PlayEventSound(sndConfirm);
-    std::string question;
-    Appendf(question, "%.1000s!\n%.100s", note ? note : "", GetLangText(txt::RequestApproval));
-    if (HasRight(Right::ApprovalRequeue) && HasRight(Right::OrderApproval))
-        Appendf(question, "%.100s", GetLangText(txt::IfEnoughApprovalAmountOrder));
-    std::string text;
-    Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
-    return ReplyMsgHost->ShowYesNo(TReplyPopup::Approval, text, GetLangText(txt::WaitApproval),
-                                   SideColour(order.BuySell)) == kYes;
 }
 
 void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
@@ -407,23 +366,6 @@ std::string FormatSpreadOrderDetails(const TSpreadOrder& order)
                 quantities[leg]);
     }
     return out;
-}
-
-bool ConfirmRequestCustom(uint8_t requestType, const TSpreadOrder& order)
-{
-    return !WindowOptions.OrderConfirm || ConfirmSpreadRequest(requestType, order);
-}
-
-bool ConfirmSpreadRequest(uint8_t requestType, const TSpreadOrder& order)
-{
-    PlayEventSound(sndConfirm);
-    std::string caption;
-    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(txt::Confirm));
-    std::string text;
-    Appendf(text, "%.200s\n\n%.3000s", caption.c_str(), FormatSpreadOrderDetails(order).c_str());
-    int answer = 0;
-    AskYesNoBySide(text, caption, order.side == '0' ? 'B' : 'S', &answer);
-    return answer == 1;
 }
 
 std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price)

@@ -1,7 +1,8 @@
-// The short texts the user sees for every answer of the trade server, every
-// done trade and every order confirmation: pop-ups, Yes/No questions and
-// event sounds. The texts are built here in the current language; showing
-// them and playing sounds is left to the shell through TReplyMsgHost.
+// The short texts the user sees for every answer of the trade server and
+// every done trade, and the order details the confirmations show (they are
+// asked by orders/Orderconfirm.h): pop-ups and event sounds. The texts are
+// built here in the current language; showing them, asking the questions
+// and playing sounds is left to the shell through TReplyMsgHost.
 #pragma once
 
 #include "core/Langtext.h"
@@ -48,6 +49,9 @@ class TReplyMsgHost {
 };
 inline qm::Seam<TReplyMsgHost> ReplyMsgHost{"ReplyMsgHost"};
 
+// The colour of a pop-up about a side: the desktop's for 'B' and 'S', else black.
+int32_t ReplySideColour(char side);
+
 // Plays the sound when its switch is on; the player decides whether the wave file exists.
 void PlayEventSound(TSoundIndex sound);
 
@@ -76,21 +80,12 @@ void QueueReplyPopup(std::string_view text, char side);
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo);
 // A text of the server, in the server's language, shown in the current one.
 void QueueServerTextPopup(const char* text);
-// 0 with answer 1 on Yes or 0 on No; -1 with answer 0 when the question was closed.
-int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer);
 
 std::string FormatOrderDetails(const char* account, const TAccOrder& order);
 void ShowReplyOk(std::string_view typeText, std::string_view details, char side);
 void ShowServerError(std::string_view typeText, int32_t code, std::string_view serverText, char side);
 
-// True when the request may go on (the confirmation is off, or the user said Yes).
-bool ConfirmRequest(uint8_t requestType, const char* account, const TAccOrder& order);
-bool ConfirmRequestDialog(uint8_t requestType, const char* account, const TAccOrder& order);
-bool ConfirmApprovalRequest(uint8_t requestType, const char* account, const TAccOrder& order,
-                            const char* note);
 std::string FormatSpreadOrderDetails(const TSpreadOrder& order);
-bool ConfirmRequestCustom(uint8_t requestType, const TSpreadOrder& order);
-bool ConfirmSpreadRequest(uint8_t requestType, const TSpreadOrder& order);
 // The hit message of a price alert at `price`, queued after the confirm sound; the text shown.
 std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price);
 

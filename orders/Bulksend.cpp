@@ -12,6 +12,7 @@
 #include "links/Valuetext.h"
 #include "orders/Bulkordertbl.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,6 +10,7 @@
 #include "orders/Oddlot.h"
 #include "orders/Orderbuild.h"
 #include "orders/Orderchange.h"
+#include "orders/Orderconfirm.h"
 #include "orders/Proddevdata.h"
 #include "orders/Targetpos.h"
 
@@ -65,5 +66,6 @@ void InstallOrders(qm::Installation& program)
         ConnectOrderChangeEvents(nullptr);
     });
     OptionHooks().prodDevLoad = ProdDevLoad;
+    MultiReqHooks().confirmApproval = ConfirmApprovalRequest;
     RegisterOptionRows(ChartTradingRows());
 }

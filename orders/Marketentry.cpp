@@ -12,6 +12,7 @@
 #include "links/Valuetext.h"
 #include "orders/Newordersend.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 #include "orders/Ordertexts.h"
 
 #include <algorithm>

@@ -17,6 +17,7 @@
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchange.h"
+#include "orders/Orderconfirm.h"
 #include "orders/Ordertexts.h"
 #include "orders/Proddevdata.h"
 

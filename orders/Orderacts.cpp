@@ -8,6 +8,7 @@
 #include "links/Updateacc.h"
 #include "orders/Ordercells.h"
 #include "orders/Orderchange.h"
+#include "orders/Orderconfirm.h"
 
 #include <climits>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "links/Pricetext.h"
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
+#include "orders/Orderconfirm.h"
 #include "orders/Ordertexts.h"
 
 #include <algorithm>

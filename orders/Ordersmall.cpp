@@ -15,6 +15,7 @@
 #include "links/Valuetext.h"
 #include "orders/Maxqty.h"
 #include "orders/Orderchange.h"
+#include "orders/Orderconfirm.h"
 #include "orders/Ordertexts.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
+#include "orders/Orderconfirm.h"
 #include "orders/Ordertexts.h"
 
 #include <cJSON.h>

@@ -10,6 +10,7 @@
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Strategypos.h"
 

@@ -14,6 +14,7 @@
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 
 #include <array>
 #include <cstdio>

@@ -17,6 +17,7 @@
 #include "orders/Charttrading.h"
 #include "orders/Orderacts.h"
 #include "orders/Orderchecks.h"
+#include "orders/Orderconfirm.h"
 #include "orders/ui/Ordertbl.h"
 #include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"

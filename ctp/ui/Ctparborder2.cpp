@@ -42,6 +42,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricewatch.h"
 #include "links/Replymsg.h"
+#include "orders/Orderconfirm.h"
 #include "orders/ui/Accountlist.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"

@@ -19,6 +19,7 @@
 #include "links/Clientacc.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
+#include "orders/Orderconfirm.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"

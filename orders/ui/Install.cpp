@@ -8,6 +8,7 @@
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
+#include "orders/Orderconfirm.h"
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Changecomboorderbox.h"
 #include "orders/ui/Easyorderbox.h"

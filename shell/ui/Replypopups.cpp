@@ -9,7 +9,6 @@
 #include "core/Loopsteps.h"
 #include "core/Modalcheck.h"
 #include "links/Clicall.h"
-#include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
 #include "session/Loginreq.h"
@@ -111,7 +110,6 @@ void InstallReplyMsg(qm::Installation& program)
     program.Install<TPopupReplyHost>(ReplyMsgHost);
 
     qm::os::EventSoundPlayer().log = [](const std::string& line) { WriteLog("%s", line.c_str()); };
-    MultiReqHooks().confirmApproval = ConfirmApprovalRequest;
     using namespace qm::loop;
     AddInitStep("InitReplyMsg", {.follows = {"AccMgnInit"}, .precedes = {"InitMultiReq"}}, InitReplyMsg);
     AddFreeStep("FreeReplyMsg", {.follows = {"FreeMultiReq"}, .precedes = {"AccMgnFree"}}, FreeReplyMsg);
