@@ -37,8 +37,6 @@ constexpr uint32_t kSaltStep = 0xC2B2AE35;
 constexpr uint32_t kMultiplier = 0x01000193;
 constexpr std::string_view kSalt = "Quelmont";
 
-std::mutex g_logMutex; // the chain and the log files; HTTP workers log too
-uint32_t g_chain = qm::kLogChainStart;
 std::atomic<bool> g_fatal{false};
 
 // The log's user tag, pushed by the GUI thread whenever the account or the
@@ -149,7 +147,15 @@ struct RingFile {
                fstat(fd.get(), &st) == 0 && st.st_nlink > 0;
     }
 };
-std::map<std::string, RingFile, std::less<>> g_ringFiles; // under g_logMutex
+
+// The log: its lock (HTTP workers log too) and what it guards, the chain of
+// its lines' hashes and the files its rings hold open.
+struct Log {
+    std::mutex mutex;
+    uint32_t chain = qm::kLogChainStart;
+    std::map<std::string, RingFile, std::less<>> ringFiles;
+};
+Log g_log;
 
 // Answers 0, or the error number of the failure.
 int OpenRingFile(RingFile& file, const std::string& path, time_t now)
@@ -181,7 +187,7 @@ int AppendRingLine(const char* prefix, time_t now, const std::string& line)
     if (g_dataFolder.empty())
         return ENOENT;
     std::string path = g_dataFolder + "/" + prefix + "_" + std::to_string(WeekDay(now)) + ".log";
-    RingFile& file = g_ringFiles[prefix];
+    RingFile& file = g_log.ringFiles[prefix];
     if (!file.Serves(path, now)) {
         if (const int error = OpenRingFile(file, path, now); error != 0)
             return error;
@@ -208,13 +214,13 @@ void WriteLogText(const std::string& rawText)
 
     int error;
     {
-        std::lock_guard lock(g_logMutex);
+        std::lock_guard lock(g_log.mutex);
         time_t now = GetNow();
         uint32_t first = LogLineHash(static_cast<uint32_t>(now), tag, text);
         char firstHex[9];
         snprintf(firstHex, sizeof firstHex, "%08X", first);
-        uint32_t second = LogLineHash(g_chain, tag, firstHex);
-        g_chain = second;
+        uint32_t second = LogLineHash(g_log.chain, tag, firstHex);
+        g_log.chain = second;
         char pair[40];
         snprintf(pair, sizeof pair, " [%08X%08X]", first, second);
         error = AppendLogLine(now, LocalTimeText(now) + pair + " [" + tag + "] " + text + "\n");
@@ -229,7 +235,7 @@ int WriteDatedLine(const std::string& path, const std::string& text)
     if (g_dataFolder.empty())
         return -1;
     std::string line = LocalTimeText(GetNow()) + " " + qm::MaskSecrets(OneLine(text)) + "\n";
-    std::lock_guard lock(g_logMutex);
+    std::lock_guard lock(g_log.mutex);
     return AppendToFile(path, line) == 0 ? 0 : -1;
 }
 
@@ -326,7 +332,7 @@ int WriteWebOrderLog(const char* format, ...)
 int AppendWeeklyLogLine(const char* prefix, const char* line)
 {
     const std::string text = OneLine(line ? line : "") + "\n";
-    std::lock_guard lock(g_logMutex);
+    std::lock_guard lock(g_log.mutex);
     return AppendRingLine(prefix, GetNow(), text) == 0 ? 0 : -1;
 }
 
@@ -490,10 +496,10 @@ namespace testing {
 
 void ResetCommonio()
 {
-    std::lock_guard lock(g_logMutex);
-    g_chain = kLogChainStart;
+    std::lock_guard lock(g_log.mutex);
+    g_log.chain = kLogChainStart;
     g_fatal = false;
-    g_ringFiles.clear();
+    g_log.ringFiles.clear();
     SetLogUserTag("", "");
 }
 
