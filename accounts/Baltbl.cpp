@@ -146,6 +146,33 @@ std::string TBalTbl::Cell(int32_t col, int32_t row) const
     return id >= 0 && id < kBalColumnCount ? rows_[row - 1][id] : "";
 }
 
+TBalAction TBalTbl::CellAction(int32_t col, int32_t row, std::string& currency) const
+{
+    const int32_t ccyCol = PosOfColumn(bcCcy);
+    if (row < 1 || row > DataRowCount() || ccyCol < 0 || col < 0 ||
+        col >= static_cast<int32_t>(columns_.size()))
+        return TBalAction::None;
+    currency = Cell(ccyCol, row).substr(0, 4);
+    if (currency.empty())
+        return TBalAction::None;
+    const bool admin = HasRight(Right::Administrator);
+    // A dealer moves cash with the cash right; a client asks for it.
+    const bool cashRequest = admin ? HasRight(Right::CashInOut)
+                                   : HasRight(Right::ClientCashRequest) || HasRight(Right::CashWithdrawal);
+    switch (columns_[static_cast<size_t>(col)]) {
+    case bcTodayInOut:
+        return cashRequest ? TBalAction::CashInOut : TBalAction::None;
+    case bcUnpresented:
+        return admin && HasRight(Right::UnpresentedChange) ? TBalAction::Unpresented : TBalAction::None;
+    case bcWithdrawalReq:
+        return cashRequest ? TBalAction::Withdrawal : TBalAction::None;
+    case bcUnsettled:
+        return HasRight(Right::OpenTradeReport) ? TBalAction::OpenTradeReport : TBalAction::None;
+    default:
+        return TBalAction::None;
+    }
+}
+
 int32_t TBalTbl::FindRowOfCcy(const char* ccy4) const
 {
     if (PosOfColumn(bcCcy) < 0)

@@ -28,6 +28,15 @@ enum TBalColumn : int32_t {
 
 std::string BalColumnTitle(int32_t id);
 
+// What a double click or Enter on a balance cell opens for its currency.
+enum class TBalAction {
+    None,
+    CashInOut,       // Today In/Out: the cash in/out dialog or the web cash page
+    Unpresented,     // Unpresented: the unpresented cash dialog
+    Withdrawal,      // Withdrawal Req: the withdrawal dialog or page
+    OpenTradeReport, // Unsettle: the open trade report of the currency
+};
+
 class TBalTbl {
   public:
     TBalTbl();
@@ -57,6 +66,11 @@ class TBalTbl {
     // The first row of the currency (case counts), else the last empty row,
     // else -1; -1 too while the Ccy column is hidden.
     int32_t FindRowOfCcy(const char* ccy4) const;
+
+    // The action of a data cell for this user, with its row's currency (4
+    // characters at most) in `currency`; None without a shown Ccy column or
+    // a currency in the row.
+    TBalAction CellAction(int32_t col, int32_t row, std::string& currency) const;
 
     // Sorts by the column; Cash(Base Ccy) by its amount, an empty cell first.
     void SortByColumn(int32_t col, bool ascending);

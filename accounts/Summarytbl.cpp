@@ -166,6 +166,29 @@ char TSummaryTbl::LimitChangeAt(int32_t row) const
     return 0;
 }
 
+TSummaryAction TSummaryTbl::ActionAt(int32_t row) const
+{
+    if (row < 0 || row >= static_cast<int32_t>(rows_.size()) || !HasRight(Right::Administrator))
+        return TSummaryAction::None;
+    switch (rows_[static_cast<size_t>(row)]) {
+    case srClientStatus:
+    case srCtrlLevel:
+        return TSummaryAction::AccountControl;
+    case srCashBalance:
+        return HasRight(Right::CashInOut) ? TSummaryAction::CashInOut : TSummaryAction::None;
+    case srAE:
+        return TSummaryAction::SelectAE;
+    default:
+        return LimitChangeAt(row) != 0 ? TSummaryAction::LimitChange : TSummaryAction::None;
+    }
+}
+
+std::string TSummaryTbl::AECode() const
+{
+    const TAccInfo* info = ClientAcc.Info();
+    return info == nullptr ? std::string() : FieldText(info->AEId, sizeof info->AEId);
+}
+
 std::string TSummaryTbl::Caption(TSummaryRow kind) const
 {
     static constexpr TextId kCaptionIds[kSummaryRowCount] = {txt::BuyingPower,

@@ -42,6 +42,15 @@ enum TSummaryRow : int32_t {
     kSummaryRowCount
 };
 
+// What a double click or Enter on a row does.
+enum class TSummaryAction {
+    None,
+    LimitChange,    // the limit change of LimitChangeAt
+    AccountControl, // Client Status, Ctrl Level
+    CashInOut,      // Cash Balance
+    SelectAE,       // AE: the Margin Check windows load the account's AE
+};
+
 enum class TSummaryColor {
     Window, // no account
     White,
@@ -74,6 +83,11 @@ class TSummaryTbl {
     // credit, 'G' trading limit, 'M' maximum margin, 'L' maximum loan), or
     // 0 when the row has none or the user may not change it.
     char LimitChangeAt(int32_t row) const;
+    // The action of the row for this user; None without the administrator
+    // right or where the row has none.
+    TSummaryAction ActionAt(int32_t row) const;
+    // The current account's AE code as the AE row shows it.
+    std::string AECode() const;
     // The formula of the Buying Power, Margin Call (while red) and NAV rows.
     std::string Hint(int32_t row) const;
     void SaveHtml(std::vector<std::string>& lines) const;

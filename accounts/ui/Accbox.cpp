@@ -7,10 +7,12 @@
 #include "accounts/Possave.h"
 #include "accounts/ui/Accboxblotter.h"
 #include "accounts/ui/Accboxpos.h"
+#include "accounts/ui/Balactions.h"
 #include "accounts/ui/Blotterevents.h"
 #include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Posclicks.h"
 #include "accounts/ui/Spinarrows.h"
+#include "accounts/ui/Summaryactions.h"
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -333,6 +335,7 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     tblBal->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         return QString::fromStdString(balTbl_.Cell(col, row));
     };
+    WireBalanceActions(tblBal, balTbl_);
     tblCcyRate->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         return QString::fromStdString(rateTbl_.Cell(col, row));
     };
@@ -343,24 +346,7 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
         return QString::fromStdString(summaryTbl_.Cell(col, row));
     };
     tblMkt->OnGridHint = [this](int, int row) { return QString::fromStdString(summaryTbl_.Hint(row)); };
-    tblMkt->OnDblClickCell = [this](int, int row) {
-        switch (summaryTbl_.LimitChangeAt(row)) {
-        case 'C':
-            qm::wm::ShowCreditLimitChange();
-            break;
-        case 'G':
-            qm::wm::ShowGLimitChange();
-            break;
-        case 'M':
-            qm::wm::ShowMaxMarginChange();
-            break;
-        case 'L':
-            qm::wm::ShowMaxLoanLimitChange();
-            break;
-        default:
-            break;
-        }
-    };
+    WireSummaryActions(tblMkt, summaryTbl_);
     tblNetPos->OnGridHint = [this](int, int row) { return QString::fromStdString(netPosTbl_.Hint(row)); };
     WireCellClicks(
         tblNetPos, [this](int, int row) { netPosTbl_.currentRow = row; },

@@ -3,8 +3,10 @@
 #include "accounts/Posclose.h"
 #include "accounts/Singlewin.h"
 #include "accounts/ui/Accbox.h"
+#include "accounts/ui/Balactions.h"
 #include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Posclicks.h"
+#include "accounts/ui/Summaryactions.h"
 #include "accounts/ui/Tradelogtbl.h"
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
@@ -157,9 +159,11 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     tblBal->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         return QString::fromStdString(balTbl_.Cell(col, row));
     };
+    WireBalanceActions(tblBal, balTbl_);
     tblMkt->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         return QString::fromStdString(summaryTbl_.Cell(col, row));
     };
+    WireSummaryActions(tblMkt, summaryTbl_);
     SetQuotePanelVisible(false);
     quoteMode_ = kQuoteModePanel;
     orderTbl_->ApplyColors();

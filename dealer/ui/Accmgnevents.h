@@ -1,6 +1,5 @@
-// The broadcasts that reach the open Margin Check windows: a margin alert's
-// line for their alert lists, and an AE chosen in one of them, which every
-// window whose AE differs loads.
+// The broadcast that reaches the open Margin Check windows with a margin
+// alert's line for their alert lists.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,6 @@ namespace qm::wm {
 struct ShowMarginAlertEvent {
     int64_t time;
     std::string text;
-};
-struct SelectAccMgnAEEvent {
-    std::string aeCode;
 };
 
 } // namespace qm::wm

@@ -155,6 +155,11 @@ struct FilterDeletedEvent {};
 struct ShowAccountInAccMgnEvent {
     std::string account;
 };
+// An AE chosen in a Margin Check window or the account summary: every
+// Margin Check window whose AE differs loads it.
+struct SelectAccMgnAEEvent {
+    std::string aeCode;
+};
 struct TradeConfNoticeEvent {};
 struct OrderTradeLogEvent {
     int32_t a;
