@@ -9,6 +9,7 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "links/Tccdata.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
@@ -23,6 +24,8 @@ void ResetSession()
     UserLoginStatus = UserStatus::Idle;
     AccLoginStatus = AccStatus::Released;
     AccessedAsAE = false;
+    TradeConfirmationFlag = false;
+    TradeConfirmationFlag2 = false;
     std::fill(std::begin(LinkLoginStatus), std::end(LinkLoginStatus), LinkStatus::Idle);
     LoginRequest = kLoginRequestNone;
     SwitchSystemState = SwitchState::None;

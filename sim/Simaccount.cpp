@@ -701,6 +701,10 @@ void SimAccountServer::DealByHand(const std::string& account, uint8_t type, int3
         Accept(account, type, requestNo, kept, out);
         return;
     }
+    if (dealerRefusal_.code != 0) {
+        reject(dealerRefusal_.code, dealerRefusal_.text.c_str());
+        return;
+    }
     switch (type) {
     case kDealLock:
         if (!waiting) {
@@ -1050,6 +1054,15 @@ std::string SimAccountServer::MarkTrade(int64_t tradeNo, char side, const std::s
             return account;
         }
     return {};
+}
+
+bool SimAccountServer::AwaitsConfirmation(const std::string& account) const
+{
+    const auto book = books_.find(account);
+    return book != books_.end() &&
+           std::any_of(book->second.trades.begin(), book->second.trades.end(), [](const SimTrade& trade) {
+               return trade.order.status != kReported && trade.order.status != kReportedDeleted;
+           });
 }
 
 SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const SimOrder& order,

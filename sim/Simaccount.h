@@ -80,6 +80,13 @@ struct SimPosition {
     uint8_t decimals = 0;
 };
 
+// The broker's switch that refuses every dealer message: while its code is
+// not 0 each is answered with the code and text and changes nothing.
+struct SimDealerRefusal {
+    int32_t code = 0;
+    std::string text;
+};
+
 struct SimTrade {
     int32_t sequence = 0;
     int64_t tradeNo = 0;
@@ -207,6 +214,8 @@ class SimAccountServer {
     // trade report push (3183) for the dealers.
     std::string MarkTrade(int64_t tradeNo, char side, const std::string& product, uint8_t status, Frames& out,
                           SimFrame& report);
+    // Whether a trade of the account is not reported (20, 21) yet.
+    bool AwaitsConfirmation(const std::string& account) const;
     // Sends again the account's trades and trade updates not acknowledged
     // `after` seconds after their last send.
     void ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out);
@@ -235,6 +244,8 @@ class SimAccountServer {
     void SetListener(SimBookListener* listener) { listener_ = listener; }
     // The next order request is refused with this code and text.
     void RejectNextOrder(int32_t code, std::string text);
+    // The dealer's lock, done, fail and trade replies on orders dealt by hand.
+    void SetDealerRefusal(SimDealerRefusal refusal) { dealerRefusal_ = std::move(refusal); }
     const SimBook* Book(const std::string& account) const;
     // Puts an order into an account's book as it stands, numbered when its
     // number is 0 (the day's orders a scenario starts with).
@@ -294,6 +305,7 @@ class SimAccountServer {
     SimReplyOrder replyOrder_ = SimReplyOrder::UpdateFirst;
     int32_t rejectCode_ = 0;
     std::string rejectText_;
+    SimDealerRefusal dealerRefusal_;
     int32_t nextOrderNo_ = 1001;
     int64_t nextExtOrderNo_ = 900000001;
     int64_t nextTradeNo_ = 5000001;

@@ -151,6 +151,19 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
         SimCtpCommand command;
         if (ParseSimCtpCommand(control.target, command, error))
             return true;
+    } else if (verb == "dealer") {
+        std::string word;
+        in >> word;
+        if (word == "accept") {
+            control.value = 0;
+            return true;
+        }
+        if (word == "refuse" && ReadInt(in, INT32_MIN, INT32_MAX, value) && value != 0) {
+            control.value = value;
+            control.message = Rest(in);
+            return true;
+        }
+        error = "dealer refuse <code not 0> <text> | dealer accept";
     } else if (verb == "refuse") {
         if (ReadInt(in, 0, 86400, value)) {
             control.value = value;

@@ -38,6 +38,12 @@
 //   garbage <server>                    bytes that are no message to each connection
 //   slow <server> <ms>                  holds its answers back (0: no more)
 //   refuse <seconds>                    refuses every login for a while
+//   dealer refuse <code> <text...>      answers each dealer message (admin
+//                                       message, account control, cash and
+//                                       limit changes, the manual dealing's
+//                                       lock, done and fail replies) with
+//                                       that code and text, changing nothing
+//   dealer accept                       takes them again
 //   ctp <command>                       the futures front's faults and pushes (Simctpcommand.h)
 //   web <path> refuse <code> <message...>
 //                                       the web service answers the path (e.g.
@@ -90,7 +96,7 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
     std::string verb; // last, price, product, auction, drop, stop, start, garbage, slow, refuse, ctp, web,
-                      // pricemessage
+                      // pricemessage, dealer
     std::string
         target; // the server, the product of `last`, `price`, `product` and `auction`, or the futures command
     int64_t value = 0;  // the price, the delay in ms, the seconds, a message's type, or 1 for an auction on
@@ -98,7 +104,8 @@ struct SimControl {
     SimProduct product; // what `product` lists
     // `web`: the fault word (refuse, nojson, slow, off, or on/off for
     // untrusted) and a refusal's message; `value` holds the code or the delay.
-    // `pricemessage`: the message's text.
+    // `pricemessage`: the message's text. `dealer`: the refusal's code in
+    // `value` (0: accept again) and its text in `message`.
     std::string fault;
     std::string message;
 };

@@ -211,6 +211,11 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
         {"auction HSIF6 on", ""},
         {"auction HSIF6 maybe", "auction"},
         {"auction NONE off", "no product"},
+        {"dealer refuse 0 Desk closed", "dealer"},
+        {"dealer refuse", "dealer"},
+        {"dealer maybe", "dealer"},
+        {"dealer accept", ""},
+        {"dealer refuse -77 Desk closed", ""},
         {"market 1", nullptr},
     };
     for (const auto& c : cases) {

@@ -89,6 +89,11 @@ std::string SimControls::Apply(const SimControl& control)
         }
         return {};
     }
+    if (control.verb == "dealer") {
+        for (SimTradeServer* trade : trades_)
+            trade->Logic().SetDealerRefusal(static_cast<int32_t>(control.value), control.message);
+        return {};
+    }
     if (control.verb == "refuse") {
         for (SimTradeServer* trade : trades_)
             trade->Logic().LoginGate().RefuseFor(control.value * 1000);

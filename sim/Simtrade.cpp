@@ -45,6 +45,7 @@ constexpr uint16_t kTradeUpdate = 3171;
 constexpr uint16_t kLoadTrades = 3181;
 constexpr uint16_t kReloadTrades = 3182;
 constexpr uint16_t kTradeReport = 3183;
+constexpr uint16_t kTradeConfNotice = 3184;
 constexpr uint16_t kLoadData = 3189;
 constexpr uint16_t kLoadAEOrder = 3193;
 constexpr uint16_t kChallengeTime = 3196;
@@ -757,6 +758,20 @@ void SimTradeLogic::OnAccAccess(Call& call)
                            .Text(tag::ResultText, "Account OK")
                            .Frame(kAccAccess));
     accounts_.LoadAccount(found->id, qm::NowSeconds(), call.out);
+    if (IsDealerSession(*call.session))
+        call.out.push_back(TradeConfNotice(found->id));
+}
+
+SimFrame SimTradeLogic::TradeConfNotice(const std::string& account) const
+{
+    const uint8_t needed = accounts_.AwaitsConfirmation(account) ? 1 : 0;
+    return Body()
+        .Text(tag::Account, account)
+        .UInt8(tag::ConfirmationNeeded, needed)
+        .Int8(tag::Value617, static_cast<int8_t>(needed))
+        .Int32(tag::Value727, 0)
+        .Int32(tag::Value728, 0)
+        .Frame(kTradeConfNotice, kSimPush);
 }
 
 void SimTradeLogic::OnAccRelease(Call& call)

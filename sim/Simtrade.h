@@ -104,6 +104,10 @@ class SimTradeLogic : private SimBookListener {
     // Refuses every login while it is closed.
     SimLoginGate& LoginGate() { return loginGate_; }
 
+    // While `code` is not 0 every dealer message (SimDealerRefusal) is
+    // answered with it and `text`.
+    void SetDealerRefusal(int32_t code, std::string text);
+
     // AE orders: while on, the AE's acknowledgements (3147 class 3) are
     // taken and forgotten, so every push stays waiting for its resend.
     void SetDropAEAcks(bool on) { dropAEAcks_ = on; }
@@ -245,6 +249,24 @@ class SimTradeLogic : private SimBookListener {
     void OnTargetPosCancel(Call& call);
 
     const SimAccount* DealerAccount(const Session& session, const std::string& account) const;
+    // The trade-confirmation notice (3184) a dealer gets for an account he
+    // opened: 585 and 617 set while a trade of the account is not reported
+    // yet, 727 and 728 0.
+    SimFrame TradeConfNotice(const std::string& account) const;
+    // The notice to every dealer session that has the account open: after a
+    // new trade of it and after a mark.
+    void NoticeTradeConf(const std::string& account, int connection, std::vector<SimFrame>& out,
+                         Outbox& others) const;
+    // True, with the refusal's reply built by `reply` in `out`, while the
+    // dealer's messages are refused.
+    template <class Reply> bool RefusedAsDealer(Call& call, Reply&& reply)
+    {
+        if (dealerRefusal_.code == 0)
+            return false;
+        call.record.refusal = "dealer messages refused";
+        call.out.push_back(reply(dealerRefusal_.code, dealerRefusal_.text));
+        return true;
+    }
     bool IsDealerSession(const Session& session) const;
     // Frames to every session `which` picks: the calling connection's go to
     // `out`, the others' to `others`.
@@ -264,6 +286,7 @@ class SimTradeLogic : private SimBookListener {
     SimMarket* market_;
     std::map<std::string, uint64_t> matchedRevision_; // by product
     SimLoginGate loginGate_;
+    SimDealerRefusal dealerRefusal_;
     SimAccountServer accounts_;
     SimOddLotBook oddLots_;
     std::vector<SimApproval> approvals_;

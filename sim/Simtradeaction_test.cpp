@@ -114,13 +114,14 @@ class SimTradeActionTest : public ::testing::Test {
         Fixed(access, 3, account).Int8(tag::AccessFlag, 0).Int32(tag::AccessValue, 0);
         ASSERT_EQ(Code(Send(3121, access.Push(0).body).front()), 0);
     }
-    // The answers without the AE order and trade pushes that follow them to
-    // a dealer who serves the account.
+    // The answers without the AE order and trade pushes and the
+    // trade-confirmation notice that follow them to a dealer who serves the
+    // account.
     static std::vector<SimFrame> AccountFrames(const std::vector<SimFrame>& out)
     {
         std::vector<SimFrame> frames;
         for (const SimFrame& frame : out)
-            if (frame.id != 3147 && frame.id != 3166)
+            if (frame.id != 3147 && frame.id != 3166 && frame.id != 3184)
                 frames.push_back(frame);
         return frames;
     }
@@ -191,11 +192,32 @@ TEST_F(SimTradeActionTest, ADealersTradeIsBookedChangedAndMovedWithRepliesAsTheT
 }
 
 // A confirmation mark moves the trade between traded and reported; the
-// account's sessions get the trade update and the dealers the AE report.
+// account's sessions get the trade update and the dealers the AE report, and
+// the dealer who has the account open the trade-confirmation notice (3184),
+// set while a trade waits for its report.
 TEST_F(SimTradeActionTest, ConfirmationMarksMoveTheTradeStatusBothWays)
 {
     LogIn("DEALER1", "d1", "ACC1");
-    ASSERT_EQ(Code(Reply(Send(3135, TradeAction("ACC1", 21, 0)))), 0);
+    const std::vector<SimFrame> added = Send(3135, TradeAction("ACC1", 21, 0));
+    ASSERT_EQ(Code(Reply(added)), 0);
+    // The notice's flag (585 and 617 alike), or -1 without a notice.
+    const auto notice = [](const std::vector<SimFrame>& out) {
+        for (const SimFrame& frame : out) {
+            if (frame.id != 3184)
+                continue;
+            if (frame.msgClass != 0)
+                return -3; // the terminal reads the notice as a push only
+            const TMsgData body(static_cast<const void*>(frame.body.data()),
+                                static_cast<uint32_t>(frame.body.size()));
+            uint8_t needed = 9;
+            int8_t value617 = 9;
+            body.GetUInt8(tag::ConfirmationNeeded, &needed);
+            body.GetInt8(tag::Value617, &value617);
+            return needed == value617 ? int{needed} : -2;
+        }
+        return -1;
+    };
+    EXPECT_EQ(notice(added), 1) << "the new trade waits for its report";
     const int64_t tradeNo = Book("ACC1").trades[0].tradeNo;
     const auto mark = [tradeNo](uint8_t status) {
         Body body;
@@ -209,15 +231,18 @@ TEST_F(SimTradeActionTest, ConfirmationMarksMoveTheTradeStatusBothWays)
         int32_t code;
         uint8_t after;
         std::vector<uint16_t> pushes;
+        int notice;
     };
     const Case cases[] = {
-        {"unmarking an unreported trade is refused", 9, -1103, 9, {}},
-        {"marked reported", 20, 0, 20, {3171, 3183}},
-        {"marked twice: refused", 20, -1103, 20, {}},
-        {"unmarked", 9, 0, 9, {3171, 3183}},
+        {"unmarking an unreported trade is refused", 9, -1103, 9, {}, -1},
+        {"marked reported", 20, 0, 20, {3171, 3183}, 0},
+        {"marked twice: refused", 20, -1103, 20, {}, -1},
+        {"unmarked", 9, 0, 9, {3171, 3183}, 1},
     };
     for (const Case& c : cases) {
-        const std::vector<SimFrame> out = AccountFrames(Send(3142, mark(c.status)));
+        const std::vector<SimFrame> all = Send(3142, mark(c.status));
+        EXPECT_EQ(notice(all), c.notice) << c.name;
+        const std::vector<SimFrame> out = AccountFrames(all);
         ASSERT_FALSE(out.empty()) << c.name;
         EXPECT_EQ(out.front().id, 3142) << c.name;
         EXPECT_EQ(Code(out.front()), c.code) << c.name;

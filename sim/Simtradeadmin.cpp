@@ -61,6 +61,12 @@ SimFrame DealOrderListFrame(uint8_t action, bool begin, bool end, const std::str
 
 } // namespace
 
+void SimTradeLogic::SetDealerRefusal(int32_t code, std::string text)
+{
+    dealerRefusal_ = {code, std::move(text)};
+    accounts_.SetDealerRefusal(dealerRefusal_);
+}
+
 void SimTradeLogic::OnAccControl(Call& call)
 {
     std::string account;
@@ -73,6 +79,14 @@ void SimTradeLogic::OnAccControl(Call& call)
         call.out.push_back(Refusal(kAccControlReply, kSimMalformed, "Malformed account control"));
         return;
     }
+    if (RefusedAsDealer(call, [&account](int32_t code, const std::string& text) {
+            return Body()
+                .Text(tag::Account, account)
+                .Int32(tag::ReturnCode, code)
+                .Text(tag::ResultText, text)
+                .Frame(kAccControlReply);
+        }))
+        return;
     const SimAccount* found = DealerAccount(*call.session, account);
     if (!found) {
         call.record.refusal = "account control not allowed";
@@ -212,6 +226,10 @@ void SimTradeLogic::OnCashChange(Call& call)
     }
     const SimCashChange change{static_cast<char>(side),   currency, cash, unpresented, withdrawal,
                                static_cast<uint8_t>(kind)};
+    if (RefusedAsDealer(call, [&change](int32_t code, const std::string& text) {
+            return CashChangeReply(change, code, text);
+        }))
+        return;
     const SimAccount* found = DealerAccount(*call.session, account);
     if (!found || (side != 'B' && side != 'S')) {
         call.record.refusal = "cash change not allowed";
@@ -315,6 +333,14 @@ void SimTradeLogic::OnLimitChange(Call& call)
         reply(kSimMalformed, "Malformed limit change");
         return;
     }
+    if (RefusedAsDealer(call, [&](int32_t code, const std::string& text) {
+            return Body()
+                .Double(valueTag, value)
+                .Int32(tag::ReturnCode, code)
+                .Text(tag::ResultText, text)
+                .Frame(id);
+        }))
+        return;
     const SimAccount* found = DealerAccount(*call.session, account);
     if (!found || value < 0) {
         call.record.refusal = "limit change not allowed";
@@ -424,6 +450,8 @@ void SimTradeLogic::OnAdminMsg(Call& call)
         call.out.push_back(AdminMsgReply(kSimMalformed, "Malformed admin message"));
         return;
     }
+    if (RefusedAsDealer(call, AdminMsgReply))
+        return;
     // An empty user id addresses every user.
     const bool everyone = user.empty();
     const SimUser* target = everyone ? nullptr : data_.FindUser(user);
@@ -483,6 +511,15 @@ void SimTradeLogic::OnTradeConfMark(Call& call)
     for (const std::string& user : DealerUsersOf(account))
         ToSessions([&user](const Session& session) { return session.user == user; }, call.connection,
                    {report}, call.out, call.others);
+    NoticeTradeConf(account, call.connection, call.out, call.others);
+}
+
+void SimTradeLogic::NoticeTradeConf(const std::string& account, int connection, std::vector<SimFrame>& out,
+                                    Outbox& others) const
+{
+    ToSessions([this, &account](
+                   const Session& session) { return session.account == account && IsDealerSession(session); },
+               connection, {TradeConfNotice(account)}, out, others);
 }
 
 void SimTradeLogic::OnAEInfoQuery(Call& call)
@@ -558,7 +595,10 @@ void SimTradeLogic::FlushAEPushes(int connection, std::vector<SimFrame>& out, Ou
 {
     std::vector<AEEvent> events;
     events.swap(aeEvents_);
+    std::set<std::string> traded;
     for (const AEEvent& event : events) {
+        if (event.action == 0)
+            traded.insert(event.account);
         if (event.action != 0 && IsDealtByHand(event.order))
             manualListed_.insert({event.account, event.order.orderNo});
         for (const std::string& user : DealerUsersOf(event.account)) {
@@ -583,6 +623,8 @@ void SimTradeLogic::FlushAEPushes(int connection, std::vector<SimFrame>& out, Ou
                        out, others);
         }
     }
+    for (const std::string& account : traded)
+        NoticeTradeConf(account, connection, out, others);
 }
 
 void SimTradeLogic::SendAETrades(const Session& session, std::vector<SimFrame>& out)

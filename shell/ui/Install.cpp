@@ -10,6 +10,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Systemtime.h"
 #include "links/Tccdata.h"
@@ -214,8 +215,11 @@ void InstallShellUi(qm::Installation& program)
     program.Connect(
         LinkSetHooks.attachTradeLink,
         [](TTccLink& link) {
-            link.Data().tradeConfNotice = [](const char*, uint8_t needed, int8_t, int32_t, int32_t) {
-                OnTradeConfNotice(needed != 0);
+            // The flag is the current account's: a notice that names another
+            // account leaves it as it is.
+            link.Data().tradeConfNotice = [](const char* account, uint8_t needed, int8_t, int32_t, int32_t) {
+                if (std::strncmp(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0)
+                    OnTradeConfNotice(needed != 0);
             };
             link.Data().tradeConfNotice2 = [](uint8_t needed) { OnTradeConfNotice2(needed != 0); };
             // The end of the trade-class list (the instruments), also one

@@ -15,11 +15,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounts/ui/Tradedlgs.h"
@@ -36,6 +38,7 @@
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
+#include "links/Replymsg.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
@@ -44,6 +47,8 @@
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
+#include "sim/Simcommand.h"
+#include "sim/Simcontrol.h"
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
 #include "tests/app/Programfixture.h"
@@ -75,6 +80,27 @@ decimals = 0
 last_price = 19950
 manual = 1
 )";
+
+// The broker's answers as the reply pop-up would show them.
+class DealerReplies : public TReplyMsgHost {
+  public:
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        texts.emplace_back(text);
+    }
+    // The order questions, answered Yes.
+    int32_t ShowYesNo(TReplyPopup, std::string_view, std::string_view, int32_t) override
+    {
+        return kAnswerYes;
+    }
+    bool Shown(const std::string& part) const
+    {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&part](const std::string& text) { return text.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> texts;
+    static constexpr int32_t kAnswerYes = 6;
+};
 
 // The program installed and started, a dealer logged in on the broker.
 class DealerWindows : public ::testing::Test {
@@ -123,6 +149,17 @@ class DealerWindows : public ::testing::Test {
             !PollUntil([window] { return window->tblOrder->RowCount() == 3; }))
             return nullptr;
         return window;
+    }
+    // A line of the broker's command file, applied as quelmont-sim applies it.
+    std::string BrokerCommand(const std::string& line)
+    {
+        qm::sim::SimControl control;
+        std::string error;
+        if (!qm::sim::ParseControlCommand(line, control, error))
+            return error.empty() ? "not a control line" : error;
+        qm::sim::SimControls controls;
+        controls.AddTradeServer("trade", broker_.Trade());
+        return controls.Apply(control);
     }
     static std::string CurrentAccount()
     {
@@ -380,6 +417,56 @@ TEST_F(DealerWindows, AnAccountSwitchForgetsTheOldAccountUntilTheNewOneIsAccesse
     ASSERT_EQ(qm::wm::SwitchAccount("ACC2", 0), 0);
     EXPECT_EQ(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo), 0U);
     EXPECT_TRUE(PollUntil([] { return CurrentAccount() == "ACC2" && ClientAcc.Info() != nullptr; }));
+}
+
+// The broker's switch "dealer refuse <code> <text>" answers the Manual
+// Dealing window's Lock and an admin message with its code and text, which
+// reach the dealer while the order stays as it was; "dealer accept" lets the
+// Lock through again.
+TEST_F(DealerWindows, TheBrokersRefusalOfDealerMessagesReachesTheDealerWithItsText)
+{
+    qm::sim::SimOrder waiting;
+    waiting.product = "HSIH7";
+    waiting.side = 'S';
+    waiting.qty = 1;
+    waiting.price = 19960;
+    waiting.status = 11;
+    broker_.Trade().Logic().Accounts().SeedOrder("ACC2", waiting);
+    QAction* item = frmMain->MenuItem("mnuManualDeal");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    TfrmOrderDeal* window = nullptr;
+    ASSERT_TRUE(PollUntil([&window] {
+        window = qm::gui::FindMdiChild<TfrmOrderDeal>();
+        return window && window->Rows().HasRows();
+    }));
+    window->Tbl->OnDblClickCell(dcAcc, 1);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC2"; }));
+    DealerReplies replies;
+    qm::SeamToken repliesToken = ReplyMsgHost.Install(replies);
+
+    ASSERT_EQ(BrokerCommand("dealer refuse -77 Dealer desk closed"), "");
+    window->btnHold->click();
+    ASSERT_TRUE(PollUntil([&replies] { return replies.Shown("Dealer desk closed"); }));
+    EXPECT_EQ(window->Rows().Cell(dcStatus, 1), "Add Wait(M)");
+
+    QAction* admin = frmMain->MenuItem("mnuAdmin");
+    ASSERT_TRUE(admin && admin->menu());
+    emit admin->menu()->aboutToShow();
+    frmMain->MenuItem("mnuAdminMsg")->trigger();
+    auto* message = frmMain->findChild<TfrmAdminMsg*>();
+    ASSERT_NE(message, nullptr);
+    message->txtUserId->setText("DEALER1");
+    message->mmoMsg->setPlainText("The desk closes at four");
+    message->btnSend->click();
+    ASSERT_TRUE(PollUntil([message] { return message->sbStatus->currentMessage().startsWith("Error:"); }));
+    EXPECT_TRUE(message->sbStatus->currentMessage().endsWith(" - Dealer desk closed!"))
+        << message->sbStatus->currentMessage().toStdString();
+    message->Close();
+
+    ASSERT_EQ(BrokerCommand("dealer accept"), "");
+    window->btnHold->click();
+    EXPECT_TRUE(PollUntil([window] { return window->Rows().Cell(dcStatus, 1) == "Adding(M)"; }));
 }
 
 // The account's credit granted changes from Admin > Credit Granted Change:

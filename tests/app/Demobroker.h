@@ -27,6 +27,7 @@
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
+#include "shell/ui/Fanout.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
@@ -75,6 +76,9 @@ class DemoBrokerProgram : public qm::testsupport::ProgramStateTest {
             if (auto* window = qobject_cast<qm::gui::Form*>(sub->widget()))
                 window->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The broker's word that the last account's trades wait for their
+        // confirmation went with the session.
+        OnTradeConfNotice(false);
         qm::gui::SetMdiArea(programArea_);
         MainLoopFree();
         LoginStatusSink = nullptr;

@@ -163,8 +163,9 @@ class TradeConfWindows : public ::testing::Test {
 
 TEST_F(TradeConfWindows, TheTradeLogsStatusMarksTheOrdersTradesAndTheBrokersUpdateShowsThem)
 {
-    // The trade server asks for the account's trades to be confirmed.
-    OnTradeConfNotice(true);
+    // The trade server asks the dealer who has the account open to confirm
+    // its new trades (3184).
+    ASSERT_TRUE(PollUntil([] { return TradeConfNeeded; }));
     auto* window = static_cast<TfrmAccBox*>(qm::wm::OpenWindow("TfrmAccBox"));
     ASSERT_NE(window, nullptr);
     TTradeLogTab* tab = nullptr;
@@ -197,6 +198,11 @@ TEST_F(TradeConfWindows, TheTradeLogsStatusMarksTheOrdersTradesAndTheBrokersUpda
                Status(*AeTradeList, 0) == kTradeStatusReported &&
                Status(*AeTradeList, 1) == kTradeStatusReported;
     })) << "the broker's trade updates";
+    EXPECT_TRUE(PollUntil([] { return !TradeConfNeeded; })) << "nothing waits for its report";
+    // A notice that names another account leaves the current account's flag.
+    ASSERT_TRUE(TccLink && TccLink->Data().tradeConfNotice);
+    TccLink->Data().tradeConfNotice("ACC2", 1, 1, 0, 0);
+    EXPECT_FALSE(TradeConfNeeded);
 }
 
 TEST_F(TradeConfWindows, TheAETradeGridsDoubleClickMarksTheOrderAndItsRowsReadReported)

@@ -726,8 +726,9 @@ TEST_F(AccountInfoWindow, AFillShowsInTheCombinedTradesUnderTheOrders)
     ASSERT_TRUE(PollUntil([] { return OrderPrice() != 0; }));
     ASSERT_TRUE(server_->FillPart("ACC1", ClientAcc.AccOrderList->At(0)->OrderNo, 2));
 
-    // The half-second check lays out the new row.
-    ASSERT_TRUE(PollUntil([this] { return window_->stbOrderBottom->currentMessage() == "Trade : 1"; }));
+    // The half-second check lays out the new row; the broker asks the dealer
+    // to confirm the new trade (3184), so the count reads the last trades.
+    ASSERT_TRUE(PollUntil([this] { return window_->stbOrderBottom->currentMessage() == "Trade(Last) : 1"; }));
     EXPECT_EQ(window_->tblComTrade->RowCount(), 2);
     EXPECT_EQ(window_->tblComTrade->Cell(0, 1).toStdString(), "HSIF6");
     EXPECT_EQ(window_->tblComTrade->Cell(2, 1).toStdString(), "2") << "bought";
@@ -736,10 +737,10 @@ TEST_F(AccountInfoWindow, AFillShowsInTheCombinedTradesUnderTheOrders)
     EXPECT_FALSE(window_->pnlComTrade->isVisible());
     EXPECT_TRUE(window_->pnlComPos->isVisible());
     EXPECT_FALSE(window_->IsComTradeShown());
-    EXPECT_NE(window_->stbOrderBottom->currentMessage().toStdString(), "Trade : 1");
+    EXPECT_NE(window_->stbOrderBottom->currentMessage().toStdString(), "Trade(Last) : 1");
     window_->chkShowPos->setChecked(false);
     EXPECT_TRUE(window_->IsComTradeShown());
-    EXPECT_EQ(window_->stbOrderBottom->currentMessage().toStdString(), "Trade : 1");
+    EXPECT_EQ(window_->stbOrderBottom->currentMessage().toStdString(), "Trade(Last) : 1");
 }
 
 // The More buttons: only with the broker's done-trade page and the
