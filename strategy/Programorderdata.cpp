@@ -80,12 +80,12 @@ void TProgramOrderList::RemoveAt(int32_t index)
         orders_.erase(orders_.begin() + index);
 }
 
-int32_t TProgramOrderList::NextFreeNo() const
+int32_t TProgramOrderList::HighestNo() const
 {
-    for (int32_t no = 1; no <= kMaxProgramOrderNo; ++no)
-        if (IndexOf(no) < 0)
-            return no;
-    return 0;
+    int32_t highest = 0;
+    for (const TProgramOrder& order : orders_)
+        highest = std::max(highest, order.ProgOrderNo);
+    return highest;
 }
 
 const char* ProgramOrderStateName(uint8_t state)
@@ -370,6 +370,19 @@ bool LoadProgramOrders(TProgramOrderList& list, TProgramOrderSettings& settings)
         (void)list.Append(po);
     }
     return CloseIni(std::move(ini));
+}
+
+int32_t NextProgramOrderNo(const TProgramOrderList& list)
+{
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return 0;
+    const int32_t stored = ini->ReadInteger(kSection, "NextProgramOrderNo", 1);
+    const int32_t no = std::max({stored, 1, list.HighestNo() + 1});
+    const bool left = no <= kMaxProgramOrderNo;
+    if (left)
+        ini->WriteInteger(kSection, "NextProgramOrderNo", no + 1);
+    return CloseIni(std::move(ini)) && left ? no : 0;
 }
 
 bool SaveProgramOrders(const TProgramOrderList& list, const TProgramOrderSettings& settings)

@@ -75,8 +75,8 @@ class TProgramOrderList {
     int Append(const TProgramOrder& order);
     void RemoveAt(int32_t index);
     void Clear() { orders_.clear(); }
-    // The lowest number from 1 to 9999 no program order holds; 0 when none.
-    int32_t NextFreeNo() const;
+    // The highest number a program order holds; 0 for an empty list.
+    int32_t HighestNo() const;
 
   private:
     std::vector<TProgramOrder> orders_;
@@ -146,3 +146,10 @@ struct TProgramOrderSettings {
 // cannot be opened (nothing changed then).
 bool LoadProgramOrders(TProgramOrderList& list, TProgramOrderSettings& settings);
 bool SaveProgramOrders(const TProgramOrderList& list, const TProgramOrderSettings& settings);
+// A new program order's number: the user's "NextProgramOrderNo" (section
+// "ProgramOrder", default 1), written back one higher at once, so that a
+// deleted order's number never comes again and a sheet that names
+// "programorder_<n>" never reads another order. Never a number the list
+// holds (orders stored before the counter). 0 when the user key cannot be
+// opened or the numbers up to 9999 are used up.
+int32_t NextProgramOrderNo(const TProgramOrderList& list);

@@ -41,10 +41,10 @@ TEST(ProgramOrderRef, RoundTripsUpToFourDigitsAndRefusesOtherForms)
     }
 }
 
-TEST(ProgramOrderList, HoldsFiftyUniqueNumbersAndGivesTheLowestFree)
+TEST(ProgramOrderList, HoldsFiftyUniqueNumbers)
 {
     TProgramOrderList list;
-    EXPECT_EQ(list.NextFreeNo(), 1);
+    EXPECT_EQ(list.HighestNo(), 0);
     for (int32_t no = 1; no <= kProgramOrderCapacity; ++no) {
         TProgramOrder po{};
         po.ProgOrderNo = no;
@@ -54,7 +54,7 @@ TEST(ProgramOrderList, HoldsFiftyUniqueNumbersAndGivesTheLowestFree)
     extra.ProgOrderNo = 99;
     EXPECT_EQ(list.Append(extra), -2) << "full";
     list.RemoveAt(list.IndexOf(7));
-    EXPECT_EQ(list.NextFreeNo(), 7) << "a deleted number is given again";
+    EXPECT_EQ(list.HighestNo(), kProgramOrderCapacity);
     extra.ProgOrderNo = 8;
     EXPECT_EQ(list.Append(extra), -3) << "a number held already";
     EXPECT_EQ(ProgramOrderStateName(kPoPaused), std::string("Paused"));
@@ -348,6 +348,30 @@ TEST_F(ProgramOrderTest, LoadingSkipsEmptySidesDuplicatesAndNumbersBeyondTheRefe
     EXPECT_EQ(list.At(49)->ProgOrderNo, 53);
     EXPECT_EQ(settings.errorTimer, 5);
     EXPECT_TRUE(settings.checkPosition);
+}
+
+// The saved counter gives each number once, past what the list holds, and
+// stops where the order reference can no longer carry the number.
+TEST_F(ProgramOrderTest, NewNumbersComeFromTheSavedCounterAndAreNeverGivenTwice)
+{
+    TProgramOrderList list;
+    EXPECT_EQ(NextProgramOrderNo(list), 1);
+    EXPECT_EQ(NextProgramOrderNo(list), 2) << "a number taken stays used";
+    TProgramOrder stored{};
+    stored.ProgOrderNo = 7;
+    ASSERT_EQ(list.Append(stored), 0);
+    EXPECT_EQ(NextProgramOrderNo(list), 8) << "never a number the list holds";
+    list.Clear();
+    EXPECT_EQ(NextProgramOrderNo(list), 9) << "a deleted order's number is not given again";
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        EXPECT_EQ(ini->ReadInteger("ProgramOrder", "NextProgramOrderNo", 0), 10);
+        ini->WriteInteger("ProgramOrder", "NextProgramOrderNo", kMaxProgramOrderNo);
+        ASSERT_TRUE(CloseIni(std::move(ini)));
+    }
+    EXPECT_EQ(NextProgramOrderNo(list), kMaxProgramOrderNo);
+    EXPECT_EQ(NextProgramOrderNo(list), 0) << "no number left";
 }
 
 } // namespace

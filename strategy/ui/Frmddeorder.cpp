@@ -625,7 +625,8 @@ void TfrmDdeOrder2::AddProgramOrder()
 {
     if (engine_.LinkOpen())
         return;
-    const int32_t no = engine_.Orders().NextFreeNo();
+    // A number once taken stays used, whether the order is added or not.
+    const int32_t no = NextProgramOrderNo(engine_.Orders());
     TProgramOrder po{};
     po.ProgOrderNo = no;
     po.PriceTrend = kTrendNone;

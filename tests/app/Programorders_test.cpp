@@ -297,4 +297,38 @@ TEST_F(ProgramOrdersWindow, ThePeerEndingTheConversationStopsEveryProgramOrder)
     EXPECT_EQ(messages_, std::vector<std::string>{"Failed to Link!"}) << "the sheet is gone";
 }
 
+// Add takes its number from the saved counter: after #1 is deleted the
+// next program order is #2, so a sheet's "programorder_1" never reads it.
+TEST_F(ProgramOrdersWindow, ADeletedProgramOrdersNumberIsNotGivenAgain)
+{
+    TfrmDdeOrder2* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    qm::gui::ScopedDialogAnswers answers({
+        .messageBox = [this](const qm::gui::MessageBoxRequest& request) { return Message(request); },
+        .modalForm =
+            [](qm::gui::Form& form) {
+                auto* dialog = qobject_cast<TfrmAddDdeOrder*>(&form);
+                if (dialog == nullptr)
+                    return int(qm::gui::mrCancel);
+                dialog->txtProdCode->setText("HSIZ6");
+                dialog->radSell->setChecked(true);
+                dialog->txtPriceLink->setText("R1C1");
+                dialog->btnActionClick();
+                return dialog->ModalResult();
+            },
+    });
+    window->mnuAddDdeOrder->trigger();
+    ASSERT_EQ(window->Engine().Orders().Count(), 1);
+    EXPECT_EQ(window->Engine().Orders().At(0)->ProgOrderNo, 1);
+    window->ShowRowMenu(1);
+    ASSERT_TRUE(window->mnuDeleteDdeOrder->isEnabled());
+    window->mnuDeleteDdeOrder->trigger();
+    ASSERT_EQ(window->Engine().Orders().Count(), 0);
+
+    window->mnuAddDdeOrder->trigger();
+    ASSERT_EQ(window->Engine().Orders().Count(), 1);
+    EXPECT_EQ(window->Engine().Orders().At(0)->ProgOrderNo, 2);
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 } // namespace
