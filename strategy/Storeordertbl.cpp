@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
@@ -343,7 +344,7 @@ void TStoreOrderTbl::DeleteByShortCut(char key)
 bool TStoreOrderTbl::DeleteSelected(int32_t row)
 {
     const std::optional<TStoreOrder> stored = RecordOfRow(row);
-    if (!stored)
+    if (!stored || AccessedAsAE)
         return false;
     const TAccOrder& order = stored->Order;
     const std::string code = StoredCodeText(order.ProdCode);

@@ -59,7 +59,8 @@ class TStoreOrderTbl {
     // A delete request for every order of the current account whose reference
     // is "VQOrder_<key>", from the last down; no question.
     void DeleteByShortCut(char key);
-    // Asks and deletes the row's stored order; false without one.
+    // Asks and deletes the row's stored order; false without one, and
+    // nothing asked or deleted while the account is an AE's net view.
     bool DeleteSelected(int32_t row);
 
     // Set when the last send reached the request queue.

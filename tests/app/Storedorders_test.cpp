@@ -216,4 +216,41 @@ TEST_F(StoredOrdersWindow, AnOrderDefinedInTheWindowGoesOutByItsKeyAndComesBackA
     EXPECT_EQ(store.StoreOrderList()->At(0)->ShortCut, 'A');
 }
 
+// The Delete key deletes the selected stored order after the question; while
+// the account is an AE's net view it neither asks nor deletes.
+TEST_F(StoredOrdersWindow, TheDeleteKeyIsRefusedWhileTheAccountIsAnAEsView)
+{
+    TStoreOrderForm* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    TStoreOrder stored{};
+    stored.StoredOrderNo = 1;
+    qm::CopyCode(stored.Order.ProdCode, "HSIZ6");
+    stored.Order.BuySell = 'B';
+    stored.Order.Price = 20100;
+    stored.Order.Qty = 1;
+    stored.ShortCut = 'A';
+    std::memcpy(stored.Order.Ref, "VQOrder_A", 9);
+    ASSERT_EQ(window->Store().AddStoreOrder(stored), kListOk);
+    window->Refresh();
+    ASSERT_EQ(window->StoreOrdTbl->RowCount(), 2);
+    std::vector<std::string> questions;
+    qm::gui::ScopedDialogAnswers answers(
+        {.messageBox = [&questions](const qm::gui::MessageBoxRequest& request) {
+            questions.push_back(request.text.toStdString());
+            return int(qm::gui::mrYes);
+        }});
+    window->StoreOrdTbl->setFocus();
+    window->StoreOrdTbl->SetRow(1);
+
+    AccessedAsAE = true;
+    QTest::keyClick(window->StoreOrdTbl, Qt::Key_Delete);
+    AccessedAsAE = false;
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(window->Store().StoreOrderList()->Count(), 1);
+
+    QTest::keyClick(window->StoreOrdTbl, Qt::Key_Delete);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(window->Store().StoreOrderList()->Count(), 0);
+}
+
 } // namespace
