@@ -16,6 +16,7 @@
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
+#include "orders/Ordercells.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
@@ -392,6 +393,14 @@ void TTradeLogTbl::DoubleClickCell(int32_t col, int32_t row)
     }
 }
 
+void TTradeLogTbl::ShowOrderReport()
+{
+    if (OrderListState.accountAccessFlag != 0)
+        return;
+    if (const TTradeLogData* trade = CurrentTrade())
+        OpenSingleOrderLog(LoginSession.userId, ClientAcc.AccNo, trade->Order.OrderNo);
+}
+
 void TTradeLogTbl::ShowOrderHistory()
 {
     if (const TTradeLogData* trade = CurrentTrade())
@@ -420,18 +429,20 @@ TTradeLogTab::TTradeLogTab(QWidget* parent) : QWidget(parent)
     table_ = std::make_unique<TTradeLogTbl>(Tbl, status);
     popTrade = new QMenu(this);
     popEditColumn_ = new QMenu(this);
-    const auto add = [this](TextId textId, std::optional<Right> right, void (TTradeLogTbl::*action)()) {
+    const auto add = [this](TextId textId, bool TAccBoxControls::*shown, void (TTradeLogTbl::*action)()) {
         QAction* item = popTrade->addAction(QString(), this, [this, action] { (table_.get()->*action)(); });
         menuTexts_.emplace_back(item, textId);
-        item->setVisible(!right || HasRight(*right));
+        if (shown)
+            shownBy_.emplace_back(item, shown);
     };
-    add(txt::ChangeSecuritiesTradeInfo, Right::ManualTrade, &TTradeLogTbl::ChangeTradeInfo);
-    add(txt::ReallocateRejectMTrade, std::nullopt, &TTradeLogTbl::ReallocateTrade);
-    add(txt::ChangeManualTrade, Right::TradeBooking, &TTradeLogTbl::ChangeManualTrade);
-    add(txt::DeleteManualTrade, Right::TradeBooking, &TTradeLogTbl::DeleteManualTrade);
-    add(txt::OrderReport, std::nullopt, &TTradeLogTbl::ShowOrderHistory);
-    add(txt::TradePriceReport, std::nullopt, &TTradeLogTbl::ShowTradePriceReport);
-    add(txt::CopyAllTrade, std::nullopt, &TTradeLogTbl::CopyAll);
+    add(txt::ChangeSecuritiesTradeInfo, &TAccBoxControls::stockChangeTrade, &TTradeLogTbl::ChangeTradeInfo);
+    add(txt::ReallocateRejectMTrade, &TAccBoxControls::rejectTrade, &TTradeLogTbl::ReallocateTrade);
+    add(txt::ChangeManualTrade, &TAccBoxControls::manualTradeEntries, &TTradeLogTbl::ChangeManualTrade);
+    add(txt::DeleteManualTrade, &TAccBoxControls::manualTradeEntries, &TTradeLogTbl::DeleteManualTrade);
+    add(txt::OrderLog, &TAccBoxControls::orderLogEntries, &TTradeLogTbl::ShowOrderReport);
+    add(txt::OrderReport, nullptr, &TTradeLogTbl::ShowOrderHistory);
+    add(txt::TradePriceReport, nullptr, &TTradeLogTbl::ShowTradePriceReport);
+    add(txt::CopyAllTrade, nullptr, &TTradeLogTbl::CopyAll);
     mnuFilterDeleted_ = popTrade->addAction(QString(), this, [this](bool on) { SetFilterDeleted(on); });
     menuTexts_.emplace_back(mnuFilterDeleted_, txt::FilterDeleted);
     mnuFilterDeleted_->setCheckable(true);
@@ -452,6 +463,9 @@ void TTradeLogTab::SetMenuTexts()
 {
     for (const auto& [item, text] : menuTexts_)
         item->setText(qm::gui::LangText(text));
+    const TAccBoxControls controls = AccBoxControls(false);
+    for (const auto& [item, shown] : shownBy_)
+        item->setVisible(controls.*shown);
     mnuFilterDeleted_->setChecked(FilterDeleted);
 }
 

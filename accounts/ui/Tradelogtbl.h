@@ -7,6 +7,8 @@
 // report's trades table and carries the trade popup's actions.
 #pragma once
 
+#include "accounts/Accinfo.h"
+
 #include "accounts/Combtrade.h"
 #include "accounts/Tradelog.h"
 #include "core/Langtext.h"
@@ -56,6 +58,8 @@ class TTradeLogTbl : public TBaseTbl {
     void ReallocateTrade();
     void ChangeManualTrade();
     void DeleteManualTrade();
+    // The broker's web log page of the trade's order (not for an AE's view).
+    void ShowOrderReport();
     void ShowOrderHistory();
     void ShowTradePriceReport();
 
@@ -112,6 +116,8 @@ class TTradeLogTab : public QWidget {
     QAction* mnuFilterDeleted_ = nullptr;
     // Every item of the two menus with its text, captioned as a menu shows.
     std::vector<std::pair<QAction*, TextId>> menuTexts_;
+    // The items the user's rights and options show, checked as the menu opens.
+    std::vector<std::pair<QAction*, bool TAccBoxControls::*>> shownBy_;
 };
 
 // The Account Info window's Clear Trade tab and its part of the account report.

@@ -22,6 +22,7 @@
 #include "accounts/ui/Tradelogtbl.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -32,6 +33,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
+#include "services/Webhelp.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Demobroker.h"
 
@@ -249,6 +252,59 @@ TEST_F(ManualTrades, ATradeChangedInPlaceRepaintsItsRowOfTheClearTradeTable)
     EXPECT_TRUE(PollProgram([&repainted] { return repainted; })) << "the changed trade's row";
     QObject::disconnect(watch);
     frmOrderChange3->Hide();
+    box->Close();
+}
+
+// The Clear Trade pop-up shows Reallocate/Reject with right 139, the stock
+// trade change with the test menu's option as well as its right, and Order
+// Log with the order log right; Order Log opens the web log of the trade's
+// order.
+TEST_F(ManualTrades, TheClearTradePopupShowsItsEntriesByRightAndOptionAndOpensTheOrderLog)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("DEMO1", 0), 0);
+    ASSERT_TRUE(PollProgram(
+        [] { return AccLoginStatus == AccStatus::Accessed && TradeLogList && TradeLogList->Count() >= 1; }));
+    auto* box = qm::wm::OpenWindow<TfrmAccBox>();
+    ASSERT_NE(box, nullptr);
+    TTradeLogTab* tab = nullptr;
+    for (QWidget* widget : box->tabTrade->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<TTradeLogTab*>(widget))
+            tab = found;
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(PollProgram([tab] { return tab->Tbl->RowCount() > 1; }));
+    const int64_t tradeNo = TradeLogList->At(0)->TradeNo;
+    ASSERT_TRUE(SelectTrade(*tab, tradeNo));
+
+    const bool testMenu = MachineOptions.EnableTestMenu;
+    struct Case {
+        bool realloc, testMenu, orderLog;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, false},
+                          Case{true, true, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "139 " << c.realloc << ", test menu " << c.testMenu << ", order log " << c.orderLog);
+        SetRight(Right::TradeRealloc, c.realloc);
+        SetRight(Right::OrderLog, c.orderLog);
+        MachineOptions.EnableTestMenu = c.testMenu;
+        EXPECT_EQ(Entry(*tab, txt::ReallocateRejectMTrade)->isVisible(), c.realloc);
+        EXPECT_EQ(Entry(*tab, txt::ChangeSecuritiesTradeInfo)->isVisible(), c.testMenu)
+            << "DEALER1 has right 40";
+        EXPECT_EQ(Entry(*tab, txt::OrderLog)->isVisible(), c.orderLog);
+    }
+    MachineOptions.EnableTestMenu = testMenu;
+
+    struct RecordingWebHost : TWebPageHost {
+        void ShowHelpPage(const TWebHelpPage& page) override { captions.push_back(page.caption); }
+        std::vector<std::string> captions;
+    } web;
+    qm::SeamToken webToken = WebPageHost.Install(web);
+    Entry(*tab, txt::OrderLog)->trigger();
+    ASSERT_EQ(web.captions.size(), 1u);
+    EXPECT_NE(web.captions[0].find("DEMO1"), std::string::npos) << web.captions[0];
+    EXPECT_NE(web.captions[0].find(std::to_string(TradeNo(tradeNo)->Order.OrderNo)), std::string::npos)
+        << web.captions[0];
+    SetRight(Right::TradeRealloc, false);
+    SetRight(Right::OrderLog, false);
     box->Close();
 }
 
