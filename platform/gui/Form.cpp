@@ -85,11 +85,18 @@ class InputFilter : public QObject {
         if (event == lastEvent_ && event->type() == lastType_ && lastTarget_ && target != lastTarget_ &&
             target->isAncestorOf(lastTarget_))
             return false;
+        const QEvent::Type type = event->type();
         lastEvent_ = event;
-        lastType_ = event->type();
+        lastType_ = type;
         lastTarget_ = target;
         Form* form = FormOf(target);
-        return form && form->PreviewKey(event, target);
+        const bool taken = form && form->PreviewKey(event, target);
+        // A handler that opened a dialog ran its keys through here meanwhile;
+        // the key left unspent goes on up from this target, and must match.
+        lastEvent_ = event;
+        lastType_ = type;
+        lastTarget_ = target;
+        return taken;
     }
 
   private:

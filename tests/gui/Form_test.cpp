@@ -420,6 +420,36 @@ TEST(KeyPreviewTest, ActionsTakeTheirShortcutsFirst)
     EXPECT_EQ(seen({122, 0}), 1);
 }
 
+// A key whose handler opens a dialog and leaves it unspent reaches the form
+// once, though the dialog's own keys (here the key's release) went through
+// the preview while the key was still on its way up to the form.
+TEST(KeyPreviewTest, AKeyLeftUnspentByAHandlerThatOpenedADialogIsPreviewedOnce)
+{
+    class DialogKeyForm : public Form {
+      public:
+        DialogKeyForm() : Form({.style = FormStyle::TopLevel})
+        {
+            auto* panel = new QWidget(this);
+            edit = new QLineEdit(panel);
+        }
+        QLineEdit* edit;
+        int f2 = 0;
+
+      protected:
+        void FormKeyDown(KeyCode& key) override
+        {
+            if (key.code != vk::F1 + 1)
+                return;
+            ++f2;
+            QTest::keyRelease(edit, Qt::Key_F2); // as while a modal dialog is open
+        }
+    } form;
+    form.Show();
+    form.edit->setFocus();
+    QTest::keyPress(form.edit, Qt::Key_F2);
+    EXPECT_EQ(form.f2, 1);
+}
+
 // Every key press is a new event, even where Qt reuses the event's memory: a
 // key for the form itself, after one for its control, is previewed too.
 TEST(KeyPreviewTest, KeyForTheFormAfterOneForItsControlIsPreviewed)
