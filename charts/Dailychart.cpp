@@ -335,6 +335,10 @@ void TDailyChart::AddTicker(const TTickerData& ticker)
 
 void TDailyChart::ProcessTicks()
 {
+    // A trade that arrives while the bars are being fetched waits for them:
+    // applied now, it would go with the bar list the answer replaces.
+    if (queryPending_)
+        return;
     if (ticks_.size() - ticksDone_ >= static_cast<size_t>(kDailyTickKeep)) {
         while (ticks_.size() > static_cast<size_t>(kDailyTickKeep))
             ticks_.pop_front();
@@ -351,7 +355,7 @@ void TDailyChart::ProcessTicks()
 
 void TDailyChart::ProcessTick(const TTickerData& tick)
 {
-    if (!ChartRight() || queryPending_ || DailyCode(tick.ProdCode) != product_ ||
+    if (!ChartRight() || DailyCode(tick.ProdCode) != product_ ||
         (tick.TickerType != kDailyTradeNormal && tick.TickerType != kDailyTradeAuction))
         return;
     const double price = IntToPrice(tick.Price, tick.DecInPrice, false);

@@ -171,10 +171,10 @@ TEST_F(DailyChartTest, LiveTradesExtendTheBarsAfterTheAnswer)
 {
     chart_.SetProduct("HSIZ6");
     const int32_t bar = today_ + 600;
-    // A trade while the query is pending is counted but not applied.
+    // A trade while the query is pending waits for the answer's bars.
     chart_.AddTicker(Trade("HSIZ6", bar + 5, 1000, 1));
     chart_.Poll();
-    EXPECT_EQ(chart_.PendingTicks(), 0u);
+    EXPECT_EQ(chart_.PendingTicks(), 1u);
     Answer("10,12,9,11,5," + std::to_string(bar - 60) + "\n10,12,9,11,5," + std::to_string(bar));
     chart_.AddTicker(Trade("HSIZ6", bar + 30, 1305, 4));
     chart_.AddTicker(Trade("OTHER", bar + 30, 1, 4));
@@ -183,7 +183,7 @@ TEST_F(DailyChartTest, LiveTradesExtendTheBarsAfterTheAnswer)
     chart_.Poll();
     ASSERT_EQ(chart_.Bars().size(), 3u);
     EXPECT_DOUBLE_EQ(chart_.Bars()[1].high, 130.5);
-    EXPECT_DOUBLE_EQ(chart_.Bars()[1].volume, 9);
+    EXPECT_DOUBLE_EQ(chart_.Bars()[1].volume, 10) << "5 answered, 1 while pending, 4 after";
     EXPECT_DOUBLE_EQ(chart_.Bars()[2].open, 99.5);
     EXPECT_EQ(chart_.Bars()[2].time, bar + 60);
     EXPECT_EQ(chart_.LastPriceLabel(), "99.5(2)");
