@@ -148,8 +148,15 @@ void LoadCtpPriceLists(const TRegIniFile& ini, const std::string& root, TTabCtpP
     int64_t codes = 0;
     for (int32_t n = 1; n <= count; ++n)
         codes += ini.ReadInteger(CtpListSection(root, n), "Count", 0);
-    if (codes <= 0)
+    if (codes <= 0) {
+        // Lists saved without a code (a desktop saved before any was added)
+        // leave the codes and columns held, but keep the names given.
+        for (int32_t n = 1; n <= std::min(count, kCtpPriceListCount); ++n) {
+            std::string& name = lists[size_t(n - 1)].Name;
+            name = ini.ReadString(CtpListSection(root, n), "Name", name).substr(0, kListNameMax);
+        }
         return;
+    }
     for (int32_t n = 1; n <= std::min(count, kCtpPriceListCount); ++n)
         ReadList(ini, CtpListSection(root, n), lists[size_t(n - 1)]);
 }

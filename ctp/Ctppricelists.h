@@ -29,7 +29,8 @@ TTabCtpPriceList MakeCtpPriceLists();
 // or more than the login field holds.
 std::optional<std::string> CtpPriceListRoot(const char* userId);
 void SaveCtpPriceLists(TRegIniFile& ini, const std::string& root, const TTabCtpPriceList& lists);
-// Nothing is read when the stored lists hold no code at all.
+// Stored lists that hold no code at all give only their names: the codes
+// and columns held stay.
 void LoadCtpPriceLists(const TRegIniFile& ini, const std::string& root, TTabCtpPriceList& lists);
 
 // --- The market tree ---------------------------------------------------------

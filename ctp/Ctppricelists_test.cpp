@@ -61,7 +61,7 @@ TEST_F(CtpPriceListStore, ListsComeBackForTheSameUserOnly)
     EXPECT_TRUE(other[0].Products.empty());
 }
 
-TEST_F(CtpPriceListStore, StoredListsWithoutCodesLeaveTheListsAsTheyAre)
+TEST_F(CtpPriceListStore, StoredListsWithoutCodesGiveTheirNamesAndLeaveTheCodesAsTheyAre)
 {
     TTabCtpPriceList stored = MakeCtpPriceLists();
     stored[2].Name = "renamed";
@@ -69,7 +69,8 @@ TEST_F(CtpPriceListStore, StoredListsWithoutCodesLeaveTheListsAsTheyAre)
     TTabCtpPriceList lists = MakeCtpPriceLists();
     lists[4].Products = {"x"};
     LoadCtpPriceLists(ini_, "R", lists);
-    EXPECT_EQ(lists[2].Name, "3");
+    EXPECT_EQ(lists[2].Name, "renamed");
+    EXPECT_EQ(lists[3].Name, "4");
     EXPECT_EQ(lists[4].Products, std::vector<std::string>{"x"});
 }
 
