@@ -213,8 +213,10 @@ TfrmFinanInspectorBox::TfrmFinanInspectorBox(QWidget* owner)
     mnuDelAll->setVisible(false);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddOrChange(); });
-    connect(btnAccInfo, &QPushButton::clicked, this,
-            [this] { OpenAccInfoPageFor(cboAccNo, [this] { ApplyAccountText(false); }); });
+    connect(btnAccInfo, &QPushButton::clicked, this, [this] {
+        OpenAccInfoPageFor(
+            cboAccNo, [this] { ApplyAccountText(false); }, GetLangText(txt::All));
+    });
     connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] { ApplyAccountText(true); });
     connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] { ApplyAccountText(false); });
     connect(cboAccNo->lineEdit(), &QLineEdit::textEdited, this,

@@ -30,13 +30,15 @@ TAccInfoPageOpener& AccInfoPageOpener()
     return opener;
 }
 
-void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount)
+void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount, const std::string& allAccounts)
 {
     const TAccInfoPageOpener& opener = AccInfoPageOpener();
     if (!opener)
         return;
     QPointer<QComboBox> guarded(box);
-    opener(box->currentText().toStdString().substr(0, kCodeSize),
+    const std::string typed = box->currentText().toStdString();
+    const bool all = !allAccounts.empty() && typed == allAccounts;
+    opener(all ? std::string() : typed.substr(0, kCodeSize),
            [guarded, switchAccount = std::move(switchAccount)](const std::string& account) {
                if (!guarded)
                    return;

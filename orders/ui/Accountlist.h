@@ -21,8 +21,10 @@ using TAccInfoPageOpener =
 TAccInfoPageOpener& AccInfoPageOpener();
 // Opens the page for the box's typed account. An account the page hands
 // back goes into the box, `switchAccount` makes it current and the box takes
-// the focus; nothing happens when the box has gone in the meantime.
-void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount);
+// the focus; nothing happens when the box has gone in the meantime. A box
+// that holds `allAccounts` (when given) opens the page for no one account.
+void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount,
+                        const std::string& allAccounts = {});
 
 // Reads the account mask and the saved account list of the user's settings
 // into the box; the typed text stays.

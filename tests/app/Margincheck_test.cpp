@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
@@ -30,6 +31,7 @@
 #include "links/Clientacc.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
+#include "orders/ui/Accountlist.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginreq.h"
@@ -334,6 +336,32 @@ TEST_F(MarginCheckWindows, AnAlertValueAboveTheNavPopsUpOnceAndShowsTheRowRed)
     item->trigger();
     EXPECT_EQ(qm::wm::LatestWindow<TfrmFinanInspectorBox>(), box);
     EXPECT_EQ(box->Table().DataRowCount(), 1);
+}
+
+// The Financial Inspector's "*" opens the account information page for the
+// account in its box, or for no one account while the box holds "ALL".
+TEST_F(MarginCheckWindows, TheInspectorsAccountButtonAsksForNoAccountForAll)
+{
+    QAction* tools = frmMain->MenuItem("mnuTools");
+    ASSERT_TRUE(tools && tools->menu());
+    emit tools->menu()->aboutToShow();
+    QAction* item = frmMain->MenuItem("mnuFinanInspector");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    auto* box = qm::wm::LatestWindow<TfrmFinanInspectorBox>();
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> asked;
+    const TAccInfoPageOpener programs = std::exchange(
+        AccInfoPageOpener(), [&asked](const std::string& account, std::function<void(const std::string&)>) {
+            asked.push_back(account);
+        });
+    for (const char* typed : {"ALL", "DEMO1"}) {
+        box->cboAccNo->setEditText(QString::fromLatin1(typed));
+        box->btnAccInfo->click();
+    }
+    AccInfoPageOpener() = programs;
+    EXPECT_EQ(asked, (std::vector<std::string>{"", "DEMO1"}));
+    box->Close();
 }
 
 } // namespace
