@@ -54,6 +54,12 @@
 namespace {
 
 constexpr int kAccMgnEnterKey = 0x0D;
+
+void SizeMgnGrid(TAEGrid& look, TMgnGridSizing::Sizes sizes)
+{
+    look.SizeNow(sizes.columns, sizes.rows);
+}
+
 constexpr char kAccMgnHelpPage[] = "help=07010000";
 constexpr char kExportFilter[] = "Text files (*.txt)|*.TXT|CSV files (*.csv)|*.CSV";
 
@@ -478,12 +484,12 @@ void TfrmAccMgn::ShowAccounts(bool all)
     if (all) {
         (void)accounts_.TakeChangedRows();
         tblAccMgn->RepaintAll();
-        accountLook_.AutoSizeNow();
+        SizeMgnGrid(accountLook_, accountSizing_.Rebuilt(accounts_.HasRows()));
         return;
     }
     for (int32_t row : accounts_.TakeChangedRows())
         tblAccMgn->RepaintRow(row);
-    accountLook_.StartAutoSize();
+    SizeMgnGrid(accountLook_, accountSizing_.RowsChanged(MachineOptions.AutoSize));
 }
 
 void TfrmAccMgn::ShowAEs(bool all)
@@ -494,12 +500,12 @@ void TfrmAccMgn::ShowAEs(bool all)
     if (all) {
         (void)aes_.TakeChangedRows();
         tblAEMgn->RepaintAll();
-        aeLook_.AutoSizeNow();
+        SizeMgnGrid(aeLook_, aeSizing_.Rebuilt(aes_.HasRows()));
         return;
     }
     for (int32_t row : aes_.TakeChangedRows())
         tblAEMgn->RepaintRow(row);
-    aeLook_.StartAutoSize();
+    SizeMgnGrid(aeLook_, aeSizing_.RowsChanged(MachineOptions.AutoSize));
 }
 
 void TfrmAccMgn::SortAccounts(int col)
@@ -557,8 +563,8 @@ void TfrmAccMgn::PollDataChg()
     const TRowsChange change = accounts_.Refresh();
     if (change != TRowsChange::None)
         ShowAccounts(change == TRowsChange::Rebuilt);
-    accountLook_.Poll();
-    aeLook_.Poll();
+    SizeMgnGrid(accountLook_, accountSizing_.Poll());
+    SizeMgnGrid(aeLook_, aeSizing_.Poll());
     UpdateShapes();
 }
 

@@ -12,6 +12,7 @@
 
 #include "dealer/Accmgntbl.h"
 #include "dealer/Aemgntbl.h"
+#include "dealer/Mgngridsizing.h"
 #include "dealer/ui/Aegrid.h"
 #include "platform/gui/Form.h"
 
@@ -135,6 +136,8 @@ class TfrmAccMgn : public qm::gui::Form {
     TAEMgnTbl aes_;
     TAEGrid accountLook_;
     TAEGrid aeLook_;
+    TMgnGridSizing accountSizing_{true};
+    TMgnGridSizing aeSizing_{false};
     std::string aeCode_;
     bool accMarginCall_ = false;
     bool aeMarginCall_ = false;

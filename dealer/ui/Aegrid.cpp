@@ -78,6 +78,14 @@ void TAEGrid::AutoSizeNow()
     grid_->AutoSizeRows(WindowOptions.AutoRowPadding);
 }
 
+void TAEGrid::SizeNow(bool columns, bool rows)
+{
+    if (columns)
+        grid_->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    if (rows)
+        grid_->AutoSizeRows(WindowOptions.AutoRowPadding);
+}
+
 void TAEGrid::StartAutoSize()
 {
     columnTimer_.Start(kAEGridAutoSizeDelay, false);

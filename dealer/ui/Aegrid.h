@@ -31,6 +31,8 @@ class TAEGrid {
     std::vector<int32_t> SelectedRows() const;
     // Columns and rows now.
     void AutoSizeNow();
+    // Either or both now.
+    void SizeNow(bool columns, bool rows);
     // Columns 3 s after the last call, then the rows 3 s later (Poll).
     void StartAutoSize();
     void Poll();
