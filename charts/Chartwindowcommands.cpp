@@ -1,6 +1,7 @@
 #include "charts/Chartwindowcommands.h"
 
 #include "charts/Newvqchart.h"
+#include "core/Options.h"
 #include "core/Textids.h"
 
 #include <vector>
@@ -499,4 +500,17 @@ std::span<const TCaptionRow> ChartCaptionTable(TChartWindowKind kind)
 std::span<const std::string_view> KeptCaptionControls()
 {
     return kKeptCaptions;
+}
+
+bool ChartOrderCommandsShown(TChartWindowKind kind)
+{
+    switch (kind) {
+    case TChartWindowKind::Plain:
+        return MachineOptions.EnableChartOrder2 && MachineOptions.EnableTestMenu;
+    case TChartWindowKind::Trading:
+        return MachineOptions.EnableChartOrder3 && MachineOptions.EnableTestMenu;
+    case TChartWindowKind::Pro:
+        return true;
+    }
+    return true;
 }

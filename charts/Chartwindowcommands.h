@@ -90,6 +90,11 @@ struct TCaptionRow {
 // Every fixed text a window class sets when it is made and again on each
 // change of language.
 std::span<const TCaptionRow> ChartCaptionTable(TChartWindowKind kind);
+
+// Whether the chart-order menu item and the "BS" button show: in windows 2
+// and 3 only with the test menu's option and the window's own
+// "EnableChartOrder2" or "EnableChartOrder3"; always in window 1.
+bool ChartOrderCommandsShown(TChartWindowKind kind);
 // Named controls whose design caption stays in every language, or that
 // show data rather than a fixed text.
 std::span<const std::string_view> KeptCaptionControls();

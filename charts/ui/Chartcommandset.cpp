@@ -158,6 +158,9 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
                                "mnuTimeSharing", "mnuTickerChart"})
         Item(hidden)->setVisible(false);
     Button("btnAddRemark")->hide();
+    const bool chartOrders = ChartOrderCommandsShown(kind_);
+    Item("mnuShowBuySell")->setVisible(chartOrders);
+    Button("btnBS")->setVisible(chartOrders);
     if (kind_ == TChartWindowKind::Plain) {
         Button("btnZoomIn")->hide();
         Button("btnZoomOut")->hide();

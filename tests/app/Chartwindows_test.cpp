@@ -894,6 +894,37 @@ TEST_F(ChartWindows, WindowTwoShowsNoQuotePanel)
         EXPECT_TRUE(column->isAncestorOf(frame->Commands().Button(tool))) << tool;
 }
 
+// Windows 2 and 3 show the chart-order item and the "BS" button only with
+// the test menu's option and their own chart-order option.
+TEST_F(ChartWindows, WindowsTwoAndThreeShowTheChartOrderCommandsOnlyWithTheirOptions)
+{
+    const TMachineOptions kept = MachineOptions;
+    struct Case {
+        const char* windowClass;
+        bool chartOrder2, chartOrder3, testMenu, shown;
+    };
+    const Case cases[] = {
+        {"TfrmNewVQChart2", true, true, false, false}, {"TfrmNewVQChart2", false, true, true, false},
+        {"TfrmNewVQChart2", true, false, true, true},  {"TfrmNewVQChart3", true, false, true, false},
+        {"TfrmNewVQChart3", false, true, true, true},  {"TfrmNewVQChart3", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.windowClass << " 2:" << c.chartOrder2 << " 3:" << c.chartOrder3
+                                          << " test:" << c.testMenu);
+        MachineOptions.EnableChartOrder2 = c.chartOrder2;
+        MachineOptions.EnableChartOrder3 = c.chartOrder3;
+        MachineOptions.EnableTestMenu = c.testMenu;
+        qm::gui::Form* window = qm::wm::OpenWindow(c.windowClass);
+        TChartFrame* frame = ChartFrameOf(window);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(!frame->Commands().Button("btnBS")->isHidden(), c.shown);
+        EXPECT_EQ(frame->Commands().Item("mnuShowBuySell")->isVisible(), c.shown);
+        window->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    MachineOptions = kept;
+}
+
 TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
 {
     TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
