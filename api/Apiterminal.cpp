@@ -212,7 +212,7 @@ std::vector<TTradeLogData> TTerminalApiCore::DoneTrades() const
 double TTerminalApiCore::BuyingPower() const
 {
     TAccSummary summary{};
-    return ClientAcc.CalcAccSummary(summary) == 0 ? summary.BuyingPower : 0;
+    return ClientAcc.CalcAccSummary(summary) == 0 ? ReportedBuyingPower(summary) : 0;
 }
 
 std::vector<TTradeLogData> TTerminalApiCore::AeTrades() const

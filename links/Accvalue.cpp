@@ -103,6 +103,17 @@ double NoValueOr(std::initializer_list<double> inputs, double result)
     return result;
 }
 
+double ReportedBuyingPower(const TAccSummary& summary)
+{
+    if (!HasRight(Right::PremiumMode))
+        return summary.BuyingPower;
+    const double cash = NoValueOr({summary.Cash, summary.OptionValue}, summary.Cash - summary.OptionValue);
+    const double initialMargin =
+        NoValueOr({summary.InitialMargin, summary.Premium}, summary.InitialMargin - summary.Premium);
+    return NoValueOr({cash, summary.CreditGranted, initialMargin},
+                     cash + summary.CreditGranted - initialMargin);
+}
+
 void SetAccMargin(const TAccMarginData& margin)
 {
     AccMargin = margin;

@@ -51,6 +51,11 @@ struct TAccSummary {
 };
 static_assert(sizeof(TAccSummary) == 21 * sizeof(double) + 8);
 
+// The buying power the scripts and the Trader API report: the summary's, or
+// with the option-value view (right 115.7) the cash less the option value,
+// plus the credit, less the initial margin net of the premium.
+double ReportedBuyingPower(const TAccSummary& summary);
+
 // The margin figures of the current account, as the trade server last pushed
 // them; zeroed when the current account is cleared.
 extern TAccMarginData AccMargin;

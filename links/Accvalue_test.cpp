@@ -33,6 +33,28 @@ TEST(NoValueMark, IsAnExactValueNotARange)
     EXPECT_EQ(NoValueOr({1, 2}, 3), 3);
 }
 
+// The Trader API's 9902 and the scripts' "BPR": the summary's buying power,
+// or with the option-value view cash less the option value, plus credit,
+// less the initial margin net of the premium.
+TEST(ReportedBuyingPower, FollowsTheOptionValueView)
+{
+    TAccSummary summary{};
+    summary.Cash = 1000;
+    summary.OptionValue = 150;
+    summary.CreditGranted = 500;
+    summary.InitialMargin = 300;
+    summary.Premium = 40;
+    summary.BuyingPower = 1200;
+    const bool had = HasRight(Right::PremiumMode);
+    SetRight(Right::PremiumMode, false);
+    EXPECT_EQ(ReportedBuyingPower(summary), 1200);
+    SetRight(Right::PremiumMode, true);
+    EXPECT_EQ(ReportedBuyingPower(summary), 1000 - 150 + 500 - (300 - 40));
+    summary.Premium = kNoValue;
+    EXPECT_EQ(ReportedBuyingPower(summary), kNoValue);
+    SetRight(Right::PremiumMode, had);
+}
+
 TEST(PositionPL, RescalesThePriceAndSignsBySide)
 {
     struct Case {

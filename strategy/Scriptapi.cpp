@@ -446,7 +446,7 @@ class TScriptApi {
             return kScriptNoValueDouble;
         const TAccInfo& info = *ClientAcc.Info();
         double cash = summary.Cash;
-        double buyingPower = summary.BuyingPower;
+        const double buyingPower = ReportedBuyingPower(summary);
         double nav = summary.NAV;
         double initialMargin = summary.InitialMargin;
         double maintenanceMargin = summary.MaintenanceMargin;
@@ -457,8 +457,6 @@ class TScriptApi {
             initialMargin = NoValueOr({summary.InitialMargin, premium}, summary.InitialMargin - premium);
             maintenanceMargin =
                 NoValueOr({summary.MaintenanceMargin, premium}, summary.MaintenanceMargin - premium);
-            buyingPower = NoValueOr({cash, summary.CreditGranted, initialMargin},
-                                    cash + summary.CreditGranted - initialMargin);
             nav = NoValueOr({cash, value, summary.DerivativesPL}, cash + value + summary.DerivativesPL);
         }
         const std::string key = name.substr(0, 3);
