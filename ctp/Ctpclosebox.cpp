@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/ctpapi/Ctprecords.h"
+#include "core/Commonio.h"
 #include "core/Textids.h"
 #include "ctp/Ctparblegs.h"
 #include "ctp/Ctpcodetext.h"
@@ -110,8 +111,10 @@ void TCtpCloseBox::Show(const TCtpCloseBoxRequest& request)
     direction_ = request.direction;
     offsetFlag_ = request.offsetFlag;
     // An instrument missing from the list keeps what the last showing found.
-    if (const TCtpInstCodeData* instrument = InstrumentOf(code_))
+    if (const TCtpInstCodeData* instrument = InstrumentOf(code_)) {
         splitByDay_ = instrument->Instrument.PositionDateType == '1';
+        DebugPrint("%s:%c", code_.c_str(), instrument->Instrument.PositionDateType);
+    }
     closeType = 0;
     caption = Cut50(GetLangText(change ? txt::ChangeOrderTitle : txt::ClosePositionOrder));
     qtyEnabled = !change;

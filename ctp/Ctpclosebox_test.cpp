@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Debuglines.h"
 #include "core/Textids.h"
 #include "ctp/Ctpclosebox.h"
 #include "ctp/Ctptestkit.h"
@@ -70,11 +71,15 @@ TEST_F(CtpCloseBoxTest, ClosingSendsTheQuantityOfTheChosenDaysWithItsOffset)
         {"split: today's lots, close today", "IF2601", -2, "2", 3},
         {"split: Close Prev, close", "IF2601", 1, "3", 1},
     };
+    DebugLines().ShowDebug();
     for (const auto& c : cases) {
         inserts.clear();
         openCloses.clear();
         box.ShowFor(c.code, '1', 3612.2, 3, 2, '3');
         EXPECT_EQ(box.closeTypeShown, std::string(c.code) == "IF2601") << c.what;
+        ASSERT_FALSE(DebugLines().Lines().empty());
+        EXPECT_EQ(DebugLines().Lines().back(), std::string(c.code) + (box.closeTypeShown ? ":1" : ":2"))
+            << "the code and its position date type";
         if (c.closeType != -2)
             box.SelectCloseType(c.closeType);
         EXPECT_EQ(box.qty, c.qty) << c.what;
@@ -90,6 +95,7 @@ TEST_F(CtpCloseBoxTest, ClosingSendsTheQuantityOfTheChosenDaysWithItsOffset)
         EXPECT_DOUBLE_EQ(inserts[0].LimitPrice, 3612.2);
         EXPECT_STREQ(inserts[0].InstrumentID, c.code);
     }
+    DebugLines().HideDebug();
 }
 
 TEST_F(CtpCloseBoxTest, SendChecksTheFieldsInOrderAndKeepsTheBoxOpen)
