@@ -1,8 +1,10 @@
 #include "ctp/Ctpgrids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/ctpapi/Ctprecords.h"
 #include "core/Textids.h"
@@ -30,6 +32,18 @@ std::string CtpMoney(double value)
 }
 
 // A key cell as an integer: 0 for an empty or unreadable cell.
+// The number a cell holds, when the whole text is one.
+std::optional<double> CellNumber(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 int32_t KeyOfCell(const std::string& text)
 {
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
@@ -114,6 +128,32 @@ int32_t TCtpGridModel::FindRow(int32_t key) const
             empty = row;
     }
     return empty;
+}
+
+void TCtpGridModel::SortByColumn(int32_t col)
+{
+    if (col < 0 || col >= grid_.ColCount() || grid_.RowCount() < 3)
+        return;
+    sortAscending_ = col == sortColumn_ ? !sortAscending_ : true;
+    sortColumn_ = col;
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t row = 1; row < grid_.RowCount(); ++row) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (int32_t c = 0; c < grid_.ColCount(); ++c)
+            cells.push_back(grid_.Cell(c, row));
+    }
+    const auto before = [col](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        const std::optional<double> x = CellNumber(a[size_t(col)]);
+        const std::optional<double> y = CellNumber(b[size_t(col)]);
+        if (x && y)
+            return *x < *y;
+        return a[size_t(col)] < b[size_t(col)];
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        return sortAscending_ ? before(a, b) : before(b, a);
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        WriteRow(static_cast<int32_t>(i) + 1, rows[i]);
 }
 
 void TCtpGridModel::WriteRow(int32_t row, const std::vector<std::string>& cells)

@@ -43,6 +43,10 @@ class TCtpGridModel {
     // The first body row whose key cell reads as `key`; when there is none,
     // the last body row whose key cell reads as 0 (an empty row), else -1.
     int32_t FindRow(int32_t key) const;
+    // A click on a column title: the body rows sorted by the column, numbers
+    // by value and other texts as texts, ascending, or descending when the
+    // same title is clicked again. Rows written later keep their places.
+    void SortByColumn(int32_t col);
 
     TCtpGridView& Grid() { return grid_; }
 
@@ -52,6 +56,8 @@ class TCtpGridModel {
     TCtpGridView& grid_;
     std::vector<TextId> titles_;
     int32_t keyColumn_;
+    int32_t sortColumn_ = -1;
+    bool sortAscending_ = true;
 };
 
 // Statuses of an order still working: '1', '3', '4' and 'a'.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Clock.h"
@@ -248,6 +249,36 @@ TEST_F(CtpGridsTest, TheTradeLogAppendsAndNamesTheSpreadOrder)
     Pass(trades);
     ASSERT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Cell(6, 1), "T9");
+}
+
+// A click on a column title sorts the rows: numbers by value, again for
+// descending; a trade that comes later is appended below.
+TEST_F(CtpGridsTest, AColumnTitleSortsTheTradesByNumberAndAgainTheOtherWay)
+{
+    TCtpTextGrid grid;
+    TCtpTradeLogTbl trades(grid);
+    trades.SetupGrid();
+    for (const auto& [id, seq] : {std::pair{"T1", 9}, std::pair{"T2", 41}, std::pair{"T3", 100}})
+        Trade(id, seq);
+    Pass(trades);
+    constexpr int32_t kSeqColumn = 7;
+    const auto ids = [&grid] {
+        std::string text;
+        for (int32_t row = 1; row < grid.RowCount(); ++row)
+            text += grid.Cell(6, row);
+        return text;
+    };
+    trades.SortByColumn(kSeqColumn);
+    EXPECT_EQ(ids(), "T1T2T3") << "9 before 41 before 100";
+    trades.SortByColumn(kSeqColumn);
+    EXPECT_EQ(ids(), "T3T2T1");
+    trades.SortByColumn(6);
+    EXPECT_EQ(ids(), "T1T2T3");
+    trades.SortByColumn(99);
+    EXPECT_EQ(ids(), "T1T2T3") << "no such column";
+    Trade("T0", 1);
+    Pass(trades);
+    EXPECT_EQ(ids(), "T1T2T3T0");
 }
 
 TEST_F(CtpGridsTest, ALongAndAShortGiveTwoPositionRowsAndOneNetRow)

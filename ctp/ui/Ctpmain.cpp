@@ -20,9 +20,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using qm::gui::LangText;
 
@@ -172,6 +174,14 @@ TfrmCTPMain::TfrmCTPMain(QWidget* owner) : Form({.style = qm::gui::FormStyle::Md
     connect(btnClosePos, &QPushButton::clicked, this, [this] { btnClosePosClick(); });
     connect(chkMsgPopup, &QCheckBox::clicked, this, [this] { chkMsgPopupClick(); });
     tblOrder->OnDblClickCell = [this](int, int row) { orderTbl_->ChangeOrderOfRow(row); };
+    // A click on a column title sorts the orders and the trades by it.
+    for (auto [grid, model] : {std::pair<qm::gui::Grid*, TCtpGridModel*>{tblOrder, orderTbl_.get()},
+                               {tblComTrade, comTradeTbl_.get()},
+                               {tblTrade, tradeTbl_.get()}})
+        grid->OnClickCell = [model](int col, int row) {
+            if (row == 0)
+                model->SortByColumn(col);
+        };
     resize(900, 420);
 }
 
