@@ -12,7 +12,7 @@
 #include <vector>
 
 // What a use of the dialog was opened for.
-enum class TIndRequest { None, Indicator, MainChart, Period };
+enum class TIndRequest { None, Indicator, MainChart, Period, UserIndicator };
 
 // One line of a kind's line list: where its colour, pen style and width are
 // kept; null where the kind keeps none (Volume's style, MACD's third line).

@@ -750,36 +750,15 @@ int32_t TChartForm::RecordInterval() const
     return chart_->Settings().charttime == 0 ? 1 : chart_->Settings().charttime;
 }
 
-void TChartForm::FillSignalMenu(QMenu& menu)
+void TChartForm::mnuUserDefinedClick()
 {
-    menu.clear();
-    const int32_t no = chart_->StrategyId;
-    if (no < 0 || chart_->BarCount() <= 0) {
-        // A heading, not an entry: it says why the menu offers nothing.
-        menu.addSection(QStringLiteral("(a strategy's chart with bars)"));
+    // The signals belong to the strategy the chart is bound to, and are
+    // drawn over its bars.
+    TIndProWin* dialog = ClassicChartDialogs->IndicatorDialog();
+    if (!dialog || chart_->BarCount() < 1 || chart_->StrategyId < 0)
         return;
-    }
-    UserDefinedFunction& udf = *strategyChart_->Signals();
-    menu.addAction(QStringLiteral("Add New User Defined Indicator"), this, [this, no] {
-        UserDefinedFunction& inUse = *strategyChart_->Signals();
-        for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
-            if (!inUse.AddedFunction[slot]) {
-                SignalEditorHost->OpenUserFunctionBox(no, slot, "UserDefinedSingal " + std::to_string(slot),
-                                                      true);
-                return;
-            }
-        qm::gui::MessageBox(QStringLiteral("You have 5,can't add new!"), QStringLiteral("Warning"));
-    });
-    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
-        if (!udf.AddedFunction[slot])
-            continue;
-        const QString name = QString::fromStdString(udf.FunctionName[slot]);
-        menu.addAction(QStringLiteral("Edit/View ") + name, this, [no, slot, name] {
-            SignalEditorHost->OpenUserFunctionBox(no, slot, name.toStdString(), false);
-        });
-        menu.addAction(QStringLiteral("Add To Chart ") + name, this,
-                       [no, slot] { BacktestSignal(no, slot); });
-    }
+    dialog->SetCaption(QStringLiteral("User Defined Signal"));
+    dialog->ShowFor(this, TIndRequest::UserIndicator);
 }
 
 void TChartForm::BindStrategy(int32_t no, const std::string& name)
@@ -850,9 +829,9 @@ void TChartForm::BuildControls()
         item->setObjectName(QString::fromUtf8(entry.name));
     }
     // The user-defined signals of a chart bound to a strategy.
-    QMenu* signalMenu = indicatorpoumenu->addMenu(QStringLiteral("User Defined Function"));
-    signalMenu->setObjectName(QStringLiteral("mnuUserDefinedFunction"));
-    connect(signalMenu, &QMenu::aboutToShow, this, [this, signalMenu] { FillSignalMenu(*signalMenu); });
+    indicatorpoumenu
+        ->addAction(QStringLiteral("User Defined Function"), this, [this] { mnuUserDefinedClick(); })
+        ->setObjectName(QStringLiteral("mnuUserDefined"));
     auto* style = new QToolButton(ToolBar2);
     style->setObjectName(QStringLiteral("btnChartStyle"));
     style->setText(QStringLiteral("Style"));

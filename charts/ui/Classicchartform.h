@@ -182,7 +182,8 @@ class TChartForm : public qm::gui::Form {
     void ShowRuler(const std::string& text, int32_t x, int32_t y);
     void AddPeriodItem(const char* name, const QString& caption, int32_t period);
     void ShowPeriodMarks();
-    void FillSignalMenu(QMenu& menu);
+    // The indicator dialog on its user indicator page.
+    void mnuUserDefinedClick();
     void BuildViewMenuItems();
     void ShowChartHint(int32_t x, int32_t y);
     // "Label": the ticker label shown or not; placed again after each paint.

@@ -1,10 +1,13 @@
 #include "charts/ui/Classicindprowin.h"
 
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Classicstrategychart.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "strategy/Functionscripter.h"
+#include "strategy/Strategychart.h"
 #include "ta/Fmgraph.h"
 
 #include <QCheckBox>
@@ -19,6 +22,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -127,6 +133,7 @@ void TIndProWin::BuildControls()
     PageControl1 = Named<QTabWidget>(this, "PageControl1");
     BuildIndicatorPages();
     BuildMainChartPages();
+    BuildUserFunctionPage();
     layout->addWidget(PageControl1);
     auto* buttons = new QHBoxLayout;
     defaultbutton = Named<QPushButton>(this, "defaultbutton");
@@ -149,6 +156,8 @@ void TIndProWin::BuildControls()
         Close();
     });
     connect(defaultbutton, &QPushButton::clicked, this, [this] { defaultbuttonClick(); });
+    connect(btnEditView, &QPushButton::clicked, this, [this] { btnEditViewClick(); });
+    connect(btnAddScript, &QPushButton::clicked, this, [this] { btnAddScriptClick(); });
     connect(indicatorposcombox, &QComboBox::activated, this, [this] { indicatorposcomboxChange(); });
     connect(Indicatorcombox, &QComboBox::currentIndexChanged, this, [this] { IndicatorcomboxChange(); });
     connect(Colorpanel, &QPushButton::clicked, this, [this] { ColorpanelClick(); });
@@ -257,6 +266,24 @@ void TIndProWin::BuildMainChartPages()
     gridComboBoxEx1 = ListBox(MchtProPage2, "gridComboBoxEx1", kPenStyles, QStringLiteral("Line Type"));
     gridComboBoxEx2 = ListBox(MchtProPage2, "gridComboBoxEx2", kWidths, QStringLiteral("Line Width"));
     gridpanel = ColorPanel(MchtProPage2, "gridpanel", QStringLiteral("Color"));
+}
+
+void TIndProWin::BuildUserFunctionPage()
+{
+    // Not translated, as the page stands in every language.
+    tabUserFunction = NewPage(PageControl1, "tabUserFunction");
+    PageControl1->setTabText(PageControl1->indexOf(tabUserFunction), QStringLiteral("User Indicator"));
+    cbxSelectScript = Named<QComboBox>(tabUserFunction, "cbxSelectScript");
+    AddRow(tabUserFunction, QString(), cbxSelectScript);
+    btnEditView = Named<QPushButton>(tabUserFunction, "btnEditView");
+    btnEditView->setText(QStringLiteral("Edit/View"));
+    AddRow(tabUserFunction, QString(), btnEditView);
+    cbxConfirm = Named<QCheckBox>(tabUserFunction, "cbxConfirm");
+    cbxConfirm->setText(QStringLiteral("Confirm to Add User  Defined Indicator"));
+    AddRow(tabUserFunction, QString(), cbxConfirm);
+    btnAddScript = Named<QPushButton>(tabUserFunction, "btnAddScript");
+    btnAddScript->setText(QStringLiteral("Add New User Defined Indicator"));
+    AddRow(tabUserFunction, QString(), btnAddScript);
 }
 
 void TIndProWin::ApplyLanguage()
@@ -434,10 +461,62 @@ void TIndProWin::ShowFor(TChartForm* chart, TIndRequest request, int32_t kind, i
         PageControl1->setCurrentWidget(MchtProPage);
         ShowPeriod(chart->Chart().Settings().charttime);
         break;
+    case TIndRequest::UserIndicator:
+        ShowUserIndicator();
+        break;
     case TIndRequest::None:
         return;
     }
     ShowModal();
+}
+
+void TIndProWin::ShowUserIndicator()
+{
+    ShowPage(tabUserFunction, true);
+    ShowPage(SetPosition, !chart_->EditIndicator);
+    ShowPage(ColorPage, false);
+    PageControl1->setCurrentWidget(chart_->EditIndicator ? tabUserFunction : SetPosition);
+    cbxSelectScript->clear();
+    const UserDefinedFunction& udf = *chart_->StrategyChart().Signals();
+    // Each slot in use at its own number; the entry carries the slot.
+    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
+        if (udf.AddedFunction[slot])
+            cbxSelectScript->insertItem(std::min(slot, cbxSelectScript->count()),
+                                        QString::fromStdString(udf.FunctionName[slot]), slot);
+    cbxSelectScript->setCurrentIndex(-1);
+}
+
+int32_t TIndProWin::ChosenSlot() const
+{
+    return cbxSelectScript->currentIndex() < 0 ? -1 : cbxSelectScript->currentData().toInt();
+}
+
+void TIndProWin::btnEditViewClick()
+{
+    const int32_t slot = ChosenSlot();
+    if (!chart_ || slot < 0)
+        return;
+    UserDefinedFunction& udf = *chart_->StrategyChart().Signals();
+    udf.AddedFunction[slot] = true;
+    SignalEditorHost->OpenUserFunctionBox(chart_->Chart().StrategyId, slot, udf.FunctionName[slot], false);
+    SetModalResult(qm::gui::mrCancel);
+    Close();
+}
+
+void TIndProWin::btnAddScriptClick()
+{
+    if (!chart_)
+        return;
+    const UserDefinedFunction& udf = *chart_->StrategyChart().Signals();
+    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
+        if (!udf.AddedFunction[slot]) {
+            SignalEditorHost->OpenUserFunctionBox(chart_->Chart().StrategyId, slot,
+                                                  "UserDefinedSingal " + std::to_string(slot), true);
+            SetModalResult(qm::gui::mrCancel);
+            Close();
+            return;
+        }
+    qm::gui::MessageBox(QStringLiteral("You have 5,can't add new!"), QStringLiteral("Warning"));
 }
 
 void TIndProWin::ShowIndicator(bool editing, int32_t editSubwin)
@@ -690,6 +769,11 @@ void TIndProWin::OKButtonClick()
         if (const int32_t period = BoxPeriod(); period != chart.Settings().charttime)
             chart_->CustomPeriod = period;
         break;
+    case TIndRequest::UserIndicator:
+        if (const int32_t slot = ChosenSlot();
+            cbxConfirm->isChecked() && slot >= 0 && chart_->StrategyChart().Signals()->AddedFunction[slot])
+            BacktestSignal(chart.StrategyId, slot);
+        break;
     case TIndRequest::None:
         break;
     }
@@ -705,8 +789,9 @@ void TIndProWin::OKButtonClick()
 
 void TIndProWin::FormClose(qm::gui::CloseAction& action)
 {
-    for (QWidget* page : {SetPosition, smaproperty, RSIproperty, dmiproperty, bollingerproperty, macdproperty,
-                          KDJproperty, ripage, sarpage, mainchart, MchtProPage, MchtProPage2})
+    for (QWidget* page :
+         {SetPosition, smaproperty, RSIproperty, dmiproperty, bollingerproperty, macdproperty, KDJproperty,
+          ripage, sarpage, mainchart, MchtProPage, MchtProPage2, tabUserFunction})
         ShowPage(page, false);
     ShowPage(ColorPage, true);
     {

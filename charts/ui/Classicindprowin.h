@@ -91,6 +91,13 @@ class TIndProWin : public qm::gui::Form {
     QComboBox* gridComboBoxEx1 = nullptr;
     QComboBox* gridComboBoxEx2 = nullptr;
     QPushButton* gridpanel = nullptr;
+    // The user indicator page: the strategy's signal slots in use, their
+    // editor, and the signal drawn on OK when confirmed.
+    QWidget* tabUserFunction = nullptr;
+    QComboBox* cbxSelectScript = nullptr;
+    QPushButton* btnEditView = nullptr;
+    QCheckBox* cbxConfirm = nullptr;
+    QPushButton* btnAddScript = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* Cancelbutton = nullptr;
     QPushButton* defaultbutton = nullptr;
@@ -102,6 +109,12 @@ class TIndProWin : public qm::gui::Form {
     void BuildControls();
     void BuildIndicatorPages();
     void BuildMainChartPages();
+    void BuildUserFunctionPage();
+    void ShowUserIndicator();
+    // The slot of the chosen entry of the slot box; -1 with none chosen.
+    int32_t ChosenSlot() const;
+    void btnEditViewClick();
+    void btnAddScriptClick();
     void ApplyLanguage();
     void ShowPage(QWidget* page, bool shown);
     QWidget* KindPage(int32_t kind) const;

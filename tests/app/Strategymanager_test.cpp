@@ -4,6 +4,7 @@
 // nor the terminal closes while the strategy runs.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,11 +12,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include "base/registry/Regtestdir.h"
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Classicindprowin.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Loginstate.h"
@@ -42,23 +45,33 @@
 #include "tests/support/Recordingio.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
 
-// Triggers the item of the chart's signal menu whose text starts so.
-bool TriggerSignalItem(TChartForm& chart, const QString& text)
+// The indicator menu's "User Defined Function": `use` works on the
+// indicator dialog's user indicator page; false when the dialog did not show.
+bool UseSignalPage(TChartForm& chart, const std::function<void(TIndProWin&)>& use)
 {
-    auto* menu = chart.IndicatorMenu()->findChild<QMenu*>(QStringLiteral("mnuUserDefinedFunction"));
-    if (menu == nullptr)
+    auto* item = chart.IndicatorMenu()->findChild<QAction*>(QStringLiteral("mnuUserDefined"));
+    if (item == nullptr)
         return false;
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
-        if (action->text().startsWith(text)) {
-            action->trigger();
-            return true;
-        }
-    return false;
+    bool shown = false;
+    qm::gui::DialogAnswers answers = qm::gui::CurrentDialogAnswers();
+    answers.modalForm = [&shown, &use](qm::gui::Form& form) {
+        auto* dialog = qobject_cast<TIndProWin*>(&form);
+        if (dialog == nullptr)
+            return int(qm::gui::mrCancel);
+        shown = true;
+        EXPECT_TRUE(
+            dialog->PageControl1->isTabVisible(dialog->PageControl1->indexOf(dialog->tabUserFunction)));
+        use(*dialog);
+        return dialog->ModalResult();
+    };
+    qm::gui::ScopedDialogAnswers scoped(answers);
+    item->trigger();
+    return shown;
 }
 
 template <class W> W* OpenChild()
@@ -194,7 +207,10 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
 
     // A new signal written in its editor and added to the chart fills its
     // line over every bar.
-    ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add New User Defined Indicator")));
+    ASSERT_TRUE(UseSignalPage(*chart, [](TIndProWin& dialog) {
+        EXPECT_EQ(dialog.cbxSelectScript->count(), 0) << "no slot in use";
+        dialog.btnAddScript->click();
+    }));
     auto* box = OpenChild<TUserFunctionBox>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Caption().toStdString(), "User Defined Signal - UserDefinedSingal 0");
@@ -206,7 +222,13 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     UserDefinedFunction& udf = *bound->Signals();
     EXPECT_TRUE(udf.AddedFunction[0]);
     EXPECT_EQ(udf.FunctionName[0], "User Defined Signal 0");
-    ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add To Chart User Defined Signal 0")));
+    ASSERT_TRUE(UseSignalPage(*chart, [](TIndProWin& dialog) {
+        ASSERT_EQ(dialog.cbxSelectScript->count(), 1);
+        EXPECT_EQ(dialog.cbxSelectScript->itemText(0), QStringLiteral("User Defined Signal 0"));
+        dialog.cbxSelectScript->setCurrentIndex(0);
+        dialog.cbxConfirm->setChecked(true);
+        dialog.OKButton->click();
+    }));
     const std::span<double> line = bound->UdfLine(0);
     ASSERT_EQ(line.size(), 10u);
     EXPECT_EQ(line[0], 20);
@@ -225,7 +247,11 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     for (int32_t slot = 1; slot < kUdfSlotCount; ++slot)
         udf.AddedFunction[slot] = true;
     boxes.clear();
-    ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add New User Defined Indicator")));
+    ASSERT_TRUE(UseSignalPage(*chart, [](TIndProWin& dialog) {
+        dialog.btnAddScript->click();
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+        dialog.Cancelbutton->click();
+    }));
     EXPECT_EQ(boxes, std::vector<std::string>{"You have 5,can't add new!"});
     box->Close();
 
