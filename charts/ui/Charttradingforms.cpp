@@ -199,7 +199,16 @@ TfrmOrderChartTradingEntry::TfrmOrderChartTradingEntry(QWidget* owner)
     setContextMenuPolicy(Qt::NoContextMenu);
     btnChange = Place(new QPushButton(this), 190, kOrderFormHeight - 40, 190, 32);
     btnChange->setObjectName(QStringLiteral("btnChange"));
-    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=11010002"); };
+    // The desktop owns the window menu here: "Always on top" is the caption
+    // button "T" beside help, pressed while the form stays on top.
+    const int topmost = captionButtons->Add(QStringLiteral("T"), FormText(txt::AlwaysOnTop), true);
+    captionButtons->SetDown(topmost, true);
+    captionButtons->OnClick = [this, topmost](int index, bool down) {
+        if (index == topmost)
+            SetTopmost(down);
+        else
+            OpenWebHelp("help=11010002");
+    };
     // Runs only while the form cannot be edited, until the account and the
     // product are usable.
     tmrPoll = new QTimer(this);
@@ -246,6 +255,19 @@ void TfrmOrderChartTradingEntry::ConnectHandlers()
         if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
             txtQty->setText(QString::fromStdString(qty));
     });
+}
+
+void TfrmOrderChartTradingEntry::SetTopmost(bool on)
+{
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown)
+        show();
+}
+
+bool TfrmOrderChartTradingEntry::Topmost() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 void TfrmOrderChartTradingEntry::ShowOrder(const TAccOrder& order)

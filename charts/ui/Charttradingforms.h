@@ -65,6 +65,9 @@ class TfrmOrderChartTradingEntry : public TfrmOrderCustom3 {
     // The form condition shown (OCO 5, Bull & Bear 4, ...).
     int32_t Condition() const { return condition_; }
     bool Editable() const { return editable_; }
+    // Keeps the form above the other windows, or lets it go behind them.
+    void SetTopmost(bool on);
+    bool Topmost() const;
     // The form has no simple mode and no price panel to pick from.
     void SetSimpleMode(bool, bool) override {}
     bool SimpleMode() const override { return false; }

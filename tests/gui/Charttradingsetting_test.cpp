@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "orders/Charttrading.h"
 #include "orders/Install.h"
 #include "orders/ui/Sideradios.h"
+#include "platform/gui/Captionbtns.h"
 #include "tests/support/Programstate.h"
 #include "tests/support/Recordingio.h"
 
@@ -118,6 +120,28 @@ TEST_F(ChartTradingSettingDialog, TheOrderFormWaitsForAnAccountAndKeepsItsTicks)
     EXPECT_FALSE(form.chkInactive->isHidden());
     EXPECT_TRUE(form.chkInactive->isChecked());
     EXPECT_TRUE(form.chkTPlus1->isChecked());
+    form.Hide();
+}
+
+// "Always on top" is the pressed caption button "T": a click lets the form
+// go behind the other windows, another keeps it on top again.
+TEST_F(ChartTradingSettingDialog, TheOrderFormsAlwaysOnTopButtonSwitchesItsPlace)
+{
+    TfrmOrderChartTradingEntry form;
+    form.ShowOrder(ChartSpecialOrder('B', false, "NOSUCH", 1, 100.0));
+    qm::gui::CaptionButtons& buttons = *form.captionButtons;
+    int topmost = -1;
+    for (int i = 0; i < buttons.Count(); ++i)
+        if (buttons.Button(i)->toolTip() == QStringLiteral("Always on top"))
+            topmost = i;
+    ASSERT_GE(topmost, 0) << "a button the user finds";
+    EXPECT_TRUE(buttons.Button(topmost)->isChecked());
+    EXPECT_TRUE(form.Topmost());
+    buttons.Button(topmost)->click();
+    EXPECT_FALSE(form.Topmost());
+    EXPECT_TRUE(form.isVisible());
+    buttons.Button(topmost)->click();
+    EXPECT_TRUE(form.Topmost());
     form.Hide();
 }
 
