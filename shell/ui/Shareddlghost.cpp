@@ -15,7 +15,6 @@
 #include "session/ui/Pswchangebox.h"
 #include "session/ui/Usercontrolbox.h"
 #include "shell/ui/About.h"
-#include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Chartprogram.h"
 #include "shell/ui/Disclaim.h"
@@ -56,9 +55,6 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     {
         return ::SendAccAccessReq(account, 0, mode);
     }
-    // The account asked for becomes current when its answer arrives; till
-    // then no window shows the one left.
-    void ClearCurrentAccount() override { ::ClearCurrentAccount(); }
     int32_t MultiServerAskSwitch(const char* account, int32_t mode) override
     {
         return MultiTserverSwitching.AskSwitch(account, mode);

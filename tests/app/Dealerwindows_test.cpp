@@ -408,17 +408,6 @@ TEST_F(DealerWindows, ManualDealingWalksAnOrderToAFill)
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 }
 
-// A switch forgets the account left as soon as the new one is asked for:
-// until the broker answers, no account is current.
-TEST_F(DealerWindows, AnAccountSwitchForgetsTheOldAccountUntilTheNewOneIsAccessed)
-{
-    ASSERT_EQ(qm::wm::SwitchAccount("ACC1", 0), 0);
-    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1" && ClientAcc.Info() != nullptr; }));
-    ASSERT_EQ(qm::wm::SwitchAccount("ACC2", 0), 0);
-    EXPECT_EQ(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo), 0U);
-    EXPECT_TRUE(PollUntil([] { return CurrentAccount() == "ACC2" && ClientAcc.Info() != nullptr; }));
-}
-
 // The broker's switch "dealer refuse <code> <text>" answers the Manual
 // Dealing window's Lock and an admin message with its code and text, which
 // reach the dealer while the order stays as it was; "dealer accept" lets the
