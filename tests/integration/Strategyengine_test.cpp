@@ -284,7 +284,8 @@ TEST_F(StrategyRoad, ARefusedOrderStopsTheRoadAndASuppressedCodeDoesNot)
         EXPECT_EQ(SentOrders().size(), 1u);
         EXPECT_EQ(logs_.back(), "Refused by the broker");
         EXPECT_EQ(Strategy().Action == kActionStopped, c.stops);
-        EXPECT_EQ(shownReplies_, c.stops ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
+        EXPECT_TRUE(shownReplies_.empty())
+            << "a strategy's own order is answered in its log, not in a pop-up";
     }
 }
 
