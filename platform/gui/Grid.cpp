@@ -273,6 +273,25 @@ void GridModel::RemoveRows(int row, int count)
     endRemoveRows();
 }
 
+// A view of the fixed cells. Its scroll range is laid out later than the
+// data's when rows or columns come and go: a position copied before that
+// would be cut to the old range and leave the fixed cells a row away from
+// their data, so the position is copied again once the range is known.
+class GridOverlay : public QTableView {
+  public:
+    explicit GridOverlay(Grid* grid) : QTableView(grid), grid_(grid) {}
+
+  protected:
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        grid_->FollowData();
+    }
+
+  private:
+    Grid* grid_;
+};
+
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
     setModel(model_);
@@ -293,10 +312,8 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
     fixedRowsView_ = MakeOverlay();
     fixedColsView_ = MakeOverlay();
     cornerView_ = MakeOverlay();
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixedRowsView_->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedColsView_->verticalScrollBar(),
-            &QScrollBar::setValue);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &Grid::FollowData);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &Grid::FollowData);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
         for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
             view->setColumnWidth(col, width);
@@ -322,7 +339,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 
 QTableView* Grid::MakeOverlay()
 {
-    auto* view = new QTableView(this);
+    auto* view = new GridOverlay(this);
     view->setModel(model_);
     view->setItemDelegate(itemDelegate());
     view->setSelectionModel(selectionModel());
@@ -387,8 +404,20 @@ void Grid::UpdateOverlays()
     cornerView_->setGeometry(area.x(), area.y(), width, height);
     for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
         view->raise();
-    fixedRowsView_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
-    fixedColsView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    FollowData();
+}
+
+void Grid::FollowData()
+{
+    if (!cornerView_)
+        return; // still constructing
+    // The range first: an overlay not yet laid out would cut the position.
+    const auto follow = [](QScrollBar* overlay, const QScrollBar* data) {
+        overlay->setRange(data->minimum(), data->maximum());
+        overlay->setValue(data->value());
+    };
+    follow(fixedRowsView_->horizontalScrollBar(), horizontalScrollBar());
+    follow(fixedColsView_->verticalScrollBar(), verticalScrollBar());
 }
 
 void Grid::resizeEvent(QResizeEvent* event)
@@ -420,6 +449,12 @@ bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
     auto* view = qobject_cast<QTableView*>(watched->parent());
     const QEvent::Type type = event->type();
+    // The wheel over the fixed cells scrolls the data, which the fixed
+    // cells follow; scrolled on their own they would part from it.
+    if (type == QEvent::Wheel && view && view != this) {
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    }
     if (!view ||
         (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QTableView::eventFilter(watched, event);

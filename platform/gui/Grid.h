@@ -35,6 +35,7 @@ class QMenu;
 namespace qm::gui {
 
 class GridModel;
+class GridOverlay;
 
 // What OnGetCellColor may change for one cell.
 struct CellStyle {
@@ -193,6 +194,7 @@ class Grid : public QTableView {
 
   private:
     friend class GridModel;
+    friend class GridOverlay;
     bool IsFixed(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
     QFont FontOf(int col, int row, const CellStyle& style) const;
     int PaintedTextWidth(int col, int row) const;
@@ -202,6 +204,8 @@ class Grid : public QTableView {
     // and their corner on top of the scrolling data.
     QTableView* MakeOverlay();
     void UpdateOverlays();
+    // Puts the overlays' scroll positions at the data's.
+    void FollowData();
     int FixedHeight() const;
     // The column whose right edge lies at `x` of the view, or -1.
     int ColumnEdgeAt(QTableView* view, int x) const;

@@ -7,6 +7,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +383,70 @@ TEST_F(GridTest, RowsAddedAfterARowSizingTakeItsHeight)
     ASSERT_EQ(grid.RowHeight(1), sized);
     grid.SetRowCount(grid.RowCount() + 3);
     EXPECT_EQ(grid.RowHeight(grid.RowCount() - 1), sized);
+}
+
+// The fixed column names the row beside it, however the data moved there:
+// a row added and scrolled to at once, the wheel over the data or over the
+// fixed column, or a scroll by code. A row out of step there is an order
+// number beside another order's figures.
+TEST_F(GridTest, FixedColumnStaysBesideItsRowsHoweverTheDataScrolls)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Grid&, QTableView& fixedCol)> scroll;
+    };
+    const auto wheel = [](QWidget* target, int notches) {
+        const QPoint at(2, target->height() / 2);
+        QWheelEvent event(at, target->mapToGlobal(at), {}, QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const Case cases[] = {
+        {"a new row scrolled to",
+         [](Grid& g, QTableView&) {
+             g.SetRowCount(g.RowCount() + 1);
+             g.SetCell(0, g.RowCount() - 1, QString::number(g.RowCount() - 1));
+             g.scrollTo(g.Model()->index(g.RowCount() - 1, 1));
+         }},
+        {"two new rows then the wheel",
+         [&](Grid& g, QTableView&) {
+             g.SetRowCount(g.RowCount() + 2);
+             g.scrollTo(g.Model()->index(g.RowCount() - 1, 1));
+             wheel(g.viewport(), 1);
+         }},
+        {"the wheel over the data", [&](Grid& g, QTableView&) { wheel(g.viewport(), 2); }},
+        {"the wheel over the fixed column", [&](Grid&, QTableView& fixed) { wheel(fixed.viewport(), 2); }},
+        {"by code to the end",
+         [](Grid& g, QTableView&) { g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g;
+        g.SetColCount(3);
+        g.SetRowCount(12);
+        for (int row = 0; row < g.RowCount(); ++row)
+            g.SetCell(0, row, QString::number(row));
+        g.resize(300, g.RowHeight(0) * 7 + 2 * g.frameWidth());
+        g.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        QTableView* fixedCol = nullptr;
+        for (QTableView* view : g.findChildren<QTableView*>())
+            if (view->isVisible() && view->width() == g.ColWidth(0) && view->height() > g.RowHeight(0))
+                fixedCol = view;
+        ASSERT_NE(fixedCol, nullptr) << "no fixed-column view over the data";
+        const int startAt = g.verticalScrollBar()->value();
+
+        c.scroll(g, *fixedCol);
+        EXPECT_NE(g.verticalScrollBar()->value(), startAt) << "the data did not move";
+        for (int pass = 0; pass < 2; ++pass) {
+            // Checked at once and again once the views have laid out.
+            for (int y = g.RowHeight(0) + 1; y < g.viewport()->height(); y += g.RowHeight(1) / 2) {
+                const int dataRow = g.indexAt(QPoint(g.ColWidth(0) + 2, y)).row();
+                EXPECT_EQ(fixedCol->indexAt(QPoint(2, y)).row(), dataRow) << "pass " << pass << " at y " << y;
+            }
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 // Counts the paints a widget receives.
