@@ -74,6 +74,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -917,8 +918,23 @@ void TfrmAccBox::PriceReadyUpdate()
     RefreshAll(false);
 }
 
+// The order and position buttons and the tabs take the account button font
+// (the main menu's AccInfo Button Text).
+void TfrmAccBox::ApplyButtonFont()
+{
+    const QFont font = qm::gui::ToQFont(qm::gui::ToVclFont(DesktopFonts.accButton));
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{btnDeleteOrder, btnActivateOrder, btnInactivateOrder, btnAcDeleteAll,
+                                         btnAcActivateAll, btnAcInactivateAll, pgcClientAcc->tabBar()})
+        button->setFont(font);
+    for (TAccBoxPosPanel* panel : {pnlPos, pnlPos2})
+        for (QPushButton* button : {panel->btnClosePos, panel->btnTargetPos, panel->btnReverse})
+            button->setFont(font);
+}
+
 void TfrmAccBox::ApplyDisplaySettings()
 {
+    ApplyButtonFont();
     for (qm::gui::Grid* grid : {tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
         ApplyAccountGridColors(grid, qm::gui::clBtnFace);
     orderTbl_->ApplyColors();

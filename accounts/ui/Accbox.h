@@ -90,6 +90,7 @@ class TfrmAccBox : public qm::gui::Form {
     void AccountChanged();
     void PriceReadyUpdate();
     void ApplyDisplaySettings();
+    void ApplyButtonFont();
     void UpdateLanguage();
     void UserLoggedIn();
     void RefreshAll(bool force);

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -44,6 +45,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Loopsteps.h"
 #include "core/Options.h"
@@ -947,6 +949,23 @@ TEST_F(AccountInfoWindow, SpeaksThreeLanguages)
         EXPECT_EQ(window_->Caption().toStdString().rfind(FindLangText(language, txt::AccountInfoTitle), 0),
                   0u);
     }
+}
+
+// The AccInfo Button Text sizes (S, M, L) reach the order and position
+// buttons and the tabs as the display settings go out.
+TEST_F(AccountInfoWindow, TheButtonsTakeTheAccountButtonFontSize)
+{
+    const TDesktopFont before = DesktopFonts.accButton;
+    for (int32_t size : {12, 10, 8}) {
+        SCOPED_TRACE(size);
+        DesktopFonts.accButton.size = size;
+        BroadcastDisplaySettings();
+        for (const QWidget* button : std::initializer_list<const QWidget*>{
+                 window_->btnDeleteOrder, window_->btnAcDeleteAll, window_->pnlPos->btnClosePos,
+                 window_->pnlPos2->btnReverse, window_->pgcClientAcc->tabBar()})
+            EXPECT_EQ(button->font().pointSize(), size) << button->objectName().toStdString();
+    }
+    DesktopFonts.accButton = before;
 }
 
 TEST_F(AccountInfoWindow, ACashChangeGoesToTheBrokerAndItsReplyAndBalanceComeBack)
