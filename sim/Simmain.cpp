@@ -78,6 +78,7 @@
 #include "sim/Simnav.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
+#include "sim/Simwebpages.h"
 #include "sim/Simwebtrades.h"
 
 namespace {
@@ -383,6 +384,8 @@ int main(int argc, char** argv)
         // the data names a base of its own.
         if (!data.webLinks.count(9))
             server.Logic().SetWebLink(9, webServer.Base() + "/");
+        if (!data.webLinks.count(7))
+            server.Logic().SetWebLink(7, qm::sim::kSimPosDistPage);
         // The logo banner and the web price page (its user parameter last),
         // unless the data names pages of their own; the price page hands a
         // product over to the order tickets through its title.

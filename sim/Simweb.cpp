@@ -512,7 +512,7 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer.body = request.method + "\n" + request.contentType + "\n" + request.body;
         answer.contentType = "text/plain";
     } else if (path.starts_with("/web/") || path == "/vqhelp/vqhelp_query.php" || path == "/acc_info.php" ||
-               path == "/quelmont/quote.php") {
+               path == std::string("/") + kSimPosDistPage || path == "/quelmont/quote.php") {
         answer.body = SimWebPage(path, request.query);
         answer.contentType = "text/html";
     } else if (EndsWith(path, "/chart/pserver/chartdata_query.php")) {

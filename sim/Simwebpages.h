@@ -12,8 +12,12 @@
 
 namespace qm::sim {
 
-// The HTML of the page at `path` (below "/web/", or the provider quote
-// page) for the query `query`.
+// The portfolio distribution report the demo's report base serves (web
+// link 7 of the demo, beside the client information page at the root).
+constexpr const char* kSimPosDistPage = "pos_dist.php";
+
+// The HTML of the page at `path` (below "/web/", the report pages at the
+// root, or the provider quote page) for the query `query`.
 std::string SimWebPage(const std::string& path, const std::string& query);
 
 } // namespace qm::sim

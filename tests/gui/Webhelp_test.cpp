@@ -11,6 +11,7 @@
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
+#include "sim/Simwebpages.h"
 #include "tests/gui/Eventwait.h"
 #include "tests/gui/Simwebservice.h"
 
@@ -118,6 +119,23 @@ TEST_F(WebHelpWindows, HelpPageLoadsFromTheBrokersWebService)
         web_.ServeUntil([&] { return window && window->CppWebBrowser1->DocumentTitle() == "Sim help.php"; }));
     ASSERT_FALSE(web_.Server().Received().empty());
     EXPECT_EQ(web_.Server().Received().back().path, "/web/help.php");
+}
+
+// Portfolio Distribution opens the report the demo broker serves at its
+// report base, not a page it does not know.
+TEST_F(WebHelpWindows, PortfolioDistributionOpensTheDemoBrokersPage)
+{
+    StartWebService();
+    OnWebCategory((web_.Base() + "/").c_str(), kWebReportBase);
+    OnWebCategory(qm::sim::kSimPosDistPage, 7);
+    SetRight(Right::Administrator, true);
+    OpenPosDistPage("DEALER1", "AE01");
+    ASSERT_EQ(OpenWindows().size(), 1u);
+    QPointer<TfrmWebHelp> window = OpenWindows().front();
+    window->Timer1->SetEnabled(false); // nobody is logged in here
+    ASSERT_TRUE(web_.ServeUntil(
+        [&] { return window && window->CppWebBrowser1->DocumentTitle() == "Sim pos_dist.php"; }));
+    EXPECT_EQ(web_.Server().Received().back().path, "/pos_dist.php");
 }
 
 TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
