@@ -29,6 +29,12 @@ bool ClosesOrReverses(int32_t mode)
     return mode == kMarketEntryClose || mode == kMarketEntryReverse;
 }
 
+// A level with a price on it: not empty and not an auction's mark.
+bool IsBookPrice(int32_t price)
+{
+    return price != 0 && price != INT32_MAX && price != INT32_MIN;
+}
+
 } // namespace
 
 bool MarketEntryAllowsMarket(int32_t mode)
@@ -65,9 +71,13 @@ int32_t MarketEntryPrice(const std::string& code, char side, int32_t toleranceTi
     const int64_t amount = int64_t{toleranceTicks} * GetProductTick(*product);
     if (side == 'B') {
         const int32_t ask = product->AskPrice[0] == INT32_MIN ? product->AskPrice[1] : product->AskPrice[0];
+        if (!IsBookPrice(ask))
+            return 0;
         return static_cast<int32_t>(std::clamp<int64_t>(ask + amount, INT32_MIN, INT32_MAX));
     }
     const int32_t bid = product->BidPrice[0] == INT32_MAX ? product->BidPrice[1] : product->BidPrice[0];
+    if (!IsBookPrice(bid))
+        return 0;
     const int64_t price = bid - amount;
     return price > 0 ? static_cast<int32_t>(std::min<int64_t>(price, INT32_MAX)) : bid;
 }
@@ -83,6 +93,10 @@ bool CheckMarketEntry(const TCheckPrompt& prompt, const TMarketEntry& entry, con
         return false;
     if (v.market && !IsIntegerText(v.tolerance))
         return false;
+    // Without a best price to move there is no market price: nothing is
+    // sent rather than a limit at 0 or at the tolerance alone.
+    if (v.market && MarketEntryPrice(entry.code, entry.side, std::atoi(v.tolerance.c_str())) == 0)
+        return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
     if (!CheckOrderQty(prompt, v.qty, *product, false))
         return false;
     if (!ClosesOrReverses(entry.mode))

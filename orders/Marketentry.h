@@ -46,7 +46,7 @@ TextId MarketEntryTitleId(int32_t mode);
 int32_t MarketEntryDefaultValidity(int32_t mode);
 // The best opposite price moved by the tolerance, past an auction mark on
 // the best level; a sell that would reach 0 goes at the bid itself. 0 when
-// the product is unknown.
+// the product is unknown or that side of its book has no price.
 int32_t MarketEntryPrice(const std::string& code, char side, int32_t toleranceTicks);
 
 bool CheckMarketEntry(const TCheckPrompt& prompt, const TMarketEntry& entry,

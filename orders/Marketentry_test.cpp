@@ -77,6 +77,11 @@ TEST_F(MarketEntryTest, MarketPriceMovesTheBestOppositePriceByTheTolerance)
         {"sell at the bid minus 5 ticks", 1000, 995, 1010, 1015, 'S', 975},
         {"sell past an auction mark", INT32_MAX, 995, 1010, 1015, 'S', 970},
         {"sell that would reach 0 goes at the bid", 20, 15, 25, 30, 'S', 20},
+        // No price to move: none, never the tolerance alone or 0.
+        {"buy without an ask", 1000, 995, 0, 0, 'B', 0},
+        {"buy with the auction mark alone", 1000, 995, INT32_MIN, 0, 'B', 0},
+        {"sell without a bid", 0, 0, 1010, 1015, 'S', 0},
+        {"sell with the auction mark alone", INT32_MAX, 0, 1010, 1015, 'S', 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +140,9 @@ TEST_F(MarketEntryTest, ChecksRefuseAndSendNothing)
         {"unknown product", [](auto& e, auto&) { e.code = "HK9"; }, {"error: Invalid product!"}},
         {"tolerance not a number", [](auto&, auto& v) { v.tolerance = "x"; }, {}},
         {"quantity 0", [](auto&, auto& v) { v.qty = "0"; }, {"error: Invalid quantity!"}},
+        {"at the market without a bid",
+         [](auto&, auto&) { Stock().BidPrice[0] = Stock().BidPrice[1] = 0; },
+         {"error: Market price not available!"}},
     };
     AddStock("HK2", 100);
     for (const Case& c : cases) {

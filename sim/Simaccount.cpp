@@ -576,7 +576,7 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
             reject(kSimBadQuantity, "Invalid quantity");
             return;
         }
-        if (const auto refusal = RefuseNewOrder(order, data_.products.at(order.product).lot)) {
+        if (const auto refusal = RefuseNewOrder(order, data_.products.at(order.product))) {
             reject(refusal->code, refusal->text);
             return;
         }

@@ -126,6 +126,12 @@ qm::sim::SimData AccountServerData()
     product.manual = false;
     product.lot = 400;
     data.products["00005"] = product;
+    // A calendar spread, whose price is a difference and may be 0.
+    product.code = "HSIFH";
+    product.lot = 1;
+    product.type = 3;
+    product.lastPrice = 0;
+    data.products["HSIFH"] = product;
     return data;
 }
 
@@ -526,8 +532,11 @@ TEST_F(AccountServer, EachOrderKindIsTakenOrRefusedByTheExchangesRules)
         {"inactive", 10, "HSIF6", 1, 101, {}, 0, 0, 2},
         {"fill or kill beyond the first level", 1, "HSIF6", 15, 101, {ValidUntil(2, 0)}, 0, 0, 10},
         {"fill or kill the book fills", 1, "HSIF6", 15, 103, {ValidUntil(2, 0)}, 0, 2, 9},
+        {"spread limit at 0", 1, "HSIFH", 1, 0, {}, 0, 0, 1},
         // Refused: the reply alone, with the rule's code.
         {"limit at the auction mark", 1, "HSIF6", 1, kNoPrice, {}, qm::sim::kSimBadPrice, 0, 0},
+        {"limit without a price", 1, "HSIF6", 1, 0, {}, qm::sim::kSimBadPrice, 0, 0},
+        {"odd lot without a price", 1, "00005", 150, 0, {OrderTypeIs(5, 0)}, qm::sim::kSimBadPrice, 0, 0},
         {"no side",
          1,
          "HSIF6",

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "sim/Simaccount.h"
+#include "sim/Simdata.h"
 #include "sim/Simmatching.h"
 
 namespace qm::sim {
@@ -13,14 +14,20 @@ bool IsStopKind(uint8_t kind)
     return kind == 'U' || kind == 'D' || kind == 'L' || kind == 'P';
 }
 
-std::optional<SimOrderRefusal> RefusePrice(const SimOrder& order)
+// Spreads and combinations trade the difference of their legs' prices.
+bool IsSpreadProduct(const SimProduct& product)
+{
+    return product.type == 3 || product.type == 11 || product.type == 13;
+}
+
+std::optional<SimOrderRefusal> RefusePrice(const SimOrder& order, const SimProduct& product)
 {
     switch (order.orderType) {
     case kSimLimitOrder:
     case kSimOddLotOrder:
-        // Any price but the auction's mark: a spread may go below 0, and a
-        // sell at 0 takes whatever the book bids.
-        if (order.price == kSimAuctionPrice)
+        // A limit needs its price: 0 is no price, but for a spread, which may
+        // trade at 0 or below.
+        if (order.price == kSimAuctionPrice || (order.price <= 0 && !IsSpreadProduct(product)))
             return SimOrderRefusal{kSimBadPrice, "Invalid price"};
         return std::nullopt;
     case kSimAuctionOrder:
@@ -79,13 +86,13 @@ bool SimWaitsForStop(const SimOrder& order)
     return order.condType == 1 || (order.condType == 0 && order.stopPrice != 0);
 }
 
-std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot)
+std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, const SimProduct& product)
 {
     if (order.side != 'B' && order.side != 'S')
         return SimOrderRefusal{kSimBadSide, "Invalid side"};
-    if (auto refusal = RefusePrice(order))
+    if (auto refusal = RefusePrice(order, product))
         return refusal;
-    if (auto refusal = RefuseLot(order, lot))
+    if (auto refusal = RefuseLot(order, product.lot))
         return refusal;
     if (auto refusal = RefuseStop(order))
         return refusal;

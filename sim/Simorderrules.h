@@ -1,5 +1,6 @@
 // What the simulated exchange takes as a new order: the order types it
-// trades (limit, auction, odd lot, market), a limit that is no auction mark, the
+// trades (limit, auction, odd lot, market), a limit with a price (no auction
+// mark, and not 0 but for a spread, whose price may be 0 or below), the
 // lot rule of board-lot and odd-lot orders, a stop with its trigger price
 // and kind, and a validity it knows (a dated order valid until today or
 // later). A refused order is answered with one of these codes and texts.
@@ -12,6 +13,7 @@
 namespace qm::sim {
 
 struct SimOrder;
+struct SimProduct;
 
 // Return codes of the order rules' refusals.
 enum : int32_t {
@@ -37,10 +39,9 @@ struct SimOrderRefusal {
     const char* text = "";
 };
 
-// Why the exchange refuses `order` as a new order of a product traded in
-// lots of `lot`, today (the program's clock, local time); nothing when it
-// takes it.
-std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, int32_t lot);
+// Why the exchange refuses `order` as a new order of `product`, today (the
+// program's clock, local time); nothing when it takes it.
+std::optional<SimOrderRefusal> RefuseNewOrder(const SimOrder& order, const SimProduct& product);
 
 // Whether the order waits for a stop price (a stop condition, or a stop
 // price without a condition).

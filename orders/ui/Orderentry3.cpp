@@ -483,6 +483,8 @@ void TfrmOrderEntry3::UpdateControls()
         txtPrice->setText(LangText(txt::Auction));
     else if ((chkMarketOrder->isEnabled() && chkMarketOrder->isChecked()) || (stopOn && stopMarket))
         txtPrice->setText(LangText(txt::MarketOrder));
+    else
+        ClearPriceLabel();
     cboCond->setVisible(cboCond->count() > 1 || SelectedCondition() != ocNormal);
     lblCond->setVisible(!cboCond->isHidden());
     UpdateOrderValue();
@@ -644,10 +646,20 @@ void TfrmOrderEntry3::AfterSend()
     txtStopPrice->clear();
     for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
         box->setChecked(false);
+    ClearPriceLabel();
     txtRef->clear();
     ResetConditionFields();
     txtOrderValue->clear();
     ClearSide();
+}
+
+// The price box shows "Market" or the auction's mark while such an order is
+// chosen; left there once it is not, the next order would read it as its price.
+void TfrmOrderEntry3::ClearPriceLabel()
+{
+    const QString text = txtPrice->text();
+    if (text == LangText(txt::Auction) || text == LangText(txt::MarketOrder))
+        txtPrice->clear();
 }
 
 void TfrmOrderEntry3::ResetFields()

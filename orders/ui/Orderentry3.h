@@ -54,6 +54,7 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void NormalizeProduct();
     void SendOrder(char side);
     void AfterSend();
+    void ClearPriceLabel();
     void ResetFields();
     void SelectSide(char side);
     void ClearSide();

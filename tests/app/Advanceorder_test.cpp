@@ -223,7 +223,13 @@ TEST_F(AdvanceOrderProgram, F6ClosesTheHeldStockAtTheMarketAndReverseAsksForTwic
     ticket->chkHotKey->click();
     EXPECT_TRUE(quickClose->text().startsWith(QStringLiteral("(F6) "))) << quickClose->text().toStdString();
 
-    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    std::vector<std::string> boxes;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&boxes](const qm::gui::MessageBoxRequest& box) {
+                                                  boxes.push_back(box.text.toStdString());
+                                                  return int(qm::gui::mrOk);
+                                              },
+                                          .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
     ASSERT_NE(frmMarketOrderEntry, nullptr);
     QTest::keyClick(ticket->txtPrice, Qt::Key_F3);
     ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the reverse opens the market order window";
@@ -234,7 +240,13 @@ TEST_F(AdvanceOrderProgram, F6ClosesTheHeldStockAtTheMarketAndReverseAsksForTwic
     QTest::keyClick(ticket->txtPrice, Qt::Key_F6);
     ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the quick close opens the closing market order";
     EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QStringLiteral("800"));
+    // At the market once the bid is known: without it nothing may go out.
+    ASSERT_TRUE(AdvanceOrderPoll([] {
+        const QString price = frmMarketOrderEntry->txtMarketPrice->text();
+        return !price.isEmpty() && price != QStringLiteral("0");
+    })) << "no bid for the market price";
     frmMarketOrderEntry->btnSend->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     ASSERT_TRUE(AdvanceOrderPoll([] { return TicketPosition("0005.HK").netQty == 0; }))
         << "the closing sell fills at the market";
     ASSERT_TRUE(AdvanceOrderPoll([quickClose] { return !quickClose->isEnabled(); }));

@@ -144,6 +144,31 @@ TEST_F(OrderEntry, AuctionOrderGoesOutAtTheAuctionMark)
     EXPECT_EQ(order.OrderType, kOrderTypeAuction);
 }
 
+// A market order leaves an empty price box behind it, not its "Market"
+// mark, which the next order would read as its price.
+TEST_F(OrderEntry, AMarketOrderLeavesNoMarkInThePriceBox)
+{
+    SetRight(Right::MarketOrder, true);
+    OrderRequest.ResetAfterSend = false;
+    Type("HSIF6", "", "1");
+    form_->chkMarketOrder->click();
+    ASSERT_EQ(form_->txtPrice->text().toStdString(), GetLangText(txt::MarketOrder));
+    QTest::mouseClick(form_->btnSell, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([this] { return !replies_.empty(); })) << testing::PrintToString(messages_);
+    EXPECT_FALSE(form_->chkMarketOrder->isChecked());
+    EXPECT_TRUE(form_->txtPrice->isEnabled());
+    EXPECT_EQ(form_->txtPrice->text(), QString()) << "the mark stayed after the send";
+
+    // Unticked by hand or by Esc alike.
+    form_->chkMarketOrder->click();
+    form_->chkMarketOrder->click();
+    EXPECT_EQ(form_->txtPrice->text(), QString());
+    form_->chkMarketOrder->click();
+    QTest::keyClick(form_->txtQty, Qt::Key_Escape);
+    EXPECT_EQ(form_->txtPrice->text(), QString()) << "the mark stayed after Esc";
+    SetRight(Right::MarketOrder, false);
+}
+
 TEST_F(OrderEntry, PriceKeysFollowTheTickTableAcrossABand)
 {
     Type("0700.HK", "9.990", "100");
