@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -47,10 +50,14 @@ bool MayUseCashDialog()
     return HasRight(Right::Administrator) && !HasRight(Right::WebCashChange);
 }
 
+// A limit changes on the client account accessed; without one the user is
+// told so rather than nothing.
 void ShowLimitChange(char kind)
 {
     if (ClientAccountAccessed())
         SharedDialogs->LimitChangeShowModalFor(kind);
+    else
+        AppMessageBox(GetLangText(txt::AccountNotLoggedIn), GetLangText(txt::Message), kMbOk);
 }
 
 } // namespace

@@ -67,10 +67,15 @@ TfrmLimitChange::TfrmLimitChange(QWidget* owner)
     btnHelp = new QPushButton(QStringLiteral("?"), this);
     btnHelp->setFixedWidth(btnHelp->sizeHint().height());
     btnChange = new QPushButton(this);
+    btnCancel = new QPushButton(this);
     buttons->addWidget(btnHelp);
     buttons->addStretch(1);
     buttons->addWidget(btnChange);
+    buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
+    // The user may leave without a change, by Cancel or Esc.
+    SetButtonResult(btnCancel, qm::gui::mrCancel);
+    SetCancelButton(btnCancel);
 
     TakeAmountKeys(txtNewLimit);
     connect(txtNewLimit, &QLineEdit::textEdited, this, [this] { NewLimitEdited(); });
@@ -89,6 +94,13 @@ TfrmLimitChange::TfrmLimitChange(QWidget* owner)
 
 int TfrmLimitChange::ShowModalFor(char kind)
 {
+    // One change at a time: another limit item chosen meanwhile brings the
+    // open change forward, its typed amount kept.
+    if (IsModal()) {
+        Frame()->raise();
+        Frame()->activateWindow();
+        return qm::gui::mrCancel;
+    }
     if (!Prepare(kind))
         return qm::gui::mrCancel;
     return ShowModal();
@@ -128,6 +140,7 @@ void TfrmLimitChange::SetTexts()
     lblNewLimit_->setText(LangText(txt::LimitChangeNew));
     chkNoLimit->setText(LangText(txt::Unlimited));
     btnChange->setText(LangText(txt::LimitChangeButton));
+    btnCancel->setText(LangText(txt::Cancel));
 }
 
 // The typed amount shows again with thousands separators; a lone "-" of a

@@ -2,8 +2,9 @@
 // current client account: the credit granted, the maximum margin, the
 // maximum loan limit or the trading limit. It shows the existing limit,
 // takes the new one as a re-formatted amount (or "Unlimited" where 0 stands
-// for no limit), sends it with Change or Ctrl+Enter and closes; the server's
-// answer comes as a reply pop-up. A send the link refuses keeps it open.
+// for no limit), sends it with Change or Ctrl+Enter and closes, or closes
+// unchanged with Cancel or Esc; the server's answer comes as a reply pop-up.
+// A send the link refuses keeps it open.
 #pragma once
 
 #include "platform/gui/Form.h"
@@ -39,6 +40,7 @@ class TfrmLimitChange : public qm::gui::Form {
     QLineEdit* txtNewLimit = nullptr;
     QCheckBox* chkNoLimit = nullptr;
     QPushButton* btnChange = nullptr;
+    QPushButton* btnCancel = nullptr;
     QPushButton* btnHelp = nullptr;
 
   private:

@@ -3,10 +3,12 @@
 #include "core/Modalcheck.h"
 #include "platform/gui/Convert.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +90,9 @@ int MessageBox(const QString& text, const QString& caption, uint32_t flags)
     CheckModalBoxAllowed();
     if (Answers().messageBox)
         return Answers().messageBox(MessageBoxRequest{text, caption, flags});
-    QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags));
+    // Owned by the modal window open now, if any, so that it shows above it:
+    // beneath a box that stays on top it would block that box unseen.
+    QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags), QApplication::activeModalWidget());
     box.setTextFormat(Qt::PlainText);
     return ResultOf(box.exec());
 }
@@ -102,7 +106,7 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
         accepted = Answers().input(request);
     } else {
         // Our own small dialog: QInputDialog's label would take markup.
-        QDialog dialog;
+        QDialog dialog(QApplication::activeModalWidget());
         dialog.setWindowTitle(caption);
         auto* layout = new QVBoxLayout(&dialog);
         auto* label = new QLabel(prompt, &dialog);
@@ -137,12 +141,27 @@ QStringList QtFileFilters(const QString& filter)
     return result;
 }
 
+namespace {
+
+void AddDefaultExt(FileRequest& request)
+{
+    if (request.save && !request.defaultExt.isEmpty() && QFileInfo(request.fileName).suffix().isEmpty())
+        request.fileName += QLatin1Char('.') + request.defaultExt;
+}
+
+} // namespace
+
 bool FileDialog(FileRequest& request)
 {
     CheckModalBoxAllowed();
-    if (Answers().file)
-        return Answers().file(request);
-    QFileDialog dialog(nullptr, request.caption, request.fileName);
+    if (Answers().file) {
+        if (!Answers().file(request))
+            return false;
+        AddDefaultExt(request);
+        return true;
+    }
+    QFileDialog dialog(QApplication::activeModalWidget(), request.caption, request.fileName);
+    dialog.setDefaultSuffix(request.defaultExt);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.overwritePrompt)
@@ -155,6 +174,7 @@ bool FileDialog(FileRequest& request)
         return false;
     request.fileName = dialog.selectedFiles().constFirst();
     request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    AddDefaultExt(request);
     return true;
 }
 

@@ -45,6 +45,8 @@ struct FileRequest {
     int filterIndex = 1; // in/out, 1-based as in the class library
     QString fileName;    // in: initial name; out: the chosen path
     bool overwritePrompt = true;
+    // Saving: added (after a dot) to a chosen name without an extension.
+    QString defaultExt{};
 };
 
 struct PrintRequest {

@@ -386,7 +386,21 @@ void Form::Show()
 
 void Form::Hide()
 {
+    HideFrame();
+}
+
+void Form::HideFrame()
+{
+    hiddenByProgram_ = true;
     Frame()->hide();
+}
+
+void Form::setVisible(bool visible)
+{
+    // A minimised MDI child's contents are hidden by its frame, not by the program.
+    if (!visible && !(subWindow_ && subWindow_->isMinimized()))
+        hiddenByProgram_ = true;
+    QWidget::setVisible(visible);
 }
 
 bool Form::Visible() const
@@ -439,20 +453,30 @@ void Form::closeEvent(QCloseEvent* event)
     if (action == CloseAction::Hide) {
         // Ignored so that an MDI sub-window stays; the frame just hides.
         event->ignore();
-        Frame()->hide();
+        HideFrame();
         return;
     }
     closing_ = true;
     event->accept();
-    Frame()->hide();
+    HideFrame();
     Frame()->deleteLater();
 }
 
 int Form::ShowModal()
 {
     CheckModalBoxAllowed();
+    // A form waiting for its answer cannot wait for a second one: the
+    // second answer would end the first wait too, and leave its caller
+    // waiting with no box to answer. The second question is refused.
+    if (modal_)
+        return mrCancel;
     modal_ = true;
     modalResult_ = mrNone;
+    // Modality takes hold as a window shows: a form already on show (a
+    // notice's box now asking) would stay modeless, blocked by any modal
+    // dialog opened before it and answering no click or key.
+    if (Frame()->isVisible())
+        HideFrame();
     setWindowModality(Qt::ApplicationModal);
     Show();
     const QPointer<Form> self(this);
@@ -472,7 +496,7 @@ int Form::ShowModal()
         modalLoop_ = nullptr;
     }
     modal_ = false;
-    Frame()->hide();
+    HideFrame();
     setWindowModality(Qt::NonModal);
     return modalResult_;
 }
@@ -506,11 +530,17 @@ void Form::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!placed_)
         ApplyPosition();
+    // The MDI area hides and shows a child again as it is maximised,
+    // restored or minimised: the show handler, where windows reset their
+    // fields, runs as the window comes to show, not again for those.
+    const bool coming = !shownOnce_ || hiddenByProgram_ || !subWindow_;
+    hiddenByProgram_ = false;
     if (!shownOnce_) {
         shownOnce_ = true;
         KeepInsideArea();
     }
-    RunGuarded([this] { FormShow(); });
+    if (coming)
+        RunGuarded([this] { FormShow(); });
 }
 
 // Whatever placed the window (its own bounds, a saved desktop, a centre on a

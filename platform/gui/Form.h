@@ -173,9 +173,11 @@ class Form : public QWidget {
     // Moves the window inside the main window's client area or the screen,
     // as its first showing does; a desktop restore calls it after placing.
     void KeepInsideArea();
+    void setVisible(bool visible) override;
 
   private:
     void ApplyWindowFlags();
+    void HideFrame();
     void EndModal(int result);
 
     FormOptions options_;
@@ -190,6 +192,8 @@ class Form : public QWidget {
     bool modal_ = false;
     bool placed_ = false;
     bool shownOnce_ = false;
+    // Hidden by the program (Hide, a close, hide()), not by the MDI area.
+    bool hiddenByProgram_ = false;
     bool captionBar_ = true;
     int modalResult_ = mrNone;
 };

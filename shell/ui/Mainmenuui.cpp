@@ -72,7 +72,16 @@ namespace {
 
 constexpr const char* kNotAllowed = "Current User Not Allowed";
 constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
+// A desktop saved under a bare name is still listed by Load Desktop.
+constexpr const char* kDesktopExt = "sdt";
 constexpr size_t kMaxFileName = 1000;
+
+// An item whose right the user lacks says so rather than nothing.
+void SayNotAllowed(TextId item)
+{
+    MessageBox(qm::gui::LangText(txt::CurrentUserNotAllowed),
+               qm::gui::LangText(item).remove(QLatin1Char('&')));
+}
 
 // A help page that tells the web server whether a user is logged in.
 void OpenLoginHelp(const char* helpId)
@@ -99,9 +108,11 @@ TDesktopFont FromVclFont(const VclFont& font, const TDesktopFont& old)
 }
 
 // The chosen file name, at most kMaxFileName characters; empty when cancelled.
-std::string AskFileName(bool save, const QString& caption, const char* filter, const QString& initial = {})
+std::string AskFileName(bool save, const QString& caption, const char* filter, const QString& initial = {},
+                        const QString& defaultExt = {})
 {
-    FileRequest request{.save = save, .caption = caption, .filter = filter, .fileName = initial};
+    FileRequest request{
+        .save = save, .caption = caption, .filter = filter, .fileName = initial, .defaultExt = defaultExt};
     if (!FileDialog(request))
         return "";
     return request.fileName.toStdString().substr(0, kMaxFileName);
@@ -362,10 +373,14 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuMaxMarginChange", adminOnly([] {
              if (HasRight(Right::Derivatives) || HasRight(Right::OptionPositions))
                  ShowMaxMarginChange();
+             else
+                 SayNotAllowed(txt::MaximumMarginChangeMenu);
          })},
         {"mnuMaxLoanLimitChange", adminOnly([] {
              if (HasRight(Right::Securities))
                  ShowMaxLoanLimitChange();
+             else
+                 SayNotAllowed(txt::MaximumLoanLimitChangeMenu);
          })},
         {"mnuAccControl", adminOnly(ShowAccControl)},
         {"mnuUserControl", ShowUserControl},
@@ -488,8 +503,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuDecodeLog2", [this] { DecodeLog(2); }},
         {"mnuSaveSingleDesktop",
          [this] {
-             const std::string file =
-                 AskFileName(true, qm::gui::LangText(txt::SaveDesktopTitle), kDesktopFilter);
+             const std::string file = AskFileName(true, qm::gui::LangText(txt::SaveDesktopTitle),
+                                                  kDesktopFilter, {}, QString::fromLatin1(kDesktopExt));
              if (file.empty())
                  return;
              SaveAllDesktop(false, true);
@@ -646,7 +661,8 @@ void TfrmMain::PickColour(TColor& colour)
 
 void TfrmMain::SaveDesktopToFile()
 {
-    const std::string file = AskFileName(true, qm::gui::LangText(txt::SaveDesktopTitle), kDesktopFilter);
+    const std::string file = AskFileName(true, qm::gui::LangText(txt::SaveDesktopTitle), kDesktopFilter, {},
+                                         QString::fromLatin1(kDesktopExt));
     if (file.empty())
         return;
     SaveAllDesktop(false, false);

@@ -110,6 +110,9 @@ void TfrmPopupMsg::ShowNextMessage()
     LayoutMessage(shown, FromUtf8(captionQueue_.front()), arg.colour);
     ackNumber_ = arg.ackNumber;
     queueShowing_ = true;
+    shownText_ = text;
+    shownCaption_ = captionQueue_.front();
+    shownArg_ = arg;
     Show();
     textQueue_.erase(textQueue_.begin());
     captionQueue_.erase(captionQueue_.begin());
@@ -126,20 +129,36 @@ void TfrmPopupMsg::CloseAndClearQueue()
     }
 }
 
+bool TfrmPopupMsg::TakeForQuestion()
+{
+    if (IsModal())
+        return false;
+    if (queueShowing_) {
+        textQueue_.insert(textQueue_.begin(), shownText_);
+        captionQueue_.insert(captionQueue_.begin(), shownCaption_);
+        argQueue_.insert(argQueue_.begin(), shownArg_);
+        queueShowing_ = false;
+    }
+    ackNumber_ = 0;
+    return true;
+}
+
 int32_t TfrmPopupMsg::ShowYesNo(std::string_view text, std::string_view caption, int32_t colour)
 {
+    if (!TakeForQuestion())
+        return mrCancel;
     ShowButtons(false, true);
     LayoutMessage(FromUtf8(text), FromUtf8(caption), colour);
-    ackNumber_ = 0;
     return ShowModal();
 }
 
 int32_t TfrmPopupMsg::ShowYesNoCaptions(std::string_view text, std::string_view caption,
                                         const char* yesCaption, const char* noCaption)
 {
+    if (!TakeForQuestion())
+        return mrCancel;
     ShowButtons(false, true);
     LayoutMessage(FromUtf8(text), FromUtf8(caption), 0);
-    ackNumber_ = 0;
     if (yesCaption)
         btnYes->setText(QString::fromUtf8(yesCaption));
     if (noCaption)
@@ -149,11 +168,14 @@ int32_t TfrmPopupMsg::ShowYesNoCaptions(std::string_view text, std::string_view 
 
 int32_t TfrmPopupMsg::ShowLogoutConfirm(std::string_view text, std::string_view caption)
 {
+    if (!TakeForQuestion())
+        return mrCancel;
     SetCaptionBarVisible(false);
     pnl2FAMsg->hide();
     ShowButtons(false, false);
     // The panel is drawn over the message label: the last notice must not show through.
     lblText->clear();
+    SetColor(defaultColour_);
     SetClientSize(260, 100);
     ApplyPosition();
     pnlLogout->setGeometry(0, 0, 260, 100);

@@ -53,6 +53,9 @@ class TfrmPopupMsg : public qm::gui::Form {
     // Shows the first queued notice unless one is on show. Called every main poll tick.
     void ShowNextMessage();
     void CloseAndClearQueue();
+    // The questions take the box from a notice on show, which goes back to
+    // the head of the queue, and refuse (2, the close result) while the box
+    // is answering another question.
     // Modal; 6 yes, 7 no, or the close result.
     int32_t ShowYesNo(std::string_view text, std::string_view caption, int32_t colour);
     // As ShowYesNo with the default colour; a given caption replaces the button's.
@@ -94,6 +97,9 @@ class TfrmPopupMsg : public qm::gui::Form {
     void PlaceButtons();
     void btnOKClick();
     void Timer1Timer();
+    // Before a question: false while another is open; a notice on show
+    // goes back to the head of the queue.
+    bool TakeForQuestion();
 
     std::vector<std::string> textQueue_;
     std::vector<std::string> captionQueue_;
@@ -101,4 +107,8 @@ class TfrmPopupMsg : public qm::gui::Form {
     int32_t ackNumber_ = 0;
     qm::gui::TColor defaultColour_;
     bool queueShowing_ = false;
+    // The notice on show, while queueShowing_.
+    std::string shownText_;
+    std::string shownCaption_;
+    TMsgArg shownArg_{};
 };

@@ -5,6 +5,8 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "links/Clicall.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 
 #include <QAction>
@@ -148,14 +150,30 @@ Entry* FindEntry(std::string_view id)
     return it == entries.end() ? nullptr : &*it;
 }
 
-bool GuardPasses(const OpenRule& rule)
+bool RightsAllow(const OpenRule& rule)
 {
     if (std::any_of(rule.forbiddenBy.begin(), rule.forbiddenBy.end(),
                     [](Right right) { return HasRight(right); }))
         return false;
-    if (!std::all_of(rule.required.begin(), rule.required.end(), [](Right right) { return HasRight(right); }))
-        return false;
-    return !rule.needsLogin || IsUserLoggedIn();
+    return std::all_of(rule.required.begin(), rule.required.end(),
+                       [](Right right) { return HasRight(right); });
+}
+
+bool GuardPasses(const OpenRule& rule)
+{
+    return RightsAllow(rule) && (!rule.needsLogin || IsUserLoggedIn());
+}
+
+// A menu click the user's rights refuse says so; other openers (a desktop
+// being loaded) pass over such a window without a word.
+void OpenWindowForUser(const std::string& id, const QString& caption)
+{
+    const Entry* entry = FindEntry(id);
+    if (entry && entry->info.windowClass && !RightsAllow(entry->rule)) {
+        gui::MessageBox(gui::LangText(txt::CurrentUserNotAllowed), caption);
+        return;
+    }
+    OpenWindow(id);
 }
 
 // The first open window of exactly the class that is not going away and
@@ -278,7 +296,9 @@ void SetLatestWindow(gui::Form* window)
 void BindOpener(QAction* action, std::string_view id)
 {
     BindAvailability(action, id);
-    QObject::connect(action, &QAction::triggered, action, [id = std::string(id)] { OpenWindow(id); });
+    QObject::connect(action, &QAction::triggered, action, [action, id = std::string(id)] {
+        OpenWindowForUser(id, action->text().remove(QLatin1Char('&')));
+    });
 }
 
 void BindAvailability(QAction* action, std::string_view id)

@@ -529,6 +529,92 @@ TEST_F(DealerWindows, AMaxLoanLimitOfAHalfIsRefusedAndUnlimitedSendsZero)
     }));
 }
 
+// A limit item that cannot open says why: the dealer lacks the right the
+// kind of limit needs, or no client account is accessed.
+TEST_F(DealerWindows, ALimitItemThatCannotOpenSaysWhy)
+{
+    std::vector<std::string> messages;
+    int dialogs = 0;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& r) {
+                                                  messages.push_back(r.text.toStdString());
+                                                  return int(qm::gui::mrOk);
+                                              },
+                                          .modalForm =
+                                              [&dialogs](qm::gui::Form&) {
+                                                  ++dialogs;
+                                                  return int(qm::gui::mrCancel);
+                                              }});
+    qm::wm::ShowMaxLoanLimitChange();
+    EXPECT_EQ(messages, std::vector<std::string>{"Account not logged in!"});
+
+    ASSERT_EQ(qm::wm::SwitchAccount("ACC1", 0), 0);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1" && ClientAcc.Info() != nullptr; }));
+    messages.clear();
+    const bool securities = HasRight(Right::Securities);
+    SetRight(Right::Securities, false);
+    frmMain->MenuItem("mnuMaxLoanLimitChange")->trigger();
+    EXPECT_EQ(messages, std::vector<std::string>{"Current User Not Allowed"});
+    EXPECT_EQ(dialogs, 0);
+    SetRight(Right::Securities, securities);
+}
+
+// The limit dialog closes unchanged by Cancel or Esc, sending nothing; a
+// second limit item chosen while it is open brings the open one forward
+// with what was typed in it.
+TEST_F(DealerWindows, TheLimitDialogLeavesByCancelOrEscAndStaysTheOneOpen)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("ACC1", 0), 0);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1" && ClientAcc.Info() != nullptr; }));
+    struct Case {
+        const char* name;
+        std::function<void(TfrmLimitChange&)> leave;
+    };
+    const Case cases[] = {
+        {"Cancel", [](TfrmLimitChange& dialog) { dialog.btnCancel->click(); }},
+        {"Esc", [](TfrmLimitChange& dialog) { QTest::keyClick(dialog.txtNewLimit, Qt::Key_Escape); }},
+    };
+    broker_.Trade().Logic().ClearReceived();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = -1;
+        QString second;
+        qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
+            auto* dialog = qobject_cast<TfrmLimitChange*>(&form);
+            if (!dialog)
+                return int(qm::gui::mrCancel);
+            QTest::keyClicks(dialog->txtNewLimit, "5000");
+            frmMain->MenuItem("mnuCreditChange")->trigger();
+            second = dialog->Caption() + " " + dialog->txtNewLimit->text();
+            c.leave(*dialog);
+            result = form.ModalResult();
+            return result;
+        }});
+        qm::wm::ShowMaxLoanLimitChange();
+        EXPECT_EQ(result, qm::gui::mrCancel);
+        EXPECT_EQ(second, "Change Max Loan Limit 5,000");
+    }
+    // A change sent after them is the first the broker sees.
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form& form) {
+        auto* dialog = qobject_cast<TfrmLimitChange*>(&form);
+        if (!dialog)
+            return int(qm::gui::mrCancel);
+        QTest::keyClicks(dialog->txtNewLimit, "7000");
+        dialog->btnChange->click();
+        return form.ModalResult();
+    }});
+    frmMain->MenuItem("mnuCreditChange")->trigger();
+    std::vector<uint16_t> received;
+    ASSERT_TRUE(PollUntil([&] {
+        received.clear();
+        for (const qm::sim::SimReceived& r : broker_.Trade().Logic().Received())
+            if (r.id == 3132 || r.id == 3136)
+                received.push_back(r.id);
+        return !received.empty();
+    }));
+    EXPECT_EQ(received, std::vector<uint16_t>{3132}) << "a cancelled change went out";
+}
+
 // Admin > Admin Message sends to one user; the broker's answer shows in the
 // status bar; 1000 characters are refused, 999 go.
 TEST_F(DealerWindows, AdminMessageSendsAndShowsTheBrokersAnswer)

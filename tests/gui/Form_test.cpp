@@ -250,6 +250,33 @@ TEST(TopLevelPlacementTest, WindowsOpenInsideTheScreen)
     EXPECT_TRUE(screen.contains(centred.frameGeometry()));
 }
 
+// A window's show handler runs as it comes to show, not again as it is
+// maximised, restored or minimised inside the main window (windows reset
+// their fields there).
+TEST_F(RegistryTest, MaximisingAChildDoesNotRunItsShowHandlerAgain)
+{
+    class ShowCounter : public TestChild {
+      public:
+        int shown = 0;
+
+      protected:
+        void FormShow() override { ++shown; }
+    };
+    auto* child = new ShowCounter;
+    child->Show();
+    ASSERT_EQ(child->shown, 1);
+    for (int32_t state : {wsMaximized, wsNormal, wsMinimized, wsNormal, wsMaximized}) {
+        child->SetWindowState(state);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(child->shown, 1);
+    child->Hide();
+    child->Show();
+    EXPECT_EQ(child->shown, 2) << "shown again after it was hidden";
+    delete child;
+    FlushDeletes();
+}
+
 TEST_F(RegistryTest, DeletingAChildRemovesItsFrame)
 {
     auto* child = new TestChild;

@@ -351,6 +351,31 @@ TEST_F(MainWindowTest, TheWindowMenuListsTheOpenWindows)
     EXPECT_EQ(again, 2);
 }
 
+// A desktop saved under a bare name takes the extension that Load Desktop
+// lists; a name with its own extension keeps it.
+TEST_F(MainWindowTest, SaveDesktopUnderABareNameWritesADesktopFile)
+{
+    Start();
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    for (const Case c : {Case{"census1", "census1.sdt"}, Case{"census2.sdt", "census2.sdt"},
+                         Case{"census3.txt", "census3.txt"}}) {
+        SCOPED_TRACE(c.typed);
+        DialogAnswers answers = TestAnswers();
+        answers.file = [&](FileRequest& request) {
+            EXPECT_TRUE(request.save);
+            request.fileName = QString::fromStdString((dir_ / c.typed).string());
+            return true;
+        };
+        ScopedDialogAnswers scope(answers);
+        frmMain->MenuItem("mnuSaveDesktop")->trigger();
+        EXPECT_TRUE(fs::exists(dir_ / c.written));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "census1"));
+}
+
 // The system ends the session while the login dialog waits for the user:
 // the dialog is closed, the login step ends, and only then are the modules freed.
 TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)

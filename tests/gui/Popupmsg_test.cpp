@@ -2,6 +2,8 @@
 
 #include "platform/gui/Dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +164,39 @@ TEST_F(PopupMsgTest, QueuedNoticeWaitsWhileAQuestionIsOpen)
     EXPECT_EQ(box.AckNumber(), 7);
 }
 
+// A question takes the box from a notice on show even under a modal dialog
+// opened before it (the login box): it is the modal window then, answerable,
+// and the notice comes back after it with its acknowledgement. A second
+// question while the first waits is refused, not laid over it.
+TEST_F(PopupMsgTest, AQuestionOverANoticeUnderAModalDialogIsTheOneAnswered)
+{
+    QDialog login;
+    login.setWindowModality(Qt::ApplicationModal);
+    login.show();
+    box.QueueMessage("Still logged in", "Login", 0, -1, 9);
+    box.ShowNextMessage();
+    ASSERT_TRUE(box.Visible());
+
+    DialogAnswers answers;
+    answers.modalForm = [&](Form& form) {
+        auto& shown = static_cast<TfrmPopupMsg&>(form);
+        EXPECT_EQ(QApplication::activeModalWidget(), shown.window()) << "blocked by the dialog below it";
+        EXPECT_EQ(shown.ShowYesNo("Send it twice?", "Confirm", 0), mrCancel);
+        EXPECT_EQ(shown.lblMsg->text(), QStringLiteral("Exit?"));
+        shown.btnLogoutNo->click();
+        return mrNone;
+    };
+    {
+        ScopedDialogAnswers scope(answers);
+        EXPECT_EQ(box.ShowLogoutConfirm("Exit?", "Quelmont"), mrNo);
+    }
+    EXPECT_TRUE(host.acks.empty()) << "the question acknowledged the notice it set aside";
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->text(), QStringLiteral("Still logged in"));
+    EXPECT_EQ(box.AckNumber(), 9);
+    login.hide();
+}
+
 TEST_F(PopupMsgTest, YesNoCaptionsReplaceOnlyTheGivenCaptions)
 {
     DialogAnswers answers;
@@ -177,13 +212,16 @@ TEST_F(PopupMsgTest, YesNoCaptionsReplaceOnlyTheGivenCaptions)
 
 TEST_F(PopupMsgTest, LogoutConfirmIsACaptionLessBox)
 {
-    // A notice shown before leaves no text under the question.
-    box.QueueMessage("Order accepted by the exchange", "Server", 0, -1, 0);
+    // A notice shown before leaves no text under the question, nor its
+    // colour (a sell's red) behind it.
+    const TColor plain = box.Color();
+    box.QueueMessage("Order accepted by the exchange", "Server", clRed, -1, 0);
     box.ShowNextMessage();
     box.btnOK->click();
     DialogAnswers answers;
-    answers.modalForm = [](Form& form) {
+    answers.modalForm = [plain](Form& form) {
         auto& shown = static_cast<TfrmPopupMsg&>(form);
+        EXPECT_EQ(shown.Color(), plain);
         EXPECT_TRUE(shown.lblText->text().isEmpty() || !shown.lblText->isVisibleTo(&shown));
         EXPECT_FALSE(shown.CaptionBarVisible());
         EXPECT_EQ(shown.ClientWidth(), 260);

@@ -4,6 +4,7 @@
 #include "core/Commondata.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
@@ -25,7 +26,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +188,29 @@ TEST_F(WindowSpineTest, OpenersGuardThenRestoreAnOpenWindowThenCreate)
 
     RegisterWindowClass<TfrmGuarded>({.needsLogin = true});
     EXPECT_EQ(OpenWindow<TfrmGuarded>(), nullptr); // nobody is logged in
+}
+
+// A menu item whose window the user's rights refuse says so; without the
+// refusing right it opens the window silently.
+TEST_F(WindowSpineTest, AMenuItemTheRightsRefuseSaysSo)
+{
+    RegisterWindowClass<TfrmGuarded>({.needsLogin = false, .required = {Right::Strategies}});
+    std::vector<std::string> boxes;
+    ScopedDialogAnswers answers({.messageBox = [&boxes](const MessageBoxRequest& request) {
+        boxes.push_back(request.caption.toStdString() + "|" + request.text.toStdString());
+        return int(mrOk);
+    }});
+    QAction editor(QStringLiteral("Strategy &Editor"), nullptr);
+    BindOpener(&editor, "TfrmGuarded");
+    editor.trigger();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Strategy Editor|Current User Not Allowed"});
+    EXPECT_EQ(FindMdiChild<TfrmGuarded>(), nullptr);
+
+    SetRight(Right::Strategies, true);
+    editor.trigger();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(FindMdiChild<TfrmGuarded>(), nullptr);
+    UserRights.Clear();
 }
 
 TEST_F(WindowSpineTest, WalksReachExactlyTheRegisteredClassAndClosingWindowsOutsideThePoll)
