@@ -25,6 +25,7 @@
 #include "links/Pricewatch.h"
 #include "links/Tccdata.h"
 #include "links/Updateacc.h"
+#include "orders/Neworderitem.h"
 #include "orders/ui/Hotkeydialogs.h"
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Controls.h"
@@ -49,9 +50,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTime>
 
@@ -178,8 +181,16 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     ConnectToolbar();
     ShowLogoPanel(true);
     LoadSettings();
-    // The ticket and the toolbar show whole; the desk is never smaller.
-    setMinimumSize(minimumSizeHint());
+    // The ticket and the toolbar show whole; the desk is never smaller, but
+    // for the main window's area: a child's minimum sets the area's, which
+    // would push the main window past the screen.
+    QSize least = minimumSizeHint();
+    if (QMdiArea* area = qm::gui::MdiArea()) {
+        const int frame = area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
+        const int title = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);
+        least = least.boundedTo(area->viewport()->size() - QSize(2 * frame, 2 * frame + title));
+    }
+    setMinimumSize(least);
     resize(QSize(kSingleDesignWidth, kSingleDesignHeight).expandedTo(minimumSizeHint()));
 }
 
@@ -752,7 +763,8 @@ void TfrmNewSingleWin::CheckWebModeRadio()
 
 void TfrmNewSingleWin::SetQuoteProduct(const std::string& code)
 {
-    const std::string next = Code16(code);
+    // The ticket's placeholder tabs ("1" to "5") name no product to quote.
+    const std::string next = IsRealProduct(Code16(code).c_str()) ? Code16(code) : std::string();
     if (!quoteProduct_.empty())
         ReleasePrice(quoteProduct_.c_str(), kPriceKindFull);
     quoteProduct_ = next;

@@ -1380,7 +1380,8 @@ void TfrmNewOrderEntry::FormClose(CloseAction& action)
 void TfrmNewOrderEntry::ReleaseAllItems()
 {
     for (int32_t i = 0; i < items_->Count(); ++i)
-        ReleasePrice(qm::CodeText(items_->At(i)->ProdCode).c_str(), kPriceKindFull);
+        if (IsRealProduct(items_->At(i)->ProdCode))
+            ReleasePrice(qm::CodeText(items_->At(i)->ProdCode).c_str(), kPriceKindFull);
 }
 
 void TfrmNewOrderEntry::ReloadAccountList()
@@ -1582,7 +1583,8 @@ void TfrmNewOrderEntry::ReplaceTabProduct(int32_t index, const std::string& code
     if (index < 0 || index >= items_->Count())
         return;
     const TNewOrderItem old = *items_->At(index);
-    ReleasePrice(qm::CodeText(old.ProdCode).c_str(), kPriceKindFull);
+    if (IsRealProduct(old.ProdCode))
+        ReleasePrice(qm::CodeText(old.ProdCode).c_str(), kPriceKindFull);
     items_->Replace(index, MakeReplacedItem(old, code.c_str()));
     if (IsRealProduct(items_->At(index)->ProdCode))
         SubscribePrice(code.c_str(), kPriceKindFull);
@@ -1616,6 +1618,9 @@ void TfrmNewOrderEntry::SwitchToTypedAccount()
 
 void TfrmNewOrderEntry::ApplyTypedProduct()
 {
+    // A tab's placeholder left as it stands is no stock number typed.
+    if (!IsRealProduct(curProdCode_.c_str()) && txtProdCode->text().toStdString() == curProdCode_)
+        return;
     char code[kCodeSize + 1] = {};
     NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
     const std::string typed = qm::CodeText(code);

@@ -80,6 +80,25 @@ bool AdvanceOrderPoll(const std::function<bool()>& done)
 // The program installed, DEMO1 logged in to the demo broker.
 class AdvanceOrderProgram : public qm::apptest::DemoBrokerProgram {};
 
+// The single window fits the main window's area, whatever its own size:
+// opening it leaves the main window's size as it was.
+TEST_F(AdvanceOrderProgram, TheSingleWindowLeavesTheMainWindowItsSize)
+{
+    frmMain->resize(900, 600);
+    QCoreApplication::processEvents();
+    const QSize before = frmMain->size();
+    frmMain->MenuItem("mnuNewSingleWin")->trigger();
+    auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
+    ASSERT_NE(single, nullptr);
+    QCoreApplication::processEvents();
+    QMdiArea* area = qm::gui::MdiArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_LE(area->minimumSizeHint().width(), area->width());
+    EXPECT_LE(area->minimumSizeHint().height(), area->height());
+    EXPECT_EQ(frmMain->size(), before);
+    single->Close();
+}
+
 TEST_F(AdvanceOrderProgram, TheMenuOpensTheTicketWhichFollowsTheProductAndTheAccount)
 {
     QAction* item = frmMain->MenuItem("mnuNewOrderEntry1");

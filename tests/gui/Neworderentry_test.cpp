@@ -22,6 +22,7 @@
 #include "core/Codemask.h"
 #include "core/Rights.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "orders/Orderchange.h"
 #include "orders/ui/Neworderentry.h"
 #include "tests/gui/Ordersim.h"
@@ -107,6 +108,22 @@ TEST_F(AdvanceOrder, AFreshTicketHasFiveTabsAndTheNormalPage)
     EXPECT_FALSE(form_->Control("btnOpenClosePos")->isEnabled()) << "without right 118";
     EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("ACC1"));
     EXPECT_STREQ(form_->Items().At(2)->Normal[2].Name, "+5") << "the quantity presets";
+}
+
+// A tab's placeholder Id left as it stands is no stock number: leaving the
+// box keeps it, and no price of it is asked for, then or at the close.
+TEST_F(AdvanceOrder, ThePlaceholderIdIsNeverTakenForAProduct)
+{
+    ASSERT_EQ(form_->txtProdCode->text(), QStringLiteral("1"));
+    emit form_->txtProdCode->editingFinished();
+    EXPECT_EQ(form_->txtProdCode->text(), QStringLiteral("1"));
+    EXPECT_EQ(form_->tabProduct->tabText(0), QStringLiteral("1"));
+    for (const char* code : {"1", "0001.HK"})
+        EXPECT_EQ(PriceRefCount(code), 0) << code;
+    delete form_;
+    form_ = nullptr;
+    for (const std::string& message : messages_)
+        EXPECT_EQ(message.find("Price Error"), std::string::npos) << message;
 }
 
 TEST_F(AdvanceOrder, EveryPageShowsItsTextsWhole)
