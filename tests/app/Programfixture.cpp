@@ -1,5 +1,7 @@
 #include "tests/app/Programfixture.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 #include "core/Datachgsteps.h"
@@ -30,6 +32,24 @@ std::vector<std::string>& PreferPages()
     return names;
 }
 
+// Kept for the whole test program, as the program keeps its own.
+qm::Installation& ProgramInstallation()
+{
+    static qm::Installation program;
+    return program;
+}
+
+// What the program installed holds windows (the shared dialogs among them),
+// which must go while the application still stands: after the last test,
+// not among the statics that outlive it.
+class ProgramTeardown : public ::testing::Environment {
+  public:
+    void TearDown() override { ProgramInstallation().Clear(); }
+};
+
+[[maybe_unused]] const ::testing::Environment* const kProgramTeardown =
+    ::testing::AddGlobalTestEnvironment(new ProgramTeardown);
+
 } // namespace
 
 void InstallProgramOnce()
@@ -37,9 +57,7 @@ void InstallProgramOnce()
     static const bool installed = [] {
         auto* main = new TfrmMain;
         CreateAutoForms(main);
-        // Kept for the whole test program, as the program keeps its own.
-        static qm::Installation program;
-        InstallFolders(program);
+        InstallFolders(ProgramInstallation());
         using qm::loop::TLoopTable;
         for (TLoopTable table :
              {TLoopTable::Init, TLoopTable::Poll, TLoopTable::RequestPoll, TLoopTable::Free})
