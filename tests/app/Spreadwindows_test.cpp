@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
+#include "core/Codemask.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
@@ -435,6 +436,11 @@ TEST_F(SpreadWindows, SpreaderOrderWindowsShowTheChosenPairAndGiveNoReferenceOfI
 
 TEST_F(SpreadWindows, TheAccountBoxCompletesATypedAccountAndSwitchesToIt)
 {
+    // The account mask the box loads is the program's: the tests after this
+    // one type their accounts without it.
+    struct MaskCleared {
+        ~MaskCleared() { SetAccountMask({}); }
+    } maskCleared;
     const auto rights = UserRights;
     SetRight(Right::Administrator, true);
     SetRight(Right::MultiServerSwitch, true);
