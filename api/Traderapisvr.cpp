@@ -413,17 +413,23 @@ int TTraderAPISvr::OnOrderRequest(int sock, TTextAPIMsg& line)
             return 0;
         }
     }
-    int32_t priceDiff = 0;
-    int32_t qtyDiff = 0;
+    int64_t priceDiff = 0;
+    int64_t qtyDiff = 0;
     if (isChange) {
-        priceDiff = (aeAdmin ? request.formerPrice : stored.Price) - order.Price;
-        qtyDiff = (aeAdmin ? request.formerQty : stored.Qty) - order.Qty;
+        // The client's figures: a change beyond what a difference can hold is no order.
+        priceDiff = int64_t{aeAdmin ? request.formerPrice : stored.Price} - order.Price;
+        qtyDiff = int64_t{aeAdmin ? request.formerQty : stored.Qty} - order.Qty;
+        if (priceDiff != static_cast<int32_t>(priceDiff) || qtyDiff != static_cast<int32_t>(qtyDiff)) {
+            ReplyOrderRefused(sock, kApiFailed, "Invalid Order!", request);
+            return 0;
+        }
     }
     if (core_.QueuedRequests() >= kMaxRequestsInFlight) {
         ReplyOrderRefused(sock, kApiTooMany, "Too many orders are requesting!", request);
         return 0;
     }
-    const int32_t result = core_.AddReq(request.action, request.account, order, priceDiff, qtyDiff);
+    const int32_t result = core_.AddReq(request.action, request.account, order,
+                                        static_cast<int32_t>(priceDiff), static_cast<int32_t>(qtyDiff));
     if (result != 0)
         ReplyOrderRefused(sock, result, "Failed!", request);
     return 0;
