@@ -21,10 +21,12 @@
 // A finding missing from the list fails the check, and so does a line of the
 // list that is no longer found: the list only ever shrinks, one line per
 // finding (a name found twice in a file is listed twice). With --base the
-// list is also held against its copy in the git revision REF (the main
-// branch): a line that copy lacks fails, so a branch cannot grow the list
-// by adding a finding and its line together. --base-file names that copy
-// directly.
+// list is also held against its copy where the checked-out commit forked
+// from the branch REF (main; its remote copy origin/REF when the clone has
+// no local one): a line that copy lacks fails, so a branch cannot grow the
+// list by adding a finding and its line together, and a branch behind REF
+// is not blamed for the lines REF has dropped since. --base-file names that
+// copy directly.
 //
 // The scanner reads C++ the simple way: comments, literals and preprocessor
 // lines are blanked, braces are classified as namespace, type, function or
@@ -879,33 +881,51 @@ std::multiset<std::string> ListLines(std::istream& in)
     return lines;
 }
 
-// The allow-list as the revision `ref` has it, read with git; false when git
-// cannot give it (no repository, no such revision).
-bool ListAtRevision(const fs::path& tree, const fs::path& list, const std::string& ref,
-                    std::multiset<std::string>& lines)
+// What `command` prints, or false when it cannot be run or fails.
+bool CommandOutput(const std::string& command, std::string& text)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    text.clear();
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    return pclose(pipe) == 0;
+}
+
+// The allow-list as it stood where HEAD forked from the branch `ref` (or
+// from origin/`ref`), read with git; false when git cannot give it (no
+// repository, no such branch, no common commit). `base` names the commit.
+bool ListAtForkPoint(const fs::path& tree, const fs::path& list, const std::string& ref,
+                     std::multiset<std::string>& lines, std::string& base)
 {
     std::error_code error;
     const fs::path absoluteTree = fs::canonical(tree, error);
     const fs::path absoluteList = error ? fs::path() : fs::canonical(list, error);
-    if (error)
+    if (error || ref.empty() || ref[0] == '-')
         return false;
     for (char c : ref)
         if (!(IsIdent(c) || c == '/' || c == '.' || c == '-'))
             return false;
-    const std::string relative = fs::relative(absoluteList, absoluteTree).generic_string();
-    const std::string command =
-        "git -C '" + absoluteTree.string() + "' show '" + ref + ":./" + relative + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const std::string git = "git -C '" + absoluteTree.string() + "' ";
+    std::string fork;
+    for (const std::string& branch : {ref, "refs/remotes/origin/" + ref}) {
+        if (CommandOutput(git + "merge-base HEAD '" + branch + "' 2>/dev/null", fork))
+            break;
+        fork.clear();
+    }
+    while (!fork.empty() && std::isspace(static_cast<unsigned char>(fork.back())))
+        fork.pop_back();
+    if (fork.empty())
         return false;
+    const std::string relative = fs::relative(absoluteList, absoluteTree).generic_string();
     std::string text;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    if (pclose(pipe) != 0)
+    if (!CommandOutput(git + "show '" + fork + ":./" + relative + "' 2>/dev/null", text))
         return false;
     std::istringstream in(text);
     lines = ListLines(in);
+    base = ref + " (" + fork.substr(0, 8) + ")";
     return true;
 }
 
@@ -949,6 +969,7 @@ int main(int argc, char** argv)
     int failures = 0;
     if (baseGiven) {
         std::multiset<std::string> base;
+        std::string baseName = argv[5];
         bool read = false;
         if (std::string(argv[4]) == "--base-file") {
             std::ifstream baseFile(argv[5]);
@@ -956,7 +977,7 @@ int main(int argc, char** argv)
             if (read)
                 base = ListLines(baseFile);
         } else {
-            read = ListAtRevision(argv[2], argv[3], argv[5], base);
+            read = ListAtForkPoint(argv[2], argv[3], argv[5], base, baseName);
         }
         if (!read) {
             printf("the list was not held against %s's copy: it cannot be read\n", argv[5]);
@@ -968,7 +989,8 @@ int main(int argc, char** argv)
                     continue;
                 }
                 ++failures;
-                printf("added to the list since %s: \"%s\" (the list only shrinks)\n", argv[5], line.c_str());
+                printf("added to the list since %s: \"%s\" (the list only shrinks)\n", baseName.c_str(),
+                       line.c_str());
             }
         }
     }
