@@ -31,6 +31,7 @@ const std::map<std::string, CtpCommandShape>& CtpCommandShapes()
         {"depth", {6, "ctp depth <instrument> <bid> <bid volume> <ask> <ask volume> <last>"}},
         {"fill", {3, "ctp fill <order sys id> <volume> <price>"}},
         {"cancel", {1, "ctp cancel <order sys id>"}},
+        {"conditional", {7, "ctp conditional <user> <instrument> buy|sell <price> <volume> <5-8> <stop>"}},
     };
     return shapes;
 }
@@ -74,6 +75,10 @@ bool CtpWordsValid(const SimCtpCommand& c)
                CtpCommandInt(w[4], 0, 1000000, i) && CtpCommandNumber(w[5], d);
     if (c.verb == "fill")
         return CtpCommandInt(w[1], 1, 1000000, i) && CtpCommandNumber(w[2], d);
+    if (c.verb == "conditional")
+        return (w[2] == "buy" || w[2] == "sell") && CtpCommandNumber(w[3], d) &&
+               CtpCommandInt(w[4], 1, 1000000, i) && CtpCommandInt(w[5], 5, 8, i) &&
+               CtpCommandNumber(w[6], d);
     return true;
 }
 
@@ -131,6 +136,9 @@ std::string ApplySimCtpCommand(SimCtpFront& front, const SimCtpCommand& c)
         return "no working order " + w[0];
     else if (c.verb == "cancel" && !front.Cancel(w[0]))
         return "no working order " + w[0];
+    else if (c.verb == "conditional")
+        return front.EnterConditional(w[0], w[1], w[2] == "buy" ? '0' : '1', number(w[3]), integer(w[4]),
+                                      w[5][0], number(w[6]));
     return "";
 }
 

@@ -12,6 +12,9 @@
 //   ctp depth <instrument> <bid> <bid volume> <ask> <ask volume> <last>
 //   ctp fill <order sys id> <volume> <price>
 //   ctp cancel <order sys id>
+//   ctp conditional <user> <instrument> buy|sell <price> <volume> <5-8> <stop>
+//                                        a limit order waiting on the last price
+//                                        (above, at or above, below, at or below the stop)
 #pragma once
 
 #include <string>

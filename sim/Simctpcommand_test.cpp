@@ -55,6 +55,9 @@ TEST(SimCtpCommandTest, LinesAreTakenOrRefusedWithTheirForm)
         {"ctp fill 100001 2 3510.2", true},
         {"ctp fill 100001 0 3510.2", false},
         {"ctp cancel 100001", true},
+        {"ctp conditional DEMOF1 IF2601 buy 3500 1 6 3520", true},
+        {"ctp conditional DEMOF1 IF2601 buy 3500 1 4 3520", false},
+        {"ctp conditional DEMOF1 IF2601 hold 3500 1 6 3520", false},
         {"ctp launch", false},
     };
     for (const auto& c : cases) {
@@ -78,6 +81,9 @@ TEST(SimCtpCommandTest, LinesAreTakenOrRefusedWithTheirForm)
     SimControl depth;
     ASSERT_TRUE(ParseControlCommand("ctp depth IF2601 3510 5 3510.2 6 3510", depth, error));
     EXPECT_EQ(controls.Apply(depth), "");
+    SimControl conditional;
+    ASSERT_TRUE(ParseControlCommand("ctp conditional F1 IF2601 buy 3500 1 6 3520", conditional, error));
+    EXPECT_EQ(controls.Apply(conditional), "no futures user F1");
 }
 
 TEST(SimCtpDataTest, SectionsFillTheFrontsDataAndFaultsNameTheirLine)

@@ -106,9 +106,35 @@ std::string CtpTime()
     return CtpClock("%H:%M:%S");
 }
 
+// All traded, cancelled, or a conditional order touched (its order went on).
 bool CtpIsFinished(char status)
 {
-    return status == '0' || status == '5';
+    return status == '0' || status == '5' || status == 'c';
+}
+
+// A condition on the last price against the stop price: '5' above, '6' at
+// or above, '7' below, '8' at or below.
+bool CtpIsLastPriceCondition(char condition)
+{
+    return condition >= '5' && condition <= '8';
+}
+
+bool CtpTouches(char condition, double last, double stop)
+{
+    if (last == kSimCtpNoPrice)
+        return false;
+    switch (condition) {
+    case '5':
+        return last > stop + 1e-9;
+    case '6':
+        return last > stop - 1e-9;
+    case '7':
+        return last < stop - 1e-9;
+    case '8':
+        return last < stop + 1e-9;
+    default:
+        return false;
+    }
 }
 
 bool CtpOnTick(double price, double tick)
@@ -178,7 +204,8 @@ struct SimCtpFront::Connection {
     bool backlog = false; // the reader may hold requests not served yet
     std::string outbox;   // frames not yet taken by the socket, from `sentFrom` on
     size_t sentFrom = 0;
-    std::string user; // logged in as; empty: not logged in
+    int64_t lastQueuedMs = 0; // the heartbeat goes when nothing else went for an interval
+    std::string user;         // logged in as; empty: not logged in
     int session = 0;
     std::set<std::string> subscriptions;
 
@@ -268,6 +295,7 @@ std::string SimCtpFront::Start(const SimCtpOptions& options)
     tradePort_ = options.tradePort;
     mdPort_ = options.mdPort;
     priceRate_ = options.priceRate >= 0 ? options.priceRate : data_.priceRate;
+    heartbeatMs_ = std::max(1, options.heartbeatMs);
     if (std::string error = Listen(); !error.empty())
         return error;
     nextWalkMs_ = CtpNowMs();
@@ -332,10 +360,13 @@ void SimCtpFront::Run()
                 fds.push_back({c->sock, events, 0});
                 backlog |= c->backlog;
             }
+            int64_t wakeMs = priceRate_ > 0 ? nextWalkMs_ : INT64_MAX;
+            for (const auto& c : connections_)
+                wakeMs = std::min(wakeMs, c->lastQueuedMs + heartbeatMs_);
             if (backlog)
                 timeoutMs = 0;
-            else if (priceRate_ > 0)
-                timeoutMs = static_cast<int>(std::max<int64_t>(0, nextWalkMs_ - CtpNowMs()));
+            else if (wakeMs != INT64_MAX)
+                timeoutMs = static_cast<int>(std::clamp<int64_t>(wakeMs - CtpNowMs(), 0, heartbeatMs_));
         }
         poll(fds.data(), fds.size(), timeoutMs);
         char drained[64];
@@ -368,6 +399,7 @@ void SimCtpFront::Run()
             actions_.clear();
             actionsRan_.notify_all();
         }
+        SendHeartbeats();
         std::erase_if(connections_, [](const auto& c) { return c->sock < 0; });
         if (priceRate_ > 0 && CtpNowMs() >= nextWalkMs_) {
             nextWalkMs_ = CtpNowMs() + 1000 / priceRate_;
@@ -385,7 +417,21 @@ void SimCtpFront::Accept(int listener, bool md)
         auto c = std::make_unique<Connection>();
         c->sock = sock;
         c->md = md;
+        // The client learns first how often the front speaks when it has nothing to say.
+        Json hello = ctpapi::NewMessage("Heartbeat");
+        cJSON_AddNumberToObject(hello.get(), "interval", heartbeatMs_);
+        Send(*c, hello.get());
         connections_.push_back(std::move(c));
+    }
+}
+
+void SimCtpFront::SendHeartbeats()
+{
+    const int64_t now = CtpNowMs();
+    const Json heartbeat = ctpapi::NewMessage("Heartbeat");
+    for (const auto& c : connections_) {
+        if (c->sock >= 0 && now - c->lastQueuedMs >= heartbeatMs_)
+            Send(*c, heartbeat.get());
     }
 }
 
@@ -424,6 +470,8 @@ void SimCtpFront::Serve(Connection& c)
             continue;
         }
         const std::string type = ctpapi::MessageType(message.get());
+        if (type == "Heartbeat")
+            continue; // the client's sign of life, no request
         if (requests_.size() == kCtpRequestLogSize)
             requests_.pop_front();
         requests_.push_back((c.md ? "md " : "") + type + " " +
@@ -461,6 +509,7 @@ void SimCtpFront::Send(Connection& c, const cJSON* message)
         return;
     }
     c.outbox += frame;
+    c.lastQueuedMs = CtpNowMs();
     Flush(c);
 }
 
@@ -727,9 +776,22 @@ void SimCtpFront::Login(Connection& c, const cJSON* message, int requestId)
     for (char* exchangeTime : {answer.SHFETime, answer.DCETime, answer.CZCETime, answer.FFEXTime})
         std::memcpy(exchangeTime, answer.LoginTime, sizeof answer.LoginTime);
     Answer(c, "RspUserLogin", requestId, RecordToJson(answer), 0, "CTP:正确");
+    if (c.md)
+        return;
+    const auto restarts = [message](const char* name) {
+        const cJSON* topic = cJSON_GetObjectItemCaseSensitive(message, name);
+        return cJSON_IsNumber(topic) && topic->valueint == THOST_TERT_RESTART;
+    };
+    // A public topic resumed from the start has the exchanges' statuses again.
+    if (restarts("public")) {
+        for (const CThostFtdcInstrumentStatusField& status : statuses_) {
+            Json push = ctpapi::NewMessage("RtnInstrumentStatus");
+            cJSON_AddItemToObject(push.get(), "rec", RecordToJson(status));
+            Send(c, push.get());
+        }
+    }
     // A private topic resumed from the start has the day's order and trade pushes again.
-    const cJSON* topic = cJSON_GetObjectItemCaseSensitive(message, "private");
-    if (c.md || !cJSON_IsNumber(topic) || topic->valueint != THOST_TERT_RESTART)
+    if (!restarts("private"))
         return;
     for (const auto& order : orders_) {
         if (order->user == c.user) {
@@ -774,7 +836,8 @@ CThostFtdcTradingAccountField SimCtpFront::Account(const std::string& user) cons
     for (const auto& order : orders_) {
         const auto instrument = data_.instruments.find(order->record.InstrumentID);
         if (order->user != user || CtpIsFinished(order->record.OrderStatus) ||
-            order->record.CombOffsetFlag[0] != '0' || instrument == data_.instruments.end())
+            order->record.OrderStatus == 'b' || order->record.CombOffsetFlag[0] != '0' ||
+            instrument == data_.instruments.end())
             continue;
         const double ratio =
             order->record.Direction == '0' ? instrument->second.longMargin : instrument->second.shortMargin;
@@ -815,7 +878,9 @@ void SimCtpFront::Insert(Connection& c, const cJSON* message, int requestId)
         text = "CTP:结算结果未确认";
     } else if (input.VolumeTotalOriginal < 1 || (input.Direction != '0' && input.Direction != '1') ||
                (input.OrderPriceType == '2' &&
-                (!(input.LimitPrice > 0) || !CtpOnTick(input.LimitPrice, instrument->second.tick)))) {
+                (!(input.LimitPrice > 0) || !CtpOnTick(input.LimitPrice, instrument->second.tick))) ||
+               (CtpIsLastPriceCondition(input.ContingentCondition) &&
+                (!(input.StopPrice > 0) || !CtpOnTick(input.StopPrice, instrument->second.tick)))) {
         error = kCtpBadField;
         text = "CTP:报单字段有误";
     } else if (opening) {
@@ -850,24 +915,38 @@ void SimCtpFront::Insert(Connection& c, const cJSON* message, int requestId)
         Send(c, push.get());
         return;
     }
+    Enter(c.user, c.session, input);
+}
+
+void SimCtpFront::Enter(const std::string& user, int session, const CThostFtdcInputOrderField& input)
+{
     auto order = std::make_unique<Order>();
-    order->user = c.user;
+    order->user = user;
     CThostFtdcOrderField& record = order->record;
     ctpapi::CopyFields(input, record);
-    SetText(record.ExchangeID, instrument->second.exchange.c_str());
+    SetText(record.ExchangeID, data_.instruments.at(input.InstrumentID).exchange.c_str());
     SetText(record.ExchangeInstID, input.InstrumentID);
     SetText(record.TradingDay, data_.tradingDay.c_str());
     SetText(record.InsertDate, CtpToday().c_str());
     SetText(record.InsertTime, CtpTime().c_str());
     record.SettlementID = 1;
     record.FrontID = 1;
-    record.SessionID = c.session;
+    record.SessionID = session;
     record.BrokerOrderSeq = ++brokerOrderSeq_;
     SetText(record.OrderLocalID, std::to_string(record.BrokerOrderSeq).c_str());
     record.OrderSubmitStatus = '0';
-    record.OrderStatus = 'a';
     record.OrderType = '0';
     record.VolumeTotal = record.VolumeTotalOriginal;
+    if (CtpIsLastPriceCondition(record.ContingentCondition)) {
+        // Kept here, not at the exchange, until the last price touches the stop.
+        record.OrderStatus = 'b';
+        SetText(record.StatusMsg, SimGbText("尚未触发").c_str());
+        PushOrder(*order);
+        orders_.push_back(std::move(order));
+        Touch(*orders_.back());
+        return;
+    }
+    record.OrderStatus = 'a';
     SetText(record.StatusMsg, SimGbText("报单已提交").c_str());
     PushOrder(*order);
     SetText(record.OrderSysID, std::to_string(++orderSysSeq_ + 100000).c_str());
@@ -920,8 +999,65 @@ void SimCtpFront::Action(Connection& c, const cJSON* message, int requestId)
     PushOrder(*order);
 }
 
+void SimCtpFront::Touch(Order& order)
+{
+    CThostFtdcOrderField& record = order.record;
+    const auto found = books_.find(record.InstrumentID);
+    if (record.OrderStatus != 'b' || found == books_.end() ||
+        !CtpTouches(record.ContingentCondition, found->second->last, record.StopPrice))
+        return;
+    record.OrderStatus = 'c';
+    SetText(record.UpdateTime, CtpTime().c_str());
+    SetText(record.StatusMsg, SimGbText("已触发").c_str());
+    PushOrder(order);
+    CThostFtdcInputOrderField input{};
+    ctpapi::CopyFields(record, input);
+    input.ContingentCondition = '1';
+    input.StopPrice = 0;
+    Enter(order.user, record.SessionID, input);
+}
+
+std::string SimCtpFront::EnterConditional(const std::string& user, const std::string& instrument,
+                                          char direction, double price, int volume, char condition,
+                                          double stop)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = data_.instruments.find(instrument);
+    if (!data_.users.count(user))
+        return "no futures user " + user;
+    if (found == data_.instruments.end())
+        return "no instrument " + instrument;
+    const double tick = found->second.tick;
+    if ((direction != '0' && direction != '1') || !(price > 0) || !CtpOnTick(price, tick) || volume < 1 ||
+        !CtpIsLastPriceCondition(condition) || !(stop > 0) || !CtpOnTick(stop, tick))
+        return "not a conditional limit order on the tick";
+    CThostFtdcInputOrderField input{};
+    SetText(input.BrokerID, data_.brokerId.c_str());
+    SetText(input.InvestorID, user.c_str());
+    SetText(input.UserID, user.c_str());
+    SetText(input.InstrumentID, instrument.c_str());
+    SetText(input.OrderRef, std::to_string(brokerOrderSeq_ + 1).c_str());
+    input.OrderPriceType = '2';
+    input.Direction = direction;
+    input.CombOffsetFlag[0] = '0';
+    input.CombHedgeFlag[0] = '1';
+    input.LimitPrice = price;
+    input.VolumeTotalOriginal = volume;
+    input.TimeCondition = '3';
+    input.VolumeCondition = '1';
+    input.MinVolume = 1;
+    input.ContingentCondition = condition;
+    input.StopPrice = stop;
+    input.ForceCloseReason = '0';
+    Enter(user, 0, input);
+    return "";
+}
+
 SimCtpFront::Order* SimCtpFront::FindOrder(const std::string& orderSysId)
 {
+    // An order the exchange has not numbered yet is found by no number.
+    if (orderSysId.empty())
+        return nullptr;
     for (const auto& order : orders_) {
         if (orderSysId == order->record.OrderSysID)
             return order.get();
@@ -940,7 +1076,7 @@ void SimCtpFront::Match(Order& order)
 {
     CThostFtdcOrderField& record = order.record;
     const auto found = books_.find(record.InstrumentID);
-    if (found == books_.end() || CtpIsFinished(record.OrderStatus))
+    if (found == books_.end() || CtpIsFinished(record.OrderStatus) || record.OrderStatus == 'b')
         return;
     struct Book& book = *found->second;
     const bool buy = record.Direction == '0';
@@ -1169,11 +1305,20 @@ void SimCtpFront::WalkPrices()
         book.turnover += book.last * traded * instrument.multiplier;
         book.high = std::max(book.high, book.last);
         book.low = std::min(book.low, book.last);
-        for (const auto& order : orders_) {
-            if (id == order->record.InstrumentID)
-                Match(*order);
-        }
+        MeetBook(id);
         PushDepth(id);
+    }
+}
+
+void SimCtpFront::MeetBook(const std::string& instrument)
+{
+    // By index: a touched conditional order adds the order it becomes.
+    for (size_t i = 0; i < orders_.size(); ++i) {
+        Order& order = *orders_[i];
+        if (instrument != order.record.InstrumentID)
+            continue;
+        Touch(order);
+        Match(order);
     }
 }
 
@@ -1272,6 +1417,10 @@ bool SimCtpFront::PushStatus(const std::string& exchange, char status)
     record.InstrumentStatus = status;
     SetText(record.EnterTime, CtpTime().c_str());
     record.EnterReason = '1';
+    std::erase_if(statuses_, [&record](const CThostFtdcInstrumentStatusField& kept) {
+        return std::strcmp(kept.ExchangeID, record.ExchangeID) == 0;
+    });
+    statuses_.push_back(record);
     Json push = ctpapi::NewMessage("RtnInstrumentStatus");
     cJSON_AddItemToObject(push.get(), "rec", RecordToJson(record));
     for (const auto& c : connections_) {
@@ -1298,10 +1447,7 @@ bool SimCtpFront::SetDepth(const std::string& instrument, double bid, int bidVol
         book.open = book.high = book.low = book.preSettlement = last;
     book.high = std::max(book.high, last);
     book.low = std::min(book.low, last);
-    for (const auto& order : orders_) {
-        if (instrument == order->record.InstrumentID)
-            Match(*order);
-    }
+    MeetBook(instrument);
     PushDepth(instrument);
     return true;
 }
@@ -1310,7 +1456,8 @@ bool SimCtpFront::Fill(const std::string& orderSysId, int volume, double price)
 {
     std::lock_guard lock(mutex_);
     Order* order = FindOrder(orderSysId);
-    if (!order || CtpIsFinished(order->record.OrderStatus) || order->record.OrderStatus == 'a' || volume < 1)
+    if (!order || CtpIsFinished(order->record.OrderStatus) || order->record.OrderStatus == 'a' ||
+        order->record.OrderStatus == 'b' || volume < 1)
         return false;
     FillLocked(*order, std::min(volume, order->record.VolumeTotal), price);
     return true;

@@ -9,8 +9,11 @@
 // confirmation, instruments, the account, position details, orders, trades,
 // margin and commission rates (commission per product), order inserts
 // (accepted 'a' then '3', refused through RspOrderInsert and
-// ErrRtnOrderInsert) matched against the book, and cancels (an action on a
-// finished order is refused through ErrRtnOrderAction). A query with no
+// ErrRtnOrderInsert) matched against the book, conditional inserts on the
+// last price (ContingentCondition '5' to '8' with a stop price: kept
+// untouched 'b' until the last price meets the stop, then touched 'c' and
+// entered as a new order), and cancels (an action on a finished order is
+// refused through ErrRtnOrderAction). A query with no
 // rows answers one null record; a limit price that is not above 0 or off
 // the tick, or a field of the wrong JSON kind (named in the text), is
 // refused as a bad field; a request of a kind the front does not know gets
@@ -46,6 +49,10 @@ struct SimCtpOptions {
     uint16_t tradePort = 0; // 0: a port the system chooses
     uint16_t mdPort = 0;
     int priceRate = -1; // depth records a second per instrument; -1: the data's
+    // How often a connection hears from the front at least: its heartbeat
+    // goes after this long without another frame (named to the client on
+    // connect); a client's heartbeats are taken and logged nowhere.
+    int heartbeatMs = 10000;
 };
 
 // The largest double: a price the front has not got.
@@ -80,7 +87,9 @@ class SimCtpFront {
     // The next `count` requests of every trade connection answer `code` (-2 or -3).
     void FlowControl(int code, int count);
     void SetConfirmed(bool confirmed);
-    // The status of an exchange's instruments ('0'-'6') to every trade connection.
+    // The status of an exchange's instruments ('0'-'6') to every logged-in
+    // trade connection; a login that restarts the public topic has each
+    // exchange's latest status again.
     bool PushStatus(const std::string& exchange, char status);
     // A book of one level and a last price; resting orders that cross it fill.
     bool SetDepth(const std::string& instrument, double bid, int bidVolume, double ask, int askVolume,
@@ -89,6 +98,11 @@ class SimCtpFront {
     bool Fill(const std::string& orderSysId, int volume, double price);
     // Cancels a working order; false when it is not working.
     bool Cancel(const std::string& orderSysId);
+    // A limit order of `user` on a condition of the last price ('5'-'8'
+    // against `stop`), as from another terminal of his: pushed to each of
+    // his trade connections. Empty when entered, else why not.
+    std::string EnterConditional(const std::string& user, const std::string& instrument, char direction,
+                                 double price, int volume, char condition, double stop);
 
     // A message of `kind` with an empty record to every logged-in trade
     // connection: a push the front never makes by itself, for the tests of
@@ -124,6 +138,7 @@ class SimCtpFront {
     // Answers up to a turn's share of the requests the reader holds.
     void Serve(Connection& c);
     void Drop(bool md);
+    void SendHeartbeats();
     std::string Listen();
     void CloseListeners();
     // Queues a frame and sends what the socket takes; a connection whose
@@ -142,6 +157,14 @@ class SimCtpFront {
     void Login(Connection& c, const cJSON* message, int requestId);
     void Insert(Connection& c, const cJSON* message, int requestId);
     void Action(Connection& c, const cJSON* message, int requestId);
+    // A new order from `input`, numbered and pushed: a conditional one
+    // waits untouched, any other goes to the exchange and meets the book.
+    void Enter(const std::string& user, int session, const CThostFtdcInputOrderField& input);
+    // An untouched conditional order whose condition the last price meets
+    // becomes touched and enters its order.
+    void Touch(Order& order);
+    // The instrument's orders after its book changed.
+    void MeetBook(const std::string& instrument);
     void Match(Order& order);
     void Settle(const std::string& user, const CThostFtdcTradeField& trade);
     CThostFtdcTradingAccountField Account(const std::string& user) const;
@@ -164,6 +187,7 @@ class SimCtpFront {
     uint16_t tradePort_ = 0;
     uint16_t mdPort_ = 0;
     int priceRate_ = 0;
+    int heartbeatMs_ = 10000;
     bool down_ = false;
     bool silent_ = false;
     int refuseNextLogin_ = 0;
@@ -178,6 +202,7 @@ class SimCtpFront {
     std::vector<std::unique_ptr<Order>> orders_;
     std::vector<CThostFtdcTradeField> trades_;
     std::set<std::string> confirmedUsers_;
+    std::vector<CThostFtdcInstrumentStatusField> statuses_; // each exchange's latest, oldest first
     std::map<std::string, Holdings> holdings_;
     std::deque<std::string> requests_; // the latest ones
     int64_t nextWalkMs_ = 0;

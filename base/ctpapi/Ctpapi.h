@@ -10,7 +10,9 @@
 // Release returns no callback runs (Release is never called from a callback).
 // After a lost connection the object reports OnFrontDisconnected(reason),
 // waits a second, connects to the next registered front and reports OnFrontConnected
-// again.
+// again. A front that stays silent past its heartbeats is reported through
+// OnHeartBeatWarning (the seconds since it last spoke), and a while later
+// given up like a lost connection (reason 0x2001).
 //
 // Fronts are "tcp://host:port", or "socks4://host:port/user:password@proxy:port"
 // (and "socks5://...") to reach the front through a SOCKS proxy.

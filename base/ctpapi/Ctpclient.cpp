@@ -102,6 +102,11 @@ template <class Spi> class ApiCore : public FrontLink::Events {
         if (Spi* spi = spi_.load())
             spi->OnFrontDisconnected(reason);
     }
+    void OnHeartbeatWarning(int lapseSeconds) override
+    {
+        if (Spi* spi = spi_.load())
+            spi->OnHeartBeatWarning(lapseSeconds);
+    }
     void OnMessage(const cJSON* message) override
     {
         const std::string type = MessageType(message);

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 
 #include "base/ctpapi/Ctpapi.h"
@@ -21,6 +23,19 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kReconnectDelayMs = 1000;
 // Frames waiting to be written before requests answer -2.
 constexpr size_t kMaxWaitingFrames = 1024;
+// The heartbeat interval until the front names its own, and the bounds of one it names.
+constexpr int kDefaultHeartbeatMs = 10000;
+constexpr int kMinHeartbeatMs = 100;
+constexpr int kMaxHeartbeatMs = 60000;
+constexpr int kWarningIntervals = 2;
+constexpr int kTimeoutIntervals = 4;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -155,11 +170,34 @@ int FrontLink::Serve(int sock)
     if (!stop_)
         events_.OnConnected();
     FrameReader reader;
+    int intervalMs = kDefaultHeartbeatMs;
+    int64_t lastRead = NowMs();
+    int64_t lastWritten = lastRead;
+    bool warned = false;
     while (!stop_) {
-        if (!WriteWaiting(sock))
+        const int64_t now = NowMs();
+        if (now - lastWritten >= intervalMs) {
+            std::lock_guard lock(mutex_);
+            outbox_.push_back(EncodeFrame(NewMessage("Heartbeat").get()));
+        }
+        bool wrote = false;
+        if (!WriteWaiting(sock, wrote))
             return disconnect(kReasonWriteFailed);
+        if (wrote)
+            lastWritten = now;
+        const int64_t silent = now - lastRead;
+        if (silent >= int64_t{kTimeoutIntervals} * intervalMs)
+            return disconnect(kReasonHeartbeatTimeout);
+        if (!warned && silent >= int64_t{kWarningIntervals} * intervalMs) {
+            warned = true;
+            events_.OnHeartbeatWarning(static_cast<int>(silent / 1000));
+        }
+        // Wakes for the next heartbeat due, warning or time-out at the latest.
+        int64_t next = std::min(lastWritten + intervalMs, lastRead + int64_t{kTimeoutIntervals} * intervalMs);
+        if (!warned)
+            next = std::min(next, lastRead + int64_t{kWarningIntervals} * intervalMs);
         pollfd fds[2] = {{sock, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        poll(fds, 2, -1);
+        poll(fds, 2, static_cast<int>(std::clamp<int64_t>(next - now, 0, kMaxHeartbeatMs)));
         char drained[64];
         while (read(wake_[0], drained, sizeof drained) > 0) {
         }
@@ -169,6 +207,8 @@ int FrontLink::Serve(int sock)
         const ssize_t n = recv(sock, bytes, sizeof bytes, 0);
         if (n <= 0)
             return disconnect(kReasonReadFailed);
+        lastRead = NowMs();
+        warned = false;
         reader.Append(bytes, static_cast<size_t>(n));
         for (;;) {
             Json message;
@@ -184,16 +224,8 @@ int FrontLink::Serve(int sock)
                 Log("ctpapi: " + error);
                 continue;
             }
-            if (MessageType(message.get()) == "FlowControl") {
-                const cJSON* code = cJSON_GetObjectItemCaseSensitive(message.get(), "code");
-                const cJSON* count = cJSON_GetObjectItemCaseSensitive(message.get(), "count");
-                std::lock_guard lock(mutex_);
-                flowCode_ = cJSON_IsNumber(code) && (code->valueint == -2 || code->valueint == -3)
-                                ? code->valueint
-                                : -3;
-                flowCount_ = cJSON_IsNumber(count) ? count->valueint : 0;
+            if (TakeLinkMessage(message.get(), intervalMs))
                 continue;
-            }
             if (stop_)
                 break;
             events_.OnMessage(message.get());
@@ -202,13 +234,33 @@ int FrontLink::Serve(int sock)
     return disconnect(0);
 }
 
-bool FrontLink::WriteWaiting(int sock)
+bool FrontLink::TakeLinkMessage(const cJSON* message, int& intervalMs)
+{
+    const std::string type = MessageType(message);
+    if (type == "Heartbeat") {
+        const cJSON* interval = cJSON_GetObjectItemCaseSensitive(message, "interval");
+        if (cJSON_IsNumber(interval))
+            intervalMs = std::clamp(interval->valueint, kMinHeartbeatMs, kMaxHeartbeatMs);
+        return true;
+    }
+    if (type != "FlowControl")
+        return false;
+    const cJSON* code = cJSON_GetObjectItemCaseSensitive(message, "code");
+    const cJSON* count = cJSON_GetObjectItemCaseSensitive(message, "count");
+    std::lock_guard lock(mutex_);
+    flowCode_ = cJSON_IsNumber(code) && (code->valueint == -2 || code->valueint == -3) ? code->valueint : -3;
+    flowCount_ = cJSON_IsNumber(count) ? count->valueint : 0;
+    return true;
+}
+
+bool FrontLink::WriteWaiting(int sock, bool& wrote)
 {
     std::deque<std::string> frames;
     {
         std::lock_guard lock(mutex_);
         frames.swap(outbox_);
     }
+    wrote = !frames.empty();
     for (const std::string& frame : frames) {
         size_t sent = 0;
         while (sent < frame.size()) {

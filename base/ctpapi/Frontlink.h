@@ -3,6 +3,12 @@
 // queued by Send, all on the one thread the object delivers its callbacks
 // on. Send may be called from any thread, that one included; no lock is
 // held while the owner's events run.
+//
+// Heartbeats: the front says how often it speaks ({"t":"Heartbeat",
+// "interval":ms}, on connect) and sends a heartbeat whenever it was quiet
+// that long; the link does the same towards the front. A front silent for
+// two intervals is warned of (OnHeartbeatWarning), for four the
+// connection is given up as lost (kReasonHeartbeatTimeout).
 #pragma once
 
 #include <cJSON.h>
@@ -20,6 +26,7 @@ namespace qm::ctpapi {
 // Reasons given with a lost connection.
 inline constexpr int kReasonReadFailed = 0x1001;
 inline constexpr int kReasonWriteFailed = 0x1002;
+inline constexpr int kReasonHeartbeatTimeout = 0x2001;
 inline constexpr int kReasonBadFrame = 0x2003;
 
 class FrontLink {
@@ -29,6 +36,8 @@ class FrontLink {
         virtual void OnConnected() = 0;
         virtual void OnDisconnected(int reason) = 0;
         virtual void OnMessage(const cJSON* message) = 0;
+        // The front has been silent for `lapseSeconds` (whole seconds).
+        virtual void OnHeartbeatWarning(int lapseSeconds) = 0;
 
       protected:
         ~Events() = default;
@@ -54,7 +63,10 @@ class FrontLink {
     void Run();
     // Serves one connection until it is lost (its reason) or the link stops (0).
     int Serve(int sock);
-    bool WriteWaiting(int sock);
+    // Writes the queued frames; `wrote` says whether there were any.
+    bool WriteWaiting(int sock, bool& wrote);
+    // Takes a heartbeat or flow-control message; false for any other.
+    bool TakeLinkMessage(const cJSON* message, int& intervalMs);
     // Sleeps up to `milliseconds`, less when the link stops.
     void Pause(int milliseconds);
     void Wake();

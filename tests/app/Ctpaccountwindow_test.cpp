@@ -4,7 +4,8 @@
 // order shows on the Order page, part-fills into the position and the trade
 // page, is moved by Change and cancelled by Delete All; the position and
 // the figures follow the front's prices, and Close Pos closes the position
-// through the ticket.
+// through the ticket. A conditional order placed elsewhere stays off the
+// working orders until touched.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <string>
 
 #include "ctp/Ctpgrids.h"
@@ -151,6 +153,55 @@ TEST(CtpAccountWindow, ShowsTheSessionsOrdersPositionsAndFiguresAndActsOnThem)
     ASSERT_TRUE(qm::testsupport::PollUntil(
         [&] { return CellOf(window->tblPos, 2, 1) == "0" && CellOf(window->tblPos, 3, 1) == "0"; }, poll));
     EXPECT_EQ(CellOf(window->tblNetPos, 4, 1), "0");
+
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CtpShutdown();
+    UserLoginStatus = UserStatus::Idle;
+}
+
+// A conditional order of the futures user placed from elsewhere waits at
+// the broker untouched: the order log shows it, the working orders and
+// Delete All leave it alone; once the last price touches its stop, its
+// order shows among the working ones.
+TEST(CtpAccountWindow, AConditionalOrderStaysOffTheWorkingOrdersUntilTouched)
+{
+    InstallProgramOnce();
+    qm::apptest::CtpDemoSession session("qm-ctpconditional", {.priceRate = 0});
+    ASSERT_EQ(session.Error(), "");
+    TCtpDataLink* data = session.data;
+    qm::sim::SimCtpFront& front = *session.front;
+    UserLoginStatus = UserStatus::LoggedIn;
+    ASSERT_EQ(session.Login(), "");
+    const auto poll = [&session] { session.Poll(); };
+    ASSERT_TRUE(
+        qm::testsupport::PollUntil([] { return qm::gui::FindMdiChild<TfrmCTPMain>() != nullptr; }, poll));
+    auto* window = qm::gui::FindMdiChild<TfrmCTPMain>();
+    ASSERT_TRUE(front.SetDepth("IF2601", 3510, 5, 3510.4, 5, 3510.2));
+
+    ASSERT_EQ(front.EnterConditional("DEMOF1", "IF2601", '0', 3500, 1, '6', 3520), "");
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return !CellOf(window->tblComTrade, 0, 1).empty(); }, poll));
+    const std::string untouched = CellOf(window->tblComTrade, 0, 1);
+    const int32_t key = std::stoi(untouched);
+    ASSERT_NE(data->AccOrderList->FindRecord(&key), nullptr);
+    EXPECT_EQ(data->AccOrderList->FindRecord(&key)->Order.OrderStatus, 'b');
+    EXPECT_EQ(CellOf(window->tblComTrade, 8, 1), "尚未触发");
+    EXPECT_EQ(CellOf(window->tblOrder, 0, 1), "");
+    window->btnDeleteAllClick();
+    const auto actions = [&front] {
+        const auto requests = front.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const std::string& line) { return line.starts_with("ReqOrderAction"); });
+    };
+    EXPECT_EQ(actions(), 0);
+
+    ASSERT_TRUE(front.SetDepth("IF2601", 3519.8, 5, 3520.4, 5, 3520));
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return CellOf(window->tblOrder, 7, 1) == "3500"; }, poll));
+    EXPECT_NE(CellOf(window->tblOrder, 0, 1), untouched) << "its order has a number of its own";
+    ASSERT_TRUE(
+        qm::testsupport::PollUntil([&] { return CellOf(window->tblComTrade, 8, 1) == "已触发"; }, poll));
+    EXPECT_EQ(CellOf(window->tblComTrade, 0, 1), untouched);
+    EXPECT_EQ(CellOf(window->tblComTrade, 0, 2), CellOf(window->tblOrder, 0, 1));
 
     window->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,18 +2,26 @@
 // through its exports: every export is there, the demo futures user logs
 // in, confirms the statement, lists instruments, trades and receives
 // prices; callbacks without a function or without a slot reach nothing;
-// Release detaches and frees in the right order.
+// a front silent past its heartbeats is warned of and given up; Release
+// detaches and frees in the right order.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "base/os/Dynlib.h"
 #include "bridge/Bridgeexports.h"
 #include "sim/Simdata.h"
 #include "tests/integration/Ctpfronttestkit.h"
+#include "tests/support/Pollwait.h"
 
 namespace {
 
@@ -55,6 +63,90 @@ BridgeRecorder* gBridgeMd = nullptr;
 QM_CTP_TRADER_CALLBACKS(QM_BRIDGE_TEST_TRADER_FN)
 QM_CTP_MD_CALLBACKS(QM_BRIDGE_TEST_MD_FN)
 // clang-format on
+
+// A front that names a heartbeat of 100 ms on every connection and then
+// says nothing more, noting the client's heartbeats.
+class SilentFront {
+  public:
+    SilentFront()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(listener_, 4) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SilentFront()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    uint16_t Port() const { return port_; }
+    int Connections() const { return connections_; }
+    int ClientHeartbeats() const { return heartbeats_; }
+
+  private:
+    void Run()
+    {
+        std::vector<int> clients;
+        std::vector<qm::ctpapi::FrameReader> readers;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (int client : clients)
+                fds.push_back({client, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                qm::ctpapi::Json hello = qm::ctpapi::NewMessage("Heartbeat");
+                cJSON_AddNumberToObject(hello.get(), "interval", 100);
+                const std::string frame = qm::ctpapi::EncodeFrame(hello.get());
+                if (client >= 0 && send(client, frame.data(), frame.size(), MSG_NOSIGNAL) > 0) {
+                    clients.push_back(client);
+                    readers.emplace_back();
+                    ++connections_;
+                }
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+                char bytes[4096];
+                const ssize_t n = recv(fds[i].fd, bytes, sizeof bytes, 0);
+                if (n <= 0)
+                    continue; // closed: kept until the end, read no more
+                readers[i - 1].Append(bytes, static_cast<size_t>(n));
+                qm::ctpapi::Json message;
+                std::string error;
+                while (readers[i - 1].Next(message, error) == qm::ctpapi::FrameReader::Result::Message)
+                    heartbeats_ += qm::ctpapi::MessageType(message.get()) == "Heartbeat";
+            }
+            // A closed client reads as ready for ever: its socket goes.
+            for (size_t i = clients.size(); i-- > 0;) {
+                char probe;
+                if (recv(clients[i], &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+                    close(clients[i]);
+                    clients.erase(clients.begin() + static_cast<long>(i));
+                    readers.erase(readers.begin() + static_cast<long>(i));
+                }
+            }
+        }
+        for (int client : clients)
+            close(client);
+    }
+
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::atomic<int> heartbeats_{0};
+};
 
 template <class Fn> Fn BridgeExport(const qm::os::Dynlib& lib, const char* name)
 {
@@ -241,6 +333,36 @@ TEST_F(CtpBridgeTest, CallbacksWithoutAFunctionOrASlotReachNothing)
     front_->PushEmpty("RtnTradingNotice");
     ASSERT_GE(trader_.WaitFor("RtnTradingNotice", from), 0);
     EXPECT_EQ(trader_.Names(from), (std::vector<std::string>{"RspQryTradingAccount", "RtnTradingNotice"}));
+}
+
+// A front that names its heartbeat and then falls silent: the trader object
+// keeps sending its own heartbeats, warns of the silence after two
+// intervals, gives the connection up after four and connects again.
+TEST_F(CtpBridgeTest, AFrontSilentPastItsHeartbeatsIsWarnedOfThenGivenUpAndConnectedAgain)
+{
+    SilentFront silent;
+    ASSERT_NE(silent.Port(), 0);
+    RegisterAll(true);
+    ASSERT_EQ(Call<int (*)(const char*, bool)>("CreateFtdcUserTraderApi")((flow_ / "flow").c_str(), false),
+              0);
+    Call<void (*)()>("RegisterSpi")();
+    std::string front = qm::testsupport::CtpFrontText(silent.Port());
+    Call<void (*)(char*)>("RegisterFront")(front.data());
+    Call<void (*)()>("Init")();
+    ASSERT_TRUE(trader_.WaitForCount("FrontConnected", 2));
+    const std::vector<std::string> names = trader_.Names();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{"FrontConnected", "HeartBeatWarning", "FrontDisconnected",
+                                        "FrontConnected"}));
+    EXPECT_EQ(trader_.At(2).value, 0x2001);
+    EXPECT_GE(trader_.At(1).value, 0);
+    // The front's side of it, as its thread gets there: the client's
+    // heartbeats, and the second connection.
+    EXPECT_TRUE(qm::testsupport::PollUntil(
+        [&silent] { return silent.ClientHeartbeats() >= 1 && silent.Connections() >= 2; },
+        [] { std::this_thread::yield(); }))
+        << silent.ClientHeartbeats() << " heartbeats, " << silent.Connections() << " connections";
 }
 
 TEST_F(CtpBridgeTest, ReleaseDetachesFirstFreesAfterAndLeavesNothingRunning)

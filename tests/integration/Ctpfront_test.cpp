@@ -1,7 +1,7 @@
 // The futures front against clients that speak its frames directly: one
-// that floods and stops reading while another trades, and requests the
-// front cannot take (a price it must not rest, a field of the wrong JSON
-// kind, a kind it does not know).
+// that floods and stops reading while another trades, requests the front
+// cannot take (a price it must not rest, a field of the wrong JSON kind, a
+// kind it does not know), and the heartbeats both ways.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -262,6 +262,37 @@ TEST_F(CtpFrontTest, RequestsTheFrontCannotTakeAreRefusedWithAReason)
     const Json mdUnknown = md.Answer("RspError", 7);
     ASSERT_NE(mdUnknown, nullptr);
     EXPECT_NE(ErrorId(mdUnknown.get()), 0);
+}
+
+// The front names its heartbeat interval first and speaks at least that
+// often; a client's heartbeat is neither answered nor logged as a request.
+TEST_F(CtpFrontTest, TheFrontNamesItsHeartbeatSpeaksWhenQuietAndTakesTheClientsSilently)
+{
+    qm::sim::SimCtpFront front(qm::testsupport::CtpTestData());
+    ASSERT_EQ(front.Start({.heartbeatMs = 200}), "");
+    RawFrontClient client(front.TradePort());
+    ASSERT_TRUE(client.Connected());
+    const auto any = [](const cJSON*) { return true; };
+    const Json hello = client.WaitFor(any);
+    ASSERT_NE(hello, nullptr);
+    EXPECT_EQ(qm::ctpapi::MessageType(hello.get()), "Heartbeat");
+    const cJSON* interval = cJSON_GetObjectItemCaseSensitive(hello.get(), "interval");
+    ASSERT_TRUE(cJSON_IsNumber(interval));
+    EXPECT_EQ(interval->valueint, 200);
+    for (int quiet = 0; quiet < 2; ++quiet) {
+        const Json next = client.WaitFor(any);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(qm::ctpapi::MessageType(next.get()), "Heartbeat");
+    }
+
+    ASSERT_TRUE(client.Send(qm::ctpapi::EncodeFrame(qm::ctpapi::NewMessage("Heartbeat").get())));
+    ASSERT_TRUE(client.Request("ReqQryInvestor", 5, "{}"));
+    const Json answer =
+        client.WaitFor([](const cJSON* m) { return qm::ctpapi::MessageType(m) != "Heartbeat"; });
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(qm::ctpapi::MessageType(answer.get()), "RspError");
+    EXPECT_EQ(qm::ctpapi::MessageRequestId(answer.get()), 5) << "the heartbeat went unanswered";
+    EXPECT_EQ(front.Requests(), (std::vector<std::string>{"ReqQryInvestor 5"}));
 }
 
 TEST_F(CtpFrontTest, TheRequestLogKeepsTheLatestTenThousand)

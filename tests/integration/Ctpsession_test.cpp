@@ -425,6 +425,27 @@ TEST_F(CtpSessionTest, ATraderReconnectionRestartsTheCycleWithTheOneMarketDataAp
     EXPECT_TRUE(AdvanceUntil([this] { return data_->PriceList->FindRecord("IF2601")->Depth.LastPrice > 0; }));
 }
 
+// The exchanges' statuses come with every login: one pushed before the
+// session began, and one that changed while the front was down.
+TEST_F(CtpSessionTest, AnExchangeStatusThatChangedWhileTheFrontWasDownComesWithTheNextLogin)
+{
+    front_->SetConfirmed(true);
+    ASSERT_TRUE(front_->PushStatus("CFFEX", '2'));
+    const auto status = [this] {
+        const auto* known = data_->InstStatusList->FindRecord("CFFEX");
+        return known ? known->InstrumentStatus : '\0';
+    };
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_TRUE(PollUntil([&status] { return status() == '2'; }));
+
+    front_->SetFrontDown(true);
+    ASSERT_TRUE(front_->PushStatus("CFFEX", '6'));
+    front_->SetFrontDown(false);
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_TRUE(PollUntil([&status] { return status() == '6'; }));
+}
+
 TEST_F(CtpSessionTest, PricesComeBackAfterTheMarketDataFrontReconnects)
 {
     front_->SetConfirmed(true);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cfloat>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "tests/integration/Ctpfronttestkit.h"
@@ -45,7 +47,8 @@ class CtpStandinTest : public ::testing::Test {
     // A trader object on the front that logs `user` in from its
     // FrontConnected callback, each time it connects.
     TraderPtr Trader(RecordingTraderSpi& spi, const char* user, const char* password,
-                     std::vector<std::string> fronts = {})
+                     std::vector<std::string> fronts = {},
+                     THOST_TE_RESUME_TYPE publicTopic = THOST_TERT_RESTART)
     {
         TraderPtr api(CThostFtdcTraderApi::CreateFtdcTraderApi((flow_ / "trader").c_str()));
         EXPECT_TRUE(api);
@@ -64,7 +67,7 @@ class CtpStandinTest : public ::testing::Test {
         for (std::string& front : fronts)
             api->RegisterFront(front.data());
         api->SubscribePrivateTopic(THOST_TERT_QUICK);
-        api->SubscribePublicTopic(THOST_TERT_RESTART);
+        api->SubscribePublicTopic(publicTopic);
         api->Init();
         return api;
     }
@@ -262,6 +265,94 @@ TEST_F(CtpStandinTest, OrdersAreAcceptedInTwoStepsFillCancelAndRefuseAFinishedCa
     EXPECT_EQ(spi.At(lastDetail).Field("OpenDate"), "20260102");
 }
 
+// Conditions on the last price: an order waits untouched ('b'), not at the
+// exchange and never filled, until the last price meets its stop; then it
+// is touched ('c') and its order goes to the exchange under a number of its own.
+TEST_F(CtpStandinTest, AConditionalOrderWaitsUntouchedUntilTheLastPriceMeetsItsStop)
+{
+    RecordingTraderSpi spi;
+    TraderPtr api = ConfirmedTrader(spi);
+    // The last price stands at 3510; each buy rests at 3500 once touched.
+    const struct {
+        char condition;
+        double stop;
+    } conditions[] = {{'5', 3520}, {'6', 3520}, {'7', 3500}, {'8', 3500}};
+    std::map<std::string, char> conditionOfRef;
+    int ref = 0;
+    for (const auto& c : conditions) {
+        CThostFtdcInputOrderField order = CtpLimitOrder("TRADER1", '0', 3500, 1);
+        order.ContingentCondition = c.condition;
+        order.StopPrice = c.stop;
+        qm::ctpapi::SetText(order.OrderRef, std::to_string(++ref).c_str());
+        conditionOfRef[order.OrderRef] = c.condition;
+        ASSERT_EQ(api->ReqOrderInsert(&order, ref), 0);
+    }
+    ASSERT_TRUE(spi.WaitForCount("RtnOrder", 4));
+    std::set<std::string> untouchedSeqs;
+    for (size_t i = 0; i < spi.Size(); ++i) {
+        if (spi.At(i).name != "RtnOrder")
+            continue;
+        EXPECT_EQ(spi.At(i).Field("OrderStatus"), "b");
+        EXPECT_EQ(spi.At(i).Field("OrderSysID"), "");
+        untouchedSeqs.insert(spi.At(i).Field("BrokerOrderSeq"));
+    }
+    EXPECT_EQ(untouchedSeqs.size(), 4u);
+
+    // Each move of the last price touches the conditions it meets, in turn.
+    const struct {
+        double last;
+        char touched;
+    } moves[] = {{3519.8, 0}, {3520, '6'}, {3500.2, 0}, {3500, '8'}, {3520.2, '5'}, {3499.8, '7'}};
+    size_t from = spi.Size();
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.last);
+        // The ask well above the orders' 3500: nothing of this test fills.
+        ASSERT_TRUE(front_.SetDepth("IF2601", move.last - 0.2, 10, move.last + 30, 10, move.last));
+        // Answered after any push the move made.
+        CThostFtdcQryInvestorField query{};
+        ASSERT_EQ(api->ReqQryInvestor(&query, 100), 0);
+        const int answered = spi.WaitFor("RspQryInvestor", from);
+        ASSERT_GE(answered, 0);
+        std::vector<std::string> pushed;
+        for (size_t i = from; i < static_cast<size_t>(answered); ++i) {
+            if (spi.At(i).name == "RtnOrder")
+                pushed.push_back(spi.At(i).Field("OrderStatus"));
+        }
+        if (move.touched == 0) {
+            EXPECT_TRUE(pushed.empty());
+        } else {
+            // Touched, then its order: not yet reported, queueing.
+            ASSERT_EQ(pushed, (std::vector<std::string>{"c", "a", "3"}));
+            const CtpEvent& touched = spi.At(static_cast<size_t>(spi.WaitFor("RtnOrder", from)));
+            EXPECT_EQ(conditionOfRef[touched.Field("OrderRef")], move.touched);
+            EXPECT_EQ(untouchedSeqs.count(touched.Field("BrokerOrderSeq")), 1u);
+            const CtpEvent& entered = spi.At(static_cast<size_t>(spi.WaitFor("RtnOrder", from)) + 2);
+            EXPECT_EQ(entered.Field("OrderRef"), touched.Field("OrderRef"));
+            EXPECT_EQ(entered.Field("ContingentCondition"), "1");
+            EXPECT_EQ(untouchedSeqs.count(entered.Field("BrokerOrderSeq")), 0u);
+            EXPECT_FALSE(entered.Field("OrderSysID").empty());
+        }
+        from = static_cast<size_t>(answered) + 1;
+    }
+    EXPECT_EQ(spi.Count("RtnTrade"), 0u);
+
+    // A stop the last price already meets touches at once; a stop of 0 is refused.
+    CThostFtdcInputOrderField atOnce = CtpLimitOrder("TRADER1", '0', 3499.8, 1);
+    atOnce.ContingentCondition = '8';
+    atOnce.StopPrice = 3600;
+    ASSERT_EQ(api->ReqOrderInsert(&atOnce, 200), 0);
+    CThostFtdcInputOrderField noStop = CtpLimitOrder("TRADER1", '0', 3499.8, 1);
+    noStop.ContingentCondition = '6';
+    ASSERT_EQ(api->ReqOrderInsert(&noStop, 201), 0);
+    const int refused = spi.WaitFor("RspOrderInsert", from);
+    ASSERT_GE(refused, 0);
+    EXPECT_EQ(spi.At(refused).errorId, 15);
+    std::vector<std::string> pushed;
+    for (size_t i = from; i < static_cast<size_t>(refused); ++i)
+        pushed.push_back(spi.At(i).Field("OrderStatus"));
+    EXPECT_EQ(pushed, (std::vector<std::string>{"b", "c", "a", "3"}));
+}
+
 TEST_F(CtpStandinTest, RatesAnswerPerInstrumentAndCommissionPerProduct)
 {
     RecordingTraderSpi spi;
@@ -320,11 +411,6 @@ TEST_F(CtpStandinTest, FaultSwitchesGiveTheirCallbacks)
          insert,
          {"RspOrderInsert", "ErrRtnOrderInsert"},
          42},
-        {"status push",
-         [](auto& f) { f.PushStatus("CFFEX", '6'); },
-         [](auto&, auto&) {},
-         {"RtnInstrumentStatus"},
-         -1},
         {"drop trade",
          [](auto& f) { f.DropTrade(); },
          relogin,
@@ -353,6 +439,12 @@ TEST_F(CtpStandinTest, FaultSwitchesGiveTheirCallbacks)
              EXPECT_EQ(api.ReqQryTradingAccount(&account, 21), 0);
          },
          {},
+         -1},
+        // Last: every later login would have the status again.
+        {"status push",
+         [](auto& f) { f.PushStatus("CFFEX", '6'); },
+         [](auto&, auto&) {},
+         {"RtnInstrumentStatus"},
          -1},
     };
     for (const Fault& fault : faults) {
@@ -385,6 +477,39 @@ TEST_F(CtpStandinTest, FaultSwitchesGiveTheirCallbacks)
         if (fault.callbacks.front() == "FrontDisconnected") {
             EXPECT_EQ(spi.At(from).value, 0x1001);
         }
+    }
+}
+
+// Statuses pushed before a login come with it when the login restarts the
+// public topic (as the terminal's does): each exchange's latest.
+TEST_F(CtpStandinTest, ALoginThatRestartsThePublicTopicHasEachExchangesLatestStatus)
+{
+    ASSERT_TRUE(front_.PushStatus("CFFEX", '2'));
+    ASSERT_TRUE(front_.PushStatus("SHFE", '3'));
+    ASSERT_TRUE(front_.PushStatus("CFFEX", '6'));
+    const struct {
+        const char* name;
+        THOST_TE_RESUME_TYPE topic;
+        std::vector<std::string> statuses;
+    } cases[] = {
+        {"restart", THOST_TERT_RESTART, {"SHFE 3", "CFFEX 6"}},
+        {"quick", THOST_TERT_QUICK, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTraderSpi spi;
+        TraderPtr api = Trader(spi, "TRADER1", "pass1", {}, c.topic);
+        ASSERT_GE(spi.WaitFor("RspUserLogin"), 0);
+        CThostFtdcQryInvestorField query{};
+        ASSERT_EQ(api->ReqQryInvestor(&query, 2), 0);
+        const int answered = spi.WaitFor("RspQryInvestor");
+        ASSERT_GE(answered, 0);
+        std::vector<std::string> statuses;
+        for (size_t i = 0; i < static_cast<size_t>(answered); ++i) {
+            if (spi.At(i).name == "RtnInstrumentStatus")
+                statuses.push_back(spi.At(i).Field("ExchangeID") + " " + spi.At(i).Field("InstrumentStatus"));
+        }
+        EXPECT_EQ(statuses, c.statuses);
     }
 }
 
