@@ -41,8 +41,12 @@
 //   dealer refuse <code> <text...>      answers each dealer message (admin
 //                                       message, account control, cash and
 //                                       limit changes, the manual dealing's
-//                                       lock, done and fail replies) with
-//                                       that code and text, changing nothing
+//                                       lock, done and fail replies, trade
+//                                       actions, reallocations and approval
+//                                       actions) with that code and text,
+//                                       changing nothing; market control and
+//                                       confirmation marks, which the terminal
+//                                       takes no reply of, with a message too
 //   dealer accept                       takes them again
 //   ctp <command>                       the futures front's faults and pushes (Simctpcommand.h)
 //   web <path> refuse <code> <message...>

@@ -257,6 +257,8 @@ class SimTradeLogic : private SimBookListener {
     // new trade of it and after a mark.
     void NoticeTradeConf(const std::string& account, int connection, std::vector<SimFrame>& out,
                          Outbox& others) const;
+    // The broker's message to a dealer whose message without a reply it refused.
+    static SimFrame RefusalMessage(const std::string& what, int32_t code, const std::string& text);
     // True, with the refusal's reply built by `reply` in `out`, while the
     // dealer's messages are refused.
     template <class Reply> bool RefusedAsDealer(Call& call, Reply&& reply)

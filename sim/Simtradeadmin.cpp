@@ -61,6 +61,12 @@ SimFrame DealOrderListFrame(uint8_t action, bool begin, bool end, const std::str
 
 } // namespace
 
+SimFrame SimTradeLogic::RefusalMessage(const std::string& what, int32_t code, const std::string& text)
+{
+    return GeneralMessagePush(0, static_cast<int32_t>(qm::NowSeconds()), 0,
+                              what + " refused: Error " + std::to_string(code) + " - " + text);
+}
+
 void SimTradeLogic::SetDealerRefusal(int32_t code, std::string text)
 {
     dealerRefusal_ = {code, std::move(text)};
@@ -123,6 +129,9 @@ void SimTradeLogic::OnDealerTradeAction(Call& call)
         call.out.push_back(Refusal(kSimTradeAction, kSimMalformed, "Malformed trade action"));
         return;
     }
+    if (RefusedAsDealer(
+            call, [&t](int32_t code, const std::string& text) { return TradeActionReply(t, code, text); }))
+        return;
     const SimAccount* account = DealerAccount(*call.session, t.account);
     if (!account) {
         call.record.refusal = "trade action not allowed";
@@ -186,6 +195,9 @@ void SimTradeLogic::OnReallocTrade(Call& call)
         call.out.push_back(Refusal(kSimReallocTrade, kSimMalformed, "Malformed reallocation"));
         return;
     }
+    if (RefusedAsDealer(call,
+                        [&r](int32_t code, const std::string& text) { return ReallocReply(r, code, text); }))
+        return;
     const SimAccount* account = DealerAccount(*call.session, r.account);
     if (!account) {
         call.record.refusal = "reallocation not allowed";
@@ -361,6 +373,14 @@ void SimTradeLogic::OnMarketControl(Call& call)
         call.record.refusal = "malformed market control";
         return;
     }
+    // Market control has no reply: the state as it stands tells the
+    // window, and a message the dealer why.
+    if (RefusedAsDealer(call, [](int32_t code, const std::string& text) {
+            return RefusalMessage("Market control", code, text);
+        })) {
+        call.out.push_back(MarketStatusPush(marketState_));
+        return;
+    }
     if (!IsDealerSession(*call.session)) {
         call.record.refusal = "market control not allowed";
         return;
@@ -418,6 +438,10 @@ void SimTradeLogic::OnApprovalAction(Call& call)
     order.side = static_cast<char>(side);
     call.body.GetInt32(tag::Qty, &order.qty);
     call.body.GetInt32(tag::Price, &order.price);
+    if (RefusedAsDealer(call, [&](int32_t code, const std::string& text) {
+            return ApprovalActionReply(action, static_cast<char>(kind), account, order, amount, code, text);
+        }))
+        return;
     const auto waiting = std::find_if(approvals_.begin(), approvals_.end(), [&](const SimApproval& a) {
         return a.account == account && a.order.orderNo == order.orderNo;
     });
@@ -481,6 +505,23 @@ void SimTradeLogic::OnTradeConfMark(Call& call)
         call.body.GetInt64(tag::TradeNo, &tradeNo) == 0 && GetText(call.body, tag::ProdCode, 16, product) &&
         call.body.GetInt8(tag::BuySell, &side) == 0 && GetText(call.body, tag::Code548, 16, code548) &&
         call.body.GetInt8(tag::Status, &status) == 0;
+    const auto reply = [&](int32_t code, const std::string& text) {
+        return Body()
+            .Int64(tag::TradeNo, tradeNo)
+            .Text(tag::ProdCode, product)
+            .UInt8(tag::BuySell, static_cast<uint8_t>(side))
+            .Text(tag::Code548, code548)
+            .UInt8(tag::Status, static_cast<uint8_t>(status))
+            .Int32(tag::ReturnCode, code)
+            .Text(tag::ResultText, text)
+            .Frame(kTradeConfMarkReply);
+    };
+    // The terminal takes nothing from the mark's reply: a message tells the dealer why.
+    if (valid && RefusedAsDealer(call, [&](int32_t code, const std::string& text) {
+            call.out.push_back(reply(code, text));
+            return RefusalMessage("Trade confirmation", code, text);
+        }))
+        return;
     std::vector<SimFrame> pushes;
     SimFrame report;
     std::string account;
@@ -490,19 +531,12 @@ void SimTradeLogic::OnTradeConfMark(Call& call)
         account = accounts_.MarkTrade(tradeNo, static_cast<char>(side), product, static_cast<uint8_t>(status),
                                       pushes, report);
     const bool marked = !account.empty();
-    call.out.push_back(Body()
-                           .Int64(tag::TradeNo, tradeNo)
-                           .Text(tag::ProdCode, product)
-                           .UInt8(tag::BuySell, static_cast<uint8_t>(side))
-                           .Text(tag::Code548, code548)
-                           .UInt8(tag::Status, static_cast<uint8_t>(status))
-                           .Int32(tag::ReturnCode, !valid   ? kSimMalformed
-                                                   : marked ? 0
-                                                            : kSimUnknownOrder)
-                           .Text(tag::ResultText, !valid   ? "Malformed trade confirmation mark"
-                                                  : marked ? "Marked"
-                                                           : "Trade not found")
-                           .Frame(kTradeConfMarkReply));
+    call.out.push_back(reply(!valid   ? kSimMalformed
+                             : marked ? 0
+                                      : kSimUnknownOrder,
+                             !valid   ? "Malformed trade confirmation mark"
+                             : marked ? "Marked"
+                                      : "Trade not found"));
     if (!marked)
         return;
     // The account's sessions see the trade update, the dealers who serve

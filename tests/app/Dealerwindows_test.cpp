@@ -35,10 +35,12 @@
 #include "dealer/ui/Orderapprove.h"
 #include "dealer/ui/Orderdeal.h"
 #include "links/Approvaldata.h"
+#include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Replymsg.h"
+#include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
@@ -456,6 +458,53 @@ TEST_F(DealerWindows, TheBrokersRefusalOfDealerMessagesReachesTheDealerWithItsTe
     ASSERT_EQ(BrokerCommand("dealer accept"), "");
     window->btnHold->click();
     EXPECT_TRUE(PollUntil([window] { return window->Rows().Cell(dcStatus, 1) == "Adding(M)"; }));
+}
+
+// Every other dealer message the broker refuses shows its text: the
+// replies the terminal shows, and the broker's message for market control
+// and confirmation marks, which have none. Nothing changes meanwhile.
+TEST_F(DealerWindows, EachDealerMessageTheBrokerRefusesShowsItsText)
+{
+    qm::sim::SimApproval waiting;
+    waiting.account = "ACC1";
+    waiting.order = {.orderNo = 902, .product = "HSIF6", .side = 'B', .qty = 1, .price = 19900};
+    broker_.Trade().Logic().Approvals().push_back(waiting);
+    TAccOrder approved{};
+    approved.OrderNo = 902;
+    std::memcpy(approved.ProdCode, "HSIF6", 6);
+    approved.BuySell = 'B';
+    approved.Qty = 1;
+    approved.Price = 19900;
+    DealerReplies replies;
+    qm::SeamToken repliesToken = ReplyMsgHost.Install(replies);
+    ASSERT_EQ(BrokerCommand("dealer refuse -78 Desk closed for the day"), "");
+
+    const struct {
+        const char* name;
+        std::function<int32_t()> send;
+    } cases[] = {
+        {"market control", [] { return TccLink->SendMarketControl(1); }},
+        {"trade input",
+         [] { return TccLink->SendTradeAction("ACC1", 21, 'B', "HSIF6", 1, 20150, 0, 0, "", 0, 0, ""); }},
+        {"reallocation",
+         [] {
+             return TccLink->SendReallocTrade("ACC1", "ACC2", 'B', "HSIF6", 1, 20150, 0, 1001, "", "", 0,
+                                              5000001);
+         }},
+        {"approval",
+         [&approved] { return TccLink->SendApprovalAction("DEALER1", 1, 'O', "ACC1", approved, 0, "fine"); }},
+        {"confirmation mark", [] { return TccLink->SendTradeConfMark(5000001, "HSIF6", 'B', "", 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.texts.clear();
+        ASSERT_EQ(c.send(), 0);
+        EXPECT_TRUE(PollUntil([&replies] { return replies.Shown("Desk closed for the day"); }));
+        EXPECT_TRUE(replies.Shown("-78"));
+    }
+    EXPECT_EQ(broker_.Trade().Logic().Approvals().size(), 1u);
+    EXPECT_TRUE(broker_.Trade().Logic().Accounts().Book("ACC1")->trades.empty());
+    ASSERT_EQ(BrokerCommand("dealer accept"), "");
 }
 
 // The account's credit granted changes from Admin > Credit Granted Change:
