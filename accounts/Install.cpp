@@ -49,19 +49,17 @@ void InstallAccounts(qm::Installation& program)
                          {.follows = {"ScripterCommonDataPoll"}, .precedes = {"ClearPriceList"}},
                          OrdTradeLogPoll);
     // The trade link's replies and done trades also go to the order/trade log,
-    // after the handlers the earlier listeners set.
-    static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Reconnect(
-        attachToken,
-        [](TTccLink& link) {
+    // after the listeners of the lower ranks.
+    auto& linked = program.Make<qm::Connections>();
+    program.Connect(
+        LinkSetHooks.attachTradeLink,
+        [&linked](TTccLink& link) {
             TTccDataHooks& data = link.Data();
-            data.logOrderReply = [logBefore = data.logOrderReply](int32_t requestNo, uint8_t action,
-                                                                  const char* account, const TAccOrder& order,
-                                                                  int32_t code, const char* text) {
-                if (logBefore)
-                    logBefore(requestNo, action, account, order, code, text);
-                OrdTradeLogOrderReply(action, account, order, code, text);
-            };
+            linked.Connect(
+                link.Lifetime(), data.logOrderReply,
+                [](int32_t, uint8_t action, const char* account, const TAccOrder& order, int32_t code,
+                   const char* text) { OrdTradeLogOrderReply(action, account, order, code, text); },
+                TLinkSetHooks::kRankOrderTradeLog);
             data.addClearTrade = [addBefore = data.addClearTrade](const TTradeLogData& trade) {
                 if (addBefore)
                     addBefore(trade);

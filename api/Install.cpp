@@ -38,73 +38,60 @@ template <class Step> void OnOrderPort(Step&& step)
         step(*module);
 }
 
-// Sets a login hook that calls the one it found first, so that another
-// listener is never replaced; the installation puts the old one back.
-template <class Hook, class Listener> void ChainHook(qm::Installation& program, Hook& hook, Listener listener)
-{
-    Hook before = hook;
-    hook = [before, listener](auto... args) {
-        if (before)
-            before(args...);
-        listener(args...);
-    };
-    program.OnUninstall([&hook, before] { hook = before; });
-}
-
 void ConnectLoginResults(qm::Installation& program)
 {
     TLoginModuleHooks& hooks = LoginModuleHooks;
-    ChainHook(program, hooks.traderApiLoginReply, [](int32_t result) {
+    program.Connect(hooks.traderApiLoginReply, [](int32_t result) {
         OnOrderPort([result](TTraderApiModule& m) {
             m.OrderPort().LoginReply(result);
             if (result == 0)
                 m.CheckRights();
         });
     });
-    ChainHook(program, hooks.traderApiLogoutReply, [](int32_t result) {
+    program.Connect(hooks.traderApiLogoutReply, [](int32_t result) {
         OnOrderPort([result](TTraderApiModule& m) { m.OrderPort().LogoutReply(result); });
     });
-    ChainHook(program, hooks.traderApiAccountLoginReply, [](int32_t result) {
+    program.Connect(hooks.traderApiAccountLoginReply, [](int32_t result) {
         OnOrderPort([result](TTraderApiModule& m) { m.OrderPort().AccountLoginReply(result); });
     });
-    ChainHook(program, hooks.traderApiAccountReleaseReply, [](int32_t result) {
+    program.Connect(hooks.traderApiAccountReleaseReply, [](int32_t result) {
         OnOrderPort([result](TTraderApiModule& m) { m.OrderPort().AccountReleaseReply(result); });
     });
-    ChainHook(program, hooks.traderApiLinkStatus, [](int32_t code) {
+    program.Connect(hooks.traderApiLinkStatus, [](int32_t code) {
         OnOrderPort([code](TTraderApiModule& m) { m.OrderPort().LinkStatus(static_cast<char>(code)); });
     });
-    ChainHook(program, hooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
+    program.Connect(hooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
         OnOrderPort([&trade](TTraderApiModule& m) { m.OrderPort().DoneTrade(trade); });
     });
-    ChainHook(program, hooks.traderApiAeDoneTrade, [](const TTradeLogData& trade) {
+    program.Connect(hooks.traderApiAeDoneTrade, [](const TTradeLogData& trade) {
         OnOrderPort([&trade](TTraderApiModule& m) { m.OrderPort().AeDoneTrade(trade); });
     });
 }
 
-// The order replies and updates reach the port after the handlers of the
-// lower ranks have set theirs.
+// The order replies and updates reach the port after the listeners of the
+// lower ranks; each trade link's listeners go with the installation.
 void ConnectTradeLink(qm::Installation& program)
 {
+    auto& linked = program.Make<qm::Connections>();
     program.Connect(
         LinkSetHooks.attachTradeLink,
-        [](TTccLink& link) {
+        [&linked](TTccLink& link) {
             TTccDataHooks& data = link.Data();
-            data.logOrderReply = [before = data.logOrderReply](int32_t requestNo, uint8_t action,
-                                                               const char* account, const TAccOrder& order,
-                                                               int32_t code, const char* text) {
-                if (before)
-                    before(requestNo, action, account, order, code, text);
-                OnOrderPort([&](TTraderApiModule& m) {
-                    m.OrderPort().OrderReply(action, account, order, code, text);
-                });
-            };
-            data.orderUpdateApplied = [before = data.orderUpdateApplied](int32_t requestNo, uint8_t action,
-                                                                         const char* account,
-                                                                         const TAccOrder& order) {
-                if (before)
-                    before(requestNo, action, account, order);
-                OnOrderPort([&](TTraderApiModule& m) { m.OrderPort().KeepOrder(account, order); });
-            };
+            linked.Connect(
+                link.Lifetime(), data.logOrderReply,
+                [](int32_t, uint8_t action, const char* account, const TAccOrder& order, int32_t code,
+                   const char* text) {
+                    OnOrderPort([&](TTraderApiModule& m) {
+                        m.OrderPort().OrderReply(action, account, order, code, text);
+                    });
+                },
+                TLinkSetHooks::kRankTraderApi);
+            linked.Connect(
+                link.Lifetime(), data.orderUpdateApplied,
+                [](int32_t, uint8_t, const char* account, const TAccOrder& order) {
+                    OnOrderPort([&](TTraderApiModule& m) { m.OrderPort().KeepOrder(account, order); });
+                },
+                TLinkSetHooks::kRankTraderApi);
         },
         TLinkSetHooks::kRankTraderApi);
 }
@@ -151,23 +138,23 @@ class TRelayOwner : public TOrderRelayService {
 // its journal entries); own done trades reach the master.
 void ConnectOrderRelay(qm::Installation& program)
 {
+    auto& linked = program.Make<qm::Connections>();
     program.Connect(
         LinkSetHooks.attachTradeLink,
-        [](TTccLink& link) {
-            TTccDataHooks& data = link.Data();
-            data.logOrderReply = [before = data.logOrderReply](int32_t requestNo, uint8_t action,
-                                                               const char* account, const TAccOrder& order,
-                                                               int32_t code, const char* text) {
-                if (before)
-                    before(requestNo, action, account, order, code, text);
-                if (TRelayMaster* master = RelayMaster())
-                    master->RelayOrder(action, account, order, code);
-                if (TRelayFollower* follower = RelayFollower())
-                    follower->OrderReply(action, order, code);
-            };
+        [&linked](TTccLink& link) {
+            linked.Connect(
+                link.Lifetime(), link.Data().logOrderReply,
+                [](int32_t, uint8_t action, const char* account, const TAccOrder& order, int32_t code,
+                   const char*) {
+                    if (TRelayMaster* master = RelayMaster())
+                        master->RelayOrder(action, account, order, code);
+                    if (TRelayFollower* follower = RelayFollower())
+                        follower->OrderReply(action, order, code);
+                },
+                TLinkSetHooks::kRankOrderRelay);
         },
         TLinkSetHooks::kRankOrderRelay);
-    ChainHook(program, LoginModuleHooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
+    program.Connect(LoginModuleHooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
         if (TRelayMaster* master = RelayMaster())
             master->RelayTrade(trade.AccNo, trade.Order);
     });

@@ -95,4 +95,38 @@ template <typename... Args> class Signal<void(Args...)> {
     std::vector<std::shared_ptr<Entry>> entries_;
 };
 
+// The connections a module made to signals that live inside objects made
+// and freed while the program runs (the trade link's). Destroying it
+// disconnects each listener whose signal's holder is still alive; one whose
+// holder went first went with it.
+class Connections {
+  public:
+    Connections() = default;
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+    ~Connections()
+    {
+        for (auto held = held_.rbegin(); held != held_.rend(); ++held)
+            if (const auto alive = held->holder.lock())
+                held->disconnect();
+    }
+
+    // Connects `listener` to `signal`, which lives as long as `holder`.
+    template <typename Signature, typename Listener>
+    void Connect(std::weak_ptr<const void> holder, Signal<Signature>& signal, Listener&& listener,
+                 int rank = 0)
+    {
+        std::erase_if(held_, [](const Held& held) { return held.holder.expired(); });
+        const SignalToken token = signal.Connect(std::forward<Listener>(listener), rank);
+        held_.push_back(Held{std::move(holder), [&signal, token] { signal.Disconnect(token); }});
+    }
+
+  private:
+    struct Held {
+        std::weak_ptr<const void> holder;
+        std::function<void()> disconnect;
+    };
+    std::vector<Held> held_;
+};
+
 } // namespace qm

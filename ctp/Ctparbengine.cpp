@@ -17,6 +17,7 @@
 #include "ctp/Ctpcodetext.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctpstore.h"
+#include "links/Clicall.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -442,7 +443,7 @@ void TCtpSpreadEngine::EngineStep()
     (void)CtpArbEngineStep();
 }
 
-void AttachSpreadEngine(TTccLink& link)
+void AttachSpreadEngine(TTccLink& link, qm::Connections& linked)
 {
     TTccDataHooks& data = link.Data();
     data.offerOrderReply = [before = data.offerOrderReply](uint8_t action, const char* account,
@@ -462,11 +463,10 @@ void AttachSpreadEngine(TTccLink& link)
             before(trade);
         CtpArbOnOwnTrade(trade);
     };
-    data.orderUpdateApplied = [before = data.orderUpdateApplied](int32_t requestNo, uint8_t action,
-                                                                 const char* account,
-                                                                 const TAccOrder& order) {
-        if (before)
-            before(requestNo, action, account, order);
-        CtpArbOnOwnOrderUpdate(order, action);
-    };
+    linked.Connect(
+        link.Lifetime(), data.orderUpdateApplied,
+        [](int32_t, uint8_t action, const char*, const TAccOrder& order) {
+            CtpArbOnOwnOrderUpdate(order, action);
+        },
+        TLinkSetHooks::kRankSpreadEngine);
 }

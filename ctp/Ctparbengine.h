@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/Signal.h"
 #include "ctp/Ctparb.h"
 #include "ctp/Ctphosts.h"
 
@@ -39,4 +40,5 @@ class TCtpSpreadEngine final : public TCtpSpreadHost {
 // The own trade link's replies, done trades and order removals of spread
 // leg orders reach the engine; every other listener still sees them all,
 // and only the replies of leg orders may have their pop-up suppressed.
-void AttachSpreadEngine(TTccLink& link);
+// `linked` keeps the listeners that are signal connections.
+void AttachSpreadEngine(TTccLink& link, qm::Connections& linked);

@@ -98,7 +98,10 @@ void InstallCtp(qm::Installation& program)
     program.Install<TCtpAccountAnswers>(CtpAccountHost);
     program.Install<TCtpScriptAnswers>(CtpScriptApi);
     program.Install<TCtpSpreadEngine>(CtpSpreadHost);
-    program.Connect(LinkSetHooks.attachTradeLink, AttachSpreadEngine, TLinkSetHooks::kRankSpreadEngine);
+    auto& linked = program.Make<qm::Connections>();
+    program.Connect(
+        LinkSetHooks.attachTradeLink, [&linked](TTccLink& link) { AttachSpreadEngine(link, linked); },
+        TLinkSetHooks::kRankSpreadEngine);
     SessionListHooks().dropSpreadCurrentPair = DropCurrentArbPair;
     AddInitStep("CtpDataInit", {.follows = {"ScripterCommonDataInit"}, .precedes = {"HttpGlobalInit"}},
                 [] { (void)CtpDataInit(); });

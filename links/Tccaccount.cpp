@@ -272,8 +272,7 @@ void TccOrderUpdate(TTccLink& link, const TMsgData& body)
     LogOrder("Recv Order Update", requestNo, action, account, order);
     link.orderUpdated.Emit(action, account, &order);
     UpdateAccOrder(requestNo, action, account, order);
-    if (link.Data().orderUpdateApplied)
-        link.Data().orderUpdateApplied(requestNo, action, account, order);
+    link.Data().orderUpdateApplied.Emit(requestNo, action, account, order);
 }
 
 // The orders waiting for a dealer's hand, one push an order.
@@ -326,8 +325,7 @@ void TccOrderReply(TTccLink& link, const TMsgData& body)
         data.offerOrderReply(action, account, order, code, text, handled);
     if (!handled && data.showOrderReply)
         data.showOrderReply(action, account, order, code, text);
-    if (data.logOrderReply)
-        data.logOrderReply(requestNo, action, account, order, code, text);
+    data.logOrderReply.Emit(requestNo, action, account, order, code, text);
 }
 
 // Pushes, then replies, in id order.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/Signal.h"
 #include "links/Clientacc.h"
 
 // One done trade of an account.
@@ -113,12 +114,13 @@ struct TTccDataHooks {
     std::function<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,
                        const char* text, bool& handled)>
         offerOrderReply;
-    // The order/trade log and the Trader API after every reply.
-    std::function<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order,
-                       int32_t code, const char* text)>
+    // The order/trade log, the Trader API and the order relay after every
+    // reply, by their TLinkSetHooks rank.
+    qm::Signal<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order,
+                    int32_t code, const char* text)>
         logOrderReply;
-    // Every order update after it was applied (Trader API, strategies, spread engine).
-    std::function<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order)>
+    // Every order update after it was applied (Trader API, spread engine).
+    qm::Signal<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order)>
         orderUpdateApplied;
     // Done trades.
     std::function<void(const TTradeLogData& trade)> addClearTrade;

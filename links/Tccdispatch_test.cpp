@@ -43,10 +43,10 @@ class TccDispatch : public qm::test::AccountTest {
         data.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code, const char*) {
             events_.push_back("popup " + std::to_string(code));
         };
-        data.logOrderReply = [this](int32_t requestNo, uint8_t, const char*, const TAccOrder&, int32_t,
-                                    const char*) {
-            events_.push_back("logged " + std::to_string(requestNo));
-        };
+        data.logOrderReply.Connect(
+            [this](int32_t requestNo, uint8_t, const char*, const TAccOrder&, int32_t, const char*) {
+                events_.push_back("logged " + std::to_string(requestNo));
+            });
         data.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
     }
 

@@ -331,6 +331,9 @@ class TTccLink : public KvtSockCli {
     }
     // What the trade link's data messages need of the modules above it.
     TTccDataHooks& Data() { return data_; }
+    // Expires when the link goes: listeners kept in a qm::Connections are
+    // then not disconnected from its signals a second time.
+    std::weak_ptr<const void> Lifetime() const { return lifetime_; }
 
     // Routes a received message to its handler (Tccdispatch.cpp).
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
@@ -386,4 +389,5 @@ class TTccLink : public KvtSockCli {
     TServerHostList* replyHostList_ = nullptr;
     bool allowUnencryptedPassword_ = false;
     std::unique_ptr<X509, X509Free> peerCert_;
+    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 };

@@ -119,7 +119,7 @@ void CheckDealerLink(const TDealerLinkCheck& check)
         status = LinkStatus::LoggedIn;
         CallHook(LoginLinkHooks.notifyLinkState, check.kind, true);
         if (check.reportsTraderApi)
-            CallHook(LoginModuleHooks.traderApiLinkStatus, code);
+            LoginModuleHooks.traderApiLinkStatus.Emit(code);
         break;
     case kLinkEventLoginRefused:
         status = LinkStatus::Refused;
@@ -141,7 +141,7 @@ void CheckDealerLink(const TDealerLinkCheck& check)
         }
         status = LinkStatus::Idle;
         if (check.reportsTraderApi)
-            CallHook(LoginModuleHooks.traderApiLinkStatus, code);
+            LoginModuleHooks.traderApiLinkStatus.Emit(code);
         TunnelLinkClosed(kLinkTable[check.kind].tunnelSlot);
         break;
     default:

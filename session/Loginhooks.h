@@ -124,15 +124,16 @@ struct TLoginModuleHooks {
     std::function<void()> onLoginFailed;
     std::function<void()> onLogoutDone;
     std::function<void(int32_t code)> onAccessResult;
-    std::function<void(int32_t state)> traderApiLinkStatus;
-    std::function<void(int32_t result)> traderApiLoginReply;
-    std::function<void(int32_t result)> traderApiLogoutReply;
-    std::function<void(int32_t result)> traderApiAccountLoginReply;
-    std::function<void(int32_t result)> traderApiAccountReleaseReply;
+    // The login's results as the Trader API and the order relay hear them.
+    qm::Signal<void(int32_t state)> traderApiLinkStatus;
+    qm::Signal<void(int32_t result)> traderApiLoginReply;
+    qm::Signal<void(int32_t result)> traderApiLogoutReply;
+    qm::Signal<void(int32_t result)> traderApiAccountLoginReply;
+    qm::Signal<void(int32_t result)> traderApiAccountReleaseReply;
     // A done trade of the current account, once it is in the trade list.
-    std::function<void(const TTradeLogData& trade)> traderApiDoneTrade;
+    qm::Signal<void(const TTradeLogData& trade)> traderApiDoneTrade;
     // Every AE trade push of the trade link.
-    std::function<void(const TTradeLogData& trade)> traderApiAeDoneTrade;
+    qm::Signal<void(const TTradeLogData& trade)> traderApiAeDoneTrade;
 };
 extern TLoginModuleHooks LoginModuleHooks;
 

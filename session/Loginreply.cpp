@@ -72,7 +72,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     UserLoginStatus = UserStatus::Refused;
     AccLoginStatus = AccStatus::Released;
     if (!LoginSession.redirectReconnect)
-        CallHook(LoginModuleHooks.traderApiLoginReply, -1);
+        LoginModuleHooks.traderApiLoginReply.Emit(-1);
     char status[300];
     std::snprintf(status, sizeof(status), "%.100s %d:%.100s!", GetLangText(txt::LoginError), code, text);
     if (LoginStatusSink) {
@@ -133,7 +133,7 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
         CallHook(LoginMainHooks.startServerNavigation);
     else
         CallHook(LoginMainHooks.writeManualServers);
-    CallHook(LoginModuleHooks.traderApiLoginReply, 0);
+    LoginModuleHooks.traderApiLoginReply.Emit(0);
     UserOptionBits = result.optionBits;
     LoginSession.serverLoginTime = result.serverLoginTime;
     CallHook(LoginMainHooks.readOrderOptions);
@@ -253,10 +253,10 @@ void OnUserLogoutResult(int32_t code, const char* text)
     if (code == 0) {
         UserLoginStatus = UserStatus::LoggedOut;
         ShowStatusText("%s", GetLangText(txt::LogoutOk));
-        CallHook(LoginModuleHooks.traderApiLogoutReply, 0);
+        LoginModuleHooks.traderApiLogoutReply.Emit(0);
     } else {
         ShowStatusText("%s %d:%s!", GetLangText(txt::LogoutError), code, text);
-        CallHook(LoginModuleHooks.traderApiLogoutReply, -1);
+        LoginModuleHooks.traderApiLogoutReply.Emit(-1);
     }
     ClearAccountLists();
     AccountLoaded = false;
@@ -296,7 +296,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
         LoginAccountHooks.loadAccount.Emit(result.account, result.balanceCount, result.positionCount,
                                            result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
-        CallHook(LoginModuleHooks.traderApiAccountLoginReply, 0);
+        LoginModuleHooks.traderApiAccountLoginReply.Emit(0);
         ShowStatusText("%s", GetLangText(txt::AccountLoginOk));
         char time[16];
         FormatTime(result.serverTime, time);
@@ -305,7 +305,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
     } else {
         AccLoginStatus = AccStatus::Error;
         AccessedAsAE = false;
-        CallHook(LoginModuleHooks.traderApiAccountLoginReply, -1);
+        LoginModuleHooks.traderApiAccountLoginReply.Emit(-1);
         const std::string refusal =
             std::string(GetLangText(txt::AccountLoginError)) + " " + std::to_string(result.returnCode) + ":" +
             std::string(result.resultText, strnlen(result.resultText, sizeof result.resultText)) + "!";
@@ -350,7 +350,7 @@ void OnAccReleaseResult(int32_t code, const char* text)
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     PushLogUserTag();
     AccountLoaded = false;
-    CallHook(LoginModuleHooks.traderApiAccountReleaseReply, code == 0 ? 0 : -1);
+    LoginModuleHooks.traderApiAccountReleaseReply.Emit(code == 0 ? 0 : -1);
     WriteLog("Acc Release: Return %d %s", code, text);
 }
 

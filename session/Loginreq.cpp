@@ -239,7 +239,7 @@ void OnTradeClosed()
     AccLoginStatus = AccStatus::Released;
     LoginSession.chartLinkReceived = false;
     CloudState.profileLinksSettled = false;
-    CallHook(LoginModuleHooks.traderApiLinkStatus, 80);
+    LoginModuleHooks.traderApiLinkStatus.Emit(80);
     TunnelLinkClosed(kTunnelTradeLink);
     if (LoginSession.redirectReconnect) {
         Connect2();

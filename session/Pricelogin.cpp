@@ -70,7 +70,7 @@ void OnPriceSideLoggedIn(int kind, TQpcLink& link)
         WriteLog("Voz Feed Switch Not Sent");
     }
     CallHook(LoginLinkHooks.notifyLinkState, kind, true);
-    CallHook(LoginModuleHooks.traderApiLinkStatus, code);
+    LoginModuleHooks.traderApiLinkStatus.Emit(code);
 }
 
 } // namespace
@@ -126,7 +126,7 @@ void CheckLoginPS(int kind)
             hosts.reloginMark = kReloginBroken;
         }
         status = LinkStatus::Idle;
-        CallHook(LoginModuleHooks.traderApiLinkStatus, kLinkTable[kind].linkCode);
+        LoginModuleHooks.traderApiLinkStatus.Emit(kLinkTable[kind].linkCode);
         TunnelLinkClosed(kLinkTable[kind].tunnelSlot);
         break;
     default:

@@ -98,11 +98,11 @@ class TSessionClientLogHost : public TClientLogHost {
     }
     void TraderApiDoneTrade(const TTradeLogData& trade) override
     {
-        CallHook(LoginModuleHooks.traderApiDoneTrade, trade);
+        LoginModuleHooks.traderApiDoneTrade.Emit(trade);
     }
     void TraderApiAeDoneTrade(const TTradeLogData& trade) override
     {
-        CallHook(LoginModuleHooks.traderApiAeDoneTrade, trade);
+        LoginModuleHooks.traderApiAeDoneTrade.Emit(trade);
     }
     int32_t UserLoginTime() override { return LoginSession.serverLoginTime; }
     void ReloadCurrentAccount() override

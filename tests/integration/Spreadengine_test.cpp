@@ -112,7 +112,7 @@ class SpreadRoad : public ::testing::Test {
         AttachClientLogData(link_.Data());
         link_.Data().showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
                                              const char*) { shownReplies_.push_back(code); };
-        AttachSpreadEngine(link_);
+        AttachSpreadEngine(link_, linked_);
         SetOrderLink(&link_);
         ASSERT_TRUE(LogIn());
     }
@@ -259,6 +259,7 @@ class SpreadRoad : public ::testing::Test {
     TCtpSpreadEngine engine_;
     qm::SeamToken spreadToken_;
     TTccLink link_;
+    qm::Connections linked_;
     std::vector<int32_t> shownReplies_;
 };
 
