@@ -50,7 +50,11 @@ class TerminalChartPort final : public TChartPort {
     }
 
     // The product's prices and its trades, which keep the chart live.
-    void Subscribe(const std::string& code) override { SubscribeTicker(code.c_str()); }
+    void Subscribe(const std::string& code) override
+    {
+        ChartFailureNotices->Asked(code);
+        SubscribeTicker(code.c_str());
+    }
     void Release(const std::string& code) override { ReleaseTicker(code.c_str()); }
 
     int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
@@ -62,6 +66,11 @@ class TerminalChartPort final : public TChartPort {
     void QueuePopup(const std::string& text, const std::string& title) override
     {
         QueuePopupMsg(text.c_str(), title.c_str());
+    }
+    void LoadFailedNotice(const std::string& code, const std::string& text, const std::string& title) override
+    {
+        if (ChartFailureNotices->Tell(code))
+            QueuePopupMsg(text.c_str(), title.c_str());
     }
     int64_t NowMs() override { return qm::NowMilliseconds(); }
     int32_t BusinessDate() override { return BusinessDateInt(); }

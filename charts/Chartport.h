@@ -22,6 +22,19 @@ class TChartLinkHost {
 };
 inline qm::Seam<TChartLinkHost> ChartLinkHost{"ChartLinkHost"};
 
+// The chart windows' failed loads. The windows handed one product fail
+// alike, and the user hears of it once: a failure is told the first time
+// after the product was asked for. By default every failure is told.
+class TChartFailureNotices {
+  public:
+    virtual ~TChartFailureNotices() = default;
+    // A chart asks for `code`: its failure is news again.
+    virtual void Asked(const std::string& /*code*/) {}
+    // A chart's load of `code` failed: true when the user is to be told.
+    virtual bool Tell(const std::string& /*code*/) { return true; }
+};
+inline qm::Seam<TChartFailureNotices> ChartFailureNotices{"ChartFailureNotices"};
+
 // The HTTP part of a chart port over the HTTP worker: one transfer at a
 // time, always verified, its result taken at the owner's poll.
 class TChartHttpWorker {

@@ -1,6 +1,7 @@
 #include "charts/Install.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "charts/Chartport.h"
@@ -23,9 +24,20 @@ class TLoginChartLink final : public TChartLinkHost {
     }
 };
 
+// The products whose failed load was told since a chart last asked for them.
+class TChartFailuresTold final : public TChartFailureNotices {
+  public:
+    void Asked(const std::string& code) override { told_.erase(code); }
+    bool Tell(const std::string& code) override { return told_.insert(code).second; }
+
+  private:
+    std::set<std::string> told_;
+};
+
 } // namespace
 
 void InstallCharts(qm::Installation& program)
 {
     program.Install<TLoginChartLink>(ChartLinkHost);
+    program.Install<TChartFailuresTold>(ChartFailureNotices);
 }

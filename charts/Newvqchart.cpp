@@ -477,7 +477,7 @@ void TNewVQChart::LoadFailed()
     StatusText.clear();
     if (OnProductLoaded)
         OnProductLoaded();
-    port_->QueuePopup(GetLangText(txt::LoadChartErrorCheckInput), "VQChart");
+    port_->LoadFailedNotice(ReqProdCode, GetLangText(txt::LoadChartErrorCheckInput), "VQChart");
     Refresh(true);
 }
 

@@ -73,6 +73,12 @@ class TChartPort {
     virtual void AbortHttp() = 0;
     virtual void DeliverHttp() = 0;
     virtual void QueuePopup(const std::string& text, const std::string& title) = 0;
+    // The message of a failed load of `code`.
+    virtual void LoadFailedNotice(const std::string& /*code*/, const std::string& text,
+                                  const std::string& title)
+    {
+        QueuePopup(text, title);
+    }
     virtual int64_t NowMs() = 0;
     // Hands a price picked on the chart to the open order-entry windows.
     virtual void SendPriceToOrderWindows(const std::string& /*code*/, int32_t /*scaledPrice*/) {}

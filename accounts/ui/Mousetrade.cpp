@@ -658,7 +658,10 @@ void TfrmMouseTrade::SetProductFromEdit(bool enter)
         return;
     if (txtQty->isEnabled())
         txtQty->setFocus();
-    ShowProductInLinkedWindows(product_);
+    // The linked windows show the broker's products: a futures gateway
+    // instrument is nothing they can load or quote.
+    if (!table_.CtpMode())
+        ShowProductInLinkedWindows(product_);
 }
 
 void TfrmMouseTrade::UpdateHitCaptions()

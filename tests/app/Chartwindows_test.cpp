@@ -410,6 +410,34 @@ TEST_F(ChartWindows, ABlankBoxDoesNothingAndAnUnknownProductEndsWithAMessage)
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
 }
 
+// A product no chart can show, typed into Click To Trade and handed to two
+// chart windows: both fail, and the user is told once.
+TEST_F(ChartWindows, AHandedProductThatFailsInTwoWindowsIsToldOnce)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    TChartFrame* first = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(first);
+    TChartFrame* second = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(second && second != first);
+    frmMain->MenuItem("mnuMouseTrade")->trigger();
+    auto* clickTrade = static_cast<TfrmMouseTrade*>(qm::gui::FindMdiChild(TfrmMouseTrade::staticMetaObject));
+    ASSERT_NE(clickTrade, nullptr);
+    clickTrade->txtProdCode->setText(QStringLiteral("NOSUCH"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(clickTrade->txtProdCode, &enter);
+    for (TChartFrame* frame : {first, second})
+        EXPECT_EQ(frame->ProductBox()->text(), QStringLiteral("NOSUCH"));
+    ASSERT_TRUE(PollEvents([&] {
+        return first->Chart()->LoadState == ChartLoadState::Idle &&
+               second->Chart()->LoadState == ChartLoadState::Idle;
+    }));
+    EXPECT_EQ(std::count(said.begin(), said.end(), GetLangText(txt::LoadChartErrorCheckInput)), 1)
+        << said.size();
+    clickTrade->Close();
+}
+
 TEST_F(ChartWindows, AProductQuotedOnRequestShowsItsNoticeNoteQuotesAndQuoteButton)
 {
     TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");

@@ -8,14 +8,20 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <filesystem>
 #include <string>
 
 #include "accounts/ui/Mousetrade.h"
+#include "charts/Newvqchart.h"
+#include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartwindows.h"
 #include "core/Clock.h"
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Rights.h"
@@ -23,11 +29,13 @@
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/Ctpsubscribe.h"
 #include "ctp/ui/Ctpmain.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
 #include "sim/Simctpfront.h"
 #include "sim/Simdata.h"
 #include "tests/app/Ctpdemosession.h"
@@ -109,6 +117,48 @@ TEST(CtpClickTrade, TheWindowTurnsToFuturesModeWhenTheInstrumentsArriveAndTrades
     WindowOptions.ClickMethod = clickMethod;
     SetRight(Right::ClickToTrade, false);
     UserLoginStatus = UserStatus::Idle;
+}
+
+// A futures instrument typed into Click To Trade stays there: the chart
+// windows, which load the broker's products, are not handed it.
+TEST(CtpClickTrade, AFuturesInstrumentEnteredIsNotHandedToTheChartWindows)
+{
+    InstallProgramOnce();
+    qm::apptest::CtpDemoSession session("qm-ctpclicktrade-link");
+    ASSERT_EQ(session.Error(), "");
+    const UserStatus loginStatus = UserLoginStatus;
+    UserLoginStatus = UserStatus::LoggedIn;
+    const TUserRights rights = UserRights;
+    SetRight(Right::ClickToTrade, true);
+    SetRight(Right::ProChart, true);
+    ASSERT_EQ(session.Login(), "");
+    const auto poll = [&session] { session.Poll(); };
+    // The instrument list has arrived: the code is the gateway's.
+    ASSERT_TRUE(qm::testsupport::PollUntil([] { return CtpPriceSourceOf("IF2601") == 2; }, poll));
+
+    qm::gui::Form* chartWindow = qm::wm::OpenWindow("TfrmNewVQChart2");
+    ASSERT_NE(chartWindow, nullptr);
+    TChartFrame* chart = ChartFrameOf(chartWindow);
+    ASSERT_NE(chart, nullptr);
+    frmMain->MenuItem("mnuMouseTrade")->trigger();
+    auto* window = static_cast<TfrmMouseTrade*>(qm::gui::FindMdiChild(TfrmMouseTrade::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    window->txtProdCode->setText(QStringLiteral("IF2601"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->txtProdCode, &enter);
+    ASSERT_TRUE(window->Ladder().CtpMode());
+
+    EXPECT_EQ(chart->Chart()->LoadState, ChartLoadState::Idle);
+    EXPECT_TRUE(chart->ProductBox()->text().isEmpty()) << chart->ProductBox()->text().toStdString();
+
+    window->Close();
+    chartWindow->Close();
+    if (auto* account = qm::gui::FindMdiChild<TfrmCTPMain>())
+        account->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CtpShutdown();
+    UserRights = rights;
+    UserLoginStatus = loginStatus;
 }
 
 } // namespace

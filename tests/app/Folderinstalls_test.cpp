@@ -27,4 +27,20 @@ TEST(FolderInstalls, TheChartsAskTheLoginForTheChartLinkAndTheUser)
     LoginSession = saved;
 }
 
+// A failed chart load is told once however many windows fail at it, and
+// again once a chart asks for the product anew.
+TEST(FolderInstalls, AChartsFailedLoadIsToldOnceUntilTheProductIsAskedForAgain)
+{
+    InstallProgramOnce();
+    ChartFailureNotices->Asked("NOSUCH1");
+    ChartFailureNotices->Asked("NOSUCH2");
+    EXPECT_TRUE(ChartFailureNotices->Tell("NOSUCH1"));
+    EXPECT_FALSE(ChartFailureNotices->Tell("NOSUCH1"));
+    EXPECT_TRUE(ChartFailureNotices->Tell("NOSUCH2")) << "another product is other news";
+    ChartFailureNotices->Asked("NOSUCH1");
+    EXPECT_TRUE(ChartFailureNotices->Tell("NOSUCH1"));
+    ChartFailureNotices->Asked("NOSUCH1");
+    ChartFailureNotices->Asked("NOSUCH2");
+}
+
 } // namespace
