@@ -19,7 +19,9 @@
 #include <cstdlib>
 
 #include "api/Relayterminal.h"
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
@@ -51,17 +53,34 @@ std::vector<std::string> TradeClassCodes()
 void TfrmReqApiCliCtrl::Register()
 {
     using namespace qm::wm;
-    AddSharedWindow(
-        kSharedName,
-        {.place = {.follows = {"ReqApiSvrCtrl"}}, .closeWithAll = TCloseWithAll::Always, .staysOnTop = true});
+    // Open when the desktop was saved, it comes back with it where it stood.
+    AddSharedWindow(kSharedName,
+                    {.place = {.follows = {"ReqApiSvrCtrl"}},
+                     .closeWithAll = TCloseWithAll::Always,
+                     .staysOnTop = true,
+                     .keepOne = TKeepOne{.section = "MASTERAPICLIENT",
+                                         .flagName = "SaveMasterApiClient",
+                                         .allowed = [] { return HasRight(Right::MasterApiClient); },
+                                         .show = [] { (void)OpenWindow<TfrmReqApiCliCtrl>(); },
+                                         .savedWhenShown = true}});
     ReachSharedWindow<UserLoginEvent>(kSharedName);
     ReachSharedWindow<LanguageEvent>(kSharedName);
     Answer<UserLoginEvent, TfrmReqApiCliCtrl>(
         [](TfrmReqApiCliCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, TfrmReqApiCliCtrl>(
         [](TfrmReqApiCliCtrl& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmReqApiCliCtrl>([](TfrmReqApiCliCtrl& w, SaveDesktopEvent& e) {
+        e.file->WriteInteger(e.section, "Left", w.Left());
+        e.file->WriteInteger(e.section, "Top", w.Top());
+    });
+    Answer<LoadDesktopEvent, TfrmReqApiCliCtrl>([](TfrmReqApiCliCtrl& w, LoadDesktopEvent& e) {
+        w.SetLeft(e.file->ReadInteger(e.section, "Left", w.Left()));
+        w.SetTop(e.file->ReadInteger(e.section, "Top", w.Top()));
+    });
+    // A keep-one window is made on its first opening and found on every
+    // one, the first included: the window manager learns of it there.
     RegisterWindowClass<TfrmReqApiCliCtrl>(
-        {.needsLogin = true, .instances = Instances::KeepOne, .setUp = [](Form& window) {
+        {.needsLogin = true, .instances = Instances::KeepOne, .onFound = [](Form& window) {
              SetSharedWindow(kSharedName, &window);
          }});
 }

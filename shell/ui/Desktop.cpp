@@ -198,7 +198,7 @@ void SaveKeepOneWindows(TRegIniFile& file, const std::string& section)
             *entry.saved = false;
     for (const auto& entry : windows) {
         const qm::wm::TKeepOne& keepOne = *entry.spec.keepOne;
-        if (!entry.window || !keepOne.allowed())
+        if (!entry.window || !keepOne.allowed() || (keepOne.savedWhenShown && !entry.window->Visible()))
             continue;
         SaveDesktopEvent save{&file, KeepOneSection(section, keepOne.section.c_str())};
         Deliver(*entry.window, save);
@@ -263,7 +263,7 @@ void RestoreKeepOneWindows(TRegIniFile& file, const std::string& section)
     for (const auto& entry : windows) {
         const qm::wm::TKeepOne& keepOne = *entry.spec.keepOne;
         const bool saved = !entry.saved || *entry.saved;
-        if (!saved || !HasRight(Right::Administrator) || !keepOne.allowed() || !keepOne.show)
+        if (!saved || !keepOne.allowed() || !keepOne.show)
             continue;
         keepOne.show();
         LoadInto(qm::wm::SharedWindow(entry.name), file, KeepOneSection(section, keepOne.section.c_str()));

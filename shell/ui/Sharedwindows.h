@@ -32,6 +32,8 @@ struct TKeepOne {
     std::function<bool()> allowed{};
     // Opens the window when a desktop that saved it is restored.
     std::function<void()> show{};
+    // Saved only while it shows; otherwise whenever it exists.
+    bool savedWhenShown = false;
 };
 
 enum class TCloseWithAll { No, Always, WhenVisible };

@@ -23,15 +23,20 @@
 #include "api/Relayterminal.h"
 #include "api/ui/Relayclientctrl.h"
 #include "api/ui/Relayserverctrl.h"
+#include "base/registry/Regtestdir.h"
+#include "core/Commondata.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "shell/Mainloop.h"
+#include "shell/ui/Desktop.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
 #include "tests/support/Loopbackpeer.h"
@@ -235,6 +240,51 @@ TEST_F(ProgramOrderRelay, TheMasterAuthorizesAFollowerAndRelaysAFilledOrder)
     EXPECT_TRUE(server->Close());
     EXPECT_FALSE(RelayMaster()->Started());
     EXPECT_FALSE(frmMain->Caption().contains("[Master Started]"));
+}
+
+// Client Control open when the desktop is saved comes back with it where it
+// stood; closed, it stays closed.
+TEST(ClientControlDesktop, ComesBackWithTheDesktopThatSavedItOpen)
+{
+    InstallProgramOnce();
+    qm::testing::TempSettingsDir settings;
+    const UserStatus loginStatus = UserLoginStatus;
+    UserLoginStatus = UserStatus::LoggedIn;
+    const TUserRights rights = UserRights;
+    SetRight(Right::MasterApiClient, true);
+    // The desktop saves nothing without a child window.
+    qm::gui::Form* clock = qm::wm::OpenWindow("TfrmClock");
+    ASSERT_NE(clock, nullptr);
+    auto* client = qm::wm::OpenWindow<TfrmReqApiCliCtrl>();
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(qm::wm::SharedWindow(TfrmReqApiCliCtrl::kSharedName), client);
+    ASSERT_TRUE(client->Visible());
+    client->SetLeft(client->Left() + 37);
+    client->SetTop(client->Top() + 23);
+    const QPoint placed(client->Left(), client->Top());
+
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "saved open" : "saved closed");
+        if (!open) {
+            (void)qm::wm::OpenWindow("TfrmClock");
+            client->Close();
+        }
+        SaveAllDesktop(false, false);
+        client->Close();
+        ASSERT_FALSE(client->Visible());
+        LoadAllDesktop(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(client->Visible(), open);
+        if (open) {
+            EXPECT_EQ(QPoint(client->Left(), client->Top()), placed);
+        }
+    }
+
+    for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i)
+        qm::gui::MdiChildAt(i)->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UserRights = rights;
+    UserLoginStatus = loginStatus;
 }
 
 } // namespace
