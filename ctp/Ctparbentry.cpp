@@ -13,6 +13,7 @@
 #include "core/Textids.h"
 #include "ctp/Ctparbpairs.h"
 #include "ctp/Ctplookup.h"
+#include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr size_t kEntryCodeCompare = 16;
+// The futures session's state once its statement was confirmed (then 17,
+// running): its login record holds the user.
+constexpr uint8_t kCtpSessionConfirmed = 16;
 
 // The first 16 characters, ASCII upper-cased: how orders compare codes.
 std::string EntryCodeKey(const std::string& code)
@@ -45,6 +49,16 @@ bool OwnAccountLoaded()
 void CopyAccount(char (&field)[16])
 {
     std::memcpy(field, ClientAcc.AccNo, sizeof field);
+}
+
+// A futures leg goes out on the futures login's user; empty before the login.
+void CopyFuturesAccount(char (&field)[16])
+{
+    const TCtpDataLink* data = CtpData();
+    if (!data || data->SessionState < kCtpSessionConfirmed)
+        return;
+    const CThostFtdcRspUserLoginField login = data->LoginRecord();
+    std::memcpy(field, login.UserID, std::min(sizeof field, strnlen(login.UserID, sizeof login.UserID)));
 }
 
 uint8_t OrderFirstOf(const TArbEntryBoxes& boxes, uint8_t otherwise)
@@ -202,10 +216,13 @@ TCTPArbOrder BuildEntryOrder(const TCTPArbPrice& pair, const TArbEntryBoxes& box
     order.Pair.YTimeBreak = ArbBreakOf(boxes.yBreak);
     order.Pair.XTimeBreak = ArbBreakOf(boxes.xBreak);
     order.TPlus1 = boxes.tPlus1 ? 1 : 0;
-    // The engine sends own legs for these accounts.
+    // The engine sends own legs for these accounts; the futures leg's is
+    // the one it goes out on, shown with the order.
     CopyAccount(order.XAccNo);
     if (pair.YCodeType == kArbSourceOwn)
         CopyAccount(order.YAccNo);
+    else if (pair.YCodeType == kArbSourceCtp)
+        CopyFuturesAccount(order.YAccNo);
     return order;
 }
 
