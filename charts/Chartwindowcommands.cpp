@@ -466,6 +466,8 @@ constexpr std::string_view kKeptCaptions[] = {
     // Tool buttons that show their letters.
     "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData", "btnCnlsFinder", "btnPrint", "btnSave",
     "btnSaveData",
+    // The title bar's window buttons show their signs.
+    "btnTitleMinimise", "btnTitleMaximise", "btnTitleClose",
     // Window 1's title buttons show their letters.
     "btnDefaultColor", "btnAnModePrice", "btnAnMode", "btnChangeVolume", "btnRefresh", "btnTimeIndexChart",
     // Window 2's indicator speed buttons carry the indicators' short names.

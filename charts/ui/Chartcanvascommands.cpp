@@ -62,11 +62,9 @@ void TChartCommandSet::RestoreDefaultCanvas()
     SetStatusBarVisible(true);
     if (!Item("pmnTitleBar")->isChecked()) {
         Tick("pmnTitleBar", true);
-        if (auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget())) {
-            const int client = form->ClientWidth();
-            form->SetCaptionBarVisible(true);
-            form->SetWidth(client + kDefaultCanvasCaptionWidth);
-        }
+        frame_.SetTitleBarVisible(true);
+        if (auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget()))
+            form->SetWidth(form->ClientWidth() + kDefaultCanvasCaptionWidth);
     }
     ShowHollowBarCheck(true);
     frame_.SetHollowBarVisible(true);

@@ -487,7 +487,14 @@ void TChartCommandSet::BuildToolButtons()
         if (!Chart()->ProdCode.empty())
             InsertProductIntoPriceLists(Chart()->ProdCode.c_str(), nullptr);
     });
-    NewButton("btnHelp", QStringLiteral("?"), [] { OpenWebHelp("help=13010000"); });
+    // Help is a caption button that the "Title ToolBar" switch leaves shown.
+    auto* help = new QToolButton(&frame_);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    help->setText(QStringLiteral("?"));
+    help->setToolTip(QStringLiteral("Help"));
+    help->setAutoRaise(true);
+    connect(help, &QToolButton::clicked, this, [] { OpenWebHelp("help=13010000"); });
+    frame_.AddTitleButton(help);
     // Window 1's settings button asks the chart for its command 20, for
     // which the chart has no action: the button stays inert.
     if (kind_ == TChartWindowKind::Pro)

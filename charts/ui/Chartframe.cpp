@@ -1,5 +1,6 @@
 #include "charts/ui/Chartframe.h"
 #include "charts/ui/Chartrecordgrid.h"
+#include "charts/ui/Charttitlebar.h"
 
 #include "accounts/Combtrade.h"
 #include "charts/Chartport.h"
@@ -129,6 +130,9 @@ void TChartFrame::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    titleBar_ = new TChartTitleBar(form_, this);
+    layout->addWidget(titleBar_);
+
     pnlTop_ = new QWidget(this);
     pnlTop_->setObjectName(QStringLiteral("pnlTop"));
     // Two rows: the product and its tools, then the chart's command buttons.
@@ -136,7 +140,6 @@ void TChartFrame::BuildControls()
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(1);
     auto* top = new QHBoxLayout;
-    productRow_ = top;
     rows->addLayout(top);
     commandRow_ = new QHBoxLayout;
     commandRow_->setSpacing(0);
@@ -155,11 +158,13 @@ void TChartFrame::BuildControls()
     chkLockproduct_ = new QCheckBox(pnlTop_);
     chkLockproduct_->setObjectName(QStringLiteral("chkLockproduct"));
     connect(chkLockproduct_, &QCheckBox::toggled, this, [this](bool on) { SetLockId(on); });
-    btnInputProduct_ = new QToolButton(pnlTop_);
+    btnInputProduct_ = new QToolButton(titleBar_);
     btnInputProduct_->setObjectName(QStringLiteral("btnInputProduct"));
     btnInputProduct_->setText(QStringLiteral("..."));
     btnInputProduct_->setToolTip(QStringLiteral("Input ProdCode"));
+    btnInputProduct_->setAutoRaise(true);
     connect(btnInputProduct_, &QToolButton::clicked, this, [this] { btnInputProductButtonClick(); });
+    titleBar_->AddCaptionButton(btnInputProduct_);
     // The quote buttons start disabled and hidden: the status bar's step
     // shows them for a product quoted on request.
     btnQuote_ = new QToolButton(pnlTop_);
@@ -189,7 +194,6 @@ void TChartFrame::BuildControls()
     top->addWidget(txtProdCode_);
     top->addWidget(txtCursor_);
     top->addWidget(chkLockproduct_);
-    top->addWidget(btnInputProduct_);
     top->addWidget(btnQuote_);
     top->addWidget(btnClickPrc_);
     top->addWidget(btnPrice_);
@@ -282,7 +286,9 @@ void TChartFrame::BuildControls()
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar_->setSizeGripEnabled(false);
+    // The frame has no border of its own to drag: the status bar's grip
+    // sizes the window.
+    statusBar_->setSizeGripEnabled(true);
     for (int i = 0; i < kPanels; ++i) {
         panels_[i] = new QLabel(statusBar_);
         panels_[i]->setFixedWidth(i == kPanels - 1 ? traits_.lastPanelWidth : kPanelWidths[i]);
@@ -445,7 +451,17 @@ void TChartFrame::SetBarsVisible(bool visible)
 
 void TChartFrame::AddTitleButton(QWidget* button)
 {
-    productRow_->addWidget(button);
+    titleBar_->AddCaptionButton(button);
+}
+
+void TChartFrame::SetTitleBarVisible(bool shown)
+{
+    titleBar_->setVisible(shown);
+}
+
+bool TChartFrame::TitleBarVisible() const
+{
+    return titleBar_->isVisibleTo(this);
 }
 
 void TChartFrame::AddLeftBar(QWidget* bar)

@@ -33,6 +33,7 @@ class QToolButton;
 class TChartCommandSet;
 class TChartPositionStrip;
 class TChartQuotePanel;
+class TChartTitleBar;
 class TChartCategoryPanel;
 class TChartTrading;
 class TChartWidget;
@@ -244,8 +245,12 @@ class TChartFrame : public QWidget {
     QWidget* ToolBar() const { return pnlTop_; }
     // A control added at the tool bar's end, and a bar added under the pages.
     void AddToolBarControl(QWidget* control);
-    // A title button at the right end of the product row.
+    // A caption button on the window's own title bar.
     void AddTitleButton(QWidget* button);
+    // The window's own title bar (the frame shows none).
+    void SetTitleBarVisible(bool shown);
+    bool TitleBarVisible() const;
+    TChartTitleBar* TitleBar() const { return titleBar_; }
     // "Loading..." in the first status panel.
     void ShowLoading();
     // A bar at the left of the chart page.
@@ -293,7 +298,6 @@ class TChartFrame : public QWidget {
 
     QWidget* pnlTop_ = nullptr;
     QBoxLayout* commandRow_ = nullptr;
-    QBoxLayout* productRow_ = nullptr;
     QBoxLayout* chartPageRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
     QLineEdit* txtCursor_ = nullptr;
@@ -301,6 +305,7 @@ class TChartFrame : public QWidget {
     QTabWidget* pageControl_ = nullptr;
     QWidget* pnlChart_ = nullptr;
     QLabel* pnlTitle_ = nullptr;
+    TChartTitleBar* titleBar_ = nullptr;
     TChartWidget* imgChart_ = nullptr;
     qm::gui::Grid* tblChartOrder_ = nullptr;
     QWidget* pnlCategory_ = nullptr;

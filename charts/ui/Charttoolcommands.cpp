@@ -233,11 +233,11 @@ void TChartCommandSet::ToggleTitleBar()
 {
     const bool shown = !Item("pmnTitleBar")->isChecked();
     Tick("pmnTitleBar", shown);
+    frame_.SetTitleBarVisible(shown);
     auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget());
     if (!form)
         return;
     const int client = form->ClientWidth();
-    form->SetCaptionBarVisible(shown);
     form->SetWidth(client + (shown ? kCaptionBarWidth : 0));
     form->update();
 }

@@ -203,9 +203,8 @@ void TfrmNewVQChart3::HideTitleBar()
         item->setChecked(false);
     if (auto* title = Frame().findChild<QLabel*>(QStringLiteral("pnlTitle")))
         title->setVisible(SingleWindowModeOn());
-    const int client = ClientWidth();
-    SetCaptionBarVisible(false);
-    SetWidth(client);
+    Frame().SetTitleBarVisible(false);
+    SetWidth(ClientWidth());
     update();
 }
 

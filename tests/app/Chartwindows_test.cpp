@@ -74,6 +74,7 @@
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
+#include "charts/ui/Charttitlebar.h"
 #include "charts/ui/Charttrading.h"
 #include "charts/ui/Charttradingforms.h"
 #include "charts/ui/Chartuserdefine.h"
@@ -3144,6 +3145,51 @@ TEST_F(ChartWindows, WindowOnesMenuRunsTheSamplePluginAndRefusesOneOthersCanChan
     EXPECT_EQ(chart.DllOutputCount, 3);
 }
 
+// The chart window draws its own title bar: the window's caption and its
+// caption buttons, with the window's own buttons; the frame shows no caption
+// but while the window is minimised. A drag on the bar moves the window and
+// its maximise button maximises and restores it.
+TEST_F(ChartWindows, TheWindowsOwnTitleBarCarriesItsCaptionAndCaptionButtons)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    TChartTitleBar& bar = *frame->TitleBar();
+    EXPECT_TRUE(frame->TitleBarVisible());
+    EXPECT_FALSE(form.CaptionBarVisible()) << "the frame's caption would stand twice";
+    EXPECT_EQ(bar.Caption(), form.Caption());
+    EXPECT_EQ(bar.Caption().toStdString(), "<1 Min Chart-HSIZ6 Index Future Dec> - VQChart Analysis");
+    frame->Commands().Item("mnuLockProduct")->trigger();
+    EXPECT_EQ(bar.Caption(), form.Caption()) << "the caption follows the window's";
+    frame->Commands().Item("mnuLockProduct")->trigger();
+    for (const char* name : {"btnHelp", "btnInputProduct", "btnDefaultChart", "btnChangeVolume",
+                             "btnDefaultColor", "btnAnModePrice", "btnAnMode"})
+        EXPECT_TRUE(bar.isAncestorOf(frame->Commands().Button(name))) << name;
+
+    // Dragged by its title bar the window follows the pointer.
+    const QPoint from = form.Frame()->pos();
+    const QPoint grip = bar.rect().center();
+    QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(40, 25)),
+                     QPointF(bar.mapToGlobal(grip + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&bar, &move);
+    QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 25));
+    EXPECT_EQ(form.Frame()->pos(), from + QPoint(40, 25));
+
+    bar.MaximiseButton()->click();
+    EXPECT_EQ(form.WindowState(), qm::gui::wsMaximized);
+    bar.MaximiseButton()->click();
+    EXPECT_EQ(form.WindowState(), qm::gui::wsNormal);
+
+    // Minimised, the frame's caption is what is left to click.
+    form.SetWindowState(qm::gui::wsMinimized);
+    ASSERT_TRUE(PollEvents([&form] { return form.CaptionBarVisible(); }));
+    form.SetWindowState(qm::gui::wsNormal);
+    ASSERT_TRUE(PollEvents([&form] { return !form.CaptionBarVisible(); }));
+    EXPECT_TRUE(frame->TitleBarVisible());
+}
+
 TEST_F(ChartWindows, TheBarSwitchesShowAndHideTheirBarsWithTheirTicks)
 {
     for (const char* opener : {"mnuPriceChartPro", "mnuPriceChartPro2"}) {
@@ -3161,7 +3207,7 @@ TEST_F(ChartWindows, TheBarSwitchesShowAndHideTheirBarsWithTheirTicks)
         };
         const Switch switches[] = {
             {"pmnStatusBar", [&] { return status->isVisibleTo(frame); }},
-            {"pmnTitleBar", [&] { return form.CaptionBarVisible(); }},
+            {"pmnTitleBar", [&] { return frame->TitleBarVisible(); }},
             {"pmnTabVisible", [&] { return pages->tabBar()->isVisibleTo(pages); }},
             {"pmnHollowBar", [&] { return frame->HollowBarVisible() && graph.GetHollowBar() == -1; }},
             {"btnDefaultColor", [&] { return frame->HollowBarVisible() && graph.GetHollowBar() == -1; }},
@@ -3419,7 +3465,7 @@ TEST_F(ChartWindows, TheDefaultCanvasAsksThenShowsTheBarsAndTheDefaultChartsAtTh
         EXPECT_EQ(chart.GetSubwinCount(), 3);
         EXPECT_TRUE(chart.Graph->Lines(0).empty());
         EXPECT_TRUE(status->isVisibleTo(frame));
-        EXPECT_TRUE(form.CaptionBarVisible());
+        EXPECT_TRUE(frame->TitleBarVisible());
         EXPECT_EQ(form.Width(), client + 10);
         for (const char* item :
              {"pmnStatusBar", "pmnTitleBar", "pmnToolBar", "pmnTabVisible", "pmnHollowBar"})
@@ -3532,6 +3578,7 @@ TEST_F(ChartWindows, WindowThreeFillsTheSingleDesktopAndLeavesANarrowOneToTheCat
     ChartSettle();
     TChartFrame& frame = window->Frame();
     EXPECT_FALSE(window->CaptionBarVisible());
+    EXPECT_FALSE(frame.TitleBarVisible());
     EXPECT_FALSE(IsTicked(frame, "pmnTitleBar"));
     EXPECT_FALSE(frame.findChild<QLabel*>(QStringLiteral("pnlTitle"))->isHidden());
     EXPECT_EQ(QRect(window->Left(), window->Top(), window->Width(), window->Height()),
@@ -3720,10 +3767,11 @@ TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
         int32_t scaleValue;
         bool quotePanel;
         bool statusBar;
+        bool titleBar;
     };
     const Setup setups[] = {
-        {"TfrmNewVQChart2", "sbtnN5Min", 300, "Line1", 5, "ScaleLeft1", 1, false, false},
-        {"TfrmNewVQChart3", "sbtnN60Min", 3600, "pmnBars", 2, "pmnScaleBoth", 3, false, true},
+        {"TfrmNewVQChart2", "sbtnN5Min", 300, "Line1", 5, "ScaleLeft1", 1, false, false, false},
+        {"TfrmNewVQChart3", "sbtnN60Min", 3600, "pmnBars", 2, "pmnScaleBoth", 3, false, true, true},
     };
     const auto styleOf = [](TChartFrame& frame) {
         return frame.Chart()->Graph->Graph.subwins[0].charts.items[0].style;
@@ -3744,6 +3792,8 @@ TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
         ASSERT_EQ(frame->InfoPanelShown(), s.quotePanel) << s.windowClass;
         if (!s.statusBar)
             frame->Commands().Item("pmnStatusBar")->trigger();
+        if (!s.titleBar)
+            frame->Commands().Item("pmnTitleBar")->trigger();
         TChartCategoryPanel& panel = *frame->Category();
         panel.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->setCurrentIndex(1);
         panel.PriceTabs()->setCurrentIndex(2);
@@ -3771,6 +3821,8 @@ TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
         EXPECT_TRUE(IsTicked(*frame, s.scale)) << s.windowClass;
         EXPECT_EQ(frame->InfoPanelShown(), s.quotePanel) << s.windowClass;
         EXPECT_EQ(IsTicked(*frame, "pmnStatusBar"), s.statusBar) << s.windowClass;
+        EXPECT_EQ(IsTicked(*frame, "pmnTitleBar"), s.titleBar) << s.windowClass;
+        EXPECT_EQ(frame->TitleBarVisible(), s.titleBar) << s.windowClass;
         const TChartPriceList& list = frame->Category()->CustomLists().Lists()[2];
         EXPECT_EQ(list.Name, s.windowClass);
         EXPECT_EQ(list.Products, std::vector<std::string>{s.interval == 300 ? "HSIH7" : "0005.HK"});
