@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -148,12 +149,39 @@ struct RingFile {
     }
 };
 
+// Room for the lines of one burst: a line that does not fit writes the
+// waiting ones first (the longest line is kLogTextMax and its head).
+constexpr size_t kWaitingMax = 64 * 1024;
+constexpr const char* kLogPrefix = "quelmont";
+static_assert(qm::kLogTextMax + 256 < kWaitingMax, "a whole line always fits the burst's room");
+
 // The log: its lock (HTTP workers log too) and what it guards, the chain of
-// its lines' hashes and the files its rings hold open.
+// its lines' hashes, its own file, the files the other rings hold open, and
+// the lines of open bursts. A fatal signal's handler reads the waiting lines
+// and the log file's descriptor without the lock: the size grows only once
+// the bytes are in place, and the descriptor is -1 whenever it may be closed.
 struct Log {
     std::mutex mutex;
     uint32_t chain = qm::kLogChainStart;
+    RingFile file;
     std::map<std::string, RingFile, std::less<>> ringFiles;
+    char waiting[kWaitingMax];
+    std::atomic<size_t> waitingSize{0};
+    time_t waitingSince = 0;
+    std::atomic<int> crashFd{-1};
+    // The threads with open bursts, and how deep.
+    struct OpenBurst {
+        std::thread::id thread;
+        int depth;
+    };
+    std::vector<OpenBurst> bursts;
+
+    bool InBurst() const
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        return std::any_of(bursts.begin(), bursts.end(),
+                           [&](const OpenBurst& burst) { return burst.thread == self; });
+    }
 };
 Log g_log;
 
@@ -180,14 +208,13 @@ int OpenRingFile(RingFile& file, const std::string& path, time_t now)
     return 0;
 }
 
-// Appends the line to the weekday's file of a weekly ring; 0, or the error
+// Appends the lines to the weekday's file of a weekly ring; 0, or the error
 // number.
-int AppendRingLine(const char* prefix, time_t now, const std::string& line)
+int AppendToRing(RingFile& file, const char* prefix, time_t now, std::string_view line)
 {
     if (g_dataFolder.empty())
         return ENOENT;
     std::string path = g_dataFolder + "/" + prefix + "_" + std::to_string(WeekDay(now)) + ".log";
-    RingFile& file = g_log.ringFiles[prefix];
     if (!file.Serves(path, now)) {
         if (const int error = OpenRingFile(file, path, now); error != 0)
             return error;
@@ -200,9 +227,54 @@ int AppendRingLine(const char* prefix, time_t now, const std::string& line)
     return 0;
 }
 
-int AppendLogLine(time_t now, const std::string& line)
+int AppendRingLine(const char* prefix, time_t now, std::string_view line)
 {
-    return AppendRingLine("quelmont", now, line);
+    return AppendToRing(g_log.ringFiles[prefix], prefix, now, line);
+}
+
+// Writes the waiting lines into the file of the day of the first; 0, or the
+// error number. The caller holds the lock.
+int WriteWaitingLines()
+{
+    const size_t size = g_log.waitingSize;
+    if (size == 0)
+        return 0;
+    g_log.crashFd = -1;
+    const int error =
+        AppendToRing(g_log.file, kLogPrefix, g_log.waitingSince, std::string_view(g_log.waiting, size));
+    g_log.waitingSize = 0;
+    g_log.crashFd = g_log.file.fd.valid() ? g_log.file.fd.get() : -1;
+    return error;
+}
+
+// Queues the line behind the waiting ones, and writes them all unless a
+// burst is open on this thread; 0, or the error number of a failed write.
+// Waiting lines share their second, so they all belong in the file of its
+// day (the day's date costs a time zone look-up). The caller holds the lock.
+int AppendLogLine(time_t now, std::string_view line)
+{
+    int error = 0;
+    const size_t size = g_log.waitingSize;
+    if (size > 0 && (now != g_log.waitingSince || size + line.size() > kWaitingMax))
+        error = WriteWaitingLines();
+    if (g_log.waitingSize == 0)
+        g_log.waitingSince = now;
+    const size_t at = g_log.waitingSize;
+    std::memcpy(g_log.waiting + at, line.data(), line.size());
+    g_log.waitingSize = at + line.size();
+    if (!g_log.InBurst()) {
+        const int written = WriteWaitingLines();
+        if (error == 0)
+            error = written;
+    }
+    return error;
+}
+
+void ReportLogFailure(int error)
+{
+    // Outside the lock: the Debug window's sink may log in turn.
+    if (error != 0)
+        DebugPrint("Unable to open file correctly : errno = %d, reason = %s", error, strerror(error));
 }
 
 void WriteLogText(const std::string& rawText)
@@ -225,9 +297,7 @@ void WriteLogText(const std::string& rawText)
         snprintf(pair, sizeof pair, " [%08X%08X]", first, second);
         error = AppendLogLine(now, LocalTimeText(now) + pair + " [" + tag + "] " + text + "\n");
     }
-    // Outside the lock: the Debug window's sink may log in turn.
-    if (error != 0)
-        DebugPrint("Unable to open file correctly : errno = %d, reason = %s", error, strerror(error));
+    ReportLogFailure(error);
 }
 
 int WriteDatedLine(const std::string& path, const std::string& text)
@@ -304,6 +374,59 @@ void FatalError(const char* format, ...)
     va_end(args);
     WriteLogText(text);
     g_fatal = true;
+}
+
+LogBurst::LogBurst()
+{
+    std::lock_guard lock(g_log.mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (Log::OpenBurst& burst : g_log.bursts) {
+        if (burst.thread == self) {
+            ++burst.depth;
+            return;
+        }
+    }
+    g_log.bursts.push_back(Log::OpenBurst{self, 1});
+}
+
+LogBurst::~LogBurst()
+{
+    int error = 0;
+    {
+        std::lock_guard lock(g_log.mutex);
+        const std::thread::id self = std::this_thread::get_id();
+        auto burst = std::find_if(g_log.bursts.begin(), g_log.bursts.end(),
+                                  [&](const Log::OpenBurst& open) { return open.thread == self; });
+        if (burst == g_log.bursts.end() || --burst->depth > 0)
+            return;
+        g_log.bursts.erase(burst);
+        error = WriteWaitingLines();
+    }
+    ReportLogFailure(error);
+}
+
+void FlushLogLines()
+{
+    // The main loop asks before every sleep; most times nothing waits.
+    if (g_log.waitingSize == 0)
+        return;
+    int error;
+    {
+        std::lock_guard lock(g_log.mutex);
+        error = WriteWaitingLines();
+    }
+    ReportLogFailure(error);
+}
+
+void WriteWaitingLogLinesOnCrash()
+{
+    const int fd = g_log.crashFd;
+    const size_t size = g_log.waitingSize;
+    if (fd < 0 || size == 0)
+        return;
+    // Nothing is left to do with a short or failed write in a dying program.
+    (void)!write(fd, g_log.waiting, size);
+    g_log.waitingSize = 0;
 }
 
 bool IsFatalErrorSet()
@@ -500,6 +623,9 @@ void ResetCommonio()
     g_log.chain = kLogChainStart;
     g_fatal = false;
     g_log.ringFiles.clear();
+    g_log.crashFd = -1;
+    g_log.file = RingFile{};
+    g_log.waitingSize = 0;
     SetLogUserTag("", "");
 }
 

@@ -22,6 +22,25 @@
 // Appends one line to today's log file. Never fails to its caller: a line
 // that cannot be written is reported on the Debug window and lost.
 void WriteLog(const char* format, ...) QM_PRINTF(1, 2);
+// Lines logged on a thread while a LogBurst lives there reach the file
+// together, in one write when the outermost burst ends: handling one received
+// message logs several lines, and a write each (with the file's time stamps
+// updated each time) cost an order more than the rest of its road. Lines of
+// other threads, and the main loop's flush before it sleeps, write the
+// waiting lines first, so the file keeps the order of the chain.
+class LogBurst {
+  public:
+    LogBurst();
+    ~LogBurst();
+    LogBurst(const LogBurst&) = delete;
+    LogBurst& operator=(const LogBurst&) = delete;
+};
+// Writes the lines waiting for their burst to end; the main loop calls it
+// before it sleeps, so a box opened inside a burst holds no line back.
+void FlushLogLines();
+// For a fatal signal's handler: writes the waiting lines to the open log file
+// with one write, touching nothing else (async-signal-safe, best effort).
+void WriteWaitingLogLinesOnCrash();
 // A line for the Debug window only; nothing reaches a file.
 void DebugPrint(const char* format, ...) QM_PRINTF(1, 2);
 // Logs the text and raises the fatal flag: the main loop stops polling and

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <utime.h>
 
 namespace {
@@ -183,6 +184,67 @@ TEST_F(CommonioTest, LinesFollowARemovedFileAndAMovedFolder)
     WriteLog("third");
     EXPECT_EQ(ReadLines(LogPath(1)).size(), 1u);
     EXPECT_EQ(ReadLines(other.Path() + "/quelmont_1.log").size(), 1u);
+}
+
+// A burst's lines wait for its outermost end and then all reach the file, in
+// the order of their chain; a flush or another thread's line writes the
+// waiting ones first, so the order holds.
+TEST_F(CommonioTest, BurstLinesReachTheFileAtItsEndInChainOrder)
+{
+    {
+        LogBurst outer;
+        WriteLog("one");
+        {
+            LogBurst inner;
+            WriteLog("two");
+        }
+        EXPECT_TRUE(ReadLines(LogPath(1)).empty());
+        std::thread([] { WriteLog("three"); }).join();
+        EXPECT_EQ(ReadLines(LogPath(1)).size(), 3u);
+        WriteLog("four");
+        FlushLogLines();
+        EXPECT_EQ(ReadLines(LogPath(1)).size(), 4u);
+        WriteLog("five");
+        EXPECT_EQ(ReadLines(LogPath(1)).size(), 4u);
+    }
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 5u);
+    const char* texts[] = {"one", "two", "three", "four", "five"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(53), texts[i]);
+    EXPECT_TRUE(Check(LogPath(1)).Ok());
+}
+
+// Lines of a burst that spans midnight go to the file of their own day.
+TEST_F(CommonioTest, BurstAcrossMidnightKeepsEachDaysLines)
+{
+    clock_.SetSeconds(kMonday0930 + 14 * 3600 + 29 * 60 + 59); // 23:59:59
+    {
+        LogBurst burst;
+        WriteLog("late");
+        clock_.AdvanceSeconds(1);
+        WriteLog("early");
+    }
+    std::vector<std::string> monday = ReadLines(LogPath(1));
+    std::vector<std::string> tuesday = ReadLines(LogPath(2));
+    ASSERT_EQ(monday.size(), 1u);
+    ASSERT_EQ(tuesday.size(), 1u);
+    EXPECT_NE(monday[0].find("late"), std::string::npos);
+    EXPECT_NE(tuesday[0].find("early"), std::string::npos);
+}
+
+// A crash inside a burst still leaves its lines in the file, once.
+TEST_F(CommonioTest, CrashWriterLeavesTheWaitingLinesOnce)
+{
+    WriteLog("before");
+    {
+        LogBurst burst;
+        WriteLog("inside");
+        WriteWaitingLogLinesOnCrash();
+        EXPECT_EQ(ReadLines(LogPath(1)).size(), 2u);
+    }
+    EXPECT_EQ(ReadLines(LogPath(1)).size(), 2u);
+    EXPECT_TRUE(Check(LogPath(1)).Ok());
 }
 
 TEST_F(CommonioTest, TextsStayOneBoundedLineWithoutSecrets)

@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 
 #include "core/Clock.h"
+#include "core/Commonio.h"
 #include "core/Kvtframe.h"
 #include "core/Kvtsslsock.h"
 
@@ -522,6 +523,8 @@ int32_t KvtSockCli::ReadSome()
 
 void KvtSockCli::DeliverFramed()
 {
+    // The lines logged for the messages of one read go out in one write.
+    LogBurst burst;
     uint32_t generation = generation_;
     int32_t consumed = 0;
     while (state_ == kSockStateConnected && generation == generation_) {
@@ -742,6 +745,12 @@ int32_t KvtSockCli::SendMsg(uint16_t id, uint8_t type, const void* payload, int3
     return 0;
 }
 
+void KvtSockCli::ReleaseSends()
+{
+    if (sendsHeld_ > 0 && --sendsHeld_ == 0)
+        FlushSendQueue(); // a failure is the connection's, handled there
+}
+
 int32_t KvtSockCli::SendRaw(const void* bytes, int32_t length)
 {
     if (settings_.framed || state_ != kSockStateConnected || length < 0 || (length > 0 && bytes == nullptr))
@@ -770,7 +779,7 @@ int32_t KvtSockCli::QueueBytes(const uint8_t* bytes, int32_t length)
 
 int32_t KvtSockCli::FlushSendQueue()
 {
-    if (state_ != kSockStateConnected || !writable_ || SendQueueLength() == 0)
+    if (state_ != kSockStateConnected || !writable_ || SendQueueLength() == 0 || sendsHeld_ > 0)
         return 0;
     if (ssl_.get() != nullptr) {
         // A write that TLS asks to repeat must be repeated with the same bytes.

@@ -145,6 +145,11 @@ class KvtSockCli {
     void Poll();
 
     [[nodiscard]] int32_t SendMsg(uint16_t id, uint8_t type, const void* payload, int32_t length);
+    // Messages sent while the sends are held leave together, in one write
+    // when the last hold is released: a reply and the pushes it causes cost
+    // one send, not one each.
+    void HoldSends() { ++sendsHeld_; }
+    void ReleaseSends();
     [[nodiscard]] int32_t SendRaw(const void* bytes, int32_t length);
     // Raw mode: presents the bytes an earlier delivery left unconsumed once
     // more, for a receiver that takes a bounded share of them per call.
@@ -260,6 +265,7 @@ class KvtSockCli {
     std::vector<uint8_t> recvBuf_;
     int32_t recvFill_ = 0;
     std::vector<uint8_t> sendQueue_;
+    int sendsHeld_ = 0;
     size_t sendHead_ = 0;
     std::vector<uint8_t> pendingTlsWrite_;
 

@@ -204,6 +204,32 @@ TEST_F(SockCliTest, SendingBeforeConnectedQueuesNothing)
     EXPECT_EQ(client.SendQueueLength(), 0);
 }
 
+// Held messages stay queued, whatever the polls, until the last hold ends;
+// then they leave whole and in order.
+TEST_F(SockCliTest, HeldSendsLeaveTogetherWhenTheLastHoldEnds)
+{
+    ConnectToPeer();
+    PeerReceives(kBinaryHeartbeatOnConnect.size());
+    peer.ClearReceived();
+    client.HoldSends();
+    client.HoldSends();
+    ASSERT_EQ(client.SendMsg(1, 0, "first", 5), 0);
+    client.ReleaseSends();
+    ASSERT_EQ(client.SendMsg(2, 3, "second", 6), 0);
+    for (int i = 0; i < 3; ++i) {
+        client.Poll();
+        peer.Poll();
+    }
+    EXPECT_EQ(peer.Received(), "");
+    const std::string both = BinaryFrame(1, 0, "first") + BinaryFrame(2, 3, "second");
+    EXPECT_EQ(client.SendQueueLength(), int32_t(both.size()));
+
+    client.ReleaseSends();
+    EXPECT_EQ(client.SendQueueLength(), 0);
+    PeerReceives(both.size());
+    EXPECT_EQ(peer.Received(), both);
+}
+
 struct SplitCase {
     const char* name;
     uint8_t encoding;

@@ -328,6 +328,8 @@ void PollMRList()
 {
     if (!MRList)
         return;
+    // A request's lines go out in one write.
+    LogBurst burst;
     while (MRList->Count() > 0) {
         if (MRList->Count() != gLoggedCount) {
             gLoggedCount = MRList->Count();

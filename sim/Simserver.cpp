@@ -252,8 +252,14 @@ void SimTradeServer::OnMessage(int sock, uint16_t id, uint8_t msgClass, const ui
     if (const std::string& refusal = logic_.Received().back().refusal; !refusal.empty())
         SimLog(Port(), "message " + std::to_string(id) + "/" + std::to_string(msgClass) + " on connection " +
                            std::to_string(sock) + " refused: " + refusal);
+    // The replies to one request leave in one write.
+    KvtSockCli* client = server_->FindClient(sock);
+    if (client)
+        client->HoldSends();
     for (const SimFrame& reply : replies)
         Send(sock, reply);
+    if (client)
+        client->ReleaseSends();
     Deliver(others);
 }
 

@@ -4,6 +4,7 @@
 //
 // Settings and data live in $XDG_CONFIG_HOME/quelmont and
 // $XDG_DATA_HOME/Quelmont; setting those variables gives a run its own folders.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/Commonio.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
@@ -67,6 +69,32 @@ void CloseOnStopSignals(QObject* owner)
         sigaction(signal, &action, nullptr);
 }
 
+// A crash writes the log lines still waiting for their burst to end, then
+// ends the program as the signal would have.
+void OnFatalSignal(int signal)
+{
+    WriteWaitingLogLinesOnCrash();
+    raise(signal); // the default action is back (SA_RESETHAND)
+}
+
+void WriteLogOnFatalSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(signal, &action, nullptr);
+}
+
+// Lines wait for their burst to end only while the loop is busy: a box
+// opened inside a burst runs a loop of its own, and its first sleep writes them.
+void FlushLogBeforeSleeping(QObject* owner)
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, owner,
+                     [] { FlushLogLines(); });
+}
+
 // The windows repaint a few cells many times a second while prices stream.
 // Drawn through shared memory, each repaint first waits for the X server to
 // be done with the last one: a round trip per frame that wakes this thread
@@ -93,6 +121,8 @@ int main(int argc, char** argv)
         setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QStringLiteral("Quelmont"));
         CloseOnStopSignals(&application);
+        WriteLogOnFatalSignals();
+        FlushLogBeforeSleeping(&application);
 
         auto* main = new TfrmMain;
         CreateAutoForms(main);
