@@ -198,6 +198,10 @@ void CtpDrainOrders()
 void CtpDrainPositionDetails()
 {
     Drain<TCtpPosDetailEntry>(kCtpPosDetailRing, [](TCtpDataLink& data, const TCtpPosDetailEntry& entry) {
+        if (entry.AnswerStart) {
+            CtpAccountHost->ForgetPositions();
+            return;
+        }
         TCTPAccPosDetail detail = entry.Detail;
         if (entry.LiveTrade)
             CtpTradeToPositionDetail(entry.Detail.Trade, detail);
@@ -261,6 +265,7 @@ void CtpDrainInstruments()
     });
     if (data->InstrumentsLastSeen && data->Rings[kCtpInstrumentRing].Count() == 0) {
         data->InstrumentsLoaded = 1;
+        CtpSessionHost->QueueHeldRates();
         CtpAccountHost->InstrumentsLoaded();
         data->InstrumentsLastSeen = 0;
     }

@@ -165,10 +165,21 @@ void OnCtpRspQryTrade(CThostFtdcTradeField* record, CThostFtdcRspInfoField* info
 }
 
 void OnCtpRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* record,
-                                       CThostFtdcRspInfoField* info, int, bool)
+                                       CThostFtdcRspInfoField* info, int requestId, bool)
 {
     TCtpDataLink* data = CtpData();
-    if (!data || info || !record)
+    if (!data || Failed(info))
+        return;
+    // Each answer, an empty one too, is the whole of the account's details:
+    // a query asked again after a reconnection replaces what the session
+    // holds instead of adding to it.
+    if (requestId != data->PosDetailAnswerId) {
+        data->PosDetailAnswerId = requestId;
+        TCtpPosDetailEntry start{};
+        start.AnswerStart = 1;
+        data->PushTo(kCtpPosDetailRing, &start);
+    }
+    if (info || !record)
         return;
     TCtpPosDetailEntry entry{};
     entry.Detail.Detail = Terminated(*record);

@@ -93,6 +93,7 @@ TEST_F(CtpHandlersTest, ALiveTradeIsMarkedAndQueuedForItsPositionDetailInOrder)
     OnCtpRspQryInvestorPositionDetail(&queried, nullptr, 1, false);
     OnCtpRtnTrade(&trade);
     EXPECT_EQ(PopFrom<CThostFtdcTradeField>(kCtpTradeRing).SequenceNo, 0);
+    EXPECT_EQ(PopFrom<TCtpPosDetailEntry>(kCtpPosDetailRing).AnswerStart, 1) << "the query's answer opens";
     const auto first = PopFrom<TCtpPosDetailEntry>(kCtpPosDetailRing);
     EXPECT_EQ(first.LiveTrade, 0);
     EXPECT_STREQ(first.Detail.TradeID, "500");

@@ -44,6 +44,9 @@ class TCtpSessionHost {
     // Source 0 resolves by PriceSourceOf; 1 the own price store, 2 futures.
     virtual void SubscribeLegPrice(const char* /*code*/, int /*source*/) {}
     virtual void ReleaseLegPrice(const char* /*code*/, int /*source*/) {}
+    // The instrument list came anew, without rates: those of every
+    // instrument whose price is held are asked for again.
+    virtual void QueueHeldRates() {}
 };
 inline qm::Seam<TCtpSessionHost> CtpSessionHost{"CtpSessionHost"};
 
@@ -55,6 +58,9 @@ class TCtpAccountHost {
     virtual void ReinsertAfterCancel(const CThostFtdcOrderField& /*order*/) {}
     // A position detail about to be stored, applied to the positions.
     virtual void RebuildPositions(const TCTPAccPosDetail& /*detail*/) {}
+    // The positions and details dropped before an answer of the detail
+    // query rebuilds them.
+    virtual void ForgetPositions() {}
     // The day's commission of a position, once its instrument's rates came.
     virtual void PositionCommission(TCTPAccPos& /*position*/) {}
     // A futures price seen for the first time.

@@ -273,6 +273,17 @@ void CtpRebuildPositions(const TCTPAccPosDetail& detail)
         ++data->ListDrops;
 }
 
+void CtpForgetPositions()
+{
+    TCtpDataLink* data = CtpData();
+    if (!PositionListsReady(data))
+        return;
+    for (int32_t i = 0; i < data->AccPosList->Count(); ++i)
+        ReleaseArbLegPrice(data->AccPosList->At(i)->Code, kPriceSourceCtp);
+    data->AccPosList->ClearList();
+    data->AccPosDetailList->ClearList();
+}
+
 double CtpCloseCost(const char* code, char tradeDirection, char offsetFlag, int32_t quantity, double price,
                     int32_t volumeMultiple)
 {

@@ -20,6 +20,10 @@ struct TCTPAccPosDetail;
 // positions, before the detail itself is stored.
 void CtpRebuildPositions(const TCTPAccPosDetail& detail);
 
+// Drops every position, releasing the price each held, and every detail:
+// the details of a new answer of the detail query follow.
+void CtpForgetPositions();
+
 // Matches a closing quantity against the stored open details of the code on
 // the other side, oldest trade id first, and returns the cost basis of what
 // it closed (quantity x cost price). Offset '3' closes today's details,

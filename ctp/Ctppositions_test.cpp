@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ctp/Ctpdrains.h"
+#include "ctp/Ctphandlers.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctppositions.h"
 #include "ctp/Ctptestkit.h"
@@ -21,6 +23,7 @@ constexpr const char* kYesterday = "20261215";
 class ForwardPositions final : public TCtpAccountHost {
   public:
     void RebuildPositions(const TCTPAccPosDetail& detail) override { CtpRebuildPositions(detail); }
+    void ForgetPositions() override { CtpForgetPositions(); }
     void PositionCommission(TCTPAccPos& position) override { (void)CtpPositionCommission(position); }
 };
 
@@ -192,6 +195,79 @@ TEST_F(CtpPositionsTest, WithTheHistoryRuleEachOffsetClosesItsOwnDetails)
         EXPECT_EQ(DetailVolume("00000001"), s.carriedDetail) << s.offset;
         EXPECT_EQ(DetailVolume("00000002"), s.todayDetail) << s.offset;
         EXPECT_DOUBLE_EQ(p.CloseProfit, s.closeProfit) << s.offset;
+    }
+}
+
+CThostFtdcInvestorPositionDetailField QueriedDetail(const char* tradeId, bool today, int32_t volume,
+                                                    double price)
+{
+    CThostFtdcInvestorPositionDetailField d{};
+    SetText(d.InstrumentID, "ag2602");
+    SetText(d.TradeID, tradeId);
+    d.Direction = '0';
+    SetText(d.OpenDate, today ? kToday : kYesterday);
+    SetText(d.TradingDay, kToday);
+    d.Volume = volume;
+    d.OpenPrice = price;
+    d.LastSettlementPrice = 5000;
+    d.MarginRateByMoney = 0.1;
+    return d;
+}
+
+// The detail query is asked again after every reconnection, and each of its
+// answers is the whole of the account's details: the positions are rebuilt
+// from it, never added to. An empty answer leaves no position (its price is
+// let go); a refused one changes nothing.
+TEST_F(CtpPositionsTest, EachAnswerOfTheDetailQueryTakesThePlaceOfTheDetailsHeld)
+{
+    AddInstrument("ag2602", 15, '2');
+    using Details = std::vector<CThostFtdcInvestorPositionDetailField>;
+    int requestId = 0;
+    const auto answer = [&requestId](const Details& details, int errorId) {
+        ++requestId;
+        CThostFtdcRspInfoField refused{errorId, "refused"};
+        if (errorId != 0 || details.empty())
+            OnCtpRspQryInvestorPositionDetail(nullptr, errorId != 0 ? &refused : nullptr, requestId, true);
+        for (size_t i = 0; i < details.size(); ++i) {
+            CThostFtdcInvestorPositionDetailField detail = details[i];
+            OnCtpRspQryInvestorPositionDetail(&detail, nullptr, requestId, i + 1 == details.size());
+        }
+        CtpDrainPositionDetails();
+    };
+    const Details held = {QueriedDetail("00000001", false, 2, 5000),
+                          QueriedDetail("00000002", true, 1, 5010)};
+    struct Case {
+        const char* name;
+        Details again;
+        int errorId;
+        int32_t yd, today, details, priceHolders;
+    };
+    const Case cases[] = {
+        {"the same details again", held, 0, 2, 1, 2, 1},
+        {"one lot closed meanwhile", {QueriedDetail("00000001", false, 1, 5000), held[1]}, 0, 1, 1, 2, 1},
+        {"an empty answer", {}, 0, 0, 0, 0, 0},
+        {"a refused answer", {}, 31, 2, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        answer({held[0]}, 0);
+        LiveTrade("00000002", '0', '0', 1, 5010);
+        ASSERT_EQ(Position('2').YdPosition + Position('2').TodayPosition, 3) << c.name;
+        answer(c.again, c.errorId);
+        int32_t yd = 0;
+        int32_t today = 0;
+        for (int32_t i = 0; i < data_->AccPosList->Count(); ++i) {
+            yd += data_->AccPosList->At(i)->YdPosition;
+            today += data_->AccPosList->At(i)->TodayPosition;
+        }
+        EXPECT_EQ(yd, c.yd) << c.name;
+        EXPECT_EQ(today, c.today) << c.name;
+        EXPECT_LE(data_->AccPosList->Count(), 1) << c.name;
+        EXPECT_EQ(data_->AccPosDetailList->Count(), c.details) << c.name;
+        char id[kCtpCodeSize] = {};
+        SetText(id, "ag2602");
+        const int price = data_->PriceReqList->Find(id);
+        EXPECT_EQ(price >= 0 ? data_->PriceReqList->At(price)->RefCount : 0, c.priceHolders) << c.name;
+        answer({}, 0);
     }
 }
 

@@ -126,10 +126,13 @@ static_assert(sizeof(TCTPTraTime) == 48);
 
 // The position-detail ring carries either a detail from the query or a live
 // trade whose detail the drain builds (reading the instrument and detail
-// lists is the GUI thread's alone), in the order they came.
+// lists is the GUI thread's alone), in the order they came. An answer of the
+// detail query starts with an entry of its own, AnswerStart and no detail:
+// the details held until then are replaced by that answer's.
 struct TCtpPosDetailEntry {
     uint8_t LiveTrade;
-    char Reserved[7];
+    uint8_t AnswerStart;
+    char Reserved[6];
     TCTPAccPosDetail Detail;
 };
 static_assert(sizeof(TCtpPosDetailEntry) == 8 + sizeof(TCTPAccPosDetail));
@@ -260,6 +263,9 @@ class TCtpDataLink {
     // The running request counter: taken on the GUI thread and on the
     // futures threads, never reset.
     std::atomic<int32_t> RequestId{0};
+    // The request id of the detail query whose answer is coming in (the
+    // trader thread's alone).
+    int32_t PosDetailAnswerId = 0;
     // The login box finished this session's login (GUI thread).
     bool LoginCompleted = false;
     bool UseProxy = false;

@@ -157,6 +157,22 @@ void CtpPriceRequestRelease(const char* code)
     }
 }
 
+void CtpQueueHeldRateQueries()
+{
+    TCtpDataLink* data = CtpData();
+    if (!ListsReady(data))
+        return;
+    for (int32_t i = 0; i < data->PriceReqList->Count(); ++i) {
+        const TCTPPriceReq& request = *data->PriceReqList->At(i);
+        if (request.RefCount == 0)
+            continue;
+        char code[31];
+        if (CtpMappedCodeOf(request.InstrumentID, code) != 0)
+            SetText(code, request.InstrumentID);
+        QueueRateQueries(*data, code, request.InstrumentID);
+    }
+}
+
 void CtpFlushSubscriptions()
 {
     TCtpDataLink* data = CtpData();

@@ -23,6 +23,10 @@ void ReleaseArbLegPrice(const char* code, int32_t source);
 // until the next unsubscribe flush.
 void CtpPriceRequestAdd(const char* code);
 void CtpPriceRequestRelease(const char* code);
+// Queues the margin and commission rates that the instruments of the
+// referenced records lack, as when they were first referenced: after the
+// instrument list was asked for again.
+void CtpQueueHeldRateQueries();
 
 // Every referenced instrument not yet subscribed, in one call; a record
 // counts as subscribed only when the call went out. After the market-data

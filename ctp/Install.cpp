@@ -43,6 +43,7 @@ class TCtpSessionAnswers final : public TCtpSessionHost {
     int PriceSourceOf(const char* code) override { return CtpPriceSourceOf(code); }
     void SubscribeLegPrice(const char* code, int source) override { SubscribeArbLegPrice(code, source); }
     void ReleaseLegPrice(const char* code, int source) override { ReleaseArbLegPrice(code, source); }
+    void QueueHeldRates() override { CtpQueueHeldRateQueries(); }
 };
 
 // The drains' hooks into the positions and the re-price list, and their
@@ -51,6 +52,7 @@ class TCtpAccountAnswers final : public TCtpAccountHost {
   public:
     void ReinsertAfterCancel(const CThostFtdcOrderField& order) override { CtpReinsertAfterCancel(order); }
     void RebuildPositions(const TCTPAccPosDetail& detail) override { CtpRebuildPositions(detail); }
+    void ForgetPositions() override { CtpForgetPositions(); }
     void PositionCommission(TCTPAccPos& position) override { (void)CtpPositionCommission(position); }
     void NewPrice(const char* code) override { OnCtpNewPrice(code); }
     void InstrumentsLoaded() override { OnCtpInstrumentsLoaded(); }

@@ -1168,7 +1168,11 @@ void SimCtpFront::Settle(const std::string& user, const CThostFtdcTradeField& tr
         SetText(detail.ExchangeID, item.exchange.c_str());
         detail.MarginRateByMoney = trade.Direction == '0' ? item.longMargin : item.shortMargin;
         detail.Margin = turnover * detail.MarginRateByMoney;
-        detail.LastSettlementPrice = LastPrice(trade.InstrumentID, trade.Price);
+        // Every detail of the day carries the instrument's previous settlement.
+        const auto book = books_.find(trade.InstrumentID);
+        detail.LastSettlementPrice = book == books_.end() || book->second->preSettlement == kSimCtpNoPrice
+                                         ? trade.Price
+                                         : book->second->preSettlement;
         holdings.details.push_back(detail);
         return;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctpdrains.h"
 #include "ctp/Ctphosts.h"
+#include "ctp/Ctppositions.h"
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
@@ -423,6 +425,88 @@ TEST_F(CtpSessionTest, ATraderReconnectionRestartsTheCycleWithTheOneMarketDataAp
 
     data_->PriceList->FindRecord("IF2601")->Depth.LastPrice = 0;
     EXPECT_TRUE(AdvanceUntil([this] { return data_->PriceList->FindRecord("IF2601")->Depth.LastPrice > 0; }));
+}
+
+// What the account shows of its positions, orders, trades and money, in
+// one comparable text: the figures a re-query must leave as they were.
+std::string AccountPicture(TCtpDataLink& data)
+{
+    std::string text;
+    char line[256];
+    for (int32_t i = 0; i < data.AccPosList->Count(); ++i) {
+        const TCTPAccPos& p = *data.AccPosList->At(i);
+        std::snprintf(line, sizeof line,
+                      "[%s %c yd %d today %d ydStart %d ydClose %d open %d close %d avg %.2f margin %.2f "
+                      "profit %.2f commission %.4f]",
+                      p.Code, p.PosDirection, p.YdPosition, p.TodayPosition, p.YdStartVolume, p.YdCloseVolume,
+                      p.TodayOpenVolume, p.TodayCloseVolume, p.AvgPrice, p.Margin, p.CloseProfit,
+                      p.Commission);
+        text += line;
+    }
+    for (int32_t i = 0; i < data.AccOrderList->Count(); ++i) {
+        const CThostFtdcOrderField& o = data.AccOrderList->At(i)->Order;
+        std::snprintf(line, sizeof line, " [order %d %c %d]", o.BrokerOrderSeq, o.OrderStatus, o.VolumeTotal);
+        text += line;
+    }
+    CThostFtdcTradingAccountField account = *data.AccMktRec->At(0);
+    CtpRecalcAccount(account);
+    std::snprintf(line, sizeof line,
+                  " orders %d trades %d margin %.2f frozen %.2f commission %.4f closed %.2f",
+                  data.AccOrderList->Count(), data.TradeLogList->Count(), account.CurrMargin,
+                  account.FrozenCash, account.Commission, account.CloseProfit);
+    return text + line;
+}
+
+// A reconnection asks for the account's tables again; their answers take
+// the place of what the session held, so a carried position, a trade
+// opened and one closed today, a working order and the rates that price
+// them all read as before.
+TEST_F(CtpSessionTest, AReconnectionsQueriesRebuildTheAccountInsteadOfAddingToIt)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    ASSERT_TRUE(HeldPositionSubscribed());
+    const auto rated = [this] {
+        const TCtpInstCodeData* instrument = data_->InstrumentList->FindRecord("IF2601");
+        return instrument && instrument->MarginReceived && instrument->CommissionReceived;
+    };
+    // The trades take their margin rate from the instrument.
+    ASSERT_TRUE(AdvanceUntil(rated));
+    ASSERT_TRUE(front_->SetDepth("IF2601", 3511, 4, 3511.4, 6, 3511.2));
+    const auto send = [](char direction, double price, int openClose) {
+        CThostFtdcInputOrderField order{};
+        SetText(order.InstrumentID, "IF2601");
+        order.Direction = direction;
+        order.LimitPrice = price;
+        order.VolumeTotalOriginal = 1;
+        return CtpReqOrderInsert(order, openClose);
+    };
+    ASSERT_EQ(send('0', 3511.4, 0), 0); // fills: opened today
+    ASSERT_EQ(send('1', 3511, 1), 0);   // fills: one carried lot closed
+    ASSERT_EQ(send('0', 3400, 0), 0);   // rests: holds margin
+    const auto resting = [this] {
+        for (int32_t i = 0; i < data_->AccOrderList->Count(); ++i)
+            if (data_->AccOrderList->At(i)->Order.OrderStatus == '3')
+                return true;
+        return false;
+    };
+    const auto settled = [this, &rated, &resting] {
+        const TCTPAccPos* held = data_->AccPosList->FindRecord("IF2601");
+        return rated() && held && held->TodayPosition == 1 && held->YdPosition == 1 &&
+               data_->TradeLogList->Count() == 2 && data_->AccOrderList->Count() == 3 && resting();
+    };
+    ASSERT_TRUE(AdvanceUntil(settled)) << AccountPicture(*data_);
+    const std::string before = AccountPicture(*data_);
+
+    front_->DropTrade();
+    const std::string lost = "Status " + std::string(GetLangText(txt::CtpConnectionLost));
+    ASSERT_TRUE(PollUntil([this, &lost] { return Count(lost) == 1; }));
+    ASSERT_TRUE(RunUntilReady());
+    // The trades are asked for after the details: once they are back, the
+    // details' answer was drained before them.
+    EXPECT_TRUE(AdvanceUntil(settled)) << AccountPicture(*data_);
+    EXPECT_EQ(AccountPicture(*data_), before);
 }
 
 // The exchanges' statuses come with every login: one pushed before the
