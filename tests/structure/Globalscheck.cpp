@@ -16,7 +16,8 @@
 // globals: other mutable variables at namespace scope (static members
 //          included) and mutable static locals; state belongs to the object
 //          that owns it. Seams and signals are not counted: they are the
-//          program's sanctioned meeting points.
+//          program's sanctioned meeting points, and so is a variable of a
+//          struct whose data members are all seams or signals.
 //
 // A finding missing from the list fails the check, and so does a line of the
 // list that is no longer found: the list only ever shrinks, one line per
@@ -194,17 +195,25 @@ const std::set<std::string> kQualifiers = {"const",   "noexcept", "override", "f
                                            "mutable", "volatile", "&",        "&&"};
 const std::set<std::string> kStorage = {"static", "inline", "thread_local", "extern", "constinit", "mutable"};
 
+struct MemberKinds {
+    int meetingPoints = 0; // seams and signals
+    int other = 0;
+};
+
 class FileScanner {
   public:
     // `functionTypes`: the names given to std::function types ("using
     // TSink = std::function<...>"), whose variables count as std::functions.
     // `functionStructs`: the types with std::function members, filled by a
     // first scan of every file (`collect`); a variable of one is a set of
-    // upward calls too.
+    // upward calls too. `memberKinds`: per type, how many of its data
+    // members are seams or signals and how many are anything else, filled
+    // by the same scan.
     FileScanner(std::string file, const std::set<std::string>& functionTypes,
-                std::set<std::string>& functionStructs, bool collect, std::vector<Finding>& findings)
+                std::set<std::string>& functionStructs, std::map<std::string, MemberKinds>& memberKinds,
+                bool collect, std::vector<Finding>& findings)
         : file_(std::move(file)), functionTypes_(functionTypes), functionStructs_(functionStructs),
-          collect_(collect), findings_(findings)
+          memberKinds_(memberKinds), collect_(collect), findings_(findings)
     {
     }
 
@@ -271,6 +280,8 @@ class FileScanner {
                 if (collect_) {
                     if (!owner.empty() && HoldsFunction(statement))
                         functionStructs_.insert(owner);
+                    if (!owner.empty())
+                        NoteMemberKind(owner, statement);
                 } else if (!owner.empty()) {
                     Member(owner, statement);
                 } else {
@@ -392,6 +403,52 @@ class FileScanner {
     // A data member of `owner`: a std::function one is a hook-member (listed
     // when its struct is a hooks struct or kept in a variable), one of a
     // *Hooks struct type is a set of hooks held in an object.
+    // Counts a data member of `owner` as a seam or signal, or as anything
+    // else; member functions, types, aliases and static members are not
+    // data of an object.
+    void NoteMemberKind(const std::string& owner, const std::vector<Token>& s)
+    {
+        size_t first = SkipAttributes(s, 0);
+        while (first + 1 < s.size() && s[first + 1].text == ":" &&
+               (s[first].text == "public" || s[first].text == "private" || s[first].text == "protected"))
+            first += 2;
+        if (first >= s.size())
+            return;
+        static const std::set<std::string> kNotData = {"using", "typedef", "friend",    "static_assert",
+                                                       "enum",  "static",  "constexpr", "struct",
+                                                       "class", "union"};
+        if (kNotData.count(s[first].text))
+            return;
+        std::vector<Token> decl = Declarator(s, first);
+        int angles = 0;
+        for (const Token& t : decl) {
+            if (t.text == "<")
+                ++angles;
+            else if (t.text == ">" && angles > 0)
+                --angles;
+            else if (t.text == "(" && angles == 0)
+                return; // a member function
+        }
+        int line = 0;
+        const std::string name = DeclaredName(decl, line);
+        if (name.empty() || decl.back().text != name)
+            return;
+        decl.pop_back();
+        const std::string type = OuterType(decl);
+        MemberKinds& kinds = memberKinds_[owner];
+        if (type == "Seam" || type == "Signal")
+            ++kinds.meetingPoints;
+        else
+            ++kinds.other;
+    }
+
+    // Only seams and signals: a struct that groups meeting points.
+    bool MeetingPointsOnly(const std::string& type) const
+    {
+        const auto found = memberKinds_.find(type);
+        return found != memberKinds_.end() && found->second.meetingPoints > 0 && found->second.other == 0;
+    }
+
     void Member(const std::string& owner, const std::vector<Token>& s)
     {
         size_t first = SkipAttributes(s, 0);
@@ -709,7 +766,7 @@ class FileScanner {
         if (IsConstant(specifiers))
             return;
         const std::string outer = OuterType(specifiers);
-        if (outer == "Seam" || outer == "Signal")
+        if (outer == "Seam" || outer == "Signal" || (MeetingPointsOnly(outer) && !Has(specifiers, "*")))
             return;
         if (outer == "function" || functionTypes_.count(outer))
             Add("function", name, line);
@@ -776,6 +833,7 @@ class FileScanner {
     std::string file_;
     const std::set<std::string>& functionTypes_;
     std::set<std::string>& functionStructs_;
+    std::map<std::string, MemberKinds>& memberKinds_;
     bool collect_;
     std::vector<Finding>& findings_;
     // The function's locals that keep a hook, by name: what they read.
@@ -839,9 +897,11 @@ std::vector<Finding> ScanTree(const fs::path& root)
         tokens.push_back(Tokenize(text));
     std::vector<Finding> findings;
     std::set<std::string> functionStructs;
+    std::map<std::string, MemberKinds> memberKinds;
     for (const bool collect : {true, false})
         for (size_t i = 0; i < files.size(); ++i) {
-            FileScanner scanner(files[i].generic_string(), functionTypes, functionStructs, collect, findings);
+            FileScanner scanner(files[i].generic_string(), functionTypes, functionStructs, memberKinds,
+                                collect, findings);
             scanner.Scan(tokens[i]);
         }
     // A struct's std::function members count where the struct is a set of
