@@ -30,11 +30,11 @@ bool Failed(const CThostFtdcRspInfoField* info)
     return info && info->ErrorID != 0;
 }
 
-void QueueLoginBoxText(TCtpDataLink& data, TCtpStatusText::Kind kind, TextId textId, int32_t errorId,
-                       const char* text, bool enableLogin)
+void QueueStatusText(TCtpDataLink& data, TCtpStatusText::Target target, TCtpStatusText::Kind kind,
+                     TextId textId, int32_t errorId, const char* text, bool enableLogin)
 {
     TCtpStatusText status;
-    status.target = TCtpStatusText::LoginBox;
+    status.target = target;
     status.kind = kind;
     status.textId = textId;
     status.errorId = errorId;
@@ -42,6 +42,23 @@ void QueueLoginBoxText(TCtpDataLink& data, TCtpStatusText::Kind kind, TextId tex
         SetText(status.text, text);
     status.enableLogin = enableLogin;
     data.QueueStatusText(status);
+}
+
+void QueueLoginBoxText(TCtpDataLink& data, TCtpStatusText::Kind kind, TextId textId, int32_t errorId,
+                       const char* text, bool enableLogin)
+{
+    QueueStatusText(data, TCtpStatusText::LoginBox, kind, textId, errorId, text, enableLogin);
+}
+
+// The login's outcome, for the login box; after a lost connection also for
+// the account window's status line, which then no longer claims the
+// connection lost once the front answered the login again.
+void QueueLoginTexts(TCtpDataLink& data, TCtpStatusText::Kind kind, TextId textId, int32_t errorId,
+                     bool enableLogin)
+{
+    QueueLoginBoxText(data, kind, textId, errorId, nullptr, enableLogin);
+    if (data.FrontLost.exchange(0))
+        QueueStatusText(data, TCtpStatusText::MainWindow, kind, textId, errorId, nullptr, false);
 }
 
 template <class Record> void PushRecord(TCtpRing ring, const Record* record)
@@ -74,6 +91,7 @@ void OnCtpFrontDisconnected(int /*reason*/)
     status.target = TCtpStatusText::MainWindow;
     status.textId = txt::CtpConnectionLost;
     data->QueueStatusText(status);
+    data->FrontLost = 1;
     data->TraderReady = 0;
 }
 
@@ -84,7 +102,7 @@ void OnCtpRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRspInfoFie
         return;
     if (record && !Failed(info)) {
         data->SetLoginRecord(Terminated(*record));
-        QueueLoginBoxText(*data, TCtpStatusText::ById, txt::LoadSettlementInfo, 0, nullptr, false);
+        QueueLoginTexts(*data, TCtpStatusText::ById, txt::LoadSettlementInfo, 0, false);
         data->TraderReady = 1;
         // The investor query goes before the session moves on: this runs on
         // the API's thread, and the poll sends the next query as soon as it
@@ -94,8 +112,7 @@ void OnCtpRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRspInfoFie
         return;
     }
     if (info) {
-        QueueLoginBoxText(*data, TCtpStatusText::ByErrorNumber, txt::NoText, info->ErrorID, nullptr,
-                          info->ErrorID != 0);
+        QueueLoginTexts(*data, TCtpStatusText::ByErrorNumber, txt::NoText, info->ErrorID, info->ErrorID != 0);
         data->SessionState = 0;
     }
 }

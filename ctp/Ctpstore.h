@@ -252,6 +252,9 @@ class TCtpDataLink {
     std::atomic<uint8_t> MdCreated{0};
     std::atomic<uint8_t> MdStarted{0};
     std::atomic<uint8_t> FrontConnected{0};
+    // The trader front was lost and the status line says so, until the
+    // front answers a login again.
+    std::atomic<uint8_t> FrontLost{0};
     std::atomic<uint8_t> NeedSettlementConfirm{0};
     std::atomic<uint8_t> InstrumentsLastSeen{0};
     std::atomic<uint8_t> InstrumentsLoaded{0};

@@ -24,6 +24,7 @@
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctpdrains.h"
 #include "ctp/Ctphosts.h"
+#include "ctp/Ctplookup.h"
 #include "ctp/Ctppositions.h"
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpsession.h"
@@ -507,6 +508,45 @@ TEST_F(CtpSessionTest, AReconnectionsQueriesRebuildTheAccountInsteadOfAddingToIt
     // details' answer was drained before them.
     EXPECT_TRUE(AdvanceUntil(settled)) << AccountPicture(*data_);
     EXPECT_EQ(AccountPicture(*data_), before);
+}
+
+// The account window's status line after a lost connection: once the front
+// answers the login again it says how the login went, then "CTP Ready".
+TEST_F(CtpSessionTest, TheStatusLineLeavesTheLostConnectionWhenTheFrontAnswersTheLoginAgain)
+{
+    const std::string lost = "Status " + std::string(GetLangText(txt::CtpConnectionLost));
+    const auto lastStatus = [this] {
+        for (auto call = calls_.rbegin(); call != calls_.rend(); ++call)
+            if (call->rfind("Status ", 0) == 0)
+                return *call;
+        return std::string();
+    };
+    struct Case {
+        const char* name;
+        int refusal; // the front's error for the login; 0 accepts it
+        std::string status;
+    };
+    const Case cases[] = {
+        {"accepted", 0, "Status " + std::string(GetLangText(txt::LoadSettlementInfo))},
+        {"refused", 3, "Status " + CtpErrorText(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        front_->SetConfirmed(true);
+        StartSession();
+        ASSERT_TRUE(RunUntilReady());
+        const size_t logins = Logged("ReqUserLogin");
+        if (c.refusal != 0)
+            front_->RefuseNextLogin(c.refusal);
+        front_->DropTrade();
+        ASSERT_TRUE(PollUntil([&] { return lastStatus() == lost; }));
+        ASSERT_TRUE(PollUntil([&] { return Logged("ReqUserLogin") == logins + 1 && lastStatus() != lost; }))
+            << Describe();
+        EXPECT_EQ(lastStatus(), c.status);
+        if (c.refusal == 0)
+            EXPECT_TRUE(RunUntilReady());
+        CtpShutdown();
+    }
 }
 
 // The exchanges' statuses come with every login: one pushed before the
