@@ -825,6 +825,23 @@ void TfrmCtpArbOrderEntry::ShowDiffLabels(double buyPD, double sellPD, int32_t d
 {
     lblBySx->setText(LabelledDiff(txt::BuyOneSellTwo, buyPD, decimals));
     lblSyBx->setText(LabelledDiff(txt::SellOneBuyTwo, sellPD, decimals));
+    liveFigures_ = true;
+}
+
+void TfrmCtpArbOrderEntry::ShowNoLiveFigures()
+{
+    if (!liveFigures_)
+        return;
+    liveFigures_ = false;
+    lblBySx->setText(LangText(txt::BuyOneSellTwo));
+    lblSyBx->setText(LangText(txt::SellOneBuyTwo));
+    btnHitBuy->setText(LangText(txt::HitBuy));
+    btnJoinBuy->setText(LangText(txt::JoinBuy));
+    btnHitSell->setText(LangText(txt::HitSell));
+    btnJoinSell->setText(LangText(txt::JoinSell));
+    lblMarketBid->clear();
+    lblMarketAsk->clear();
+    ShowLegPL();
 }
 
 void TfrmCtpArbOrderEntry::RefreshMarketButtons()
@@ -840,6 +857,7 @@ void TfrmCtpArbOrderEntry::RefreshMarketButtons()
     btnHitSell->setText(MarketButtonText(txt::HitSell, live.sell - hit, live.decimals));
     lblMarketAsk->setText(LabelledDiff(txt::SellOneBuyTwo, live.sell, live.decimals));
     btnJoinSell->setText(MarketButtonText(txt::JoinSell, live.sell + join, live.decimals));
+    liveFigures_ = true;
 }
 
 void TfrmCtpArbOrderEntry::RefreshBuySellCaptions()
@@ -919,9 +937,11 @@ void TfrmCtpArbOrderEntry::RefreshAll()
         TrackHighLow();
         // The typed price boxes stay as the user left them.
         TLiveDiffs live;
-        if (chkFollow->isChecked())
+        if (!LiveDiffsOf(pair_, live))
+            ShowNoLiveFigures();
+        else if (chkFollow->isChecked())
             RefreshMarketButtons();
-        else if (changed && LiveDiffsOf(pair_, live))
+        else if (changed)
             ShowDiffLabels(live.buy, live.sell, live.decimals);
     }
     orderTbl_->RefreshChanged();

@@ -168,6 +168,9 @@ class TfrmCtpArbOrderEntry : public qm::gui::Form {
     void RefreshPriceDiffs();
     void ShowDiffLabels(double buyPD, double sellPD, int32_t decimals);
     void RefreshMarketButtons();
+    // A leg without a price (the futures logout empties the futures
+    // prices): the live figures go, the captions stay.
+    void ShowNoLiveFigures();
     void RefreshBuySellCaptions();
     void TrackHighLow();
     void ShowHighLow();
@@ -185,4 +188,6 @@ class TfrmCtpArbOrderEntry : public qm::gui::Form {
     std::unique_ptr<TCtpArbOrderTbl> orderTbl_;
     std::unique_ptr<TCtpArbOrderTbl> tradeTbl_;
     TCTPArbPrice pair_{};
+    // The live differences are on show.
+    bool liveFigures_ = false;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,20 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "base/ctpapi/Ctprecords.h"
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "ctp/Ctparb.h"
+#include "ctp/Ctpsession.h"
+#include "ctp/Ctpstore.h"
 #include "ctp/Ctptratime.h"
 #include "ctp/ui/Ctparborder.h"
 #include "ctp/ui/Ctparborderbox.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "shell/Datachg.h"
 #include "shell/ui/Desktop.h"
+#include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -185,6 +194,87 @@ TEST(AutoSpreaderWindow, ComesBackFromADesktopPlacesAnOrderAndWaitsForIt)
     UserLoginStatus = loginStatus;
     SetRegUser(regUser);
     SetRegRoot(regRoot);
+}
+
+// A futures leg quoted by the futures session.
+void AddQuotedFuture(TCtpDataLink& data, const char* code, double bid, double ask)
+{
+    TCtpInstCodeData instrument{};
+    qm::ctpapi::SetText(instrument.Code, code);
+    qm::ctpapi::SetText(instrument.Instrument.InstrumentID, code);
+    qm::ctpapi::SetText(instrument.Instrument.ExchangeID, "CFFEX");
+    instrument.Instrument.PriceTick = 0.2;
+    ASSERT_GE(data.InstrumentList->AddRecord(instrument), 0);
+    TCtpProduct product{};
+    qm::ctpapi::SetText(product.Code, code);
+    qm::ctpapi::SetText(product.Depth.InstrumentID, code);
+    product.Depth.BidPrice1 = bid;
+    product.Depth.AskPrice1 = ask;
+    ASSERT_GE(data.PriceList->AddRecord(product), 0);
+}
+
+// The futures logout empties the futures prices: the live differences of a
+// pair with a futures leg go with them, in the price labels and, in quick
+// order mode, on the market buttons, instead of the last ones staying.
+TEST(AutoSpreaderWindow, TheFuturesLogoutTakesTheLiveDifferencesAway)
+{
+    InstallProgramOnce();
+    qm::testing::TempSettingsDir settings;
+    const UserStatus loginStatus = UserLoginStatus;
+    UserLoginStatus = UserStatus::LoggedIn;
+    const bool hadPrices = PriceList != nullptr;
+    if (!hadPrices) {
+        ASSERT_EQ(InitPriceData(), 0);
+    }
+    TCtpDataLink* data = CtpData();
+    ASSERT_NE(data, nullptr);
+    const bool hadFutures = data->ListsMade;
+    if (!hadFutures) {
+        ASSERT_EQ(CtpDataInit(), 0);
+    }
+    TCTPArbPrice pair{};
+    qm::ctpapi::SetText(pair.YProdCode, "IF2412");
+    qm::ctpapi::SetText(pair.XProdCode, "HSIZ6");
+    pair.XCodeType = kArbSourceOwn;
+    pair.YCodeType = kArbSourceCtp;
+    pair.MValue = 1;
+    pair.ExchangeRate = 1;
+    pair.TimeZone[0][0] = pair.TimeZone[0][1] = kArbWholeDay;
+
+    for (const bool quickOrder : {false, true}) {
+        SCOPED_TRACE(quickOrder ? "quick order" : "price boxes");
+        AddQuotedProduct("HSIZ6", 20000, 20002);
+        AddQuotedFuture(*data, "IF2412", 3900.2, 3900.4);
+        auto* window = static_cast<TfrmCtpArbOrderEntry*>(qm::wm::OpenWindow("TfrmCtpArbOrderEntry"));
+        ASSERT_NE(window, nullptr);
+        window->chkFollow->setChecked(quickOrder);
+        window->SelectPair(pair);
+        PollDataChg();
+        QLabel* shown = quickOrder ? window->lblMarketBid : window->lblBySx;
+        ASSERT_EQ(shown->text().toStdString(), std::string(GetLangText(txt::BuyOneSellTwo)) + " -16099.6");
+
+        CtpShutdown();
+        PollDataChg();
+        EXPECT_EQ(window->lblBySx->text(), qm::gui::LangText(txt::BuyOneSellTwo));
+        EXPECT_EQ(window->lblSyBx->text(), qm::gui::LangText(txt::SellOneBuyTwo));
+        EXPECT_EQ(window->lblMarketBid->text(), QString());
+        EXPECT_EQ(window->btnHitBuy->text(), qm::gui::LangText(txt::HitBuy));
+        EXPECT_EQ(window->btnJoinSell->text(), qm::gui::LangText(txt::JoinSell));
+
+        EXPECT_TRUE(window->Close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        char key[kCodeSize];
+        qm::CopyCode(key, "HSIZ6");
+        if (const int index = PriceList->IndexOf(key); index >= 0)
+            (void)PriceList->Delete(index);
+        CtpClearData();
+    }
+
+    if (!hadFutures)
+        CtpDataFree();
+    if (!hadPrices)
+        FreePriceData();
+    UserLoginStatus = loginStatus;
 }
 
 } // namespace
