@@ -28,6 +28,8 @@
 #include "session/Loginkey.h"
 #include "session/Loginreq.h"
 #include "session/Servernav.h"
+#include "session/Sessionnotice.h"
+#include "session/Speedtest.h"
 
 bool AccountLoaded = false;
 
@@ -228,6 +230,8 @@ int32_t UserLogout()
         }
     }
     ClearMRList();
+    EndCloudSession();
+    SessionNoticeHost->CloseAll();
     CallHook(LoginMainHooks.clearSessionLists);
     CallHook(LoginMainHooks.closeAllWindows);
     CallHook(LoginMainHooks.refreshTitleAndEntries);
@@ -241,6 +245,8 @@ int32_t UserLogoutQuiet()
 {
     const int32_t result = SaveAndSendLogout();
     ClearMRList();
+    EndCloudSession();
+    SessionNoticeHost->CloseAll();
     CallHook(LoginMainHooks.resetSessionData);
     IdleTime.Stop();
     return result;

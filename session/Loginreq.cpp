@@ -40,6 +40,7 @@
 #include "session/Pswchange.h"
 #include "session/Pswcipher.h"
 #include "session/Servernav.h"
+#include "session/Sessionnotice.h"
 #include "session/Speedtest.h"
 
 TLoginSession LoginSession;
@@ -441,7 +442,7 @@ void ShowLoginBox()
 {
     if (UserLoginStatus != UserStatus::Idle && UserLoginStatus != UserStatus::LoggedOut &&
         UserLoginStatus != UserStatus::Refused) {
-        QueuePopupMsg(GetLangText(txt::StillLoggedLogoutFirst), GetLangText(txt::Login));
+        SessionNoticeHost->Queue(GetLangText(txt::StillLoggedLogoutFirst), GetLangText(txt::Login));
         return;
     }
     if (TRegIniPtr root = OpenRootIni())

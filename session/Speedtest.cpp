@@ -123,7 +123,9 @@ void SpeedTest::LocalRequests()
 {
     if (LoginRequest == kLoginRequestPending || LoginRequest == kLoginRequestProfileLoad)
         StartSpeedTest();
-    if (!catalogueAfterLogin_ && LoginRequest == kLoginRequestDone) {
+    // The accepted state outlives the logout: only a user logged in loads.
+    if (!catalogueAfterLogin_ && LoginRequest == kLoginRequestDone &&
+        UserLoginStatus == UserStatus::LoggedIn) {
         catalogueAfterLogin_ = true;
         LoadCatalogJson();
     }
@@ -131,6 +133,14 @@ void SpeedTest::LocalRequests()
         CloudState.catalogueReload = false;
         LoadCatalogJson();
     }
+}
+
+void SpeedTest::ForgetLogin()
+{
+    catalogueAfterLogin_ = false;
+    newProfilePending_ = false;
+    profileApplied_ = false;
+    publicDataMissing_ = false;
 }
 
 void SpeedTest::StartSpeedTest()
@@ -546,4 +556,23 @@ void FreeCloudClient()
 SpeedTest* CloudClient()
 {
     return Client.get();
+}
+
+void EndCloudSession()
+{
+    if (Client)
+        Client->ForgetLogin();
+    CloudState.catalogueWanted = false;
+    CloudState.catalogueUnavailable = false;
+    CloudState.catalogueState = CatalogueState::None;
+    CloudState.catalogueReload = false;
+    CloudState.brokerListDone = false;
+    CloudState.disclaimerPending = false;
+    CloudState.doneTradePending = false;
+    CloudState.tradeWebLinksWanted = false;
+    CloudState.webApiMissing = false;
+    CloudState.tradeWebMissing = false;
+    CloudState.profileFailed = false;
+    CloudState.profileReplyCount = 0;
+    CloudState.probeRerun = true;
 }

@@ -35,6 +35,9 @@ class SpeedTest {
 
     // A new login: the check for missing cloud links runs again.
     void CheckCloudLinksAgain() { emptyCloudLinks_ = 0; }
+    // The user logged out: what this client did once for that login (the
+    // cached catalogue, a profile step waiting) is due again at the next.
+    void ForgetLogin();
     // The trade server sent the link of probe 1 to 5: that probe is sent at
     // the next poll; the first one starts a new race.
     void ProbeLinkArrived(int probe);
@@ -83,3 +86,8 @@ void PollCloudClient();
 void FreeCloudClient();
 // The running client; null before the first poll.
 SpeedTest* CloudClient();
+// The user logged out: the cloud's flags and wishes of that login are
+// forgotten and the probes run again once the next login's account data has
+// loaded, so that any later login (another user's, another system's) gets
+// the profiles, the catalogue and the lists a first login gets.
+void EndCloudSession();

@@ -26,6 +26,7 @@
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Servernav.h"
+#include "session/Sessionnotice.h"
 #include "session/ui/Checkcnip.h"
 #include "session/ui/Devicelistbox.h"
 #include "session/ui/Switchsystembox.h"
@@ -196,6 +197,21 @@ class TWindowLanguageHost final : public qm::TLanguageHost {
     void RecaptionAll() override { BroadcastLanguage(); }
 };
 
+// The session's notices on the main pop-up, marked to go with the session.
+class TPopupSessionNoticeHost final : public TSessionNoticeHost {
+  public:
+    void Queue(const std::string& text, const std::string& caption) override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueSessionNotice(text, caption);
+    }
+    void CloseAll() override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->CloseSessionNotices();
+    }
+};
+
 } // namespace
 
 void InstallShellUi(qm::Installation& program)
@@ -206,6 +222,7 @@ void InstallShellUi(qm::Installation& program)
     InstallPriceLinkHooks();
     program.Install<TWindowLanguageHost>(qm::LanguageHost);
     program.Install<TShellPopupMsgHost>(PopupMsgHost);
+    program.Install<TPopupSessionNoticeHost>(SessionNoticeHost);
     InstallServerTime(program);
     // The broker's word that trades need the AE's confirmation reaches the
     // confirmation window; the end of the trade-class list reaches the price

@@ -568,6 +568,9 @@ void TfrmMain::ApplyMenuCaptions()
 void TfrmMain::ApplyMenuRights()
 {
     const TMenuState state = MenuState();
+    // With nobody logged in, the next login's menus wait for its business date.
+    if (!state.logged)
+        menusReleased_ = false;
     if (!HasRight(Right::SingleWindow))
         MainMenu1->setVisible(!(state.single && state.logged));
     ApplyTopMenuRules(state, menuVisibility_);

@@ -93,7 +93,26 @@ void TfrmPopupMsg::QueueMessage(std::string_view text, std::string_view caption,
 {
     textQueue_.emplace_back(text);
     captionQueue_.emplace_back(caption);
-    argQueue_.push_back(TMsgArg{colour, textLanguage, ackNumber});
+    argQueue_.push_back(TMsgArg{colour, textLanguage, ackNumber, 0, {}});
+}
+
+void TfrmPopupMsg::QueueSessionNotice(std::string_view text, std::string_view caption)
+{
+    QueueMessage(text, caption, 0, -1, 0);
+    argQueue_.back().sessionNotice = 1;
+}
+
+void TfrmPopupMsg::CloseSessionNotices()
+{
+    for (size_t i = argQueue_.size(); i-- > 0;) {
+        if (argQueue_[i].sessionNotice == 0)
+            continue;
+        textQueue_.erase(textQueue_.begin() + static_cast<std::ptrdiff_t>(i));
+        captionQueue_.erase(captionQueue_.begin() + static_cast<std::ptrdiff_t>(i));
+        argQueue_.erase(argQueue_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (queueShowing_ && shownArg_.sessionNotice != 0)
+        Close();
 }
 
 void TfrmPopupMsg::ShowNextMessage()

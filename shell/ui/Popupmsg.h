@@ -21,11 +21,13 @@ class QWidget;
 
 // The queued arguments of one notice.
 struct TMsgArg {
-    int32_t colour;       // 0: the box's default colour
-    int32_t textLanguage; // -1: the text is shown as it is (UTF-8)
-    int32_t ackNumber;    // server message to acknowledge on close; 0 for none
+    int32_t colour;        // 0: the box's default colour
+    int32_t textLanguage;  // -1: the text is shown as it is (UTF-8)
+    int32_t ackNumber;     // server message to acknowledge on close; 0 for none
+    uint8_t sessionNotice; // 1: about the user's session, closed with it
+    uint8_t reserved[3];
 };
-static_assert(sizeof(TMsgArg) == 12);
+static_assert(sizeof(TMsgArg) == 16);
 
 // What the box needs of modules built elsewhere; the shell installs it at
 // start. By default nothing is acknowledged or noted.
@@ -52,6 +54,11 @@ class TfrmPopupMsg : public qm::gui::Form {
                       int32_t ackNumber);
     // Shows the first queued notice unless one is on show. Called every main poll tick.
     void ShowNextMessage();
+    // A notice of the terminal's own about the user's session.
+    void QueueSessionNotice(std::string_view text, std::string_view caption);
+    // The session ended: its notices go, shown or queued; any other (a
+    // server's message waiting to be read) stays.
+    void CloseSessionNotices();
     void CloseAndClearQueue();
     // The questions take the box from a notice on show, which goes back to
     // the head of the queue, and refuse (2, the close result) while the box

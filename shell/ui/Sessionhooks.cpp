@@ -236,7 +236,8 @@ void InstallSessionHooks(qm::Installation& program)
     // alerts outlive the session, then the desktop.
     LoginMainHooks.saveGeneralStateAndDesktop = [] {
         SaveLogoutSettings();
-        SaveAllDesktop(false, false);
+        // Simple Style keeps a desktop of its own, which its next login loads.
+        SaveAllDesktop(false, SingleWindowModeOn());
     };
     LoginMainHooks.closeAllWindows = [] { CloseAllWindows(false); };
     LoginMainHooks.clearCurrentAccount = ClearCurrentAccount;
