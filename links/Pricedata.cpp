@@ -1,13 +1,16 @@
 #include "links/Pricedata.h"
 
 #include "core/Commondata.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Vcltimer.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Optioncache.h"
 #include "links/Pricereq.h"
 #include "links/Pricetick.h"
 #include "links/Pricewatch.h"
+#include "links/Updateacc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,11 +80,6 @@ TTradeClassData* FindTradeClass(const char* instrument)
     return TradeClassList->FindRecord(key);
 }
 
-int FillNames(const std::function<int(bool, const char*)>& fill, bool all, const char* code)
-{
-    return fill ? fill(all, code) : 0;
-}
-
 } // namespace
 
 namespace qm {
@@ -100,12 +98,7 @@ std::string CodeText(const char* field, size_t size)
 
 } // namespace qm
 
-void SetPriceDataHooks(TPriceDataHooks hooks)
-{
-    PriceHooks() = std::move(hooks);
-}
-
-const TPriceDataHooks& PriceDataHooks()
+TPriceDataHooks& PriceDataHooks()
 {
     return PriceHooks();
 }
@@ -170,7 +163,7 @@ void PollPriceDataRefresh()
 void RecomputeAllOptionUnderlyings()
 {
     UpdateOptionUnderlyingPrices(true);
-    if (!PriceHooks().newPriceTree || PriceHooks().newPriceTree())
+    if (MachineOptions.NewPriceTree)
         FlushDeferredTradeClasses();
 }
 
@@ -349,17 +342,17 @@ int FillOrderProductNames(bool all, const char* code)
             }
         }
     }
-    return misses + FillNames(PriceHooks().fillSentOrderProductNames, all, code);
+    return misses + ::FillSentOrderProductNames(all, code);
 }
 
 int FillTradeProductNames(bool all, const char* code)
 {
-    return FillNames(PriceHooks().fillTradeProductNames, all, code);
+    return FillTradeLogNames(all, code);
 }
 
 int FillCompanyTradeProductNames(bool all, const char* code)
 {
-    return FillNames(PriceHooks().fillCompanyTradeProductNames, all, code);
+    return FillCompanyTradeNames(all, code);
 }
 
 int FillAllProductNames(bool all, const char* code)
@@ -400,8 +393,7 @@ void LoadDeferredProducts()
         if (product == nullptr || product->ProductName[0] == 0)
             return false;
         FillAllProductNames(false, code.c_str());
-        if (PriceHooks().broadcastProductLoaded)
-            PriceHooks().broadcastProductLoaded(code);
+        PriceHooks().broadcastProductLoaded.Emit(code);
         return true;
     });
 }
@@ -414,8 +406,7 @@ void LoadDeferredProducts2()
         const TProduct* product = FindProduct(code.c_str());
         if (product == nullptr || FindTradeClass(product->InstrumentCode) == nullptr)
             return false;
-        if (PriceHooks().broadcastAETradeProductLoaded)
-            PriceHooks().broadcastAETradeProductLoaded(code);
+        PriceHooks().broadcastAETradeProductLoaded.Emit(code);
         return true;
     });
 }
@@ -456,8 +447,7 @@ void FlushDeferredTradeClasses()
         TTradeClassData* tradeClass = TradeClassList->At(i);
         if (!tradeClass->Requested)
             continue;
-        if (PriceHooks().broadcastTradeClassLoaded)
-            PriceHooks().broadcastTradeClassLoaded(qm::CodeText(tradeClass->InstrumentCode));
+        PriceHooks().broadcastTradeClassLoaded.Emit(qm::CodeText(tradeClass->InstrumentCode));
         tradeClass->Requested = 0;
         tradeClass->Loaded = 1;
     }

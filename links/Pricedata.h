@@ -13,10 +13,10 @@
 #pragma once
 
 #include "core/Keylist.h"
+#include "core/Signal.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,19 +352,15 @@ extern char LastReplyProduct[kCodeSize];
 
 // What the store needs of the windows, the done trades and
 // the settings; an empty member does nothing (or answers 0 / its default).
+// What the store tells the windows that show its products: a product (or
+// an AE trade's product) it loaded after it was asked for, a trade class
+// whose products arrived.
 struct TPriceDataHooks {
-    std::function<void(const std::string& code)> broadcastProductLoaded;
-    std::function<void(const std::string& code)> broadcastAETradeProductLoaded;
-    std::function<void(const std::string& instrument)> broadcastTradeClassLoaded;
-    // Name filling of the lists this store does not own: misses count -1 each.
-    std::function<int(bool all, const char* code)> fillSentOrderProductNames;
-    std::function<int(bool all, const char* code)> fillTradeProductNames;
-    std::function<int(bool all, const char* code)> fillCompanyTradeProductNames;
-    // General settings: "NewPriceTree" (on when unset).
-    std::function<bool()> newPriceTree;
+    qm::Signal<void(const std::string& code)> broadcastProductLoaded;
+    qm::Signal<void(const std::string& code)> broadcastAETradeProductLoaded;
+    qm::Signal<void(const std::string& instrument)> broadcastTradeClassLoaded;
 };
-void SetPriceDataHooks(TPriceDataHooks hooks);
-const TPriceDataHooks& PriceDataHooks();
+TPriceDataHooks& PriceDataHooks();
 
 int InitPriceData();
 void FreePriceData();

@@ -1,6 +1,8 @@
 #include "links/Pricedata.h"
 
+#include "base/seam/Installation.h"
 #include "core/Clock.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
@@ -260,10 +262,10 @@ class DeferredQueues : public PriceStoreTest {
         FreePriceData(); // remade under the fake clock, so the timers use it
         InitPriceData();
         ASSERT_EQ(ClientAcc.CreateLists(1, 1, 4), 0);
-        TPriceDataHooks hooks;
-        hooks.broadcastProductLoaded = [this](const std::string& code) { loaded_.push_back(code); };
-        hooks.broadcastAETradeProductLoaded = [this](const std::string& code) { aeLoaded_.push_back(code); };
-        SetPriceDataHooks(hooks);
+        listeners_.Connect(PriceDataHooks().broadcastProductLoaded,
+                           [this](const std::string& code) { loaded_.push_back(code); });
+        listeners_.Connect(PriceDataHooks().broadcastAETradeProductLoaded,
+                           [this](const std::string& code) { aeLoaded_.push_back(code); });
     }
     void TearDown() override
     {
@@ -280,6 +282,7 @@ class DeferredQueues : public PriceStoreTest {
     qm::ScopedClock scoped_{clock_};
     std::vector<std::string> loaded_;
     std::vector<std::string> aeLoaded_;
+    qm::Installation listeners_;
 };
 
 TEST_F(DeferredQueues, AnOrdersProductLeavesTheQueueOnTheFirstTickAfterItsNameArrives)
@@ -324,11 +327,10 @@ TEST_F(PriceStore, TradeClassListIsRequestedOnceAndFlushedWhenPricesAreReady)
 {
     TradeClassList->AddKey(Key("HSI"));
     std::vector<std::string> told;
-    bool newPriceTree = false;
-    TPriceDataHooks hooks;
-    hooks.broadcastTradeClassLoaded = [&](const std::string& c) { told.push_back(c); };
-    hooks.newPriceTree = [&] { return newPriceTree; };
-    SetPriceDataHooks(hooks);
+    MachineOptions.NewPriceTree = false; // the fixture puts the machine's options back
+    qm::Installation listeners;
+    listeners.Connect(PriceDataHooks().broadcastTradeClassLoaded,
+                      [&](const std::string& c) { told.push_back(c); });
 
     EXPECT_TRUE(RequestTradeClassProducts("UNKNOWN"));
     EXPECT_FALSE(RequestTradeClassProducts("HSI"));
@@ -337,7 +339,7 @@ TEST_F(PriceStore, TradeClassListIsRequestedOnceAndFlushedWhenPricesAreReady)
 
     RecomputeAllOptionUnderlyings(); // "NewPriceTree" off: no flush
     EXPECT_TRUE(told.empty());
-    newPriceTree = true;
+    MachineOptions.NewPriceTree = true;
     RecomputeAllOptionUnderlyings();
     EXPECT_EQ(told, std::vector<std::string>{"HSI"});
     EXPECT_TRUE(RequestTradeClassProducts("HSI"));

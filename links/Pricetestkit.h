@@ -81,7 +81,6 @@ class PriceStoreTest : public qm::testsupport::ProgramStateTest {
         SendPriceRequests(); // forgets the logged-in state for the next test
         SetPriceLink(nullptr);
         UserRights.Clear();
-        SetPriceDataHooks({});
         FreePriceData();
     }
     static TProduct& Add(const TProduct& p)

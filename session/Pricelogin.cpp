@@ -6,6 +6,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clicall.h"
@@ -58,8 +59,7 @@ void OnPriceSideLoggedIn(int kind, TQpcLink& link)
 {
     const int16_t code = kLinkTable[kind].linkCode;
     if (kind == kLinkPrice) {
-        const auto& newPriceTree = PriceDataHooks().newPriceTree;
-        if (!newPriceTree || newPriceTree())
+        if (MachineOptions.NewPriceTree)
             CallHook(QpcHooks().broadcastPriceReady);
         else
             RequestAllTradeClassProducts();

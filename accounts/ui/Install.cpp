@@ -183,11 +183,8 @@ void InstallAccountsUi(qm::Installation& program)
         link.Data().accControlChanged = [](const char*) { qm::wm::UpdateAccControlStatus(); };
     });
     // An order's product that loads late shows its name in the account windows.
-    TPriceDataHooks priceHooks = PriceDataHooks();
-    priceHooks.broadcastProductLoaded = [](const std::string& code) {
-        qm::wm::Walk(AccBoxProductLoadedEvent{code});
-    };
-    SetPriceDataHooks(std::move(priceHooks));
+    program.Connect(PriceDataHooks().broadcastProductLoaded,
+                    [](const std::string& code) { qm::wm::Walk(AccBoxProductLoadedEvent{code}); });
     TTbcHooks& link = TbcHooks();
     link.bulkLoadStarts = OnBlotterPacked;
     link.blotterComplete = OnBlotterReply;

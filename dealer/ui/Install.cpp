@@ -166,11 +166,9 @@ void InstallDealerUi(qm::Installation& program)
     DesktopHooks().showFinanInspector = ShowFinanInspector;
     // A product an AE trade window showed before its price data came is
     // filled in once the product loads.
-    TPriceDataHooks hooks = PriceDataHooks();
-    hooks.broadcastAETradeProductLoaded = [](const std::string& code) {
+    program.Connect(PriceDataHooks().broadcastAETradeProductLoaded, [](const std::string& code) {
         qm::wm::Walk(qm::wm::ProductLoadedInAETradeEvent{qm::wm::ProductCode(code.c_str())});
-    };
-    SetPriceDataHooks(std::move(hooks));
+    });
     program.Install<ApprovalWindowOpener>(ApprovalWindows);
     InstallTradeConfirmation(program);
     InstallTradeReports(program);

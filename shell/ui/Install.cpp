@@ -219,7 +219,7 @@ void InstallShellUi(qm::Installation& program)
     program.Install<TShellCommonioHost>(qm::CommonioHost);
     InstallClientLogHooks(program);
     InstallSessionHooks(program);
-    InstallPriceLinkHooks();
+    InstallPriceLinkHooks(program);
     program.Install<TWindowLanguageHost>(qm::LanguageHost);
     program.Install<TShellPopupMsgHost>(PopupMsgHost);
     program.Install<TPopupSessionNoticeHost>(SessionNoticeHost);

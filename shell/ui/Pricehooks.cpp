@@ -1,18 +1,16 @@
 #include "shell/ui/Pricehooks.h"
 
 #include <string>
-#include <utility>
 
-#include "core/Options.h"
+#include "base/seam/Installation.h"
 #include "links/Clientlog.h"
 #include "links/Linktable.h"
 #include "links/Pricedata.h"
 #include "links/Qpchooks.h"
-#include "links/Updateacc.h"
 #include "session/Loginhooks.h"
 #include "shell/ui/Fanout.h"
 
-void InstallPriceLinkHooks()
+void InstallPriceLinkHooks(qm::Installation& program)
 {
     LoginLinkHooks.notifyLinkState = [](int kind, bool up) {
         if (kind == kLinkPrice)
@@ -33,18 +31,12 @@ void InstallPriceLinkHooks()
 
     // Trade classes the broker sends after the start reach the market trees,
     // which add the products of a trade class.
-    TPriceDataHooks store;
-    store.broadcastTradeClassLoaded = [](const std::string& instrument) {
+    program.Connect(PriceDataHooks().broadcastTradeClassLoaded, [](const std::string& instrument) {
         if (!TradeClassList)
             return;
         char key[kCodeSize];
         qm::CopyCode(key, instrument.c_str());
         if (const TTradeClassData* tradeClass = TradeClassList->FindRecord(key))
             BroadcastTradeClassLoaded(*tradeClass);
-    };
-    store.fillSentOrderProductNames = FillSentOrderProductNames;
-    store.fillTradeProductNames = FillTradeLogNames;
-    store.fillCompanyTradeProductNames = FillCompanyTradeNames;
-    store.newPriceTree = [] { return MachineOptions.NewPriceTree; };
-    SetPriceDataHooks(std::move(store));
+    });
 }

@@ -2,4 +2,8 @@
 // ready, and the price-side links' state.
 #pragma once
 
-void InstallPriceLinkHooks();
+namespace qm {
+class Installation;
+}
+
+void InstallPriceLinkHooks(qm::Installation& program);
