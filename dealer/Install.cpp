@@ -108,10 +108,10 @@ void InstallAEOrders(qm::Installation& program)
     program.Connect(
         LinkSetHooks.attachTradeLink, [](TTccLink& link) { link.Data().updateAEOrder = OnAEOrderUpdate; },
         TLinkSetHooks::kRankTradeServices);
-    LoginAccountHooks.requestAeOrderData = [] {
+    program.Connect(LoginAccountHooks.requestAeOrderData, [] {
         if (RequestAEOrders() != 0)
             WriteLog("AE order query not sent");
-    };
+    });
     SessionListHooks().clearAEOrders = ClearAEOrders;
 }
 

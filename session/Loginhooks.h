@@ -107,9 +107,8 @@ struct TLoginAccountHooks {
     // the refusal as the status line shows it. The window that asked for the
     // account tells its user.
     qm::Signal<void(const std::string& account, const std::string& refusal)> accessRefused;
-    std::function<void()> requestTradeReload;
-    std::function<void()> requestAeOrderData;
-    std::function<void()> requestApprovalList;
+    // An AE user logged in: the AE order list is asked for.
+    qm::Signal<void()> requestAeOrderData;
 };
 extern TLoginAccountHooks LoginAccountHooks;
 

@@ -19,6 +19,7 @@
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Tcclink.h"
@@ -147,12 +148,14 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
         RequestServerAddress();
     if (HasRight(Right::Administrator)) {
         if (HasRight(Right::AeTrade)) {
-            CallHook(LoginAccountHooks.requestTradeReload);
-            CallHook(LoginAccountHooks.requestAeOrderData);
+            if (RequestTradeReload() != 0)
+                WriteLog("Trade reload request not sent");
+            LoginAccountHooks.requestAeOrderData.Emit();
         }
         if (HasRight(Right::ApprovalRequeue) || HasRight(Right::OrderApproval) ||
             HasRight(Right::CashApprovalOther) || HasRight(Right::CashApproval))
-            CallHook(LoginAccountHooks.requestApprovalList);
+            if (RequestApprovalList() != 0)
+                WriteLog("Approval list request not sent");
     }
     CallHook(LoginMainHooks.showLoginInfo);
     LoginSession.redirectCount = 0;
@@ -376,8 +379,4 @@ class TSessionApprovalHost : public TApprovalHost {
 void InstallApprovalListRequest(qm::Installation& program)
 {
     program.Install<TSessionApprovalHost>(ApprovalHost);
-    LoginAccountHooks.requestApprovalList = [] {
-        if (RequestApprovalList() != 0)
-            WriteLog("Approval list request not sent");
-    };
 }

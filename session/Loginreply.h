@@ -28,6 +28,6 @@ void OnUserLogoutResult(int32_t code, const char* text);
 void OnAccAccessResult(const TAccAccessResult& result);
 void OnAccReleaseResult(int32_t code, const char* text);
 
-// An approver's login asks the trade server for the approval lists of the
-// logged-in user.
+// The approval lists an approver's login asks the trade server for are the
+// logged-in user's.
 void InstallApprovalListRequest(qm::Installation& program);

@@ -126,10 +126,6 @@ void InstallClientLogHooks(qm::Installation& program)
             AccountLoadTime = loginTime;
         },
         TLoginAccountHooks::kRankLoadTime);
-    LoginAccountHooks.requestTradeReload = [] {
-        if (RequestTradeReload() != 0)
-            WriteLog("Trade reload request not sent");
-    };
 }
 
 // The clock warning asks on the main pop-up after the login's business date.
