@@ -6,7 +6,7 @@
 #                check and the libFuzzer targets, each run for a short while
 #                from its seed corpus under fuzz/corpus/ (the logic libraries
 #                carry the fuzzer's coverage)
-#   build/tsan   GCC, the integration tests with ThreadSanitizer
+#   build/tsan   clang, the integration tests with ThreadSanitizer
 #   build/bench  GCC, the program in Release as a user builds it, warnings as
 #                errors, and the benchmarks, each run for one short round so
 #                that one that crashes fails the run (scripts/bench-smoke.sh;
@@ -59,10 +59,12 @@ build_test() { cmake --build build/test -j "$jobs"; }
 run_tests() { ctest --test-dir build/test --output-on-failure -j $((jobs * 2)) --timeout 300; }
 fuzz() { FUZZ_JOBS=$jobs bash scripts/fuzz.sh build/test; }
 
+# Its three shards wait on sockets as the other test programs do, so they all
+# run at once.
 tsan() {
-  cmake -S . -B build/tsan "${debug[@]}" -DQM_TSAN=ON -DQM_WERROR=ON -DQM_GUI=OFF
+  "${clang[@]}" cmake -S . -B build/tsan "${debug[@]}" -DQM_TSAN=ON -DQM_WERROR=ON -DQM_GUI=OFF
   cmake --build build/tsan -j "$jobs" --target qm_integration_tests
-  ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300 -L integration
+  ctest --test-dir build/tsan --output-on-failure -j $((jobs * 2)) --timeout 300 -L integration
 }
 
 release() {
