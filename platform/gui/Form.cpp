@@ -310,7 +310,11 @@ void Form::SetHeight(int height)
 
 void Form::SetBounds(int left, int top, int width, int height)
 {
-    placed_ = true; // explicit bounds win over the first-show placement
+    // A place of its own wins over the first-show placement; a new size alone
+    // (a constructor sizing the form where it stands) keeps it.
+    if (left != Left() || top != Top())
+        placed_ = true;
+    sized_ = true;
     QWidget* frame = Frame();
     const int extraWidth = Width() - ClientWidth();
     const int extraHeight = Height() - ClientHeight();
@@ -376,7 +380,7 @@ void Form::SetCaptionBarVisible(bool visible)
 void Form::Show()
 {
     if (subWindow_) {
-        if (!placed_ && !subWindow_->isVisible())
+        if (!sized_ && !subWindow_->isVisible())
             FitFrameToForm();
         subWindow_->show();
     }
@@ -575,9 +579,15 @@ void Form::ApplyPosition()
     QRect outer;
     switch (options_.position) {
     case FormPosition::Default:
-        if (subWindow_ && MdiArea())
+        if (subWindow_ && MdiArea()) {
             subWindow_->move(CascadePoint(subWindow_, *MdiArea()));
-        return;
+            return;
+        }
+        // A window the program left unplaced (or at the screen's corner,
+        // where it would cover the main menu) opens on the main window.
+        if (MainForm() && MainForm() != this && (!testAttribute(Qt::WA_Moved) || Frame()->pos().isNull()))
+            outer = MainForm()->frameGeometry();
+        break;
     case FormPosition::MainFormCenter:
         if (subWindow_ && MdiArea())
             outer = MdiArea()->viewport()->rect();

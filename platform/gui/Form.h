@@ -191,6 +191,7 @@ class Form : public QWidget {
     bool closeRefused_ = false;
     bool modal_ = false;
     bool placed_ = false;
+    bool sized_ = false; // given bounds: the frame has its size
     bool shownOnce_ = false;
     // Hidden by the program (Hide, a close, hide()), not by the MDI area.
     bool hiddenByProgram_ = false;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -248,6 +249,44 @@ TEST(TopLevelPlacementTest, WindowsOpenInsideTheScreen)
     centred.resize(300, 200);
     centred.Show();
     EXPECT_TRUE(screen.contains(centred.frameGeometry()));
+}
+
+// A top-level window that its constructor only sized, or left at the
+// screen's corner where it would cover the main menu, opens centred on the
+// main window; a place of its own wins.
+TEST(TopLevelPlacementTest, UnplacedWindowsOpenOnTheMainWindow)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(screen.left() + 40, screen.top() + 30, 600, 500);
+    main.show();
+    SetMainForm(&main);
+    struct Case {
+        const char* what;
+        FormPosition position;
+        std::function<void(Form&)> setUp;
+        bool centred;
+    } const cases[] = {
+        {"centred, sized where it stands", FormPosition::MainFormCenter,
+         [](Form& form) { form.SetBounds(form.Left(), form.Top(), 200, 100); }, true},
+        {"default, never placed", FormPosition::Default, [](Form& form) { form.resize(200, 100); }, true},
+        {"default, at the corner", FormPosition::Default, [](Form& form) { form.SetBounds(0, 0, 200, 100); },
+         true},
+        {"default, placed", FormPosition::Default,
+         [&screen](Form& form) { form.SetBounds(screen.left() + 70, screen.top() + 90, 200, 100); }, false},
+    };
+    for (const Case& c : cases) {
+        Form window({.style = FormStyle::TopLevel, .position = c.position});
+        c.setUp(window);
+        window.Show();
+        const QPoint offset = window.frameGeometry().center() - main.frameGeometry().center();
+        if (c.centred)
+            EXPECT_LE(offset.manhattanLength(), 2) << c.what;
+        else
+            EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(screen.left() + 70, screen.top() + 90))
+                << c.what;
+    }
+    SetMainForm(nullptr);
 }
 
 // A window's show handler runs as it comes to show, not again as it is
