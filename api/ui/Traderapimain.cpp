@@ -143,6 +143,8 @@ void TfrmTraderAPIMain::UpdateLanguage()
 
 void TfrmTraderAPIMain::FormShow()
 {
+    // The one window stays hidden between showings, through changes of language.
+    UpdateLanguage();
     LoadSettings();
     RefreshStatus();
 }

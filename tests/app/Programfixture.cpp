@@ -6,6 +6,10 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Timer.h"
+#include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
@@ -70,6 +74,39 @@ void InstallProgramOnce()
         return true;
     }();
     (void)installed;
+}
+
+namespace {
+
+bool& ProgramShownBefore()
+{
+    static bool shown = false;
+    return shown;
+}
+
+} // namespace
+
+void ShowStartedProgram()
+{
+    InstallProgramOnce();
+    if (ProgramShownBefore()) {
+        MainLoopInit();
+        for (qm::gui::Timer* timer : {frmMain->tmrPoll, frmMain->tmrPollReq, frmMain->tmrLogin})
+            timer->SetEnabled(true);
+    }
+    ProgramShownBefore() = true;
+    frmMain->Show();
+}
+
+void StopShownProgram()
+{
+    if (UserLoginStatus == UserStatus::LoggedIn)
+        CliLogout();
+    for (qm::gui::Timer* timer : {frmMain->tmrPoll, frmMain->tmrPollReq, frmMain->tmrLogin,
+                                  frmMain->tmrKeepAlive, frmMain->tmrCheckUpdate, frmMain->tmrCloseWeb})
+        timer->SetEnabled(false);
+    frmMain->Hide();
+    MainLoopFree();
 }
 
 const std::vector<std::string>& InstalledOrder(const qm::TStepTable& table)

@@ -10,6 +10,14 @@
 
 void InstallProgramOnce();
 
+// Shows the main window as the program starts. Its show handler starts the
+// main loop once per run; a test after one that stopped the program starts
+// the loop and its timers again, as that first showing did.
+void ShowStartedProgram();
+// The program's stop without the close: the user logs out, the timers stop,
+// the main window hides and the main loop frees its modules.
+void StopShownProgram();
+
 // The table's steps in calling order as the program's installation left
 // them, before any test added to them.
 const std::vector<std::string>& InstalledOrder(const qm::TStepTable& table);

@@ -28,14 +28,11 @@
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
-#include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Registry.h"
-#include "platform/gui/Timer.h"
 #include "session/ui/Loginbox.h"
-#include "shell/Mainloop.h"
 #include "shell/Mainmenu.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
@@ -210,7 +207,7 @@ TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
     // reset, over the first installation's until the test ends.
     qm::Installation reinstalled;
     InstallFolders(reinstalled);
-    frmMain->Show();
+    ShowStartedProgram();
     // The first showing asks for the login; File > Login asks again after an
     // earlier test's session.
     CensusSettle();
@@ -332,14 +329,7 @@ TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
         nothing.push_back(retry.name);
     EXPECT_TRUE(nothing.empty()) << nothing.size() << " items did nothing (listed above)";
 
-    if (UserLoginStatus == UserStatus::LoggedIn)
-        CliLogout();
-    // The program's stop, without the close: the main loop ends and frees its modules.
-    for (qm::gui::Timer* timer : {frmMain->tmrPoll, frmMain->tmrPollReq, frmMain->tmrLogin,
-                                  frmMain->tmrKeepAlive, frmMain->tmrCheckUpdate, frmMain->tmrCloseWeb})
-        timer->SetEnabled(false);
-    frmMain->Hide();
-    MainLoopFree();
+    StopShownProgram();
     SetBrokerCaFile("");
 }
 

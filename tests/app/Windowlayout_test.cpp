@@ -1,22 +1,30 @@
 // The layout of every window the program registers, in each of its three
-// languages: the program logs in to quelmont-sim as DEMO1 on a main window
-// of a 1600 by 900 desktop, then opens each window class in turn (the
-// dialogs it asks with are checked as they open) at its default size, and
-// each must show its labels, buttons, check boxes and column headers whole,
-// with no text running into another control, inside the main window's
-// client area or the screen.
+// languages and on the smallest and the usual screen: the program logs in to
+// quelmont-sim as DEMO1 on a main window that fills the screen, then opens
+// each window class in turn (the dialogs and boxes it asks with are checked as
+// they open) at its default size; the classes DEMO1 may not open are opened
+// as DEALER1, and those still closed as AE1. Each window must show its
+// labels, buttons, check boxes and column headers whole, with no text
+// running into another control, inside the main window's client area or the
+// screen and clear of the main menu bar, and in Chinese no text the text
+// table has in the language may be left in English.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -32,13 +40,12 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
-#include "platform/gui/Timer.h"
 #include "session/ui/Loginbox.h"
-#include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"
+#include "strategy/ui/Addstrategybox.h"
 #include "tests/app/Programfixture.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
@@ -46,18 +53,62 @@
 #include "tests/support/Simprocess.h"
 #include "tests/support/Testpki.h"
 
+// The screen's geometry as the platform reports a change of it (the
+// offscreen platform's screen has a fixed default size).
+class QWindowSystemInterface {
+  public:
+    static void handleScreenGeometryChange(QScreen* screen, const QRect& geometry, const QRect& available);
+};
+
 namespace {
 
 using namespace qm::gui;
 
 constexpr int kLayoutWaitSeconds = 60;
-// The desktop the windows must fit: the main window of the demo's screen.
-constexpr QSize kLayoutDesktop(1600, 900);
+
+struct LayoutScreen {
+    const char* name;
+    QSize size;
+};
+// The smallest screen a user's laptop has, and the usual desktop screen.
+constexpr LayoutScreen kLayoutScreens[] = {{"1366x768", QSize(1366, 768)}, {"1600x1000", QSize(1600, 1000)}};
+
+// The users that open the windows: the windows a user may not open by his
+// rights are opened as the next.
+struct LayoutUser {
+    const char* id;
+    const char* password;
+    bool opensAccount; // the login opens the user's account
+};
+constexpr LayoutUser kLayoutUsers[] = {
+    {"DEMO1", "demo1", true}, {"DEALER1", "dealer1", false}, {"AE1", "ae1", false}};
 
 void LayoutSettle()
 {
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
+}
+
+void SetLayoutScreen(QSize size)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect geometry(QPoint(0, 0), size);
+    QWindowSystemInterface::handleScreenGeometryChange(screen, geometry, geometry);
+    LayoutSettle();
+}
+
+// The main window as the user keeps it: filling the screen, frame included.
+void FillScreen(Form& main)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    main.SetBounds(screen.left(), screen.top(), screen.width(), screen.height());
+    LayoutSettle();
+    const QRect outer = main.Frame()->frameGeometry();
+    const QRect inner = main.Frame()->geometry();
+    main.SetBounds(screen.left() + inner.left() - outer.left(), screen.top() + inner.top() - outer.top(),
+                   screen.width() - (outer.width() - inner.width()),
+                   screen.height() - (outer.height() - inner.height()));
+    LayoutSettle();
 }
 
 // The fixed rows of a grid are its column headers; a text wider than its
@@ -99,6 +150,92 @@ void CutSections(const QHeaderView& header, std::vector<std::string>& faults)
     }
 }
 
+// The texts the English table has whose every id has a text of its own in
+// each Chinese table: shown in Chinese, they were left untranslated.
+class EnglishLeftTexts {
+  public:
+    EnglishLeftTexts()
+    {
+        std::map<std::string, std::set<int16_t>> ids;
+        const TLangTable& english = kBuiltinLangTables[LANG_ENGLISH];
+        for (int32_t at = 0; at < english.count; ++at)
+            ids[english.entries[at].text].insert(english.entries[at].id);
+        for (const int32_t language : {LANG_TRADITIONAL, LANG_SIMPLIFIED})
+            for (const auto& [text, textIds] : ids) {
+                if (!HasLetters(text))
+                    continue;
+                const bool translated = std::all_of(textIds.begin(), textIds.end(), [&](int16_t id) {
+                    const std::string own = FindLangText(language, TextId{id});
+                    return !own.empty() && own != text;
+                });
+                if (translated)
+                    texts_[language].insert(QString::fromStdString(text));
+            }
+    }
+    bool LeftInEnglish(int32_t language, const QString& shown) const
+    {
+        const auto found = texts_.find(language);
+        if (found == texts_.end())
+            return false;
+        const QString plain = QString(shown).remove(QLatin1Char('&')).trimmed();
+        return found->second.count(shown) || found->second.count(plain);
+    }
+
+  private:
+    static bool HasLetters(const std::string& text)
+    {
+        return std::count_if(text.begin(), text.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >= 2;
+    }
+    std::map<int32_t, std::set<QString>> texts_;
+};
+
+const EnglishLeftTexts& EnglishLeft()
+{
+    static const EnglishLeftTexts texts;
+    return texts;
+}
+
+// The texts `window` shows: its caption, its controls' texts and its column headers.
+std::vector<QString> ShownTexts(const Form& window)
+{
+    std::vector<QString> texts = {window.Caption()};
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        if (const QString text = qm::testing::ShownText(widget); !text.isEmpty())
+            texts.push_back(text);
+        else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
+            texts.push_back(box->title());
+        else if (const auto* radio = qobject_cast<const QRadioButton*>(widget))
+            texts.push_back(radio->text());
+    }
+    for (const Grid* grid : window.findChildren<Grid*>())
+        if (grid->isVisibleTo(&window))
+            for (int row = 0; row < grid->FixedRows(); ++row)
+                for (int col = 0; col < grid->ColCount(); ++col)
+                    texts.push_back(grid->Model()->data(grid->Model()->index(row, col)).toString());
+    for (const QHeaderView* header : window.findChildren<QHeaderView*>())
+        if (header->isVisibleTo(&window) && header->model())
+            for (int section = 0; section < header->count(); ++section)
+                texts.push_back(header->model()->headerData(section, header->orientation()).toString());
+    return texts;
+}
+
+void EnglishLeftIn(const std::vector<QString>& texts, std::vector<std::string>& faults)
+{
+    for (const QString& text : texts)
+        if (EnglishLeft().LeftInEnglish(CurrentLanguage(), text))
+            faults.push_back("'" + text.toStdString() + "' left in English");
+}
+
+// The main menu bar on the screen.
+QRect MenuBarArea()
+{
+    const QMenuBar* bar = frmMain->MainMenu1;
+    return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
+
 // What is wrong with the layout of `window` as it is shown now.
 std::vector<std::string> LayoutFaults(const Form& window)
 {
@@ -109,15 +246,21 @@ std::vector<std::string> LayoutFaults(const Form& window)
     for (const QHeaderView* header : window.findChildren<QHeaderView*>())
         if (header->isVisibleTo(&window) && !qobject_cast<const Grid*>(header->parentWidget()))
             CutSections(*header, faults);
+    EnglishLeftIn(ShownTexts(window), faults);
     const QWidget* frame = window.Frame();
+    const QRect outer = window.Style() == FormStyle::MdiChild ? frame->geometry() : frame->frameGeometry();
+    const auto at = [&outer] {
+        return " at " + std::to_string(outer.x()) + "," + std::to_string(outer.y()) + " " +
+               std::to_string(outer.width()) + "x" + std::to_string(outer.height());
+    };
     if (window.Style() == FormStyle::MdiChild) {
-        if (const QMdiArea* area = MdiArea(); area && !area->viewport()->rect().contains(frame->geometry()))
-            faults.push_back("outside the main window's client area");
+        if (const QMdiArea* area = MdiArea(); area && !area->viewport()->rect().contains(outer))
+            faults.push_back("outside the main window's client area" + at());
     } else {
-        const QRect outer = frame->frameGeometry();
-        if (outer.width() > kLayoutDesktop.width() || outer.height() > kLayoutDesktop.height() ||
-            !window.screen()->availableGeometry().contains(outer.topLeft()))
-            faults.push_back("outside the screen");
+        if (!window.screen()->availableGeometry().contains(outer))
+            faults.push_back("outside the screen" + at());
+        if (outer.intersects(MenuBarArea()))
+            faults.push_back("over the main menu bar" + at());
     }
     return faults;
 }
@@ -125,10 +268,33 @@ std::vector<std::string> LayoutFaults(const Form& window)
 // Windows whose layout is being redone: their faults are printed, not
 // failed, until they are mended and leave this table.
 const std::map<std::string, std::string> kLayoutWaiting = {
+    {"TUserFunctionBox", "Run and Close stay in English in Chinese"},
+    {"TfrmAETrade", "the Auto Change Acc check box is narrower than its text"},
+    {"TfrmChartApiCtrl", "Start, Stop and Reset stay in English in Chinese"},
+    {"TfrmClosePosMonitor", "its caption stays in English after a change of language"},
+    {"TfrmCtpArbEditBox", "its captions stay in English in Chinese"},
+    {"TfrmCtpSettlementInfo", "its caption and buttons stay in English in Chinese"},
+    {"TfrmCtpTraTime", "its captions stay in English in Chinese"},
+    {"TfrmCutMargin", "its captions stay in English in Chinese"},
+    {"TfrmMouseTrade", "taller than the main window's client area on the smallest screen"},
+    {"TfrmNewSingleWin", "larger than the main window's client area on the smallest screen"},
     {"TfrmNewVQChart", "the Disclaimer label lies over the status bar's panels"},
     {"TfrmNewVQChart2",
      "the Disclaimer label lies over the status bar's panels and is narrower than its text"},
     {"TfrmNewVQChart3", "the Disclaimer label lies over the status bar's panels"},
+    {"TfrmOptPrice", "Enter Order stays in English in Chinese"},
+    {"TfrmOptionPayOut", "its column headers stay in English in Chinese"},
+    {"TfrmOrderEntry2", "the AO check box runs into the next one"},
+    {"TfrmPosBookBox", "Id, UL, Opt and Theo. stay in English in Chinese"},
+    {"TfrmPriceQuery", "its captions stay in English in Chinese"},
+    {"TfrmProxy", "its captions stay in English in Chinese"},
+    {"TfrmQuickOrderEntry1", "its captions stay in English in Chinese"},
+    {"TfrmRT", "Quote Request stays in English in Chinese"},
+    {"TfrmScripter", "Function Key is cut; Name, Value, Run and Stop stay in English in Chinese"},
+    {"TfrmStrategyManager", "its caption stays in English in Chinese"},
+    {"TfrmStressTest", "its caption stays in English in Chinese"},
+    {"TfrmWebHelp", "its caption stays in English in Chinese"},
+    {"TfrmWebHelpGeneral", "its caption stays in English in Chinese"},
 };
 
 class WindowLayout : public qm::testsupport::ProgramStateTest {
@@ -138,7 +304,12 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
     qm::gui::DialogAnswers Answers()
     {
         qm::gui::DialogAnswers answers;
-        answers.messageBox = [](const qm::gui::MessageBoxRequest& request) {
+        answers.messageBox = [this](const qm::gui::MessageBoxRequest& request) {
+            std::vector<std::string> faults;
+            EnglishLeftIn({request.caption, request.text}, faults);
+            for (const std::string& fault : faults)
+                faults_["box '" + request.caption.toStdString() + "' [" + std::to_string(CurrentLanguage()) +
+                        "] " + fault] = opening_;
             return (request.flags & 0xF) == MB_YESNO ? mrNo : mrCancel;
         };
         answers.input = [](qm::gui::InputRequest&) { return false; };
@@ -150,11 +321,16 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
                 return LogIn(*login);
             if (auto* input = qobject_cast<TfrmInput*>(&form);
                 input && input->txtInput->echoMode() == QLineEdit::Password) {
-                input->txtInput->setText(QStringLiteral("demo1"));
+                input->txtInput->setText(QString::fromUtf8(user_->password));
                 return static_cast<int>(mrOk);
             }
             LayoutSettle();
             Note(form.metaObject()->className(), form);
+            // A strategy window asks its name as it opens.
+            if (auto* strategy = qobject_cast<TfrmAddStrategy*>(&form)) {
+                strategy->txtRef->setText(QStringLiteral("LAYOUT"));
+                return static_cast<int>(mrOk);
+            }
             return static_cast<int>(mrCancel);
         };
         return answers;
@@ -164,26 +340,78 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
     {
         loggedIn_ = true;
         dialog.txtNewHost->setText(QString::fromStdString(host_));
-        dialog.cboUserId->setEditText(QStringLiteral("DEMO1"));
-        dialog.txtPassword->setText(QStringLiteral("demo1"));
+        dialog.cboUserId->setEditText(QString::fromUtf8(user_->id));
+        dialog.txtPassword->setText(QString::fromUtf8(user_->password));
         dialog.btnLogin->click();
         const bool done = qm::testsupport::PollUntil(
-            [] { return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed; },
+            [this] {
+                return UserLoginStatus == UserStatus::LoggedIn &&
+                       (!user_->opensAccount || AccLoginStatus == AccStatus::Accessed);
+            },
             [] { QCoreApplication::processEvents(); }, kLayoutWaitSeconds);
         return done ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
     }
 
-    // Keeps the faults of `window` under its class and the language in use.
-    void Note(const std::string& name, const Form& window)
+    // Logs `user` in through File > Login (the first showing asks by itself).
+    bool LogInAs(const LayoutUser& user)
+    {
+        if (user_ != &user) {
+            if (UserLoginStatus == UserStatus::LoggedIn)
+                CliLogout();
+            user_ = &user;
+            loggedIn_ = false;
+        }
+        LayoutSettle();
+        if (!loggedIn_)
+            frmMain->MenuItem("mnuLogin")->trigger();
+        const bool done = qm::testsupport::PollUntil(
+            [this] { return loggedIn_ && UserLoginStatus == UserStatus::LoggedIn; },
+            [] { QCoreApplication::processEvents(); }, kLayoutWaitSeconds);
+        LayoutSettle();
+        ClosePopupMsg();
+        return done;
+    }
+
+    // Opens each of `ids` in turn and checks it; returns those the user may not open.
+    std::vector<std::string> CheckEach(const std::vector<std::string>& ids, const std::string& where)
+    {
+        std::vector<std::string> refused;
+        for (const std::string& id : ids) {
+            opening_ = id;
+            const QPointer<Form> window = qm::wm::OpenWindow(id);
+            if (!window) {
+                refused.push_back(id);
+                continue;
+            }
+            LayoutSettle();
+            if (!window)
+                continue;
+            if (!window->Visible())
+                window->Show();
+            LayoutSettle();
+            Note(id, *window, where);
+            if (window)
+                window->Close();
+            LayoutSettle();
+        }
+        return refused;
+    }
+
+    // Keeps the faults of `window` under its class, the screen and the language in use.
+    void Note(const std::string& name, const Form& window, const std::string& where = {})
     {
         checked_.insert(name);
         for (const std::string& fault : LayoutFaults(window))
-            faults_[name + " [" + std::to_string(CurrentLanguage()) + "] " + fault] = name;
+            faults_[name + " [" + (where.empty() ? where_ : where) + " " + std::to_string(CurrentLanguage()) +
+                    "] " + fault] = name;
     }
 
     qm::testing::TempSettingsDir settings_;
     std::string host_;
+    const LayoutUser* user_ = &kLayoutUsers[0];
     bool loggedIn_ = false;
+    std::string opening_; // the class being opened
+    std::string where_;   // the screen in use
     std::set<std::string> checked_;
     // Each fault with the window class or dialog it was seen in.
     std::map<std::string, std::string> faults_;
@@ -201,52 +429,46 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
     ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
     host_ = "127.0.0.1:" + std::to_string(port);
 
+    const QRect screenBefore = QGuiApplication::primaryScreen()->geometry();
     qm::gui::ScopedDialogAnswers answers(Answers());
     InstallProgramOnce();
     qm::Installation reinstalled;
     InstallFolders(reinstalled);
-    frmMain->SetBounds(0, 0, kLayoutDesktop.width(), kLayoutDesktop.height());
-    frmMain->Show();
-    LayoutSettle();
-    if (!loggedIn_)
-        frmMain->MenuItem("mnuLogin")->trigger();
-    ASSERT_TRUE(
-        qm::testsupport::PollUntil([this] { return loggedIn_ && UserLoginStatus == UserStatus::LoggedIn; },
-                                   [] { QCoreApplication::processEvents(); }, kLayoutWaitSeconds))
-        << "the program's login to quelmont-sim";
-    LayoutSettle();
-    ClosePopupMsg();
+    SetLayoutScreen(kLayoutScreens[0].size);
+    FillScreen(*frmMain);
+    ShowStartedProgram();
 
-    std::vector<std::string> refused;
-    for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
-        SetLanguage(language);
-        LayoutSettle();
-        for (const qm::wm::WindowClassInfo& info : qm::wm::WindowClasses()) {
-            if (!info.windowClass)
-                continue;
-            const QPointer<Form> window = qm::wm::OpenWindow(info.id);
-            LayoutSettle();
-            if (!window) {
-                if (language == LANG_ENGLISH)
-                    refused.push_back(info.id);
-                continue;
+    std::vector<std::string> pending;
+    for (const qm::wm::WindowClassInfo& info : qm::wm::WindowClasses())
+        if (info.windowClass)
+            pending.push_back(info.id);
+    for (const LayoutUser& user : kLayoutUsers) {
+        if (pending.empty())
+            break;
+        ASSERT_TRUE(LogInAs(user)) << "the login of " << user.id << " to quelmont-sim";
+        std::vector<std::string> refused;
+        bool firstPass = true;
+        for (const LayoutScreen& screen : kLayoutScreens) {
+            where_ = screen.name;
+            SetLayoutScreen(screen.size);
+            FillScreen(*frmMain);
+            for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+                SetLanguage(language);
+                LayoutSettle();
+                const std::vector<std::string> closed = CheckEach(pending, screen.name);
+                if (firstPass)
+                    refused = closed;
+                firstPass = false;
             }
-            if (!window->Visible())
-                window->Show();
-            LayoutSettle();
-            Note(info.id, *window);
-            if (window)
-                window->Close();
-            LayoutSettle();
         }
+        std::printf("%s opened %zu window classes and dialogs\n", user.id, checked_.size());
+        SetLanguage(LANG_ENGLISH);
+        pending = refused;
     }
-    SetLanguage(LANG_ENGLISH);
+    for (const std::string& id : pending)
+        faults_[id + " opens for none of the users"] = id;
 
     std::printf("Layout of %zu window classes and dialogs in three languages\n", checked_.size());
-    std::printf("not opened for DEMO1 (%zu):", refused.size());
-    for (const std::string& id : refused)
-        std::printf(" %s", id.c_str());
-    std::printf("\n");
     std::set<std::string> waitingWithFaults;
     for (const auto& [fault, window] : faults_) {
         if (kLayoutWaiting.count(window)) {
@@ -260,13 +482,8 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
         EXPECT_TRUE(waitingWithFaults.count(window))
             << window << " shows no layout fault any more: take it out of the waiting table";
 
-    if (UserLoginStatus == UserStatus::LoggedIn)
-        CliLogout();
-    for (qm::gui::Timer* timer : {frmMain->tmrPoll, frmMain->tmrPollReq, frmMain->tmrLogin,
-                                  frmMain->tmrKeepAlive, frmMain->tmrCheckUpdate, frmMain->tmrCloseWeb})
-        timer->SetEnabled(false);
-    frmMain->Hide();
-    MainLoopFree();
+    StopShownProgram();
+    SetLayoutScreen(screenBefore.size());
     SetBrokerCaFile("");
 }
 
