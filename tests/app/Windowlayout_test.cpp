@@ -160,17 +160,23 @@ class EnglishLeftTexts {
         const TLangTable& english = kBuiltinLangTables[LANG_ENGLISH];
         for (int32_t at = 0; at < english.count; ++at)
             ids[english.entries[at].text].insert(english.entries[at].id);
-        for (const int32_t language : {LANG_TRADITIONAL, LANG_SIMPLIFIED})
+        for (const int32_t language : {LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+            // The first entry of an id is the one the program finds.
+            std::map<int16_t, std::string> own;
+            const TLangTable& table = kBuiltinLangTables[language];
+            for (int32_t at = 0; at < table.count; ++at)
+                own.emplace(table.entries[at].id, table.entries[at].text);
             for (const auto& [text, textIds] : ids) {
                 if (!HasLetters(text))
                     continue;
                 const bool translated = std::all_of(textIds.begin(), textIds.end(), [&](int16_t id) {
-                    const std::string own = FindLangText(language, TextId{id});
-                    return !own.empty() && own != text;
+                    const auto found = own.find(id);
+                    return found != own.end() && !found->second.empty() && found->second != text;
                 });
                 if (translated)
                     texts_[language].insert(QString::fromStdString(text));
             }
+        }
     }
     bool LeftInEnglish(int32_t language, const QString& shown) const
     {
