@@ -25,6 +25,7 @@
 #include "api/ui/Relayserverctrl.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Commondata.h"
+#include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -252,6 +253,12 @@ TEST(ClientControlDesktop, ComesBackWithTheDesktopThatSavedItOpen)
     UserLoginStatus = UserStatus::LoggedIn;
     const TUserRights rights = UserRights;
     SetRight(Right::MasterApiClient, true);
+    // The desktop is kept in the logged-in user's settings, which a login
+    // names; no test before this one need have logged in.
+    const std::string regRoot = GetRegRoot();
+    const std::string regUser = GetRegUser();
+    SetRegRoot("quelmont");
+    SetRegUser("CLIENTCTL1");
     // The desktop saves nothing without a child window.
     qm::gui::Form* clock = qm::wm::OpenWindow("TfrmClock");
     ASSERT_NE(clock, nullptr);
@@ -282,9 +289,14 @@ TEST(ClientControlDesktop, ComesBackWithTheDesktopThatSavedItOpen)
 
     for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i)
         qm::gui::MdiChildAt(i)->Close();
+    // Made before any login, the window is not one a later test's login may
+    // reach: the next opening makes it anew.
+    client->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UserRights = rights;
     UserLoginStatus = loginStatus;
+    SetRegUser(regUser);
+    SetRegRoot(regRoot);
 }
 
 } // namespace
