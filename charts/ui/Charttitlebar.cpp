@@ -26,7 +26,7 @@ QToolButton* NewWindowButton(QWidget* parent, const char* name, const QString& s
 
 } // namespace
 
-TChartTitleBar::TChartTitleBar(qm::gui::Form& form, QWidget* parent) : QWidget(parent), form_(form)
+TChartTitleBar::TChartTitleBar(qm::gui::Form& form, QWidget* parent) : QWidget(parent), form_(form), frame_(form.Frame())
 {
     setObjectName(QStringLiteral("pnlTitleBar"));
     setAutoFillBackground(true);
@@ -77,7 +77,7 @@ QString TChartTitleBar::Caption() const
 
 bool TChartTitleBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Frame() && event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange && watched == frame_)
         // The frame's caption changes its window flags: not from inside the
         // state change that is being delivered.
         QTimer::singleShot(0, this, [this] { FollowWindowState(); });

@@ -41,6 +41,9 @@ class TChartTitleBar : public QWidget {
     void ShowActive(bool active);
 
     qm::gui::Form& form_;
+    // The frame whose events the bar follows, compared by address only: its
+    // last events come while it is being destroyed.
+    const QObject* frame_;
     QLabel* caption_;
     QHBoxLayout* captionButtons_;
     QToolButton* btnMin_;
