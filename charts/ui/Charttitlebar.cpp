@@ -26,7 +26,8 @@ QToolButton* NewWindowButton(QWidget* parent, const char* name, const QString& s
 
 } // namespace
 
-TChartTitleBar::TChartTitleBar(qm::gui::Form& form, QWidget* parent) : QWidget(parent), form_(form), frame_(form.Frame())
+TChartTitleBar::TChartTitleBar(qm::gui::Form& form, QWidget* parent)
+    : QWidget(parent), form_(form), frame_(form.Frame())
 {
     setObjectName(QStringLiteral("pnlTitleBar"));
     setAutoFillBackground(true);
