@@ -226,7 +226,7 @@ void TfrmCutMargin::Register()
 {
     using namespace qm::wm;
     const auto open = [](qm::gui::Form& form) { static_cast<TfrmCutMargin&>(form).Open(); };
-    RegisterWindowClass<TfrmCutMargin>({.instances = Instances::KeepOne, .setUp = open, .onFound = open});
+    RegisterWindowClass<TfrmCutMargin>({.instances = Instances::KeepOne, .onFound = open});
 }
 
 TfrmCutMargin::TfrmCutMargin(QWidget* owner) : Form({.style = qm::gui::FormStyle::StayOnTop}, owner)

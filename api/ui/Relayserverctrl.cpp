@@ -35,8 +35,10 @@ void TfrmReqApiSvrCtrl::Register()
         [](TfrmReqApiSvrCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, TfrmReqApiSvrCtrl>(
         [](TfrmReqApiSvrCtrl& w, LanguageEvent&) { w.UpdateLanguage(); });
+    // A keep-one window is made on its first opening and found on every
+    // one, the first included: the window manager learns of it there.
     RegisterWindowClass<TfrmReqApiSvrCtrl>(
-        {.needsLogin = true, .instances = Instances::KeepOne, .setUp = [](Form& window) {
+        {.needsLogin = true, .instances = Instances::KeepOne, .onFound = [](Form& window) {
              SetSharedWindow(kSharedName, &window);
          }});
 }

@@ -145,6 +145,7 @@ void BroadcastUserLogin()
     if (frmMain)
         frmMain->ApplyUserRights();
     Walk(UserLoginEvent{});
+    DeliverToSharedWindows(UserLoginEvent{});
     TakeLoginRightFlags();
 }
 

@@ -289,8 +289,7 @@ void InstallShellUi(qm::Installation& program)
         const auto requestDevices = [](qm::gui::Form& window) {
             static_cast<TfrmDeviceList&>(window).RequestDeviceList();
         };
-        RegisterWindowClass<TfrmDeviceList>(
-            {.instances = Instances::KeepOne, .setUp = requestDevices, .onFound = requestDevices});
+        RegisterWindowClass<TfrmDeviceList>({.instances = Instances::KeepOne, .onFound = requestDevices});
         ChallengeHooks.authenticating = [] {
             if (frmChallengePopup)
                 frmChallengePopup->ShowAuthenticating();

@@ -25,7 +25,9 @@
 #include "api/ui/Relayserverctrl.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Commondata.h"
+#include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -36,6 +38,7 @@
 #include "session/Loginreq.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Desktop.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
@@ -297,6 +300,61 @@ TEST(ClientControlDesktop, ComesBackWithTheDesktopThatSavedItOpen)
     UserLoginStatus = loginStatus;
     SetRegUser(regUser);
     SetRegRoot(regRoot);
+}
+
+// Server Control and Client Control are the shared windows the language and
+// login broadcasts address from their first opening on: their texts follow a
+// language switch and their buttons the login state.
+TEST(MasterApiWindows, FollowTheLanguageAndTheLoginFromTheirFirstOpening)
+{
+    InstallProgramOnce();
+    qm::testing::TempSettingsDir settings;
+    const UserStatus loginStatus = UserLoginStatus;
+    const TUserRights rights = UserRights;
+    const int32_t language = CurrentLanguage();
+    UserLoginStatus = UserStatus::LoggedIn;
+    SetRight(Right::MasterApiClient, true);
+    SetLanguage(LANG_ENGLISH);
+    const struct {
+        const char* shared;
+        TextId caption;
+        std::function<qm::gui::Form*()> open;
+        // The button the login state enables.
+        std::function<QPushButton*(qm::gui::Form&)> loginButton;
+    } windows[] = {
+        {TfrmReqApiSvrCtrl::kSharedName, txt::MasterApiServerControl,
+         [] { return qm::wm::OpenWindow<TfrmReqApiSvrCtrl>(); },
+         [](qm::gui::Form& w) { return static_cast<TfrmReqApiSvrCtrl&>(w).btnStart; }},
+        {TfrmReqApiCliCtrl::kSharedName, txt::MasterApiClientControl,
+         [] { return qm::wm::OpenWindow<TfrmReqApiCliCtrl>(); },
+         [](qm::gui::Form& w) { return static_cast<TfrmReqApiCliCtrl&>(w).btnLogin; }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.shared);
+        qm::gui::Form* window = w.open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(qm::wm::SharedWindow(w.shared), window);
+        SetLanguage(LANG_TRADITIONAL);
+        EXPECT_EQ(window->Caption().toStdString(), FindLangText(LANG_TRADITIONAL, w.caption));
+        SetLanguage(LANG_ENGLISH);
+        EXPECT_EQ(window->Caption().toStdString(), FindLangText(LANG_ENGLISH, w.caption));
+        QPushButton* button = w.loginButton(*window);
+        ASSERT_TRUE(button->isEnabled());
+        UserLoginStatus = UserStatus::Idle;
+        BroadcastUserLogin();
+        EXPECT_FALSE(button->isEnabled()) << "nobody logged in";
+        UserLoginStatus = UserStatus::LoggedIn;
+        BroadcastUserLogin();
+        EXPECT_TRUE(button->isEnabled());
+        // Made before any login, the window is not one a later test's login
+        // may reach: the next opening makes it anew.
+        window->Close();
+        window->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetLanguage(language);
+    UserRights = rights;
+    UserLoginStatus = loginStatus;
 }
 
 } // namespace
