@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "core/Clock.h"
@@ -225,27 +224,38 @@ SimAccountServer::SimAccountServer(const SimData& data, SimMarket& market) : dat
 
 void SimAccountServer::SeedOrders(const SimAccount& account)
 {
-    for (const std::string& text : account.orders) {
-        std::istringstream words(text);
+    const int64_t now = qm::NowSeconds();
+    Frames ignored; // nobody is connected yet
+    for (const SimSeedOrder& seed : account.orders) {
         SimOrder order;
-        std::string side;
-        words >> order.product >> side >> order.qty >> order.price;
-        order.side = side[0];
+        order.product = seed.product;
+        order.side = seed.side;
+        order.qty = seed.qty;
+        order.price = seed.price;
         order.status = kWorking;
         order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
-        order.timeStamp = static_cast<double>(qm::NowSeconds());
-        SeedOrder(account.id, order);
+        order.timeStamp = static_cast<double>(now);
+        SimOrder& kept = SeedOrder(account.id, order);
+        // Done earlier in the day: the same trade at every start of the day,
+        // timed before the start, so that no login takes it for a new one. A
+        // time still to come is the day's first second.
+        if (seed.doneAt >= 0) {
+            const int64_t midnight = qm::TodayLocalMidnight();
+            const int64_t doneAt = midnight + seed.doneAt < now ? midnight + seed.doneAt : midnight;
+            Fill(account.id, kept, SimFill{kept.qty, kept.price}, doneAt, ignored);
+        }
     }
-    Frames ignored; // nobody is connected yet
     for (auto& [number, order] : books_[account.id].orders)
-        MatchOrder(account.id, order, qm::NowSeconds(), ignored);
+        MatchOrder(account.id, order, now, ignored);
 }
 
-void SimAccountServer::SeedOrder(const std::string& account, SimOrder order)
+SimOrder& SimAccountServer::SeedOrder(const std::string& account, SimOrder order)
 {
     if (order.orderNo == 0)
         order.orderNo = nextOrderNo_++;
-    books_[account].orders[order.orderNo] = std::move(order);
+    SimOrder& kept = books_[account].orders[order.orderNo];
+    kept = std::move(order);
+    return kept;
 }
 
 const SimBook* SimAccountServer::Book(const std::string& account) const

@@ -249,8 +249,9 @@ class SimAccountServer {
     const SimBook* Book(const std::string& account) const;
     // Puts an order into an account's book as it stands, numbered when its
     // number is 0 (the day's orders a scenario starts with).
-    void SeedOrder(const std::string& account, SimOrder order);
-    // The orders of the data file, filled where they cross the market.
+    SimOrder& SeedOrder(const std::string& account, SimOrder order);
+    // The orders of the data file, filled where they cross the market or
+    // where the file has them done earlier in the day.
     void SeedOrders(const SimAccount& account);
     // Every order dealt by hand, with its account.
     std::vector<std::pair<std::string, SimOrder>> ManualOrders() const;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -637,6 +638,50 @@ TEST_F(AccountServer, AnAuctionOrderWaitsForTheAuctionsEndAndADatedOrderForItsLa
             statuses[Int(frame, 77)] = Byte(frame, 29);
     EXPECT_EQ(statuses[auctionNo], 9) << "filled when the auction ended";
     EXPECT_EQ(statuses[datedNo], 10) << "gone once its day is over";
+}
+
+// A trade the data file has done earlier in the day is the same trade at
+// every start of the broker, timed at that hour (at midnight while the hour
+// is still to come); its order is not open, so the market reaching its price
+// later fills only the orders still working.
+TEST(AccountServerSeeds, ATradeOfTheDayHoldsStillAcrossStarts)
+{
+    qm::sim::SimData data = AccountServerData();
+    constexpr int32_t kTenOClock = 10 * 60 * 60;
+    data.accounts["ACC1"].orders = {{"HSIF6", 'B', 2, 100, kTenOClock}, {"HSIF6", 'B', 1, 95}};
+    qm::FakeClock clock;
+    const qm::ScopedClock scoped(clock);
+    const int64_t midnight = qm::TodayLocalMidnight();
+    struct Start {
+        const char* name;
+        int64_t at;
+        int64_t tradeTime;
+    } starts[] = {{"after ten", midnight + kTenOClock + 3600, midnight + kTenOClock},
+                  {"restarted later", midnight + kTenOClock + 7200, midnight + kTenOClock},
+                  {"before ten", midnight + kTenOClock - 60, midnight},
+                  {"restarted before ten", midnight + kTenOClock - 30, midnight}};
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        clock.SetSeconds(start.at);
+        qm::sim::SimMarket market;
+        SimAccountServer server(data, market);
+        const qm::sim::SimBook& book = *server.Book("ACC1");
+        ASSERT_EQ(book.trades.size(), 1u);
+        const qm::sim::SimTrade& trade = book.trades.front();
+        EXPECT_EQ(trade.time, start.tradeTime);
+        EXPECT_EQ(trade.order.orderNo, book.orders.begin()->first) << "numbered in the file's order";
+        EXPECT_EQ(trade.order.qty, 2);
+        EXPECT_EQ(trade.order.price, 100);
+        EXPECT_EQ(book.positions.at("HSIF6").dayLong, 2);
+        EXPECT_EQ(market.TradeCount("HSIF6"), 0) << "a trade of the past leaves today's book as it opens";
+
+        ASSERT_TRUE(market.SetLast("HSIF6", 94));
+        std::map<std::string, std::vector<SimFrame>> pushes;
+        server.MatchProduct("HSIF6", start.at, pushes);
+        ASSERT_EQ(book.trades.size(), 2u);
+        EXPECT_EQ(book.trades.back().order.orderNo, std::next(book.orders.begin())->first)
+            << "only the working order fills";
+    }
 }
 
 } // namespace

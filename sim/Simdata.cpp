@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,19 @@ bool ParseDouble(const std::string& text, double& out)
     if (text.empty() || errno != 0 || *end != '\0')
         return false;
     out = value;
+    return true;
+}
+
+// "HH:MM" or "HH:MM:SS" as seconds after midnight.
+bool ParseTimeOfDay(const std::string& text, int32_t& seconds)
+{
+    int hours = 0, minutes = 0, secs = 0;
+    char end = 0;
+    const int read = std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &secs, &end);
+    const bool whole = read == 3 || (read == 2 && text.size() <= 5);
+    if (!whole || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || secs < 0 || secs > 59)
+        return false;
+    seconds = (hours * 60 + minutes) * 60 + secs;
     return true;
 }
 
@@ -370,15 +384,20 @@ class Parser {
             return ParseNumber(value, 1, 65535, account.orderCapacity) ? "" : "orders must be 1-65535";
         if (key == "cash")
             return ParseDouble(value, account.cash) ? "" : "cash must be a number";
-        if (key == "order") {
+        if (key == "order" || key == "trade") {
+            const bool done = key == "trade";
             std::istringstream words(value);
-            std::string product, side;
+            std::string product, side, time;
             int64_t qty = 0, price = 0;
             if (!(words >> product >> side >> qty >> price) || product.size() > 16 ||
                 (side != "B" && side != "S") || qty <= 0 || qty > INT32_MAX || price <= 0 ||
                 price > INT32_MAX)
-                return "an order is PRODUCT B|S QTY PRICE";
-            account.orders.push_back(value);
+                return done ? "a trade is PRODUCT B|S QTY PRICE HH:MM[:SS]"
+                            : "an order is PRODUCT B|S QTY PRICE";
+            SimSeedOrder order{product, side[0], static_cast<int32_t>(qty), static_cast<int32_t>(price)};
+            if (done && (!(words >> time) || !ParseTimeOfDay(time, order.doneAt)))
+                return "a trade is PRODUCT B|S QTY PRICE HH:MM[:SS]";
+            account.orders.push_back(std::move(order));
             return {};
         }
         if (key == "ae") {

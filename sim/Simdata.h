@@ -23,6 +23,9 @@
 //   [account A1]
 //   name = Demo Account One
 //   currency = HKD
+//   order = HSIF6 B 2 20050           # held from the start (repeatable); crossing the book it fills
+//   trade = HSIF6 S 1 20100 10:05     # an order of the day done whole at its price at that local
+//                                     # time (at midnight while that time is still to come)
 //   [product HSIF6]
 //   name = Index Future
 //   decimals = 0
@@ -88,6 +91,17 @@ struct SimUser {
     std::vector<SimDevice> devices;
 };
 
+// An order an account holds from the start. One done earlier in the day
+// fills at its own time whenever the broker starts, so that a restarted
+// broker holds the same day rather than trading it again.
+struct SimSeedOrder {
+    std::string product;
+    char side = 'B';
+    int32_t qty = 0;
+    int32_t price = 0;
+    int32_t doneAt = -1; // seconds after the local midnight; -1: working
+};
+
 struct SimAccount {
     std::string id;
     std::string name;
@@ -98,9 +112,9 @@ struct SimAccount {
     double cash = 0; // opening cash in the account's currency
     std::string marginClass = "STD";
     std::string ae{}; // the account's AE code
-    // Orders the account holds from the start, as "PRODUCT SIDE QTY PRICE";
-    // one that crosses the product's last price is filled at once.
-    std::vector<std::string> orders{};
+    // Orders the account holds from the start, in their numbering order;
+    // one that crosses the product's book is filled at once.
+    std::vector<SimSeedOrder> orders{};
 };
 
 struct SimProduct {

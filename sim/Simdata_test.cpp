@@ -35,6 +35,8 @@ login = time_skew -86401
 name = Account One
 currency = USD
 orders = 7
+order = HSIZ6 S 1 20100
+trade = HSIZ6 B 2 20050 10:05
 [product HSIZ6]
 decimals = 2
 )";
@@ -68,6 +70,13 @@ TEST(SimDataTest, ReadsEverySection)
     EXPECT_EQ(data.FindUser("NO")->refuseText, "Go away now");
     EXPECT_EQ(data.FindUser("LATE")->timeSkew, -86401);
     EXPECT_EQ(data.FindAccount("a1")->orderCapacity, 7);
+    const std::vector<SimSeedOrder>& orders = data.FindAccount("a1")->orders;
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].doneAt, -1) << "working";
+    EXPECT_EQ(orders[1].side, 'B');
+    EXPECT_EQ(orders[1].qty, 2);
+    EXPECT_EQ(orders[1].price, 20050);
+    EXPECT_EQ(orders[1].doneAt, 10 * 3600 + 5 * 60);
     EXPECT_EQ(data.products["HSIZ6"].decimals, 2);
 }
 
@@ -88,6 +97,8 @@ TEST(SimDataTest, NamesTheLineOfTheFirstFault)
         {"[user A]\nrights = 1,2,3,4,5,6,7,8,9", "line 2: at most 8 rights words"},
         {"[user A]\naccounts = X", "user A names unknown account X"},
         {"[server]\nbusiness_date = 260105", "line 2: business_date must be yyyymmdd"},
+        {"[account A]\ntrade = P B 1 100", "line 2: a trade is PRODUCT B|S QTY PRICE HH:MM[:SS]"},
+        {"[account A]\ntrade = P B 1 100 24:00", "line 2: a trade is PRODUCT B|S QTY PRICE HH:MM[:SS]"},
         {"[weblinks]\n1000 = x", "line 2: a web category of 0-999 is expected"},
         {"[weblinks]\n1 = " + std::string(256, 'x'), "line 2: a web link has at most 255 characters"},
         {"[wizard W]", "line 1: unknown section 'wizard'"},

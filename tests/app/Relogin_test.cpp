@@ -1,7 +1,8 @@
 // Users logging in one after the other in one run of the program: each
 // login shows what the same user's login shows in a program just started,
 // whatever the users before it had or did (their rights, their menus, the
-// chart catalogue, their notices).
+// chart catalogue, their notices), and a login to a restarted broker shows
+// the day that broker held before.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,12 +14,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
@@ -32,8 +35,11 @@
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "links/Replymsg.h"
+#include "links/Tccdata.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Registry.h"
 #include "session/Cloudstate.h"
@@ -109,21 +115,10 @@ class ReloginProgram : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {
-        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
+        cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         commands_ = settings_.Path() + "/sim-commands.txt";
-        std::ofstream(commands_).flush();
-        sim_ = std::make_unique<qm::testsupport::SimProcess>(
-            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
-                                                     "--key", cert.keyFile, "--trade-port", "0", "--web-port",
-                                                     "0", "--price-rate", "0", "--commands", commands_});
-        unsigned port = 0;
-        const std::string line = sim_->ReadLine();
-        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
-        host_ = "127.0.0.1:" + std::to_string(port);
-        const size_t web = line.find(" web=");
-        ASSERT_NE(web, std::string::npos) << line;
-        cloudLink_ = "https://" + line.substr(web + 5, line.find(' ', web + 5) - web - 5);
+        ASSERT_NO_FATAL_FAILURE(StartBroker());
         InstallProgramOnce();
         programArea_ = qm::gui::MdiArea();
         area_.resize(1200, 800);
@@ -167,6 +162,32 @@ class ReloginProgram : public qm::testsupport::ProgramStateTest {
         installed_.reset();
         LoginStatusSink = nullptr;
         qm::testing::ResetSession();
+    }
+
+    // The broker started with the demo's data and an empty command file, its
+    // trade server's address and its web service's link noted.
+    void StartBroker()
+    {
+        std::ofstream(commands_).flush();
+        sim_ = std::make_unique<qm::testsupport::SimProcess>(
+            QM_SIM_PROGRAM,
+            std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert_.certFile, "--key",
+                                     cert_.keyFile, "--trade-port", "0", "--web-port", "0", "--price-rate",
+                                     "0", "--commands", commands_});
+        unsigned port = 0;
+        const std::string line = sim_->ReadLine();
+        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
+        host_ = "127.0.0.1:" + std::to_string(port);
+        const size_t web = line.find(" web=");
+        ASSERT_NE(web, std::string::npos) << line;
+        cloudLink_ = "https://" + line.substr(web + 5, line.find(' ', web + 5) - web - 5);
+    }
+    // The broker stopped and started again, as an operator restarts it.
+    void RestartBroker()
+    {
+        sim_.reset();
+        ASSERT_NO_FATAL_FAILURE(StartBroker());
+        CloudState.cloudLinks[0] = cloudLink_;
     }
 
     // The login dialog's Login press for `user`, then the main loop until the
@@ -247,6 +268,7 @@ class ReloginProgram : public qm::testsupport::ProgramStateTest {
     const int32_t brokerListNeededBefore_ = BrokerListNeeded;
     qm::testing::TempSettingsDir settings_;
     qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
     std::unique_ptr<qm::testsupport::SimProcess> sim_;
     std::unique_ptr<qm::Installation> installed_;
     std::string commands_;
@@ -344,6 +366,60 @@ TEST_F(ReloginProgram, EachUserInTurnSeesWhatAFreshProgramShowsThem)
         EXPECT_EQ(View(), fresh[i]) << users[i]->id << " after " << (i == 0 ? "the start" : users[i - 1]->id);
         ASSERT_NO_FATAL_FAILURE(LogOut());
     }
+}
+
+// The pop-ups the broker's replies and trades would show.
+class ReloginPopups : public TReplyMsgHost {
+  public:
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        texts.emplace_back(text);
+    }
+    bool Shown(const std::string& part) const
+    {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&part](const std::string& text) { return text.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> texts;
+};
+
+// The AE's copy of the trade of `orderNo`; false while there is none.
+bool FindAeTrade(int32_t orderNo, TTradeLogData& found)
+{
+    for (int32_t i = 0; AeTradeList && i < AeTradeList->Count(); ++i)
+        if (const TTradeLogData* trade = AeTradeList->At(i); trade->Order.OrderNo == orderNo) {
+            found = *trade;
+            return true;
+        }
+    return false;
+}
+
+// A restarted broker holds the day it held: DEMO2's buy done earlier in the
+// day comes back to its AE as the trade it was, not as a new "Done Trade",
+// also once the market reaches that buy's price again.
+TEST_F(ReloginProgram, ARestartedBrokersTradeOfTheDayIsNoNewTradeAtTheRelogin)
+{
+    constexpr int32_t kSeededBuy = 1005; // DEMO2's 0005.HK B 400 @ 62.500
+    // The market comes to the buy's price, as the demo's price walk takes it.
+    const std::string marketAtTheBuy = "last 0005.HK 62450";
+    ReloginPopups popups;
+    const qm::SeamToken popupsToken = ReplyMsgHost.Install(popups);
+    ASSERT_NO_FATAL_FAILURE(LogIn(kReloginAe1));
+    SimCommand(marketAtTheBuy);
+    TTradeLogData before{};
+    ASSERT_TRUE(Poll([&before] { return FindAeTrade(kSeededBuy, before); })) << "the AE's copy of the buy";
+    ASSERT_NO_FATAL_FAILURE(LogOut());
+
+    ASSERT_NO_FATAL_FAILURE(RestartBroker());
+    popups.texts.clear();
+    ASSERT_NO_FATAL_FAILURE(LogIn(kReloginAe1));
+    SimCommand(marketAtTheBuy);
+    TTradeLogData after{};
+    ASSERT_TRUE(Poll([&after] { return FindAeTrade(kSeededBuy, after); }))
+        << "the AE's copy after the restart";
+    EXPECT_EQ(after.TradeNo, before.TradeNo);
+    EXPECT_EQ(after.Time, before.Time);
+    EXPECT_FALSE(popups.Shown("Done Trade"));
 }
 
 } // namespace
