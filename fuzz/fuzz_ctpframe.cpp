@@ -20,7 +20,9 @@ void Check(bool condition)
         std::abort();
 }
 
-template <class Record> void CheckRecord(const cJSON* json, const char* name)
+// Kept out of line: inlined, the checks of every record made one function
+// whose code generation took most of a minute.
+template <class Record> [[gnu::noinline]] void CheckRecord(const cJSON* json, const char* name)
 {
     Record record;
     if (!qm::ctpapi::JsonToRecord(json, record, name))
