@@ -60,11 +60,10 @@ void InstallAccounts(qm::Installation& program)
                 [](int32_t, uint8_t action, const char* account, const TAccOrder& order, int32_t code,
                    const char* text) { OrdTradeLogOrderReply(action, account, order, code, text); },
                 TLinkSetHooks::kRankOrderTradeLog);
-            data.addClearTrade = [addBefore = data.addClearTrade](const TTradeLogData& trade) {
-                if (addBefore)
-                    addBefore(trade);
-                OrdTradeLogAddNote(trade.AccNo, trade.Order);
-            };
+            linked.Connect(
+                link.Lifetime(), data.addClearTrade,
+                [](const TTradeLogData& trade) { OrdTradeLogAddNote(trade.AccNo, trade.Order); },
+                TLinkSetHooks::kRankOrderTradeLog);
         },
         TLinkSetHooks::kRankOrderTradeLog);
     AddDataChgSharedStep("ClearTradeBlotter", {}, TradeBlotterClearChanges);

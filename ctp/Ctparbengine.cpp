@@ -446,23 +446,20 @@ void TCtpSpreadEngine::EngineStep()
 void AttachSpreadEngine(TTccLink& link, qm::Connections& linked)
 {
     TTccDataHooks& data = link.Data();
-    data.offerOrderReply = [before = data.offerOrderReply](uint8_t action, const char* account,
-                                                           const TAccOrder& order, int32_t code,
-                                                           const char* text, bool& handled) {
-        if (before)
-            before(action, account, order, code, text, handled);
-        int32_t no = 0;
-        if (!ParseSpreadRef(order.Ref, &no))
-            return;
-        bool suppress = false;
-        CtpArbOnOwnOrderReply(order, code, &suppress, order.Qty);
-        handled = handled || suppress;
-    };
-    data.ownTradeDone = [before = data.ownTradeDone](const TTradeLogData& trade) {
-        if (before)
-            before(trade);
-        CtpArbOnOwnTrade(trade);
-    };
+    linked.Connect(
+        link.Lifetime(), data.offerOrderReply,
+        [](uint8_t, const char*, const TAccOrder& order, int32_t code, const char*, bool& handled) {
+            int32_t no = 0;
+            if (!ParseSpreadRef(order.Ref, &no))
+                return;
+            bool suppress = false;
+            CtpArbOnOwnOrderReply(order, code, &suppress, order.Qty);
+            handled = handled || suppress;
+        },
+        TLinkSetHooks::kRankSpreadEngine);
+    linked.Connect(
+        link.Lifetime(), data.ownTradeDone, [](const TTradeLogData& trade) { CtpArbOnOwnTrade(trade); },
+        TLinkSetHooks::kRankSpreadEngine);
     linked.Connect(
         link.Lifetime(), data.orderUpdateApplied,
         [](int32_t, uint8_t action, const char*, const TAccOrder& order) {

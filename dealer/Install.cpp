@@ -112,7 +112,7 @@ void InstallAEOrders(qm::Installation& program)
         if (RequestAEOrders() != 0)
             WriteLog("AE order query not sent");
     });
-    SessionListHooks().clearAEOrders = ClearAEOrders;
+    program.Connect(SessionListHooks().clearAEOrders, ClearAEOrders);
 }
 
 // The account value alerts: kept from start-up to shutdown, read at login and

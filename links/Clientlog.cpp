@@ -749,7 +749,8 @@ void CheckTradesComeBack()
 
 void AttachClientLogData(TTccDataHooks& data)
 {
-    data.addClearTrade = AddClearTrade;
+    // The done trade is in the list before the order/trade log notes it.
+    data.addClearTrade.Connect(AddClearTrade, TLinkSetHooks::kRankTradeServices);
     data.addTradeRepLog = [](const TTradeLogData& trade) {
         AddTradeRepLog(trade);
         ClientLogHost->TraderApiAeDoneTrade(trade);

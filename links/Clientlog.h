@@ -164,7 +164,8 @@ bool DecodeTickerRecord(const uint8_t (&record)[kTickerFileRecordSize], TTickerD
 void AddCheckTradeComeBack(const char* account, const TAccOrder& order);
 void CheckTradesComeBack();
 
-// Hands the trade link's done-trade pushes to this module.
+// Hands the trade link's done-trade pushes to this module, once per link:
+// the listener goes with the link.
 void AttachClientLogData(TTccDataHooks& data);
 // A tick of the information link as the tape keeps it.
 struct TQpcTick;

@@ -32,7 +32,7 @@ class PeerBodies : public qm::test::AccountTest {
     {
         AccountTest::SetUp();
         ASSERT_EQ(InitLongPriceData(), 0);
-        tcc_.Data().addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        tcc_.Data().addClearTrade.Connect([this](const TTradeLogData& trade) { trades_.push_back(trade); });
         Add(Seeded());
     }
     // Product P before each case: sequence 9, a bid at 777.

@@ -321,8 +321,7 @@ void TccOrderReply(TTccLink& link, const TMsgData& body)
     link.orderReplied.Emit(action, account, &order, code, text, handled);
     LinkDebug("On Order:%.16s, %d, Qty:%d+%d", order.ProdCode, order.Status, order.Qty, order.TradedQty);
     const TTccDataHooks& data = link.Data();
-    if (data.offerOrderReply)
-        data.offerOrderReply(action, account, order, code, text, handled);
+    data.offerOrderReply.Emit(action, account, order, code, text, handled);
     if (!handled && data.showOrderReply)
         data.showOrderReply(action, account, order, code, text);
     data.logOrderReply.Emit(requestNo, action, account, order, code, text);

@@ -109,10 +109,10 @@ struct TTccDataHooks {
     std::function<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,
                        const char* text)>
         showOrderReply;
-    // The strategies and the spread engine see every reply first and may
-    // take it (set handled).
-    std::function<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,
-                       const char* text, bool& handled)>
+    // The spread engine sees every reply before the pop-up and may take it
+    // (set handled), by its TLinkSetHooks rank.
+    qm::Signal<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,
+                    const char* text, bool& handled)>
         offerOrderReply;
     // The order/trade log, the Trader API and the order relay after every
     // reply, by their TLinkSetHooks rank.
@@ -122,8 +122,9 @@ struct TTccDataHooks {
     // Every order update after it was applied (Trader API, spread engine).
     qm::Signal<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order)>
         orderUpdateApplied;
-    // Done trades.
-    std::function<void(const TTradeLogData& trade)> addClearTrade;
+    // Done trades: the account's trade list, then the order/trade log, by
+    // their TLinkSetHooks rank.
+    qm::Signal<void(const TTradeLogData& trade)> addClearTrade;
     std::function<void(const TTradeLogData& trade)> addTradeRepLog;
     std::function<void(const TTradeLogData& trade, const char* secondAccount)> updateTrade;
     std::function<void(const TTradeLogData& trade, const char* secondAccount)> updateTradeRepLog;
@@ -138,7 +139,7 @@ struct TTccDataHooks {
         tradeConfNotice;
     std::function<void(uint8_t needed)> tradeConfNotice2;
     // The spread engine sees the account's own trades.
-    std::function<void(const TTradeLogData& trade)> ownTradeDone;
+    qm::Signal<void(const TTradeLogData& trade)> ownTradeDone;
     std::function<void()> tradeClassesLoaded;
     // The server's business date (yyyymmdd); a push without one is dropped.
     std::function<void(int32_t date)> businessDate;

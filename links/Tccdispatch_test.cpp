@@ -47,7 +47,7 @@ class TccDispatch : public qm::test::AccountTest {
             [this](int32_t requestNo, uint8_t, const char*, const TAccOrder&, int32_t, const char*) {
                 events_.push_back("logged " + std::to_string(requestNo));
             });
-        data.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        data.addClearTrade.Connect([this](const TTradeLogData& trade) { trades_.push_back(trade); });
     }
 
     std::vector<std::string> TakeEvents() { return std::exchange(events_, {}); }
@@ -163,10 +163,9 @@ TEST_F(TccDispatch, AReplyTakenByAListenerShowsNoPopupButIsLogged)
 
 TEST_F(TccDispatch, DoneTradeIsAppliedThenAcknowledgedWithItsSequence)
 {
-    tcc_.Data().addClearTrade = [this](const TTradeLogData& trade) {
-        trades_.push_back(trade);
+    tcc_.Data().addClearTrade.Connect([this](const TTradeLogData&) {
         EXPECT_TRUE(tcc_.sent.empty()); // not acknowledged before it was applied
-    };
+    });
     TAccOrder order = MakeOrder("HSIF6", 'S', 2, 100, 9);
     const std::string trade =
         OrderWire(order,

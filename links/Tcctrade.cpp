@@ -107,10 +107,9 @@ void TccTrade(TTccLink& link, const TMsgData& body)
         KeepOrderReferences(trade.Order);
     LogTrade("Trade", trade);
     const TTccDataHooks& data = link.Data();
-    if (data.addClearTrade)
-        data.addClearTrade(trade);
-    if (!HasRight(Right::Administrator) && data.ownTradeDone)
-        data.ownTradeDone(trade);
+    data.addClearTrade.Emit(trade);
+    if (!HasRight(Right::Administrator))
+        data.ownTradeDone.Emit(trade);
     Acked(link.AckTrade(trade.Sequence), kMsgTrade);
 }
 
@@ -122,8 +121,7 @@ void TccTrade2(TTccLink& link, const TMsgData& body)
     if (data.addTradeRepLog)
         data.addTradeRepLog(trade);
     Acked(link.AckTrade2(trade.Sequence), kMsgTrade2);
-    if (data.ownTradeDone)
-        data.ownTradeDone(trade);
+    data.ownTradeDone.Emit(trade);
 }
 
 void TccTradeUpdate(TTccLink& link, const TMsgData& body)

@@ -172,12 +172,13 @@ void InstallDealerLogin()
 {
     LoginLinkHooks.checkLoginMCS = CheckLoginMCS;
     LoginLinkHooks.checkLoginTBS = CheckLoginTBS;
-    auto otherLogouts = LoginLinkHooks.sendLinkLogout;
-    LoginLinkHooks.sendLinkLogout = [otherLogouts](int kind) -> int32_t {
-        if (kind == kLinkMarginCheck)
-            return MccLink ? MccLink->SendLogout() : -1;
-        if (kind == kLinkTradeBlotter)
-            return TbcLink ? TbcLink->SendLogout() : -1;
-        return otherLogouts ? otherLogouts(kind) : -1;
-    };
+}
+
+int32_t SendDealerLinkLogout(int kind)
+{
+    if (kind == kLinkMarginCheck)
+        return MccLink ? MccLink->SendLogout() : -1;
+    if (kind == kLinkTradeBlotter)
+        return TbcLink ? TbcLink->SendLogout() : -1;
+    return -1;
 }

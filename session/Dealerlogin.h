@@ -4,6 +4,8 @@
 // per poll, as the price-side checks do, with the differences of each link.
 #pragma once
 
+#include <cstdint>
+
 #include "base/seam/Seam.h"
 
 // What the dealer links' logins need of the margin lists; none installed:
@@ -18,5 +20,8 @@ inline qm::Seam<TDealerLoginHost> DealerLoginHost{"DealerLoginHost"};
 
 void CheckLoginMCS();
 void CheckLoginTBS();
-// Installs both checks and the two links' logouts on the login hooks.
+// Installs both checks on the login hooks.
 void InstallDealerLogin();
+// Sends the logout of the margin-check or trade-blotter link (by
+// TLinkKind); 0 when it was sent, -1 for another kind or a link not made.
+int32_t SendDealerLinkLogout(int kind);

@@ -373,23 +373,4 @@ TEST_F(LinkCheckTest, SystemListTakesEveryItemOrReportsTheMismatch)
     EXPECT_EQ(popups_, std::vector<std::string>{"All In One User Data Mismatch!"});
 }
 
-// The price links answer the logout of their own kinds and pass every other
-// kind to the hook installed before them (the dealer links'), whichever
-// installs first.
-TEST(LinkLogoutHook, ThePriceLoginKeepsTheLogoutHookedBeforeIt)
-{
-    qm::testing::ResetSession();
-    std::vector<int> passedOn;
-    LoginLinkHooks.sendLinkLogout = [&passedOn](int kind) -> int32_t {
-        passedOn.push_back(kind);
-        return 0;
-    };
-    InstallPriceLogin();
-    EXPECT_EQ(LoginLinkHooks.sendLinkLogout(kLinkMarginCheck), 0);
-    EXPECT_EQ(LoginLinkHooks.sendLinkLogout(kLinkTradeBlotter), 0);
-    EXPECT_EQ(LoginLinkHooks.sendLinkLogout(kLinkPrice), -1) << "no price link is open";
-    EXPECT_EQ(passedOn, (std::vector<int>{kLinkMarginCheck, kLinkTradeBlotter}));
-    qm::testing::ResetSession();
-}
-
 } // namespace

@@ -58,9 +58,6 @@ struct TLoginLinkHooks {
     std::function<void()> checkCtpAutoShowLoginBox;
     std::function<void()> logoutForRelogin;
     std::function<void()> clearLinkAddresses;
-    // Sends the logout of a logged-in link other than the trade link (by
-    // TLinkKind); 0 when it was sent.
-    std::function<int32_t(int kind)> sendLinkLogout;
     // The request list of a price-side link is sent again after its login
     // (by TLinkKind).
     std::function<void(int kind)> resetLinkRequests;

@@ -25,9 +25,11 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "session/Cloudprofile.h"
+#include "session/Dealerlogin.h"
 #include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreq.h"
+#include "session/Pricelogin.h"
 #include "session/Servernav.h"
 #include "session/Sessionnotice.h"
 #include "session/Speedtest.h"
@@ -191,6 +193,14 @@ bool HasLinkKind(int kind)
     return kind < kLinkMarginCheck || HasRight(Right::Administrator);
 }
 
+// Sends the logout of a logged-in link other than the trade link (by
+// TLinkKind); 0 when it was sent.
+int32_t SendLinkLogout(int kind)
+{
+    return kind == kLinkMarginCheck || kind == kLinkTradeBlotter ? SendDealerLinkLogout(kind)
+                                                                 : SendPriceLinkLogout(kind);
+}
+
 } // namespace
 
 void OnUserLoginResult(TUserLoginResult& result)
@@ -226,7 +236,7 @@ int32_t UserLogout()
         if (!HasLinkKind(kind) || !LinkSlots[kind])
             continue;
         if (LinkLoginStatus[kind] == LinkStatus::LoggedIn) {
-            if (LoginLinkHooks.sendLinkLogout && LoginLinkHooks.sendLinkLogout(kind) == 0)
+            if (SendLinkLogout(kind) == 0)
                 LinkLoginStatus[kind] = LinkStatus::LoggingOut;
         } else if (LinkLoginStatus[kind] != LinkStatus::Idle) {
             LinkSlots[kind]->Close();

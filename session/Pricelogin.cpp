@@ -154,11 +154,11 @@ void InstallPriceLogin()
         else if (kind == kLinkLongPrice)
             ResetLongPriceRequests();
     };
-    // The dealer links answer their own kinds through the hook installed before.
-    auto otherLogouts = LoginLinkHooks.sendLinkLogout;
-    LoginLinkHooks.sendLinkLogout = [otherLogouts](int kind) -> int32_t {
-        if (IsPriceKind(kind))
-            return QpcLinks[kind] ? QpcLinks[kind]->SendLogout() : -1;
-        return otherLogouts ? otherLogouts(kind) : -1;
-    };
+}
+
+int32_t SendPriceLinkLogout(int kind)
+{
+    if (!IsPriceKind(kind) || !QpcLinks[kind])
+        return -1;
+    return QpcLinks[kind]->SendLogout();
 }

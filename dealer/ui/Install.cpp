@@ -133,13 +133,10 @@ void InstallTradeReports(qm::Installation& program)
                              if (TTradeReports* reports = TradeReportHost->Reports())
                                  reports->list.ClearAllFlags();
                          });
-    std::function<void()> clearAEOrders = SessionListHooks().clearAEOrders;
-    SessionListHooks().clearAEOrders = [clearAEOrders] {
-        if (clearAEOrders)
-            clearAEOrders();
+    program.Connect(SessionListHooks().clearAEOrders, [] {
         if (TTradeReports* reports = TradeReportHost->Reports())
             (void)reports->list.ClearList();
-    };
+    });
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void ResetSessionOnLogout()
     Call(SessionListHooks().dropSpreadCurrentPair);
     ClearSessionPriceData();
     ClearAETradeData();
-    Call(SessionListHooks().clearAEOrders);
+    SessionListHooks().clearAEOrders.Emit();
     Call(SessionListHooks().clearMarginLists);
     // The approval and deal-order lists are the user's, whatever account is
     // current: a switch keeps them, a logout empties them.
@@ -80,7 +80,7 @@ void ResetSessionOnLogout()
 void ResetTradeData()
 {
     ClearAETradeData();
-    Call(SessionListHooks().clearAEOrders);
+    SessionListHooks().clearAEOrders.Emit();
     ClearTradeClasses();
     Call(SessionListHooks().resetTradeBlotter);
     ClearWebOrders();

@@ -266,7 +266,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, checkCtpAutoShowLoginBox),
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, logoutForRelogin),
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, clearLinkAddresses),
-        QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, sendLinkLogout),
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, resetLinkRequests),
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, setServerTimeOffset),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, setUserRegistryName),

@@ -269,10 +269,10 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
         .clearOrderTradeLog = [&emptied] { emptied.push_back("order trade log"); },
         .resetTradeBlotter = [&emptied] { emptied.push_back("blotter"); },
         .clearMarginLists = [&emptied] { emptied.push_back("margin"); },
-        .clearAEOrders = [&emptied] { emptied.push_back("AE orders"); },
         .endStoredOrders = [&emptied] { emptied.push_back("stored orders"); },
         .dropSpreadCurrentPair = nullptr,
     };
+    SessionListHooks().clearAEOrders.Connect([&emptied] { emptied.push_back("AE orders"); });
     const auto fill = [] {
         TProduct product{};
         std::memcpy(product.ProductCode, "HSIZ6", 5);

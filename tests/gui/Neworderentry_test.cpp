@@ -37,7 +37,7 @@ class AdvanceOrder : public qm::test::OrderSimTest {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        link_.Data().addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        link_.Data().addClearTrade.Connect([this](const TTradeLogData& trade) { trades_.push_back(trade); });
         SetRight(Right::AdvanceOrder, true);
         form_ = new TfrmNewOrderEntry;
         form_->InitWindow();

@@ -64,7 +64,7 @@ class OrderEntry : public qm::test::OrderSimTest {
         ProdDevCreate();
         ASSERT_EQ(PriceList->AddRecord(OrderSimStock("0700.HK")), 0);
         TTccDataHooks& dataHooks = link_.Data();
-        dataHooks.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        dataHooks.addClearTrade.Connect([this](const TTradeLogData& trade) { trades_.push_back(trade); });
         dataHooks.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
                                           const char* text) { replies_.emplace_back(code, text); };
 

@@ -129,7 +129,7 @@ class WebOrderEntry : public qm::testsupport::ProgramStateTest, public TReplyMsg
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
             AccLoginStatus = AccStatus::Accessed;
         };
-        link_.Data().addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        link_.Data().addClearTrade.Connect([this](const TTradeLogData& trade) { trades_.push_back(trade); });
         SetOrderLink(&link_);
         ASSERT_TRUE(LogIn());
 

@@ -18,6 +18,7 @@
 #include "links/Tbclink.h"
 #include "session/Dealerlogin.h"
 #include "session/Loginhooks.h"
+#include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Pricelogin.h"
@@ -177,6 +178,20 @@ TEST_F(DealerLinksTest, DealerLoginBringsUpBothLinksAndTheirDataFlows)
     blotter_->Deliver(reset);
     ASSERT_TRUE(PollUntil([this] { return completes_ == 2; }));
     EXPECT_EQ(TradeBlotterCount(), kDayOrders + 1);
+}
+
+// The user's logout sends each dealer link its own logout, and each waits
+// for its answer.
+TEST_F(DealerLinksTest, TheLogoutReachesBothDealerLinks)
+{
+    Login("DEALER1", "dealer01");
+    ASSERT_TRUE(PollUntil([] {
+        return LinkLoginStatus[kLinkMarginCheck] == LinkStatus::LoggedIn &&
+               LinkLoginStatus[kLinkTradeBlotter] == LinkStatus::LoggedIn;
+    }));
+    (void)UserLogout();
+    EXPECT_EQ(LinkLoginStatus[kLinkMarginCheck], LinkStatus::LoggingOut);
+    EXPECT_EQ(LinkLoginStatus[kLinkTradeBlotter], LinkStatus::LoggingOut);
 }
 
 TEST_F(DealerLinksTest, AnAEWithoutTheBlotterRightGetsOnlyTheMarginLink)

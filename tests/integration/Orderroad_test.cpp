@@ -86,7 +86,7 @@ class OrderRoad : public ::testing::Test {
             AccLoginStatus = AccStatus::Accessed;
         };
         TTccDataHooks& dataHooks = link_.Data();
-        dataHooks.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        dataHooks.addClearTrade.Connect([this](const TTradeLogData& trade) { trades_.push_back(trade); });
         dataHooks.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
                                           const char* text) { replies_.emplace_back(code, text); };
         SetOrderLink(&link_);

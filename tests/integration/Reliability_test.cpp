@@ -85,9 +85,8 @@ class ReliabilityTest : public ::testing::Test {
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(TccLink);
         // The deliveries since the last trade reset, as the done-trade list keeps them.
-        TccLink->Data().addClearTrade = [this](const TTradeLogData& trade) {
-            ++tradeDeliveries_[trade.TradeNo];
-        };
+        TccLink->Data().addClearTrade.Connect(
+            [this](const TTradeLogData& trade) { ++tradeDeliveries_[trade.TradeNo]; });
         TccLink->Data().clearTradeLists = [this](const char*) { tradeDeliveries_.clear(); };
         loadToken_ = LoginAccountHooks.loadAccount.Connect(
             [](const char*, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t, int32_t) {
