@@ -14,12 +14,75 @@ namespace {
 
 constexpr int kValueLabelCount = 5;
 constexpr int kTickLength = 4;
+// Pixels this far outside the plot are clipped anyway; the bound keeps the
+// rounding to int defined.
+constexpr double kFarPixel = 1e7;
 
 std::string ValueText(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
+}
+
+// The whole pixel a fractional position falls in once moved by `shift`.
+int PixelIndex(double v, double shift)
+{
+    return static_cast<int>(std::floor(std::clamp(v, -kFarPixel, kFarPixel) + shift));
+}
+
+// Bodies and bars are drawn as QRect, which the raster engine fills
+// directly, where a QRectF is filled as a path. These give the whole pixels
+// the engine paints for a fractional rectangle, so the picture is the same:
+// a fill covers the pixels whose centres lie inside, a one-pixel outline runs
+// through the pixels its edges fall in. None when an edge is not a number.
+std::optional<QRect> EdgePixels(double left, double top, double right, double bottom, double shift)
+{
+    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom))
+        return std::nullopt;
+    return QRect(QPoint(PixelIndex(left, shift), PixelIndex(top, shift)),
+                 QPoint(PixelIndex(right, shift) - 1, PixelIndex(bottom, shift) - 1));
+}
+
+std::optional<QRect> FilledPixels(double left, double top, double right, double bottom)
+{
+    return EdgePixels(left, top, right, bottom, 0.5);
+}
+
+// Drawn with a one-pixel pen, the result's outline falls on the same pixels.
+std::optional<QRect> OutlinedPixels(double left, double top, double right, double bottom)
+{
+    return EdgePixels(left, top, right, bottom, 0);
+}
+
+// A wick as the one-pixel column a one-pixel pen paints from `high` to
+// `low` (a point where the two meet), to be filled rather than stroked.
+std::optional<QRect> WickPixels(double x, double high, double low)
+{
+    if (std::isnan(x) || std::isnan(high) || std::isnan(low))
+        return std::nullopt;
+    if (high == low)
+        return QRect(PixelIndex(x, 0.5), PixelIndex(high, 0.5), 1, 1);
+    const int column = PixelIndex(x, 0);
+    return QRect(QPoint(column, PixelIndex(std::min(high, low), 0)),
+                 QPoint(column, PixelIndex(std::max(high, low), 0)));
+}
+
+// Adds a rectangle to a batch filled in one colour. Where it stands on the
+// same columns as the last one and their rows meet, the two become one: the
+// pixels are the same and many bars or wicks share a column once there are
+// more points than pixels.
+void AddToFill(std::vector<QRect>& fill, const QRect& rect)
+{
+    if (!fill.empty()) {
+        QRect& last = fill.back();
+        if (last.left() == rect.left() && last.right() == rect.right() && rect.top() <= last.bottom() + 1 &&
+            last.top() <= rect.bottom() + 1) {
+            last = last.united(rect);
+            return;
+        }
+    }
+    fill.push_back(rect);
 }
 
 } // namespace
@@ -33,12 +96,14 @@ SeriesChart::SeriesChart(QWidget* parent) : QWidget(parent)
 
 int SeriesChart::AddAxis(Axis axis)
 {
+    extentsStale_ = true;
     axes_.push_back(std::move(axis));
     return static_cast<int>(axes_.size()) - 1;
 }
 
 int SeriesChart::AddSeries(Series series)
 {
+    extentsStale_ = true;
     series_.push_back(std::move(series));
     return static_cast<int>(series_.size()) - 1;
 }
@@ -85,6 +150,7 @@ void SeriesChart::SetLegendVisible(bool visible)
 void SeriesChart::ZoomX(double from, double to)
 {
     zoom_ = std::pair{std::min(from, to), std::max(from, to)};
+    extentsStale_ = true;
     update();
     if (OnZoom)
         OnZoom();
@@ -94,6 +160,7 @@ void SeriesChart::UndoZoom()
 {
     const bool was = zoom_.has_value();
     zoom_.reset();
+    extentsStale_ = true;
     update();
     if (was && OnUndoZoom)
         OnUndoZoom();
@@ -119,34 +186,49 @@ std::pair<double, double> SeriesChart::Range(int axis) const
     return ComputeRange(axis);
 }
 
-std::pair<double, double> SeriesChart::ComputeRange(int axis) const
+const std::vector<std::pair<double, double>>& SeriesChart::Extents() const
 {
-    const Axis& a = axes_.at(axis);
-    if (!IsVertical(axis) && zoom_ && a.automaticMinimum && a.automaticMaximum)
-        return *zoom_;
-    double lo = std::numeric_limits<double>::max();
-    double hi = std::numeric_limits<double>::lowest();
-    const bool vertical = IsVertical(axis);
+    if (!extentsStale_ && extents_.size() == axes_.size())
+        return extents_;
+    const int axisCount = static_cast<int>(axes_.size());
+    extents_.assign(axes_.size(),
+                    {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()});
+    const auto widen = [this](int axis, double v) {
+        auto& [lo, hi] = extents_[static_cast<size_t>(axis)];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    };
     for (const Series& s : series_) {
-        if (!s.visible || (vertical ? s.verticalAxis : s.horizontalAxis) != axis)
+        if (!s.visible)
             continue;
+        const bool onX =
+            s.horizontalAxis >= 0 && s.horizontalAxis < axisCount && !IsVertical(s.horizontalAxis);
+        const bool onY = s.verticalAxis >= 0 && s.verticalAxis < axisCount && IsVertical(s.verticalAxis);
         for (const Point& p : s.points) {
-            if (vertical && zoom_ && (p.x < zoom_->first || p.x > zoom_->second))
+            if (onX && !std::isnan(p.x))
+                widen(s.horizontalAxis, p.x);
+            if (!onY || std::isnan(p.y) || (zoom_ && (p.x < zoom_->first || p.x > zoom_->second)))
                 continue;
-            const double v = vertical ? p.y : p.x;
-            if (std::isnan(v))
-                continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            if (vertical && s.kind == SeriesKind::Bars) {
-                lo = std::min(lo, p.base);
-                hi = std::max(hi, p.base);
-            } else if (vertical && s.kind == SeriesKind::Candles) {
-                lo = std::min(lo, p.low);
-                hi = std::max(hi, p.high);
+            widen(s.verticalAxis, p.y);
+            if (s.kind == SeriesKind::Bars) {
+                widen(s.verticalAxis, p.base);
+            } else if (s.kind == SeriesKind::Candles) {
+                widen(s.verticalAxis, p.low);
+                widen(s.verticalAxis, p.high);
             }
         }
     }
+    extentsStale_ = false;
+    return extents_;
+}
+
+std::pair<double, double> SeriesChart::ComputeRange(int axis) const
+{
+    const Axis& a = axes_.at(axis);
+    const bool vertical = IsVertical(axis);
+    if (!vertical && zoom_ && a.automaticMinimum && a.automaticMaximum)
+        return *zoom_;
+    auto [lo, hi] = Extents()[static_cast<size_t>(axis)];
     if (lo > hi) {
         lo = 0;
         hi = 0;
@@ -200,7 +282,11 @@ SeriesChart::AxisScale SeriesChart::Scale(int axis) const
 
 double SeriesChart::PixelOf(int axis, double value) const
 {
-    const AxisScale s = Scale(axis);
+    return ToPixel(Scale(axis), value);
+}
+
+double SeriesChart::ToPixel(const AxisScale& s, double value)
+{
     if (s.span == 0)
         return (s.near + s.far) / 2.0;
     const double along = (value - s.lo) / s.span * s.length;
@@ -292,6 +378,7 @@ void SeriesChart::mouseMoveEvent(QMouseEvent* event)
         }
         Series& s = series_[draggable_];
         s.points[pressIndex_].y = ValueAt(s.verticalAxis, at.y());
+        extentsStale_ = true;
         update();
     }
     for (int i = 0; i < static_cast<int>(cursors_.size()); ++i) {
@@ -440,20 +527,22 @@ void SeriesChart::DrawLegend(QPainter& painter) const
 
 void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
 {
-    const double unit = std::fabs(PixelOf(s.horizontalAxis, 1) - PixelOf(s.horizontalAxis, 0));
+    const AxisScale xScale = Scale(s.horizontalAxis);
+    const AxisScale yScale = Scale(s.verticalAxis);
+    const double unit = std::fabs(ToPixel(xScale, 1) - ToPixel(xScale, 0));
     const double half = std::max(1.0, unit * s.barWidthPercent / 200.0);
     const auto [lo, hi] = Range(s.horizontalAxis);
     // Wicks, ticks and bodies are drawn in three batches.
-    std::vector<QLineF> wicks, upTicks, downTicks;
-    std::vector<QRectF> upBodies, downBodies;
+    std::vector<QLineF> upTicks, downTicks;
+    std::vector<QRect> wicks, upBodies, downBodies;
     for (const Point& p : s.points) {
         if (p.x < lo || p.x > hi)
             continue;
-        const double x = PixelOf(s.horizontalAxis, p.x);
-        const double open = PixelOf(s.verticalAxis, p.open);
-        const double close = PixelOf(s.verticalAxis, p.y);
-        const double high = PixelOf(s.verticalAxis, p.high);
-        const double low = PixelOf(s.verticalAxis, p.low);
+        const double x = ToPixel(xScale, p.x);
+        const double open = ToPixel(yScale, p.open);
+        const double close = ToPixel(yScale, p.y);
+        const double high = ToPixel(yScale, p.high);
+        const double low = ToPixel(yScale, p.low);
         const bool up = p.y >= p.open;
         if (s.candleBars) {
             std::vector<QLineF>& ticks = up ? upTicks : downTicks;
@@ -462,16 +551,20 @@ void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
             ticks.emplace_back(QPointF(x, close), QPointF(x + half, close));
             continue;
         }
-        wicks.emplace_back(QPointF(x, high), QPointF(x, low));
-        (up ? upBodies : downBodies)
-            .emplace_back(QPointF(x - half, std::min(open, close)), QPointF(x + half, std::max(open, close)));
+        if (const auto wick = WickPixels(x, high, low))
+            AddToFill(wicks, *wick);
+        if (const auto body =
+                OutlinedPixels(x - half, std::min(open, close), x + half, std::max(open, close)))
+            (up ? upBodies : downBodies).push_back(*body);
     }
     painter.setPen(QPen(s.upColour, 1));
     painter.drawLines(upTicks.data(), static_cast<int>(upTicks.size()));
     painter.setPen(QPen(s.downColour, 1));
     painter.drawLines(downTicks.data(), static_cast<int>(downTicks.size()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(s.colour);
+    painter.drawRects(wicks.data(), static_cast<int>(wicks.size()));
     painter.setPen(QPen(s.colour, 1));
-    painter.drawLines(wicks.data(), static_cast<int>(wicks.size()));
     painter.setBrush(s.upColour);
     painter.drawRects(upBodies.data(), static_cast<int>(upBodies.size()));
     painter.setBrush(s.downColour);
@@ -480,9 +573,9 @@ void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
 
 void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
 {
-    const auto pixel = [&](const Point& p) {
-        return QPointF(PixelOf(s.horizontalAxis, p.x), PixelOf(s.verticalAxis, p.y));
-    };
+    const AxisScale xScale = Scale(s.horizontalAxis);
+    const AxisScale yScale = Scale(s.verticalAxis);
+    const auto pixel = [&](const Point& p) { return QPointF(ToPixel(xScale, p.x), ToPixel(yScale, p.y)); };
     const auto colourOf = [&](const Point& p) { return p.colour.isValid() ? p.colour : s.colour; };
     switch (s.kind) {
     case SeriesKind::Candles:
@@ -546,23 +639,24 @@ void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
         }
         break;
     case SeriesKind::Bars: {
-        const double unit = std::fabs(PixelOf(s.horizontalAxis, 1) - PixelOf(s.horizontalAxis, 0));
+        const double unit = std::fabs(ToPixel(xScale, 1) - ToPixel(xScale, 0));
         const double half = std::max(1.0, unit * s.barWidthPercent / 200.0);
         painter.setPen(Qt::NoPen);
         // Bars in the series' colour go out together.
-        std::vector<QRectF> plain;
+        std::vector<QRect> plain;
         for (const Point& p : s.points) {
-            const double x = PixelOf(s.horizontalAxis, p.x);
-            const double top = PixelOf(s.verticalAxis, p.y);
-            const double bottom = PixelOf(s.verticalAxis, p.base);
-            const QRectF bar(QPointF(x - half, std::min(top, bottom)),
-                             QPointF(x + half, std::max(top, bottom)));
+            const double x = ToPixel(xScale, p.x);
+            const double top = ToPixel(yScale, p.y);
+            const double bottom = ToPixel(yScale, p.base);
+            const auto bar = FilledPixels(x - half, std::min(top, bottom), x + half, std::max(top, bottom));
+            if (!bar)
+                continue;
             if (!p.colour.isValid()) {
-                plain.push_back(bar);
+                AddToFill(plain, *bar);
                 continue;
             }
             painter.setBrush(p.colour);
-            painter.drawRect(bar);
+            painter.drawRect(*bar);
         }
         painter.setBrush(s.colour);
         painter.drawRects(plain.data(), static_cast<int>(plain.size()));

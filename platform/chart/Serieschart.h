@@ -115,9 +115,20 @@ class SeriesChart : public QWidget {
     int AddSeries(Series series);
     int AddLine(ValueLine line);
     int AddCursor(Cursor cursor);
-    Axis& AxisAt(int index) { return axes_.at(index); }
+    // The axes' extents are scanned again after an axis or a series is taken
+    // for a change here: make the changes through the returned reference
+    // before the chart's ranges are next read or painted.
+    Axis& AxisAt(int index)
+    {
+        extentsStale_ = true;
+        return axes_.at(index);
+    }
     const Axis& AxisAt(int index) const { return axes_.at(index); }
-    Series& SeriesAt(int index) { return series_.at(index); }
+    Series& SeriesAt(int index)
+    {
+        extentsStale_ = true;
+        return series_.at(index);
+    }
     const Series& SeriesAt(int index) const { return series_.at(index); }
     ValueLine& LineAt(int index) { return lines_.at(index); }
     Cursor& CursorAt(int index) { return cursors_.at(index); }
@@ -191,9 +202,11 @@ class SeriesChart : public QWidget {
         double length = 0; // far - near, bottom - top on a vertical axis
     };
     bool IsVertical(int axis) const;
+    const std::vector<std::pair<double, double>>& Extents() const;
     std::pair<double, double> ComputeRange(int axis) const;
     AxisScale ComputeScale(int axis) const;
     AxisScale Scale(int axis) const;
+    static double ToPixel(const AxisScale& scale, double value);
     void DrawCandles(QPainter& painter, const Series& series) const;
     void DrawLegend(QPainter& painter) const;
     void DrawAxis(class QPainter& painter, int axis) const;
@@ -215,6 +228,11 @@ class SeriesChart : public QWidget {
     std::optional<std::pair<double, double>> zoom_;
     std::optional<QPoint> zoomFrom_; // where a zoom drag started
     QPoint zoomTo_;
+    // The lowest and highest value of the visible series on each axis (inside
+    // the zoom on vertical axes; empty: lowest above highest), scanned once
+    // after the series, the axes or the zoom change rather than at each paint.
+    mutable std::vector<std::pair<double, double>> extents_;
+    mutable bool extentsStale_ = true;
     // The axes' ranges and scales while a paint runs: every point maps
     // through them, so a paint reads the widget's size and the axes once.
     std::vector<std::pair<double, double>> paintRanges_;

@@ -2,11 +2,14 @@
 // pixels, cursors snapping to a series, and a point dragged with the mouse.
 #include "platform/chart/Serieschart.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,18 @@ class SeriesChartTest : public ::testing::Test {
         points_ =
             chart_.AddSeries({.kind = SeriesKind::Points, .horizontalAxis = bottom_, .verticalAxis = left_});
         chart_.SeriesAt(points_).points = {{.x = 1, .y = 10}, {.x = 2, .y = 30}, {.x = 3, .y = 20}};
+    }
+
+    // Black wicks, green rises and red falls, bodies 60 % of a unit wide.
+    int AddCandles()
+    {
+        return chart_.AddSeries({.kind = SeriesKind::Candles,
+                                 .horizontalAxis = bottom_,
+                                 .verticalAxis = left_,
+                                 .colour = Qt::black,
+                                 .barWidthPercent = 60,
+                                 .upColour = Qt::green,
+                                 .downColour = Qt::red});
     }
 
     SeriesChart chart_;
@@ -101,13 +116,7 @@ TEST_F(SeriesChartTest, APointIsDraggedOnlyWhenTheMouseMoves)
 TEST_F(SeriesChartTest, CandlesDrawTheirBodiesAndWicksWhereTheirValuesAre)
 {
     chart_.SeriesAt(points_).visible = false;
-    const int candles = chart_.AddSeries({.kind = SeriesKind::Candles,
-                                          .horizontalAxis = bottom_,
-                                          .verticalAxis = left_,
-                                          .colour = Qt::black,
-                                          .barWidthPercent = 60,
-                                          .upColour = Qt::green,
-                                          .downColour = Qt::red});
+    const int candles = AddCandles();
     chart_.SeriesAt(candles).points = {{.x = 1, .y = 30, .open = 20, .high = 40, .low = 10},
                                        {.x = 2, .y = 15, .open = 35, .high = 40, .low = 10}};
     EXPECT_EQ(chart_.Range(left_), (std::pair<double, double>{10, 40})) << "high and low count";
@@ -122,6 +131,100 @@ TEST_F(SeriesChartTest, CandlesDrawTheirBodiesAndWicksWhereTheirValuesAre)
     chart_.SeriesAt(candles).candleBars = true;
     chart_.render(&image);
     EXPECT_NE(at(1, 25), QColor(Qt::green));
+}
+
+// Bars, candle bodies and wicks are painted on whole pixels, and adjoining
+// bars or wicks in one column as one; they must cover the very pixels the
+// painter gives their fractional rectangles and lines, whether a candle is
+// wider than a pixel or many share one, a bar points up or down, or a candle
+// has no range at all. A body with no height is its outline's full width.
+TEST_F(SeriesChartTest, BarsAndCandlesCoverThePixelsOfTheirFractionalShapes)
+{
+    chart_.SeriesAt(points_).visible = false;
+    const int lower = chart_.AddAxis({.side = AxisSide::Left, .startPercent = 50});
+    const int candles = AddCandles();
+    const int bars = chart_.AddSeries(
+        {.kind = SeriesKind::Bars, .horizontalAxis = bottom_, .verticalAxis = lower, .colour = Qt::blue});
+    for (const int count : {3, 70, 1000}) {
+        SCOPED_TRACE(count);
+        std::vector<Point>& sticks = chart_.SeriesAt(candles).points;
+        std::vector<Point>& volumes = chart_.SeriesAt(bars).points;
+        sticks.clear();
+        volumes.clear();
+        for (int i = 0; i < count; ++i) {
+            const double open = 100 + (i * 53) % 19;
+            const double close = open + (i % 2 == 0 ? 1 : -1) * (1 + (i * 37) % 23);
+            const bool flat = i % 7 == 0;
+            sticks.push_back({.x = double(i),
+                              .y = flat ? open : close,
+                              .open = open,
+                              .high = flat ? open : std::max(open, close) + 3.3,
+                              .low = flat ? open : std::min(open, close) - 2.7});
+            // Every third bar floats clear of the others in its column.
+            const double height = (i * 29) % 31 - 10.5;
+            volumes.push_back({.x = double(i), .y = height, .base = i % 3 == 0 ? height + 2 : 0});
+        }
+        QImage drawn(chart_.size(), QImage::Format_RGB32);
+        chart_.render(&drawn);
+
+        QImage expected(chart_.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        // Candle bodies take 60 % of a unit, bars their usual half.
+        const double unit = chart_.PixelOf(bottom_, 1) - chart_.PixelOf(bottom_, 0);
+        const double half = std::max(1.0, unit * 0.3);
+        const double halfBar = std::max(1.0, unit * 0.25);
+        std::vector<QLineF> wicks;
+        std::vector<QRectF> up, down, blue;
+        for (int i = 0; i < count; ++i) {
+            const Point& c = sticks[size_t(i)];
+            const double x = chart_.PixelOf(bottom_, c.x);
+            const auto y = [&](double v) { return chart_.PixelOf(left_, v); };
+            wicks.emplace_back(QPointF(x, y(c.high)), QPointF(x, y(c.low)));
+            (c.y >= c.open ? up : down)
+                .push_back(QRectF(QPointF(x - half, y(std::max(c.open, c.y))),
+                                  QPointF(x + half, y(std::min(c.open, c.y)))));
+            const double top = chart_.PixelOf(lower, volumes[size_t(i)].y);
+            const double base = chart_.PixelOf(lower, volumes[size_t(i)].base);
+            blue.push_back(
+                QRectF(QPointF(x - halfBar, std::min(top, base)), QPointF(x + halfBar, std::max(top, base))));
+        }
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLines(wicks.data(), int(wicks.size()));
+        painter.setBrush(Qt::green);
+        painter.drawRects(up.data(), int(up.size()));
+        painter.setBrush(Qt::red);
+        painter.drawRects(down.data(), int(down.size()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::blue);
+        painter.drawRects(blue.data(), int(blue.size()));
+        painter.end();
+
+        // Inside the plot's frame, away from the axes' ticks.
+        const QRect inside = chart_.PlotRect().adjusted(1, 1, -1, -1);
+        const auto withFlatBodiesCovered = [&](QImage image) {
+            QPainter cover(&image);
+            for (int i = 0; i < count; i += 7) {
+                const double x = chart_.PixelOf(bottom_, i);
+                const int y = int(chart_.PixelOf(left_, sticks[size_t(i)].open));
+                cover.fillRect(QRect(QPoint(int(x - half), y), QPoint(int(x + half), y)), Qt::black);
+            }
+            cover.end();
+            return image.copy(inside);
+        };
+        EXPECT_EQ(withFlatBodiesCovered(drawn), withFlatBodiesCovered(expected))
+            << "all but the candles with no range";
+        // Where the candles stand apart, nothing covers a flat body.
+        for (int i = 0; i < count && 2 * half + 1 < unit; i += 7) {
+            const double x = chart_.PixelOf(bottom_, i);
+            const int y = int(chart_.PixelOf(left_, sticks[size_t(i)].open));
+            for (int column = int(x - half); column <= int(x + half); ++column) {
+                if (inside.contains(column, y)) {
+                    EXPECT_EQ(drawn.pixelColor(column, y), QColor(Qt::black)) << i << " at " << column;
+                }
+            }
+        }
+    }
 }
 
 // A line takes each point's own colour for the segment that ends there, and
