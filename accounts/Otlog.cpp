@@ -25,7 +25,6 @@ std::unique_ptr<TOrdTradeLogList> gOtlog;
 int32_t gOtlogNextNo = 0;
 int32_t gOtlogHanded = 0;
 bool gOtlogFeed = false;
-std::function<void(const TOrdTradeLogData&)> gOtlogSink;
 
 std::string OtlogTimeText(int64_t seconds)
 {
@@ -39,11 +38,6 @@ int32_t OtlogNow()
 }
 
 } // namespace
-
-void SetOrdTradeLogSink(std::function<void(const TOrdTradeLogData& entry)> sink)
-{
-    gOtlogSink = std::move(sink);
-}
 
 int OrdTradeLogCreate()
 {
@@ -146,8 +140,7 @@ void OrdTradeLogPoll()
         gOtlogHanded = count;
     while (gOtlogHanded < count) {
         const TOrdTradeLogData entry = *gOtlog->At(gOtlogHanded++);
-        if (gOtlogSink)
-            gOtlogSink(entry);
+        OrdTradeLogSink->Entry(entry);
     }
 }
 

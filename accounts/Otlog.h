@@ -6,12 +6,12 @@
 // trade message window while that window's feed is on.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "links/Clientacc.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +31,14 @@ struct TOrdTradeLogData {
 static_assert(sizeof(TOrdTradeLogData) == 472);
 static_assert(offsetof(TOrdTradeLogData, Order) % 8 == 0);
 
-// Where the poll hands each new entry (the open log windows).
-void SetOrdTradeLogSink(std::function<void(const TOrdTradeLogData& entry)> sink);
+// Where the poll hands each new entry: the order trade message windows.
+// None installed: the entries stay in the list only.
+class TOrdTradeLogSink {
+  public:
+    virtual ~TOrdTradeLogSink() = default;
+    virtual void Entry(const TOrdTradeLogData& /*entry*/) {}
+};
+inline qm::Seam<TOrdTradeLogSink> OrdTradeLogSink{"OrdTradeLogSink"};
 
 int OrdTradeLogCreate();
 void OrdTradeLogFree();

@@ -24,20 +24,22 @@ TAccOrder LogOrder(uint8_t status, char side = 'B')
     return order;
 }
 
-class OrderTradeLog : public qm::testsupport::ProgramStateTest {
+class OrderTradeLog : public qm::testsupport::ProgramStateTest, public TOrdTradeLogSink {
   protected:
     void SetUp() override
     {
         SetLanguage(LANG_ENGLISH);
         ASSERT_EQ(OrdTradeLogCreate(), 0);
-        SetOrdTradeLogSink([this](const TOrdTradeLogData& entry) { handed.push_back(entry.LogNo); });
+        sinkToken_ = OrdTradeLogSink.Install(*this);
     }
     void TearDown() override
     {
         OrdTradeLogStopFeed();
-        SetOrdTradeLogSink({});
+        sinkToken_.Release();
         OrdTradeLogFree();
     }
+    void Entry(const TOrdTradeLogData& entry) override { handed.push_back(entry.LogNo); }
+    qm::SeamToken sinkToken_;
     void AddNotes(int count)
     {
         for (int i = 0; i < count; ++i)

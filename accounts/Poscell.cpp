@@ -21,12 +21,6 @@
 
 namespace {
 
-std::function<void(const char*)>& PayOutOpener()
-{
-    static std::function<void(const char*)> open;
-    return open;
-}
-
 bool IsOptionProduct(const char* code16)
 {
     const TProduct* product = FindProduct(code16);
@@ -94,11 +88,6 @@ bool NetPosPickHandOver(const TNetPosTbl& table, TPosHandOver& pick)
     return ClientAcc.AccPosList != nullptr && table.GetSelectedProduct(pick.code) == 0;
 }
 
-void SetOptionPayOutOpener(std::function<void(const char* product)> open)
-{
-    PayOutOpener() = std::move(open);
-}
-
 bool ShowOptionPayOut(const TPosTbl& table)
 {
     char code[16];
@@ -106,8 +95,7 @@ bool ShowOptionPayOut(const TPosTbl& table)
         return false;
     char product[17] = {};
     std::memcpy(product, code, sizeof code);
-    if (PayOutOpener())
-        PayOutOpener()(product);
+    OptionPayOutOpener->Open(product);
     return true;
 }
 

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+#include "base/seam/Seam.h"
 
 class TNetPosTbl;
 class TPosTbl;
@@ -32,7 +33,12 @@ bool NetPosPickHandOver(const TNetPosTbl& table, TPosHandOver& pick);
 
 // The option pay-out window's opener, installed by that window's folder;
 // until then the entry opens nothing.
-void SetOptionPayOutOpener(std::function<void(const char* product)> open);
+class TOptionPayOutOpener {
+  public:
+    virtual ~TOptionPayOutOpener() = default;
+    virtual void Open(const char* /*product*/) {}
+};
+inline qm::Seam<TOptionPayOutOpener> OptionPayOutOpener{"OptionPayOutOpener"};
 // Opens it for the selected product when the store knows that as an option
 // (type 2 or 5); false otherwise.
 bool ShowOptionPayOut(const TPosTbl& table);

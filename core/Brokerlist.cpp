@@ -51,7 +51,6 @@ struct TBrokerLists {
 std::unique_ptr<TBrokerLists> Lists;
 int16_t HighlightNumber = 0;
 int32_t HighlightColour = 0;
-std::function<bool(std::string&)> Decoder;
 
 struct JsonFree {
     void operator()(cJSON* item) const { cJSON_Delete(item); }
@@ -110,11 +109,6 @@ void FreeBrokerLists()
     Lists.reset();
 }
 
-void SetBrokerListDecoder(std::function<bool(std::string& text)> decoder)
-{
-    Decoder = std::move(decoder);
-}
-
 int LoadBrokerNames()
 {
     if (LoadJSONBrokerNo() < 0)
@@ -139,10 +133,10 @@ int LoadJSONBrokerNo()
     if (!text.empty() && text.find_first_of("dat") != 2) {
         WriteLog("AESDecrypt>LoadJSONBrokerNo.");
         const size_t length = text.size();
-        if (!Decoder || !Decoder(text)) {
+        if (!BrokerListDecoder->Decode(text)) {
             // Not fatal: the list is downloaded again.
             WriteLog("AESDecrypt>LoadJSONBrokerNo:%d,%s", static_cast<int>(length),
-                     Decoder ? text.c_str() : "");
+                     BrokerListDecoder.Installed() ? text.c_str() : "");
             return -1;
         }
         WriteLog("AESDecrypt>LoadJSONBrokerNo End.");

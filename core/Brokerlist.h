@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "base/seam/Seam.h"
 
 // Creates and frees the lists (the program's start-up and shut-down).
 void InitBrokerLists();
@@ -49,5 +50,11 @@ extern int32_t BrokerListNeeded;
 extern int64_t BrokerListUpdateDate;
 
 // Turns the JSON file's text into plain JSON (the program cipher lives above
-// core); false when it cannot be decrypted. Unset: the text must be plain.
-void SetBrokerListDecoder(std::function<bool(std::string& text)> decoder);
+// core); false when it cannot be decrypted. None installed: the text must be
+// plain.
+class TBrokerListDecoder {
+  public:
+    virtual ~TBrokerListDecoder() = default;
+    virtual bool Decode(std::string& /*text*/) { return false; }
+};
+inline qm::Seam<TBrokerListDecoder> BrokerListDecoder{"BrokerListDecoder"};

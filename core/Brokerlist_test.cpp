@@ -28,7 +28,6 @@ class BrokerListTest : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         FreeBrokerLists();
-        SetBrokerListDecoder(nullptr);
         SetDataFolder("");
         BrokerListNeeded = 0;
         std::filesystem::current_path(previous_);
@@ -78,7 +77,10 @@ TEST_F(BrokerListTest, JsonListResolvesThroughIdsAndRefusesFailures)
 
     // A file that cannot be decrypted is not fatal: the list is fetched again.
     Write("broker_json0.txt", "bm90IGEgY2lwaGVy");
-    SetBrokerListDecoder([](std::string&) { return false; });
+    struct TRefusingDecoder : TBrokerListDecoder {
+        bool Decode(std::string&) override { return false; }
+    } refusing;
+    qm::SeamToken decoder = BrokerListDecoder.Install(refusing);
     EXPECT_EQ(LoadBrokerNames(), -1); // and there is no text file either
     EXPECT_EQ(BrokerListNeeded, 1);
     EXPECT_FALSE(IsFatalErrorSet());

@@ -1,15 +1,30 @@
 #include "core/Install.h"
 
+#include <string>
+
+#include "base/registry/Regstore.h"
 #include "core/Brokerlist.h"
 #include "core/Commondata.h"
+#include "core/Commonio.h"
 #include "core/Datachgsteps.h"
 #include "core/Ddeservice.h"
 #include "core/Langtext.h"
 #include "core/Loopsteps.h"
 #include "core/Options.h"
 
+namespace {
+
+// Settings that cannot be saved are worth a line in the program log.
+class TRegistryErrorLog final : public qm::TRegistryErrorSink {
+  public:
+    void RegistryError(const std::string& text) override { WriteLog("%s", text.c_str()); }
+};
+
+} // namespace
+
 void InstallCore(qm::Installation& program)
 {
+    program.Install<TRegistryErrorLog>(qm::RegistryErrorSink);
     using namespace qm::loop;
     // The settings are read before any module starts.
     AddInitStep("ReadGeneralSettings", {.first = true}, ReadGeneralSettings);

@@ -1,6 +1,5 @@
 #include "core/Regini.h"
 
-#include "base/registry/Regstore.h"
 #include "core/Commonio.h"
 
 namespace {
@@ -44,9 +43,6 @@ void DropCutCharacter(std::string& text)
 void SetRegRoot(std::string_view root)
 {
     g_root = root;
-    // Settings that cannot be saved are worth a line in the program log; the
-    // root is set once at start, before any settings are written.
-    qm::SetRegistryErrorSink([](const std::string& text) { WriteLog("%s", text.c_str()); });
 }
 void SetRegUser(std::string_view user)
 {

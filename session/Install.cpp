@@ -90,6 +90,12 @@ void InstallSystemSwitching()
     SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
 }
 
+// The broker list's file is kept in the program cipher of the cloud cache.
+class TCacheTextDecoder final : public TBrokerListDecoder {
+  public:
+    bool Decode(std::string& text) override { return DecodeCacheText(text); }
+};
+
 // The account texts follow the login dialog's simple-style choice.
 class TLoginSimpleStyle : public qm::TClientAccHost {
   public:
@@ -103,7 +109,7 @@ void InstallSession(qm::Installation& program)
     InstallLoginReq();
     program.Install<TLoginSimpleStyle>(qm::ClientAccHost);
     InstallApprovalListRequest(program);
-    SetBrokerListDecoder(DecodeCacheText);
+    program.Install<TCacheTextDecoder>(BrokerListDecoder);
     CloudHooks.tradeChartLink = [] {
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();
     };

@@ -78,6 +78,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,12 +132,6 @@ TAccBoxLogoPane& LogoPane()
 {
     static TAccBoxLogoPane pane;
     return pane;
-}
-
-std::function<void(const std::string&)>& ReportOpener()
-{
-    static std::function<void(const std::string&)> open;
-    return open;
 }
 
 std::string ColumnsSection(const std::string& section, const char* grid)
@@ -219,11 +214,6 @@ class AccountBoxFilter : public QObject {
 void SetAccBoxTradeTab(TAccBoxTabHost host)
 {
     TradeTab() = std::move(host);
-}
-
-void SetAccBoxReportOpener(std::function<void(const std::string& path)> open)
-{
-    ReportOpener() = std::move(open);
 }
 
 void SetAccBoxLogoPane(TAccBoxLogoPane pane)
@@ -1178,8 +1168,8 @@ std::string TfrmAccBox::CurrentAccountText()
 void TfrmAccBox::OpenReport()
 {
     const std::string path = WriteReport();
-    if (!path.empty() && ReportOpener())
-        ReportOpener()(path);
+    if (!path.empty())
+        OpenAccReport(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString().c_str());
 }
 
 void TfrmAccBox::CaptionButtonClick(int index)

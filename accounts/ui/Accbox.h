@@ -57,9 +57,6 @@ struct TAccBoxTabHost {
     std::function<TBaseTbl*(QWidget* widget)> table;
 };
 void SetAccBoxTradeTab(TAccBoxTabHost host);
-// Shows a written account report file in the program's web window; until
-// the web windows install it the report is only written.
-void SetAccBoxReportOpener(std::function<void(const std::string& path)> open);
 
 // The logo pane's broker page, made by the web windows; until they install
 // it the window shows no logo. The pane reports to the window the address

@@ -34,7 +34,6 @@
 #include "platform/gui/Registry.h"
 #include "services/Sessionlists.h"
 #include "services/Shareddlgs.h"
-#include "services/Webopeners.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
@@ -44,7 +43,6 @@
 #include "shell/ui/Windowfactory.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
@@ -83,6 +81,16 @@ class TBlotterWindowsHost final : public TTradeBlotterHost {
     bool StartDownload() override { return StartTradeBlotterDownload(); }
     void AbortDownload() override { AbortTradeBlotterDownload(); }
     bool SendFollowUp(int32_t since) override { return SendTradeBlotterFollowUp(since); }
+};
+
+// The order/trade log's new entries reach the open order trade message windows.
+class TOrderTradeLogWindows final : public TOrdTradeLogSink {
+  public:
+    void Entry(const TOrdTradeLogData& entry) override
+    {
+        AddOrderTradeLog(entry.LogNo, entry.LogTime, static_cast<int8_t>(entry.Kind), entry.Text, entry.Order,
+                         entry.AccNo);
+    }
 };
 
 } // namespace
@@ -159,9 +167,6 @@ void InstallAccountsUi(qm::Installation& program)
         TfrmPosBookBox::Register();
         TfrmAccBox::Register();
     }
-    SetAccBoxReportOpener([](const std::string& path) {
-        OpenAccReport(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString().c_str());
-    });
     SetAccBoxLogoPane({.create = NewWebPane, .navigate = NavigateWebPane});
     static const bool installed = [] {
         InstallMgnCallWindows();
@@ -189,10 +194,7 @@ void InstallAccountsUi(qm::Installation& program)
     link.bulkLoadStarts = OnBlotterPacked;
     link.blotterComplete = OnBlotterReply;
     link.blotterReset = OnBlotterReset;
-    SetOrdTradeLogSink([](const TOrdTradeLogData& entry) {
-        AddOrderTradeLog(entry.LogNo, entry.LogTime, static_cast<int8_t>(entry.Kind), entry.Text, entry.Order,
-                         entry.AccNo);
-    });
+    program.Install<TOrderTradeLogWindows>(OrdTradeLogSink);
     AccMgnHooks().cutMarginLog = [](const char* line) {
         if (auto* window = qm::wm::LatestWindow<TfrmCutMargin>())
             window->AddLog(line);

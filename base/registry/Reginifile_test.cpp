@@ -2,6 +2,7 @@
 
 #include "base/registry/Regstore.h"
 
+#include "base/registry/Regerrtestkit.h"
 #include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
@@ -274,31 +275,31 @@ TEST_F(RegistryTest, ObjectsOpenAtTheSameTimeMergeTheirChanges)
 
 TEST_F(RegistryTest, FailedCommitKeepsTheChangesForALaterTry)
 {
-    std::vector<std::string> errors;
-    qm::SetRegistryErrorSink([&](const std::string& text) { errors.push_back(text); });
+    qm::testing::RecordedRegistryErrors errors;
     std::string folder = dir_ + "/quelmont";
     std::ofstream(folder) << "a file where the settings folder belongs";
     TRegIniFile ini("Software\\quelmont");
     ini.WriteString("General", "Language", "2");
     EXPECT_FALSE(ini.Commit());
-    EXPECT_FALSE(errors.empty());
+    EXPECT_FALSE(errors.texts.empty());
     ASSERT_EQ(unlink(folder.c_str()), 0);
     EXPECT_TRUE(ini.Commit());
     EXPECT_EQ(StoredValue(ReadStoredTree(), "Software\\quelmont\\General", "Language"), "2");
-    qm::SetRegistryErrorSink({});
 }
 
 TEST_F(RegistryTest, DamagedFileIsKeptAside)
 {
     std::vector<std::string> errors;
-    qm::SetRegistryErrorSink([&](const std::string& text) { errors.push_back(text); });
     ASSERT_EQ(mkdir((dir_ + "/quelmont").c_str(), 0700), 0);
     std::ofstream(qm::RegistryFilePath()) << "quelmont-settings 1\nK1 Software\nV Half=writ";
     {
-        TRegIniFile ini("Software");
-        ini.WriteString("", "New", "1");
+        qm::testing::RecordedRegistryErrors recorded;
+        {
+            TRegIniFile ini("Software");
+            ini.WriteString("", "New", "1");
+        }
+        errors = recorded.texts;
     }
-    qm::SetRegistryErrorSink({});
     std::ifstream damaged(qm::RegistryFilePath() + ".damaged");
     std::string first;
     std::getline(damaged, first);

@@ -49,19 +49,9 @@ Cache& TheCache()
 // only after both threads had opened the lock file.
 std::mutex g_commitMutex;
 
-std::mutex g_sinkMutex;
-std::function<void(const std::string&)> g_errorSink;
-
 void ReportError(const std::string& what)
 {
-    std::string text = errno != 0 ? what + ": " + strerror(errno) : what;
-    std::function<void(const std::string&)> sink;
-    {
-        std::lock_guard lock(g_sinkMutex);
-        sink = g_errorSink;
-    }
-    if (sink)
-        sink(text);
+    RegistryErrorSink->RegistryError(errno != 0 ? what + ": " + strerror(errno) : what);
 }
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -231,12 +221,6 @@ bool CommitRegistry(const std::vector<RegChange>& changes)
         cache.tree = tree;
     }
     return true;
-}
-
-void SetRegistryErrorSink(std::function<void(const std::string&)> sink)
-{
-    std::lock_guard lock(g_sinkMutex);
-    g_errorSink = std::move(sink);
 }
 
 } // namespace qm

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "base/registry/Regtree.h"
+#include "base/seam/Seam.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +30,13 @@ std::shared_ptr<const RegKey> LoadRegistry();
 bool CommitRegistry(const std::vector<RegChange>& changes);
 
 // Receives a text for the program log when settings could not be saved. The
-// settings layer sits below the log, so the program installs this at start.
-void SetRegistryErrorSink(std::function<void(const std::string&)> sink);
+// settings layer sits below the log, so the program installs the log's
+// consumer; none installed, the text is dropped.
+class TRegistryErrorSink {
+  public:
+    virtual ~TRegistryErrorSink() = default;
+    virtual void RegistryError(const std::string& /*text*/) {}
+};
+inline Seam<TRegistryErrorSink> RegistryErrorSink{"RegistryErrorSink"};
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "base/registry/Regstore.h"
 
+#include "base/registry/Regerrtestkit.h"
 #include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@ namespace {
 
 class RegStoreDepthTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        qm::SetRegistryErrorSink([this](const std::string& text) { errors_.push_back(text); });
-    }
-    void TearDown() override { qm::SetRegistryErrorSink({}); }
-
     // A settings file with one key per level, as a damaged or hostile file could hold it.
     static void WriteDeepFile(size_t levels, bool framed)
     {
@@ -49,7 +44,7 @@ class RegStoreDepthTest : public ::testing::Test {
     }
 
     qm::testing::TempSettingsDir temp_;
-    std::vector<std::string> errors_;
+    qm::testing::RecordedRegistryErrors errors_;
 };
 
 // Reading and committing over such a file once overflowed the stack: it is
@@ -63,8 +58,8 @@ TEST_F(RegStoreDepthTest, FileDeeperThanTheLimitIsKeptAsideAsDamaged)
         EXPECT_EQ(qm::LoadRegistry()->Child("") != nullptr, framed);
         ASSERT_TRUE(SetValue({"Software"})) << framed;
         EXPECT_EQ(ReadFile(qm::RegistryFilePath() + ".damaged"), original) << framed;
-        ASSERT_FALSE(errors_.empty());
-        EXPECT_NE(errors_.back().find("is damaged"), std::string::npos) << errors_.back();
+        ASSERT_FALSE(errors_.texts.empty());
+        EXPECT_NE(errors_.texts.back().find("is damaged"), std::string::npos) << errors_.texts.back();
         qm::RegKey stored;
         EXPECT_TRUE(qm::ParseRegTree(ReadFile(qm::RegistryFilePath()), stored)) << framed;
         EXPECT_NE(stored.Find({"Software"}), nullptr);
@@ -76,7 +71,7 @@ TEST_F(RegStoreDepthTest, FileAtTheLimitIsKeptWhole)
 {
     ASSERT_NO_FATAL_FAILURE(WriteDeepFile(qm::kMaxRegDepth, true));
     ASSERT_TRUE(SetValue(qm::RegPath(qm::kMaxRegDepth, "")));
-    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(errors_.texts.empty());
     EXPECT_NE(access((qm::RegistryFilePath() + ".damaged").c_str(), F_OK), 0);
     const qm::RegKey* deepest = qm::LoadRegistry()->Find(qm::RegPath(qm::kMaxRegDepth, ""));
     ASSERT_NE(deepest, nullptr);
@@ -89,8 +84,9 @@ TEST_F(RegStoreDepthTest, ChangeBelowTheLimitIsNotSaved)
     const std::string stored = ReadFile(qm::RegistryFilePath());
     EXPECT_FALSE(SetValue(qm::RegPath(qm::kMaxRegDepth + 1, "k")));
     EXPECT_EQ(ReadFile(qm::RegistryFilePath()), stored);
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find("deeper than 512 levels; changes not saved"), std::string::npos) << errors_[0];
+    ASSERT_EQ(errors_.texts.size(), 1u);
+    EXPECT_NE(errors_.texts[0].find("deeper than 512 levels; changes not saved"), std::string::npos)
+        << errors_.texts[0];
 }
 
 } // namespace

@@ -13,6 +13,22 @@
 
 #include <string>
 
+namespace {
+
+// Each opening makes a new pay-out window on the product.
+class TPayOutWindowOpener final : public TOptionPayOutOpener {
+  public:
+    void Open(const char* product) override
+    {
+        if (TfrmOptionPayOut* window = qm::wm::OpenWindow<TfrmOptionPayOut>()) {
+            window->SetProduct(product != nullptr ? product : "");
+            window->FillPositions();
+        }
+    }
+};
+
+} // namespace
+
 void InstallOptionsUi(qm::Installation& program)
 {
     AddOptionsMenuItems(program);
@@ -28,11 +44,5 @@ void InstallOptionsUi(qm::Installation& program)
     LoginMainHooks.setNonWebOptionFlag = [](bool nonWeb) {
         CloudState.optionWebMode = !nonWeb && (CloudState.hasWebApiLink || ProfileLinks.optionMenuPresent);
     };
-    // Each opening makes a new pay-out window on the product.
-    SetOptionPayOutOpener([](const char* product) {
-        if (TfrmOptionPayOut* window = qm::wm::OpenWindow<TfrmOptionPayOut>()) {
-            window->SetProduct(product != nullptr ? product : "");
-            window->FillPositions();
-        }
-    });
+    program.Install<TPayOutWindowOpener>(OptionPayOutOpener);
 }

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "accounts/ui/Install.h"
+#include "base/seam/Installation.h"
 #include "charts/Chartport.h"
+#include "core/Install.h"
+#include "options/ui/Install.h"
+#include "session/Install.h"
 #include "session/Loginreq.h"
 #include "tests/app/Programfixture.h"
 
@@ -41,6 +46,35 @@ TEST(FolderInstalls, AChartsFailedLoadIsToldOnceUntilTheProductIsAskedForAgain)
     EXPECT_TRUE(ChartFailureNotices->Tell("NOSUCH1"));
     ChartFailureNotices->Asked("NOSUCH1");
     ChartFailureNotices->Asked("NOSUCH2");
+}
+
+// A folder's installation installs its consumer on the seams that took the
+// place of the setters below it, and takes it away again when it goes, each
+// time it is made.
+TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
+{
+    InstallProgramOnce();
+    struct Case {
+        const char* seam;
+        void (*install)(qm::Installation&);
+    };
+    const Case cases[] = {
+        {"RegistryErrorSink", InstallCore},
+        {"BrokerListDecoder", InstallSession},
+        {"OrdTradeLogSink", InstallAccountsUi},
+        {"OptionPayOutOpener", InstallOptionsUi},
+    };
+    for (const Case& c : cases) {
+        const qm::SeamBase* seam = qm::FindSeam(c.seam);
+        ASSERT_NE(seam, nullptr) << c.seam;
+        EXPECT_EQ(seam->ConsumerCount(), 1u) << c.seam << ": the program's";
+        for (int round = 0; round < 2; ++round) {
+            qm::Installation folder;
+            c.install(folder);
+            EXPECT_EQ(seam->ConsumerCount(), 2u) << c.seam;
+        }
+        EXPECT_EQ(seam->ConsumerCount(), 1u) << c.seam;
+    }
 }
 
 } // namespace
