@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -112,6 +113,33 @@ std::string LocalTimeText(time_t now)
     return text;
 }
 
+// The local time text of the last second a line was stamped with: the lines
+// of a second share it, and working it out again cost the order road more
+// than the line's own text. A changed time zone (its offset) works it out
+// afresh.
+struct TimeStamp {
+    time_t second = -1;
+    long zone = 0;
+    std::string text;
+
+    const std::string& Of(time_t now)
+    {
+        if (now != second || zone != ::timezone) {
+            text = LocalTimeText(now);
+            second = now;
+            zone = ::timezone;
+        }
+        return text;
+    }
+};
+
+void AppendHex8(std::string& out, uint32_t value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
+}
+
 // Log files hold account numbers: they are readable by the user only.
 // Answers 0, or the error number of the failure.
 int AppendToFile(const std::string& path, const std::string& text)
@@ -175,6 +203,7 @@ struct Log {
         int depth;
     };
     std::vector<OpenBurst> bursts;
+    TimeStamp stamp;
 
     bool InBurst() const
     {
@@ -277,7 +306,7 @@ void ReportLogFailure(int error)
         DebugPrint("Unable to open file correctly : errno = %d, reason = %s", error, strerror(error));
 }
 
-void WriteLogText(const std::string& rawText)
+void WriteLogText(std::string_view rawText)
 {
     std::string text = qm::MaskSecrets(OneLine(rawText));
     if (text.size() > qm::kLogTextMax)
@@ -288,14 +317,22 @@ void WriteLogText(const std::string& rawText)
     {
         std::lock_guard lock(g_log.mutex);
         time_t now = GetNow();
-        uint32_t first = LogLineHash(static_cast<uint32_t>(now), tag, text);
-        char firstHex[9];
-        snprintf(firstHex, sizeof firstHex, "%08X", first);
-        uint32_t second = LogLineHash(g_log.chain, tag, firstHex);
+        const uint32_t first = LogLineHash(static_cast<uint32_t>(now), tag, text);
+        std::string line;
+        line.reserve(64 + tag.size() + text.size());
+        line += g_log.stamp.Of(now);
+        line += " [";
+        const size_t firstHex = line.size();
+        AppendHex8(line, first);
+        const uint32_t second = LogLineHash(g_log.chain, tag, std::string_view(line).substr(firstHex, 8));
         g_log.chain = second;
-        char pair[40];
-        snprintf(pair, sizeof pair, " [%08X%08X]", first, second);
-        error = AppendLogLine(now, LocalTimeText(now) + pair + " [" + tag + "] " + text + "\n");
+        AppendHex8(line, second);
+        line += "] [";
+        line += tag;
+        line += "] ";
+        line += text;
+        line += '\n';
+        error = AppendLogLine(now, line);
     }
     ReportLogFailure(error);
 }
@@ -353,6 +390,11 @@ void WriteLog(const char* format, ...)
     WriteLogText(text);
 }
 
+void WriteLogLine(std::string_view text)
+{
+    WriteLogText(text);
+}
+
 void DebugPrint(const char* format, ...)
 {
     // Lines are kept only while the Debug window shows them: most of the
@@ -364,6 +406,12 @@ void DebugPrint(const char* format, ...)
     std::string text = FormatV(kLogFormatMax, format, args);
     va_end(args);
     DebugLines().AddLine(qm::MaskSecrets(text));
+}
+
+void DebugPrintLine(std::string_view text)
+{
+    if (DebugLines().IsVisible())
+        DebugLines().AddLine(qm::MaskSecrets(text));
 }
 
 void FatalError(const char* format, ...)
@@ -626,6 +674,7 @@ void ResetCommonio()
     g_log.crashFd = -1;
     g_log.file = RingFile{};
     g_log.waitingSize = 0;
+    g_log.stamp = TimeStamp{};
     SetLogUserTag("", "");
 }
 

@@ -22,6 +22,8 @@
 // Appends one line to today's log file. Never fails to its caller: a line
 // that cannot be written is reported on the Debug window and lost.
 void WriteLog(const char* format, ...) QM_PRINTF(1, 2);
+// The same for a text already formatted, taken as it stands.
+void WriteLogLine(std::string_view text);
 // Lines logged on a thread while a LogBurst lives there reach the file
 // together, in one write when the outermost burst ends: handling one received
 // message logs several lines, and a write each (with the file's time stamps
@@ -43,6 +45,7 @@ void FlushLogLines();
 void WriteWaitingLogLinesOnCrash();
 // A line for the Debug window only; nothing reaches a file.
 void DebugPrint(const char* format, ...) QM_PRINTF(1, 2);
+void DebugPrintLine(std::string_view text);
 // Logs the text and raises the fatal flag: the main loop stops polling and
 // the main window closes at its next tick. The flag stays raised.
 void FatalError(const char* format, ...) QM_PRINTF(1, 2);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -78,6 +81,36 @@ TEST_F(CommonioTest, LineHasTimePairTagAndText)
     struct stat st;
     ASSERT_EQ(stat(LogPath(1).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Lines of one second share a time text; every other second, a clock set
+// back, and a changed time zone stamp their own.
+TEST_F(CommonioTest, EachLineCarriesItsOwnLocalTime)
+{
+    WriteLog("a");
+    WriteLog("b");
+    clock_.AdvanceSeconds(1);
+    WriteLog("c");
+    clock_.SetSeconds(kMonday0930 - 60);
+    WriteLog("d");
+    const char* zone = getenv("TZ");
+    const std::optional<std::string> saved = zone ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    WriteLog("e");
+    if (saved)
+        setenv("TZ", saved->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    WriteLog("f");
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    const std::vector<std::string> stamps = {"2026/01/05 09:30:00", "2026/01/05 09:30:00",
+                                             "2026/01/05 09:30:01", "2026/01/05 09:29:00",
+                                             "2026/01/05 01:29:00", "2026/01/05 09:29:00"};
+    ASSERT_EQ(lines.size(), stamps.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(0, 19), stamps[i]) << lines[i];
 }
 
 TEST_F(CommonioTest, UserTagNeedsAccountAndServerName)

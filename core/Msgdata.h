@@ -10,10 +10,13 @@
 // Reading never looks past the message: a truncated or malformed field is
 // simply not found. A record reads the message it holds: the bytes written
 // into it, or, for a wrapped record nothing was written into, the caller's
-// bytes.
+// bytes, which change only through its puts. A record asked for several
+// binary fields indexes where its fields start, so reading a whole record
+// walks the message once, not once a field.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class TMsgData {
   public:
@@ -175,6 +178,11 @@ class TMsgData {
     // A field of exactly `width` bytes at the position, which then moves behind it.
     const uint8_t* ReadBinaryExact(uint16_t tag, uint32_t width, uint32_t* position) const;
     int ReadTextNumber(uint16_t tag, uint32_t* value, uint32_t* position) const;
+    // The field index of the message up to `end`, once enough look-ups asked
+    // for one; nullptr while the fields are scanned.
+    struct FieldIndex;
+    const FieldIndex* IndexFor(uint32_t end) const;
+    const uint8_t* ScanNthField(uint16_t tag, int n, uint32_t end, uint32_t* length) const;
 
     uint8_t* buffer_ = nullptr;
     uint32_t size_ = 0;
@@ -184,4 +192,6 @@ class TMsgData {
     char marker_ = kDefaultMarker;
     char separator_ = kDefaultSeparator;
     bool writable_ = true;
+    mutable uint8_t lookups_ = 0; // binary look-ups since the message last grew
+    mutable std::unique_ptr<FieldIndex> index_;
 };

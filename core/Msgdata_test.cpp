@@ -272,6 +272,77 @@ TEST_F(BinaryLookup, WalkVisitsEveryField)
     EXPECT_EQ(count, 9);
 }
 
+// The n-th field with the tag by the plain walk, which every look-up must
+// match however often a message is asked.
+const uint8_t* WalkedNthField(const TMsgData& msg, uint16_t tag, int n, uint32_t* length)
+{
+    for (const uint8_t* f = msg.FirstField(); f; f = msg.NextField(f)) {
+        if ((f[0] | f[1] << 8) == tag && n-- == 0) {
+            *length = TMsgData::FieldSize(f) - TMsgData::kHeaderSize;
+            return f + TMsgData::kHeaderSize;
+        }
+    }
+    return nullptr;
+}
+
+void ExpectLookupsMatchTheWalk(const TMsgData& msg, const char* what)
+{
+    // Each round asks every question again: the later rounds are answered
+    // by the message's index where it has one.
+    for (int round = 0; round < 3; ++round) {
+        for (uint16_t tag : {1, 2, 3, 4, 8, 20, 63, 64, 99, 200, 0xFFFF}) {
+            for (int n = 0; n < 5; ++n) {
+                uint32_t length = 12345;
+                uint32_t walkedLength = 12345;
+                const uint8_t* found = msg.FindNthField(tag, n, &length);
+                ASSERT_EQ(found, WalkedNthField(msg, tag, n, &walkedLength))
+                    << what << " tag " << tag << " n " << n << " round " << round;
+                if (found) {
+                    EXPECT_EQ(length, walkedLength) << what << " tag " << tag << " n " << n;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BinaryLookup, RepeatedLookupsMatchTheWalk)
+{
+    TMsgData whole = Reader();
+    ExpectLookupsMatchTheWalk(whole, "whole");
+    // Cut inside the last field's data and inside its header.
+    for (uint32_t cut : {1u, 3u, 5u, 6u}) {
+        TMsgData msg(static_cast<const void*>(writer.Buffer()), writer.WritePos() - cut);
+        ExpectLookupsMatchTheWalk(msg, ("cut " + std::to_string(cut)).c_str());
+    }
+
+    TMsgData empties;
+    for (uint16_t tag : {64, 1, 64, 64})
+        ASSERT_EQ(empties.PutBinary(tag, nullptr, 0), 0);
+    ExpectLookupsMatchTheWalk(empties, "empty fields");
+
+    // More fields than an index holds: look-ups past them still find them.
+    TMsgData many(TMsgData::kBinary);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(many.PutUInt8(static_cast<uint16_t>(i % 2 ? 63 : 200 + i), static_cast<uint8_t>(i)), 0);
+    ExpectLookupsMatchTheWalk(many, "many fields");
+    uint32_t length = 0;
+    const uint8_t* last = many.FindNthField(63, 99, &length);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last[0], 199);
+}
+
+TEST_F(BinaryLookup, FieldsPutAfterLookupsAreFound)
+{
+    ExpectLookupsMatchTheWalk(writer, "before");
+    ASSERT_EQ(writer.PutInt32(63, 103), 0);
+    ASSERT_EQ(writer.PutInt32(99, 7), 0);
+    ExpectLookupsMatchTheWalk(writer, "after");
+    int32_t value = 0;
+    ASSERT_EQ(writer.GetNthInt32(63, 3, &value), 0);
+    EXPECT_EQ(value, 103);
+    EXPECT_EQ(writer.IntValue(99), 7);
+}
+
 // Every integer getter against fields of every length from 0 to 9 bytes:
 // the exact getters want their width, the n-th getters take shorter fields
 // zero-extended, the value forms sign-extend 1, 2, 4 (and 8) bytes.

@@ -2,18 +2,23 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "core/Commonio.h"
 
 namespace {
 
+// The text is formatted once, here, for both.
 void Emit(bool toLog, const char* format, va_list args)
 {
     char text[1024];
-    std::vsnprintf(text, sizeof(text), format, args);
-    DebugPrint("%s", text);
+    if (std::vsnprintf(text, sizeof(text), format, args) < 0)
+        text[0] = '\0';
+    const std::string_view line(text, strnlen(text, sizeof(text)));
+    DebugPrintLine(line);
     if (toLog)
-        WriteLog("%s", text);
+        WriteLogLine(line);
 }
 
 } // namespace
