@@ -308,7 +308,9 @@ void ReportLogFailure(int error)
 
 void WriteLogText(std::string_view rawText)
 {
-    std::string text = qm::MaskSecrets(OneLine(rawText));
+    std::string text = OneLine(rawText);
+    if (text.find('=') != std::string::npos) // only a name=value can hold a secret
+        text = qm::MaskSecrets(text);
     if (text.size() > qm::kLogTextMax)
         text.resize(qm::kLogTextMax);
     std::string tag = UserTag();

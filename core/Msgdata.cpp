@@ -121,72 +121,6 @@ bool IsIntWidth(uint32_t size)
 
 } // namespace
 
-// Where the fields of a message start, by tag: a table of first fields by
-// tag (open addressing) and a chain of the later fields of each tag. A
-// message of more fields than it holds is scanned instead.
-struct TMsgData::FieldIndex {
-    static constexpr uint32_t kMaxFields = 128;
-    static constexpr uint32_t kSlots = 256; // at most half full
-    // The look-ups of one message that are scanned before it is indexed: a
-    // message read for a field or two never pays for an index.
-    static constexpr uint8_t kScannedLookups = 3;
-    static constexpr uint8_t kNone = 0xFF;
-
-    uint32_t end = 0; // the message's read end when it was built
-    bool complete = false;
-    uint8_t slots[kSlots];    // first field of a tag, kNone for an empty slot
-    uint8_t next[kMaxFields]; // next field of the same tag, or kNone
-    uint16_t tags[kMaxFields];
-    uint32_t starts[kMaxFields]; // offset of the field's header
-
-    static uint32_t SlotOf(uint16_t tag) { return (tag * 40503u >> 8) & (kSlots - 1); }
-
-    // Indexes the fields of buffer[0, end) up to the first that does not fit,
-    // where a scan stops too.
-    void Build(const uint8_t* buffer, uint32_t messageEnd)
-    {
-        end = messageEnd;
-        complete = false;
-        std::memset(slots, kNone, sizeof slots);
-        uint8_t last[kSlots]; // last field of the tag in each used slot
-        uint32_t count = 0;
-        for (uint32_t at = 0; messageEnd - at >= kHeaderSize;) {
-            const uint32_t fieldLength = LoadU16(buffer + at + 2);
-            if (fieldLength > messageEnd - at - kHeaderSize)
-                break;
-            if (count == kMaxFields)
-                return;
-            const uint16_t tag = LoadU16(buffer + at);
-            tags[count] = tag;
-            starts[count] = at;
-            next[count] = kNone;
-            uint32_t slot = SlotOf(tag);
-            while (slots[slot] != kNone && tags[slots[slot]] != tag)
-                slot = (slot + 1) & (kSlots - 1);
-            if (slots[slot] == kNone)
-                slots[slot] = static_cast<uint8_t>(count);
-            else
-                next[last[slot]] = static_cast<uint8_t>(count);
-            last[slot] = static_cast<uint8_t>(count);
-            ++count;
-            at += kHeaderSize + fieldLength;
-        }
-        complete = true;
-    }
-
-    // The offset of the n-th field with the tag, or -1.
-    int64_t Find(uint16_t tag, int n) const
-    {
-        uint32_t slot = SlotOf(tag);
-        while (slots[slot] != kNone && tags[slots[slot]] != tag)
-            slot = (slot + 1) & (kSlots - 1);
-        for (uint8_t field = slots[slot]; field != kNone; field = next[field])
-            if (n-- == 0)
-                return starts[field];
-        return -1;
-    }
-};
-
 TMsgData::TMsgData()
 {
     InitOwned(kBinary);
@@ -390,18 +324,73 @@ const uint8_t* TMsgData::NextField(const uint8_t* field) const
     return buffer_ + next;
 }
 
+namespace {
+
+uint32_t SlotOf(uint16_t tag, uint32_t slots)
+{
+    return (tag * 40503u >> 8) & (slots - 1);
+}
+
+// The look-ups of one message that are scanned before it is indexed: a
+// message read for a field or two never pays for an index.
+constexpr uint8_t kScannedLookups = 3;
+
+} // namespace
+
+// Indexes the fields up to the first that does not fit, where a scan stops too.
+void TMsgData::FieldIndex::Build(const uint8_t* buffer, uint32_t messageEnd)
+{
+    built = true;
+    complete = false;
+    end = messageEnd;
+    std::memset(slots, kNone, sizeof slots);
+    uint8_t last[kSlots]; // the last field of the tag of each used slot
+    uint32_t count = 0;
+    for (uint32_t at = 0; messageEnd - at >= kHeaderSize;) {
+        const uint32_t fieldLength = LoadU16(buffer + at + 2);
+        if (fieldLength > messageEnd - at - kHeaderSize)
+            break;
+        if (count == kMaxFields)
+            return;
+        const uint16_t tag = LoadU16(buffer + at);
+        tags[count] = tag;
+        starts[count] = at;
+        next[count] = kNone;
+        uint32_t slot = SlotOf(tag, kSlots);
+        while (slots[slot] != kNone && tags[slots[slot]] != tag)
+            slot = (slot + 1) & (kSlots - 1);
+        if (slots[slot] == kNone)
+            slots[slot] = static_cast<uint8_t>(count);
+        else
+            next[last[slot]] = static_cast<uint8_t>(count);
+        last[slot] = static_cast<uint8_t>(count);
+        ++count;
+        at += kHeaderSize + fieldLength;
+    }
+    complete = true;
+}
+
+int64_t TMsgData::FieldIndex::Find(uint16_t tag, int n) const
+{
+    uint32_t slot = SlotOf(tag, kSlots);
+    while (slots[slot] != kNone && tags[slots[slot]] != tag)
+        slot = (slot + 1) & (kSlots - 1);
+    for (uint8_t field = slots[slot]; field != kNone; field = next[field])
+        if (n-- == 0)
+            return starts[field];
+    return -1;
+}
+
 const TMsgData::FieldIndex* TMsgData::IndexFor(uint32_t end) const
 {
-    if (index_ && index_->end == end)
-        return index_->complete ? index_.get() : nullptr;
-    if (lookups_ < FieldIndex::kScannedLookups) {
+    if (index_.built && index_.end == end)
+        return index_.complete ? &index_ : nullptr;
+    if (lookups_ < kScannedLookups) {
         ++lookups_;
         return nullptr;
     }
-    if (!index_)
-        index_ = std::make_unique<FieldIndex>();
-    index_->Build(buffer_, end);
-    return index_->complete ? index_.get() : nullptr;
+    index_.Build(buffer_, end);
+    return index_.complete ? &index_ : nullptr;
 }
 
 const uint8_t* TMsgData::FindNthField(uint16_t tag, int n, uint32_t* length) const

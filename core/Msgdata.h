@@ -12,11 +12,11 @@
 // into it, or, for a wrapped record nothing was written into, the caller's
 // bytes, which change only through its puts. A record asked for several
 // binary fields indexes where its fields start, so reading a whole record
-// walks the message once, not once a field.
+// walks the message once, not once a field. A read may fill that index, so
+// one thread at a time reads a record.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 class TMsgData {
   public:
@@ -178,9 +178,29 @@ class TMsgData {
     // A field of exactly `width` bytes at the position, which then moves behind it.
     const uint8_t* ReadBinaryExact(uint16_t tag, uint32_t width, uint32_t* position) const;
     int ReadTextNumber(uint16_t tag, uint32_t* value, uint32_t* position) const;
-    // The field index of the message up to `end`, once enough look-ups asked
-    // for one; nullptr while the fields are scanned.
-    struct FieldIndex;
+    // Where the fields of a message start, by tag: a table of first fields by
+    // tag (open addressing) and a chain of the later fields of each tag. It
+    // lives in the record, filled only when used: a message of more fields
+    // than it holds is scanned instead.
+    struct FieldIndex {
+        static constexpr uint32_t kMaxFields = 64;
+        static constexpr uint32_t kSlots = 128; // at most half full
+        static constexpr uint8_t kNone = 0xFF;
+
+        bool built = false;
+        bool complete = false;
+        uint32_t end = 0;         // the message's read end when it was built
+        uint8_t slots[kSlots];    // first field of a tag, kNone for an empty slot
+        uint8_t next[kMaxFields]; // next field of the same tag, or kNone
+        uint16_t tags[kMaxFields];
+        uint32_t starts[kMaxFields]; // offset of the field's header
+
+        void Build(const uint8_t* buffer, uint32_t messageEnd);
+        // The offset of the n-th field with the tag, or -1.
+        int64_t Find(uint16_t tag, int n) const;
+    };
+    // The index of the message up to `end`, once enough look-ups asked for
+    // one; nullptr while the fields are scanned.
     const FieldIndex* IndexFor(uint32_t end) const;
     const uint8_t* ScanNthField(uint16_t tag, int n, uint32_t end, uint32_t* length) const;
 
@@ -193,5 +213,5 @@ class TMsgData {
     char separator_ = kDefaultSeparator;
     bool writable_ = true;
     mutable uint8_t lookups_ = 0; // binary look-ups since the message last grew
-    mutable std::unique_ptr<FieldIndex> index_;
+    mutable FieldIndex index_;
 };

@@ -6,12 +6,16 @@
 #include <string_view>
 
 #include "core/Commonio.h"
+#include "core/Debuglines.h"
 
 namespace {
 
-// The text is formatted once, here, for both.
+// The text is formatted once, here, for both, and not at all when nothing
+// would keep it.
 void Emit(bool toLog, const char* format, va_list args)
 {
+    if (!toLog && !DebugLines().IsVisible())
+        return;
     char text[1024];
     if (std::vsnprintf(text, sizeof(text), format, args) < 0)
         text[0] = '\0';
