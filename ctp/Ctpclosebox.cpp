@@ -116,16 +116,9 @@ void TCtpCloseBox::Show(const TCtpCloseBoxRequest& request)
         DebugPrint("%s:%c", code_.c_str(), instrument->Instrument.PositionDateType);
     }
     closeType = 0;
-    caption = Cut50(GetLangText(change ? txt::ChangeOrderTitle : txt::ClosePositionOrder));
     qtyEnabled = !change;
     closeTypeShown = !change && splitByDay_;
-    offsetLabel =
-        change ? Cut50(GetLangText(txt::CtpOrderColOffsetFlag)) + ":" + Cut50(CtpOffsetFlagText(offsetFlag_))
-               : std::string();
-    const std::string word = GetLangText(direction_ == '0' ? txt::MarketEntryBuy : txt::MarketEntrySell);
-    sendCaption = change ? Cut50(GetLangText(txt::Change)) + " " + Cut50(word) + "(" +
-                               Cut50(GetLangText(txt::CtpOrdersWord)) + ":" + std::to_string(orderSeq_) + ")"
-                         : Cut50(word);
+    UpdateTexts();
     TCtpDataLink* data = CtpData();
     acc = data ? std::string(data->UserId, strnlen(data->UserId, sizeof data->UserId)) : std::string();
     prodCode = code_;
@@ -134,6 +127,19 @@ void TCtpCloseBox::Show(const TCtpCloseBoxRequest& request)
         qty = std::to_string(qtyA_ + qtyB_);
     else
         ShowQtyOfCloseType();
+}
+
+void TCtpCloseBox::UpdateTexts()
+{
+    const bool change = mode_ == TCtpCloseBoxRequest::kChangeOrder;
+    caption = Cut50(GetLangText(change ? txt::ChangeOrderTitle : txt::ClosePositionOrder));
+    offsetLabel =
+        change ? Cut50(GetLangText(txt::CtpOrderColOffsetFlag)) + ":" + Cut50(CtpOffsetFlagText(offsetFlag_))
+               : std::string();
+    const std::string word = GetLangText(direction_ == '0' ? txt::MarketEntryBuy : txt::MarketEntrySell);
+    sendCaption = change ? Cut50(GetLangText(txt::Change)) + " " + Cut50(word) + "(" +
+                               Cut50(GetLangText(txt::CtpOrdersWord)) + ":" + std::to_string(orderSeq_) + ")"
+                         : Cut50(word);
 }
 
 void TCtpCloseBox::ShowQtyOfCloseType()

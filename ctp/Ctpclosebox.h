@@ -36,6 +36,9 @@ class TCtpCloseBox {
     void ShowForOrder(int32_t orderSeq, const char* code, char direction, double price, int32_t remaining,
                       char offset);
     void Show(const TCtpCloseBoxRequest& request);
+    // The captions again in the language now in use (a box kept open
+    // across a language switch).
+    void UpdateTexts();
 
     // The close type picked: 0 "Close Today", 1 "Close Prev", -1 none.
     void SelectCloseType(int32_t item);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Debuglines.h"
+#include "core/Langtext.h"
 #include "core/Textids.h"
 #include "ctp/Ctpclosebox.h"
 #include "ctp/Ctptestkit.h"
@@ -167,3 +168,22 @@ TEST_F(CtpCloseBoxTest, ChangeOnAnOrderThatNoLongerQueuesClosesWithoutSending)
 }
 
 } // namespace
+
+TEST_F(CtpCloseBoxTest, ItsCaptionsTakeTheLanguageInUseWhenTheKeptBoxOpensAgain)
+{
+    data_->SessionState = 17;
+    WorkingOrder(125, '3');
+    box.ShowForOrder(125, "IF2601", '0', 3800.4, 2, '0');
+    const std::string english = box.sendCaption;
+    const int32_t before = CurrentLanguage();
+    SetLanguage(LANG_TRADITIONAL);
+    box.UpdateTexts();
+    const std::string caption = box.caption;
+    const std::string sendCaption = box.sendCaption;
+    SetLanguage(before);
+    EXPECT_EQ(caption, FindLangText(LANG_TRADITIONAL, txt::ChangeOrderTitle));
+    EXPECT_NE(sendCaption, english);
+    EXPECT_NE(sendCaption.find(FindLangText(LANG_TRADITIONAL, txt::Change)), std::string::npos)
+        << sendCaption;
+    EXPECT_NE(sendCaption.find("125"), std::string::npos) << "the order stays named: " << sendCaption;
+}

@@ -32,7 +32,11 @@ QColor ColorOf(TColor color)
 
 void TfrmCtpClosePositionBox::Register()
 {
-    qm::wm::RegisterWindowClass<TfrmCtpClosePositionBox>({.instances = qm::wm::Instances::KeepOne});
+    // Kept hidden between openings, the box takes the language in use each
+    // time it opens.
+    qm::wm::RegisterWindowClass<TfrmCtpClosePositionBox>(
+        {.instances = qm::wm::Instances::KeepOne,
+         .onFound = [](qm::gui::Form& box) { static_cast<TfrmCtpClosePositionBox&>(box).ShowTexts(); }});
 }
 
 void OpenCtpCloseBox(const TCtpCloseBoxRequest& request)
@@ -134,23 +138,15 @@ void TfrmCtpClosePositionBox::ShowTicket()
 {
     showing_ = true;
     const bool buy = box_.Direction() == '0';
-    lblAcc->setText(LangText(txt::Acc));
-    lblProdCode->setText(LangText(txt::EntryId));
-    lblPrice->setText(LangText(txt::Price));
-    lblQty->setText(LangText(txt::EntryQty));
-    rbCloseToday->setText(LangText(txt::CtpCloseTodayItem));
-    rbClosePrev->setText(LangText(txt::CtpClosePrevItem));
+    ShowTexts();
     rbCloseToday->setChecked(box_.closeType == 0);
     rbClosePrev->setChecked(box_.closeType == 1);
     rgpClosePosType->setVisible(box_.closeTypeShown);
-    lblCombOffsetFlag->setText(FromUtf8(box_.offsetLabel));
     lblCombOffsetFlag->setVisible(box_.Mode() == TCtpCloseBoxRequest::kChangeOrder);
     Panel3->setVisible(box_.closeTypeShown || box_.Mode() == TCtpCloseBoxRequest::kChangeOrder);
     txtQty->setEnabled(box_.qtyEnabled);
     udQtyUp->setEnabled(box_.qtyEnabled);
     udQtyDown->setEnabled(box_.qtyEnabled);
-    SetCaption(FromUtf8(box_.caption));
-    btnSend->setText(FromUtf8(box_.sendCaption));
 
     const TColor text = buy ? DesktopColors.bid : DesktopColors.ask;
     const TColor back = buy ? DesktopColors.buyBackground : DesktopColors.sellBackground;
@@ -170,6 +166,20 @@ void TfrmCtpClosePositionBox::ShowTicket()
     adjustSize();
     Show();
     BringToFront();
+}
+
+void TfrmCtpClosePositionBox::ShowTexts()
+{
+    box_.UpdateTexts();
+    lblAcc->setText(LangText(txt::Acc));
+    lblProdCode->setText(LangText(txt::EntryId));
+    lblPrice->setText(LangText(txt::Price));
+    lblQty->setText(LangText(txt::EntryQty));
+    rbCloseToday->setText(LangText(txt::CtpCloseTodayItem));
+    rbClosePrev->setText(LangText(txt::CtpClosePrevItem));
+    lblCombOffsetFlag->setText(FromUtf8(box_.offsetLabel));
+    SetCaption(FromUtf8(box_.caption));
+    btnSend->setText(FromUtf8(box_.sendCaption));
 }
 
 void TfrmCtpClosePositionBox::ReadEdits()

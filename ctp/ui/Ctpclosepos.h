@@ -25,6 +25,8 @@ class TfrmCtpClosePositionBox : public qm::gui::Form {
     void ShowForOrder(int32_t orderSeq, const char* code, char direction, double price, int32_t remaining,
                       char offset);
     void ShowRequest(const TCtpCloseBoxRequest& request);
+    // The labels and captions in the language in use.
+    void ShowTexts();
 
     void btnSendClick();
     void udPriceChangingEx(bool up);
