@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -223,7 +224,13 @@ TEST_F(MainWindowTest, ARequestQueuedOutsideAStepRunsAMainAndARequestStepAtOnce)
     qm::WakeMainLoop();
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::processEvents();
-    EXPECT_EQ(trace, (std::vector<std::string>{"poll", "request"}));
+    // On a busy machine the loop's own request check (due 60 ms after the
+    // last) may run first; the wake's main step and the request step right
+    // after it must follow within these passes all the same.
+    const auto poll = std::find(trace.begin(), trace.end(), "poll");
+    ASSERT_NE(poll, trace.end()) << "the wake ran no main step";
+    ASSERT_NE(std::next(poll), trace.end()) << "no request step followed the main step";
+    EXPECT_EQ(*std::next(poll), "request");
 }
 
 TEST_F(MainWindowTest, AModuleThatThrowsInItsPollClosesTheProgramWithText87)
