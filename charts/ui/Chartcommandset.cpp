@@ -550,7 +550,6 @@ void TChartCommandSet::SetViewDepthLevel(int32_t level)
     panel.SetSidePanelCaptions();
     panel.ShowPriceInfo({});
     UpdateDepthLevelChecks();
-    frame_.FormResize();
 }
 
 void TChartCommandSet::UpdateDepthLevelChecks() const

@@ -58,7 +58,6 @@
 namespace {
 
 constexpr int kPanelWidths[TChartFrame::kPanels] = {100, 220, 200, 200, 300, 0};
-constexpr int kDisclaimerFromRight = 65;
 constexpr int32_t kWhiteBackground = 0xFFFFFF;
 // A single window narrower than this hides the quotes beside the catalogue.
 constexpr int kCategoryInfoBoxMinWidth = 1120;
@@ -279,7 +278,6 @@ void TChartFrame::BuildControls()
     pageControl_->addTab(tsRecord, QStringLiteral("RECORD"));
     layout->addWidget(pageControl_, 1);
     connect(pageControl_, &QTabWidget::currentChanged, this, [this, tsRecord](int) {
-        FormResize();
         if (pageControl_->currentWidget() == tsRecord)
             AutoSizeRecordGrid();
     });
@@ -289,14 +287,16 @@ void TChartFrame::BuildControls()
     // The frame has no border of its own to drag: the status bar's grip
     // sizes the window.
     statusBar_->setSizeGripEnabled(true);
+    // The panels share the bar in the proportions of their designed widths,
+    // none narrower than its text, and leave the bar's end to the disclaimer.
     for (int i = 0; i < kPanels; ++i) {
         panels_[i] = new QLabel(statusBar_);
-        panels_[i]->setFixedWidth(i == kPanels - 1 ? traits_.lastPanelWidth : kPanelWidths[i]);
-        statusBar_->addWidget(panels_[i]);
+        statusBar_->addWidget(panels_[i], i == kPanels - 1 ? traits_.lastPanelWidth : kPanelWidths[i]);
     }
+    // The disclaimer link keeps its place at the bar's right end, as wide as its text.
     btnDisclaimer_ = new QLabel(QStringLiteral("Disclaimer"), statusBar_);
     btnDisclaimer_->setObjectName(QStringLiteral("btnDisclaimer"));
-    btnDisclaimer_->setFixedWidth(traits_.disclaimerWidth);
+    statusBar_->addPermanentWidget(btnDisclaimer_);
     layout->addWidget(statusBar_);
 }
 
@@ -507,10 +507,7 @@ void TChartFrame::AddBodyBar(QWidget* bar)
 
 void TChartFrame::ChartWebReadyUpdate()
 {
-    Guarded("Chart ChartWebReadyUpdate Exception: ", [this] {
-        ReloadChart(false);
-        FormResize();
-    });
+    Guarded("Chart ChartWebReadyUpdate Exception: ", [this] { ReloadChart(false); });
 }
 
 void TChartFrame::OnChartMouseDown()
@@ -1001,18 +998,6 @@ void TChartFrame::SetLockId(bool locked)
     UpdateChartTitle(chart->Interval);
 }
 
-void TChartFrame::FormResize()
-{
-    Guarded("Chart FormResize Exception: ",
-            [this] { btnDisclaimer_->move(statusBar_->width() - kDisclaimerFromRight, 3); });
-}
-
-void TChartFrame::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
 void TChartFrame::FormClose()
 {
     if (chartReady_)
@@ -1123,7 +1108,6 @@ void TChartFrame::ShowInfoPanel(bool visible)
         quotePanel_->SetSidePanelCaptions();
         quotePanel_->ShowPriceInfo({});
     }
-    FormResize();
 }
 
 void TChartFrame::ShowPositionPanel(bool visible)
@@ -1139,7 +1123,6 @@ void TChartFrame::ShowPositionPanel(bool visible)
         positionStrip_->SetPositionColumns();
         positionStrip_->ShowPositionInfo(ChartProduct());
     }
-    FormResize();
 }
 
 void TChartFrame::btnAnModePriceButtonClick()

@@ -51,7 +51,6 @@ class Grid;
 struct TChartFrameTraits {
     TChartWindowKind kind = TChartWindowKind::Trading;
     bool hasOrderTable = true;
-    int disclaimerWidth = 70;
     int lastPanelWidth = 50;
     // The opener shows the category panel (else the chart).
     bool opensOnCategory = true;
@@ -164,7 +163,6 @@ class TChartFrame : public QWidget {
     // The single-window tool bar's "Chart": the chart reloads its product,
     // which the product box, the order queue and the order table take.
     void ShowChartPage();
-    void FormResize();
     // Closing saves what the window keeps and closes the chart.
     void FormClose();
     // The window under a settings section: a desktop's entry, or a canvas
@@ -263,10 +261,6 @@ class TChartFrame : public QWidget {
     bool PositionPanelShown() const { return positionPanelShown_; }
 
     TChartFrameParts Parts;
-
-  protected:
-    // The disclaimer link keeps its place at the status bar's right end.
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void BuildControls();

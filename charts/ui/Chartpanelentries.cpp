@@ -94,7 +94,6 @@ void TfrmNewVQChart3::ApplySingleModePanels()
     }
     // Without a main window there is no flag: the test switch alone shows it.
     ShowAccountPanel(SingleModeState() ? TradingPanelsOn() : MachineOptions.EnableTestSinicism);
-    Frame().FormResize();
 }
 
 void TfrmNewVQChart3::OnAccountLoaded(bool whole)

@@ -210,7 +210,6 @@ void TChartCommandSet::ShowFileData()
         return;
     if (ChartEngineDialogs->ShowFileData(frame_.ChartWidget()) != qm::gui::mrOk)
         return;
-    frame_.FormResize();
     frame_.ChartWidget()->Redraw();
     qm::gui::MessageBox(qm::gui::LangText(txt::ChartDataChanged), QStringLiteral("Quelmont"));
 }
@@ -245,5 +244,4 @@ void TChartCommandSet::ToggleTitleBar()
 void TChartCommandSet::ToggleTabs()
 {
     SetTabsVisible(!Item("pmnTabVisible")->isChecked());
-    frame_.FormResize();
 }

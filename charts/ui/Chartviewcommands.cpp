@@ -102,8 +102,6 @@ void TChartCommandSet::ToggleTimeIndex()
     // The strip takes the room of the quote panel and the position strip.
     if (shown)
         frame_.ShowPositionPanel(false);
-    else
-        frame_.FormResize();
 }
 
 void TChartCommandSet::ReloadChart()

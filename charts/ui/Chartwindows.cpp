@@ -26,7 +26,6 @@ constexpr TChartFrameTraits kProTraits{
 constexpr TChartFrameTraits kPlainTraits{
     .kind = TChartWindowKind::Plain,
     .hasOrderTable = false,
-    .disclaimerWidth = 60,
     .lastPanelWidth = 439,
     .opensOnCategory = false,
     .resetsTablesOnHook = false,
@@ -216,6 +215,5 @@ void TfrmNewVQChart3::FitSingleWindowArea()
                   place->height.value_or(Height()));
     TChartFrame& frame = Frame();
     frame.ShowInfoPanel(!(frame.CategoryShown() && Width() < kNarrowSingleWidth));
-    frame.FormResize();
     update();
 }

@@ -27,7 +27,6 @@ template <class Base> class TChartWindow : public Base {
         frame_->FormClose();
         action = qm::gui::CloseAction::Free;
     }
-    void FormResize() override { frame_->FormResize(); }
 
   private:
     TChartFrame* frame_;

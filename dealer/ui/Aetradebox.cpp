@@ -40,7 +40,8 @@ void TfrmAETrade::Register()
         [](TfrmAETrade& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
 }
 
-TfrmAETrade::TfrmAETrade(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
+TfrmAETrade::TfrmAETrade(QWidget* owner)
+    : Form({.style = qm::gui::FormStyle::MdiChild, .widensToLayout = true}, owner)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -124,7 +124,10 @@ void TfrmOptPrice::Register()
 }
 
 TfrmOptPrice::TfrmOptPrice(QWidget* owner)
-    : Form({.style = qm::gui::FormStyle::MdiChild, .border = qm::gui::BorderStyle::Sizeable}, owner)
+    : Form({.style = qm::gui::FormStyle::MdiChild,
+            .border = qm::gui::BorderStyle::Sizeable,
+            .widensToLayout = true},
+           owner)
 {
     setObjectName(QStringLiteral("frmOptPrice"));
     webMode_ = CloudState.optionWebMode;
@@ -823,22 +826,6 @@ void TfrmOptPrice::UpdateLanguage()
     table_->RefreshAll(false);
     AutoSize();
     SetCaptionText();
-}
-
-// The tool row sets the least width: it carries the market box and its
-// button (with the loading mark in the button's place while a list is asked
-// for), and the widgets' sizes are only known once they are styled for the
-// screen. An MDI child gets no minimum from its layout, so the window widens
-// itself whenever its layout is redone rather than squeeze the row's texts.
-bool TfrmOptPrice::event(QEvent* event)
-{
-    const bool handled = Form::event(event);
-    if (event->type() == QEvent::LayoutRequest && layout()) {
-        const int leastWidth = layout()->minimumSize().width();
-        if (ClientWidth() < leastWidth)
-            SetClientSize(leastWidth, ClientHeight());
-    }
-    return handled;
 }
 
 // --- Web mode ---------------------------------------------------------------------

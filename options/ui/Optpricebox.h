@@ -135,7 +135,6 @@ class TfrmOptPrice : public qm::gui::Form {
 
   private:
     class GridCells;
-    bool event(QEvent* event) override;
     // Lists of the market-data store (the month step also serves web mode,
     // where it only asks for the trade class's products).
     void FillStoreMarkets();

@@ -345,6 +345,8 @@ void TfrmOrderEntry2::UpdateLanguage()
     tblDepth->setHorizontalHeaderLabels(headers);
     RefreshPrices();
     FitTexts(this);
+    // The lock box ends where its text does, clear of the AO box beside it.
+    chkLockId->resize(chkLockId->sizeHint().width(), chkLockId->height());
     UpdateCaption();
 }
 

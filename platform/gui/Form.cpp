@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -549,6 +550,9 @@ void Form::showEvent(QShowEvent* event)
 
 // Whatever placed the window (its own bounds, a saved desktop, a centre on a
 // smaller owner), it opens inside the main window's client area or the screen.
+// One larger than the area (a small screen) is fitted to it, down to the
+// least size its layout allows, so the user sees all of it, laid out to the
+// smaller size.
 void Form::KeepInsideArea()
 {
     QRect area;
@@ -561,10 +565,30 @@ void Form::KeepInsideArea()
     if (area.isEmpty())
         return;
     QWidget* frame = Frame();
-    const QRect outer = subWindow_ ? frame->geometry() : frame->frameGeometry();
+    QRect outer = subWindow_ ? frame->geometry() : frame->frameGeometry();
+    const QSize decoration = outer.size() - frame->size();
+    const QSize fitted = outer.size()
+                             .boundedTo(area.size())
+                             .expandedTo(frame->minimumSizeHint() + decoration)
+                             .boundedTo(outer.size());
+    if (fitted != outer.size()) {
+        frame->resize(fitted - decoration);
+        outer.setSize(fitted);
+    }
     const QPoint inside = InsidePoint(outer, area);
     if (inside != outer.topLeft())
         frame->move(inside);
+}
+
+bool Form::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (options_.widensToLayout && event->type() == QEvent::LayoutRequest && layout()) {
+        const int leastWidth = layout()->minimumSize().width();
+        if (ClientWidth() < leastWidth)
+            SetClientSize(leastWidth, ClientHeight());
+    }
+    return handled;
 }
 
 void Form::resizeEvent(QResizeEvent* event)

@@ -67,6 +67,10 @@ struct FormOptions {
     FormPosition position = FormPosition::Default;
     // Only the close box, no minimise or maximise (the class library's "system menu only").
     bool systemMenuOnly = false;
+    // The window widens itself to its layout's least width whenever the layout
+    // is redone (new texts, controls shown or hidden), rather than squeeze its
+    // controls' texts: an MDI child takes no minimum from its layout.
+    bool widensToLayout = false;
 };
 
 class Form : public QWidget {
@@ -165,6 +169,7 @@ class Form : public QWidget {
     virtual void FormKeyPress(char16_t& ch) {}
     virtual void FormKeyUp(const KeyCode& key) {}
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -275,22 +275,14 @@ std::vector<std::string> LayoutFaults(const Form& window)
 // failed, until they are mended and leave this table.
 const std::map<std::string, std::string> kLayoutWaiting = {
     {"TUserFunctionBox", "Run and Close stay in English in Chinese"},
-    {"TfrmAETrade", "the Auto Change Acc check box is narrower than its text"},
     {"TfrmChartApiCtrl", "Start, Stop and Reset stay in English in Chinese"},
     {"TfrmClosePosMonitor", "its caption stays in English after a change of language"},
     {"TfrmCtpArbEditBox", "its captions stay in English in Chinese"},
     {"TfrmCtpSettlementInfo", "its caption and buttons stay in English in Chinese"},
     {"TfrmCtpTraTime", "its captions stay in English in Chinese"},
     {"TfrmCutMargin", "its captions stay in English in Chinese"},
-    {"TfrmMouseTrade", "taller than the main window's client area on the smallest screen"},
-    {"TfrmNewSingleWin", "larger than the main window's client area on the smallest screen"},
-    {"TfrmNewVQChart", "the Disclaimer label lies over the status bar's panels"},
-    {"TfrmNewVQChart2",
-     "the Disclaimer label lies over the status bar's panels and is narrower than its text"},
-    {"TfrmNewVQChart3", "the Disclaimer label lies over the status bar's panels"},
     {"TfrmOptPrice", "Enter Order stays in English in Chinese"},
     {"TfrmOptionPayOut", "its column headers stay in English in Chinese"},
-    {"TfrmOrderEntry2", "the AO check box runs into the next one"},
     {"TfrmPosBookBox", "Id, UL, Opt and Theo. stay in English in Chinese"},
     {"TfrmPriceQuery", "its captions stay in English in Chinese"},
     {"TfrmProxy", "its captions stay in English in Chinese"},
@@ -362,8 +354,19 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
     bool LogInAs(const LayoutUser& user)
     {
         if (user_ != &user) {
-            if (UserLoginStatus == UserStatus::LoggedIn)
+            // The login box opens only once the server has answered the
+            // logout (a slow answer would leave a "logout first" notice).
+            if (UserLoginStatus == UserStatus::LoggedIn) {
                 CliLogout();
+                if (!qm::testsupport::PollUntil(
+                        [] {
+                            return UserLoginStatus == UserStatus::LoggedOut ||
+                                   UserLoginStatus == UserStatus::Idle ||
+                                   UserLoginStatus == UserStatus::Refused;
+                        },
+                        [] { QCoreApplication::processEvents(); }, kLayoutWaitSeconds))
+                    return false;
+            }
             user_ = &user;
             loggedIn_ = false;
         }

@@ -175,6 +175,44 @@ TEST_F(RegistryTest, ChildrenCascadeInsideTheArea)
     EXPECT_EQ(larger->Frame()->pos(), area.topLeft());
 }
 
+// A child larger than the area (a small screen) opens fitted to it, not
+// below the least size its layout allows; a smaller one keeps its size.
+TEST_F(RegistryTest, AChildLargerThanTheAreaIsFittedToIt)
+{
+    const QRect area = area_->viewport()->rect();
+    const auto open = [](QSize size, QSize least) {
+        auto* child = new TestChild;
+        auto* layout = new QVBoxLayout(child);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget(child);
+        content->setMinimumSize(least);
+        layout->addWidget(content);
+        child->resize(size);
+        child->Show();
+        return child;
+    };
+    TestChild* probe = open(QSize(200, 100), QSize(10, 10));
+    const QSize border = probe->Frame()->size() - probe->size();
+    probe->Close();
+    struct Case {
+        const char* what;
+        QSize size;
+        QSize least; // of the child's layout
+        QSize shown; // the child's size as it opens
+    } const cases[] = {
+        {"larger both ways", area.size() + QSize(200, 100), QSize(100, 100), area.size() - border},
+        {"taller than the area and its least height too", QSize(300, area.height() + 200),
+         QSize(100, area.height() + 50), QSize(300, area.height() + 50)},
+        {"smaller than its least size", QSize(120, 80), QSize(300, 200), QSize(120, 80)},
+    };
+    for (const Case& c : cases) {
+        TestChild* child = open(c.size, c.least);
+        EXPECT_EQ(child->size(), c.shown) << c.what;
+        EXPECT_EQ(child->Frame()->pos(), area.topLeft()) << c.what;
+        child->Close();
+    }
+}
+
 // Counts the paints one widget receives.
 class WidgetPaints : public QObject {
   public:
@@ -205,8 +243,9 @@ TEST_F(RegistryTest, ALabelsNewTextLeavesTheAreasScrollBarsAlone)
     WidgetPaints horizontal(area_->horizontalScrollBar());
     WidgetPaints vertical(area_->verticalScrollBar());
     const QRect area = area_->viewport()->rect();
-    child->resize(area.width() + 200, area.height() + 100);
     child->Show();
+    // Made larger than the area once open (it opens fitted to the area).
+    child->SetBounds(0, 0, area.width() + 200, area.height() + 100);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return labelPaints.paints > 0 && horizontal.paints > 0 && vertical.paints > 0; }, 30000))
         << "the child past the area shows both scroll bars";
