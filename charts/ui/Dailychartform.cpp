@@ -192,7 +192,7 @@ void TfrmDailyChart::BuildToolBar()
     const char* periods[5] = {"T", "1'", "5'", "15'", "D"};
     for (int kind = 0; kind < 5; ++kind) {
         tbPeriod_[kind] = toolBar_->addAction(QString::fromLatin1(periods[kind]), this,
-                                              [this, kind] { chart_->SetPeriodKind(kind); });
+                                              [this, kind] { SelectPeriod(kind); });
         tbPeriod_[kind]->setCheckable(true);
     }
     tbCandleStick_ = toolBar_->addAction(QStringLiteral("C"), this, [this] {
@@ -234,7 +234,7 @@ void TfrmDailyChart::BuildMenu()
 {
     popMenu_ = new QMenu(this);
     for (int i = 0; i < 3; ++i)
-        mnuPeriodSet_[i] = popMenu_->addAction(QString(), this, [this, i] { chart_->SetPeriodKind(i + 1); });
+        mnuPeriodSet_[i] = popMenu_->addAction(QString(), this, [this, i] { SelectPeriod(i + 1); });
     mnuSeparator_ = popMenu_->addSeparator();
     mnuShowLegend_ = popMenu_->addAction(QString(), this, [this](bool checked) {
         chart_->Settings().ShowLegend = checked;
@@ -265,6 +265,21 @@ void TfrmDailyChart::contextMenuEvent(QContextMenuEvent* event)
     popMenu_->popup(event->globalPos());
 }
 
+// The period buttons show the period in force at once, chosen from the
+// buttons or the menu: a pressed button toggles itself, and a choice made
+// while a query is pending is refused.
+void TfrmDailyChart::SelectPeriod(int32_t kind)
+{
+    chart_->SetPeriodKind(kind);
+    MarkPeriodButtons();
+}
+
+void TfrmDailyChart::MarkPeriodButtons()
+{
+    for (int kind = 0; kind < 5; ++kind)
+        tbPeriod_[kind]->setChecked(chart_->PeriodKind() == kind);
+}
+
 void TfrmDailyChart::ApplySettings()
 {
     const TDailySettings& s = chart_->Settings();
@@ -272,8 +287,7 @@ void TfrmDailyChart::ApplySettings()
     for (QAction* item :
          {mnuPeriodSet_[0], mnuPeriodSet_[1], mnuPeriodSet_[2], mnuSeparator_, mnuPreference_, mnuToolbar_})
         item->setVisible(!tickerSet);
-    for (int kind = 0; kind < 5; ++kind)
-        tbPeriod_[kind]->setChecked(chart_->PeriodKind() == kind);
+    MarkPeriodButtons();
     const bool full = MachineOptions.EnableChartFullFunctions;
     tbPeriod_[kDailyPeriodTicker]->setVisible(false);
     for (QAction* item :

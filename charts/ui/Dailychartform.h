@@ -91,6 +91,8 @@ class TfrmDailyChart : public qm::gui::Form {
     void BuildChart();
     void BuildToolBar();
     void BuildMenu();
+    void SelectPeriod(int32_t kind);
+    void MarkPeriodButtons();
     void ApplySettings();
     void UpdateCaption(const std::string& caption);
     void SyncAxisLast();

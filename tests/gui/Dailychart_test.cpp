@@ -19,10 +19,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +236,51 @@ TEST_F(DailyChartWindow, PrintStretchesThePictureIntoItsPlaceOnThePage)
         EXPECT_EQ(inked, c.printed ? placed : QRect()) << c.name;
         EXPECT_EQ(messages, c.aborted ? QStringList{QStringLiteral("Print Abort!")} : QStringList{})
             << c.name;
+    }
+}
+
+// The period buttons, in toolbar order, that show checked.
+std::vector<QString> CheckedPeriods(const TfrmDailyChart& window)
+{
+    std::vector<QString> checked;
+    for (const QAction* action : window.ToolBar()->actions())
+        if (action->isChecked() && QStringList{"T", "1'", "5'", "15'", "D"}.contains(action->text()))
+            checked.push_back(action->text());
+    return checked;
+}
+
+// One period button is checked, the one of the period in force, whether the
+// period is chosen from the menu or the buttons, before the bars come; a
+// choice refused while bars are awaited leaves the buttons as they were.
+TEST_F(DailyChartWindow, ThePeriodButtonsFollowThePeriodChosen)
+{
+    const auto action = [](const QList<QAction*>& actions, const QString& text) {
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* a) {
+            return a->text() == text || a->objectName() == text;
+        });
+        return found == actions.end() ? nullptr : *found;
+    };
+    const QList<QAction*> buttons = window_.ToolBar()->actions();
+    const QList<QAction*> items = window_.PopupMenu()->actions();
+    ASSERT_EQ(CheckedPeriods(window_), std::vector<QString>{"1'"});
+    struct Case {
+        const char* what;
+        QAction* trigger;
+        bool answered; // the bars of the period before came
+        const char* checked;
+    } const cases[] = {
+        {"menu, 5 minutes", action(items, "mnuPeriodSet2"), true, "5'"},
+        {"button, 15 minutes, bars awaited", action(buttons, "15'"), false, "5'"},
+        {"button, 15 minutes", action(buttons, "15'"), true, "15'"},
+        {"the checked button again", action(buttons, "15'"), true, "15'"},
+        {"menu, 1 minute", action(items, "mnuPeriodSet1"), true, "1'"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.trigger, nullptr) << c.what;
+        if (c.answered && window_.Chart().QueryPending())
+            done_(GuiDailyAnswer());
+        c.trigger->trigger();
+        EXPECT_EQ(CheckedPeriods(window_), std::vector<QString>{c.checked}) << c.what;
     }
 }
 
