@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -220,6 +221,28 @@ QColor ToQColor(TColor color, const QPalette& palette)
 TColor FromQColor(const QColor& color)
 {
     return Rgb(color.red(), color.green(), color.blue());
+}
+
+namespace {
+
+// The relative luminance of an sRGB colour, 0 for black to 1 for white.
+double Luminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+} // namespace
+
+QColor ReadableTextOn(const QColor& background)
+{
+    // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against white (L = 1) and black (L = 0).
+    const double luminance = Luminance(background);
+    const double onWhite = 1.05 / (luminance + 0.05);
+    const double onBlack = (luminance + 0.05) / 0.05;
+    return onWhite > onBlack ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 namespace {

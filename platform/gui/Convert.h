@@ -19,6 +19,10 @@ namespace qm::gui {
 QColor ToQColor(TColor color);
 QColor ToQColor(TColor color, const QPalette& palette);
 TColor FromQColor(const QColor& color);
+// Black or white, whichever stands out more from `background` (by the
+// contrast ratio of their luminances): white on a strong blue, black on
+// yellow or grey.
+QColor ReadableTextOn(const QColor& background);
 
 // Falls back from the Windows font names the settings carry to what the
 // system has; a pixel height (the cell height, as the windows' fonts give

@@ -258,9 +258,17 @@ void TfrmPopupMsg::LayoutMessage(const QString& text, const QString& caption, in
     lblText->setText(text);
     SetCaption(caption);
     SetColor(colour != 0 ? colour : defaultColour_);
+    // The side colours are strong (pure blue for a buy): the text takes
+    // black or white, whichever reads on the box's colour.
+    const QColor background = ToQColor(Color(), palette());
+    const QColor textColour = ReadableTextOn(background);
+    QPalette labelPalette = lblText->palette();
+    labelPalette.setColor(QPalette::WindowText, textColour);
+    lblText->setPalette(labelPalette);
     for (QPushButton* button : {btnYes, btnNo, btnOK}) {
         QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, ToQColor(Color()));
+        palette.setColor(QPalette::Button, background);
+        palette.setColor(QPalette::ButtonText, textColour);
         button->setPalette(palette);
     }
 

@@ -57,6 +57,27 @@ TEST_F(PopupMsgTest, QueuedNoticesShowOneAtATimeInArrivalOrder)
     EXPECT_EQ(box.QueueCount(), 0);
 }
 
+// A box in a side's colour (pure blue for a buy, red for a sell) shows its
+// text and its buttons' captions in black or white, whichever reads on it.
+TEST_F(PopupMsgTest, TheTextReadsOnTheSidesColour)
+{
+    struct Case {
+        const char* what;
+        TColor colour; // 0x00BBGGRR
+        QColor text;
+    } const cases[] = {
+        {"pure blue", 0xFF0000, Qt::white}, {"navy", 0x800000, Qt::white}, {"red", 0x0000FF, Qt::black},
+        {"yellow", 0x00FFFF, Qt::black},    {"the default", 0, Qt::black},
+    };
+    for (const Case& c : cases) {
+        box.QueueMessage("Buy 1 @ 100", "Add Order Confirm", c.colour, -1, 0);
+        box.ShowNextMessage();
+        EXPECT_EQ(box.lblText->palette().color(QPalette::WindowText), c.text) << c.what;
+        EXPECT_EQ(box.btnOK->palette().color(QPalette::ButtonText), c.text) << c.what;
+        box.btnOK->click();
+    }
+}
+
 TEST_F(PopupMsgTest, ClosingANoticeAcknowledgesItsServerMessageOnce)
 {
     box.QueueMessage("with ack", "", 0, -1, 42);
