@@ -326,9 +326,9 @@ const uint8_t* TMsgData::NextField(const uint8_t* field) const
 
 namespace {
 
-uint32_t SlotOf(uint16_t tag, uint32_t slots)
+uint32_t SlotOf(uint16_t tag, uint32_t slotCount)
 {
-    return (tag * 40503u >> 8) & (slots - 1);
+    return (tag * 40503u >> 8) & (slotCount - 1);
 }
 
 // The look-ups of one message that are scanned before it is indexed: a
@@ -343,7 +343,7 @@ void TMsgData::FieldIndex::Build(const uint8_t* buffer, uint32_t messageEnd)
     built = true;
     complete = false;
     end = messageEnd;
-    std::memset(slots, kNone, sizeof slots);
+    std::memset(firstOfTag, kNone, sizeof firstOfTag);
     uint8_t last[kSlots]; // the last field of the tag of each used slot
     uint32_t count = 0;
     for (uint32_t at = 0; messageEnd - at >= kHeaderSize;) {
@@ -357,10 +357,10 @@ void TMsgData::FieldIndex::Build(const uint8_t* buffer, uint32_t messageEnd)
         starts[count] = at;
         next[count] = kNone;
         uint32_t slot = SlotOf(tag, kSlots);
-        while (slots[slot] != kNone && tags[slots[slot]] != tag)
+        while (firstOfTag[slot] != kNone && tags[firstOfTag[slot]] != tag)
             slot = (slot + 1) & (kSlots - 1);
-        if (slots[slot] == kNone)
-            slots[slot] = static_cast<uint8_t>(count);
+        if (firstOfTag[slot] == kNone)
+            firstOfTag[slot] = static_cast<uint8_t>(count);
         else
             next[last[slot]] = static_cast<uint8_t>(count);
         last[slot] = static_cast<uint8_t>(count);
@@ -373,9 +373,9 @@ void TMsgData::FieldIndex::Build(const uint8_t* buffer, uint32_t messageEnd)
 int64_t TMsgData::FieldIndex::Find(uint16_t tag, int n) const
 {
     uint32_t slot = SlotOf(tag, kSlots);
-    while (slots[slot] != kNone && tags[slots[slot]] != tag)
+    while (firstOfTag[slot] != kNone && tags[firstOfTag[slot]] != tag)
         slot = (slot + 1) & (kSlots - 1);
-    for (uint8_t field = slots[slot]; field != kNone; field = next[field])
+    for (uint8_t field = firstOfTag[slot]; field != kNone; field = next[field])
         if (n-- == 0)
             return starts[field];
     return -1;

@@ -189,8 +189,10 @@ class TMsgData {
 
         bool built = false;
         bool complete = false;
-        uint32_t end = 0;         // the message's read end when it was built
-        uint8_t slots[kSlots];    // first field of a tag, kNone for an empty slot
+        uint32_t end = 0; // the message's read end when it was built
+        // First field of a tag, kNone for an empty slot (not named `slots`:
+        // the window units' Qt headers make that word a keyword).
+        uint8_t firstOfTag[kSlots];
         uint8_t next[kMaxFields]; // next field of the same tag, or kNone
         uint16_t tags[kMaxFields];
         uint32_t starts[kMaxFields]; // offset of the field's header
