@@ -1,6 +1,7 @@
 #include "accounts/Posbook.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
 #include "links/Optioncache.h"
@@ -11,16 +12,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <strings.h>
 
 namespace {
 
 constexpr double kBookNoFigure = 99999999.99;
-const char* const kBookSummaryTitles[kBookSummaryColumns] = {"UL",    "Mon",  "Mkt P/L", "Delta",
-                                                             "Gamma", "Vega", "Theta",   "Theo.P/L"};
-const char* const kBookDetailTitles[kBookDetailColumns] = {
-    "Id",   "Mon",   "Opt",   "Net Qty", "Avg Price", "Mkt Price", "Mkt P/L",
-    "Vol%", "Delta", "Gamma", "Vega",    "Theta",     "Theo.",     "Theo.P/L"};
+// A column title: the text table's text where it has one, else the English.
+struct TBookTitle {
+    const char* english;
+    TextId id = txt::NoText;
+};
+constexpr TBookTitle kBookSummaryTitles[kBookSummaryColumns] = {
+    {"UL", txt::Ul}, {"Mon"}, {"Mkt P/L"}, {"Delta"}, {"Gamma"}, {"Vega"}, {"Theta"}, {"Theo.P/L"}};
+constexpr TBookTitle kBookDetailTitles[kBookDetailColumns] = {{"Id", txt::PositionsId},
+                                                              {"Mon"},
+                                                              {"Opt", txt::Opt},
+                                                              {"Net Qty"},
+                                                              {"Avg Price"},
+                                                              {"Mkt Price"},
+                                                              {"Mkt P/L"},
+                                                              {"Vol%"},
+                                                              {"Delta"},
+                                                              {"Gamma"},
+                                                              {"Vega"},
+                                                              {"Theta"},
+                                                              {"Theo.", txt::Theo},
+                                                              {"Theo.P/L"}};
 
 bool BookCodeIs(const char* code16, const std::string& code)
 {
@@ -165,9 +183,12 @@ template <class Visit> void ForEachBookPosition(const std::string& underlying, V
     }
 }
 
-std::vector<std::string> BookCaptionRow(const char* const* titles, int32_t count)
+std::vector<std::string> BookCaptionRow(const TBookTitle* titles, int32_t count)
 {
-    return std::vector<std::string>(titles, titles + count);
+    std::vector<std::string> row;
+    for (const TBookTitle& title : std::span(titles, static_cast<size_t>(count)))
+        row.emplace_back(title.id == txt::NoText ? title.english : GetLangText(title.id));
+    return row;
 }
 
 } // namespace
@@ -308,6 +329,7 @@ void TBookDetailTbl::SelectUnderlying(const std::string& underlying)
 
 void TBookDetailTbl::Refresh()
 {
+    cells_[0] = BookCaptionRow(kBookDetailTitles, kBookDetailColumns);
     for (int32_t i = 0; i < static_cast<int32_t>(codes_.size()); ++i)
         FillRow(i);
 }

@@ -4,6 +4,7 @@
 #include "core/Regini.h"
 #include "core/Textids.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -256,8 +258,8 @@ TfrmCutMargin::TfrmCutMargin(QWidget* owner) : Form({.style = qm::gui::FormStyle
     };
     rgpAutoMode = radios("Mode", {"Ask", "Auto", "Test"});
     rgpCutToLevel = radios("Cut To", {"100%", "Cut Level"});
-    btnStart = new QPushButton(QStringLiteral("Start"), this);
-    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStart = new QPushButton(this);
+    btnStop = new QPushButton(this);
     side->addWidget(btnStart);
     side->addWidget(btnStop);
     side->addStretch(1);
@@ -296,10 +298,23 @@ void TfrmCutMargin::Open()
         mode->setChecked(true);
     if (QAbstractButton* cutTo = rgpCutToLevel->button(CutToLevel))
         cutTo->setChecked(true);
+    UpdateLanguage();
     FillGrid();
     UpdateButtons();
-    SetCaption(QString::fromUtf8(GetLangText(txt::AutoLiquidationTitle)));
     Show();
+}
+
+// The one window stays hidden between openings, through changes of language.
+void TfrmCutMargin::UpdateLanguage()
+{
+    SetCaption(QString::fromUtf8(GetLangText(txt::AutoLiquidationTitle)));
+    const std::pair<QAbstractButton*, TextId> texts[] = {{rgpAutoMode->button(0), txt::RelayAsk},
+                                                         {rgpAutoMode->button(1), txt::Auto},
+                                                         {rgpAutoMode->button(2), txt::PoTest},
+                                                         {btnStart, txt::RelayStart},
+                                                         {btnStop, txt::RelayStop}};
+    for (const auto& [button, id] : texts)
+        button->setText(QString::fromUtf8(GetLangText(id)));
 }
 
 void TfrmCutMargin::AddLog(const std::string& text)
@@ -341,12 +356,15 @@ void TfrmCutMargin::UpdateButtons()
 
 void TfrmCutMargin::FillGrid()
 {
-    static const char* const kTitles[] = {"Class", "Product", "From", "To", "Level", "Margin"};
+    // Titles the text table has are in the language in use.
+    const QString titles[] = {QStringLiteral("Class"),       qm::gui::LangText(txt::Product),
+                              QStringLiteral("From"),        qm::gui::LangText(txt::MarginCheckTo),
+                              qm::gui::LangText(txt::Level), QStringLiteral("Margin")};
     const int32_t count = CMRuleList ? CMRuleList->Count() : 0;
     tblRule->SetColCount(6);
     tblRule->SetRowCount(std::max(count, 1) + 1);
     for (int col = 0; col < 6; ++col)
-        tblRule->SetCell(col, 0, QString::fromUtf8(kTitles[col]));
+        tblRule->SetCell(col, 0, titles[col]);
     tblRule->ClearRows(1, 1);
     for (int32_t i = 0; i < count; ++i) {
         const std::array<std::string, 6> cells = CutRuleCells(*CMRuleList->At(i));

@@ -97,6 +97,7 @@ class TfrmCutMargin : public qm::gui::Form {
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:
+    void UpdateLanguage();
     void FillGrid();
     void UpdateButtons();
     void SaveRules();

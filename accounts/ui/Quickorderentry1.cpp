@@ -1,6 +1,8 @@
 #include "accounts/ui/Quickorderentry1.h"
 
+#include "core/Textids.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QBoxLayout>
@@ -10,13 +12,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using qm::gui::LangText;
+
 namespace {
 
 constexpr int kTrialBoxHeight = 60;
 
-QPushButton* TrialButton(const char* name, const char* caption, QWidget* parent)
+QPushButton* TrialButton(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
 }
@@ -36,8 +40,8 @@ TfrmQuickOrderEntry1::TfrmQuickOrderEntry1(QWidget* owner) : TfrmQuickOrderEntry
     auto* trial = new QGridLayout;
     BuildCustomise();
     BuildPosition();
-    grpOrder = new QGroupBox(QStringLiteral("Order"), this);
-    grpCTrade = new QGroupBox(QStringLiteral("Clear Trade"), this);
+    grpOrder = new QGroupBox(LangText(txt::Order), this);
+    grpCTrade = new QGroupBox(LangText(txt::ClearTrade), this);
     for (QGroupBox* box : {grpOrder, grpCTrade})
         box->setMinimumHeight(kTrialBoxHeight);
     trial->addWidget(grpQtyBuySell, 0, 0);
@@ -67,12 +71,13 @@ void TfrmQuickOrderEntry1::FormShow()
 
 void TfrmQuickOrderEntry1::BuildCustomise()
 {
-    grpQtyBuySell = new QGroupBox(QStringLiteral("Customize"), this);
+    grpQtyBuySell = new QGroupBox(LangText(txt::Customize), this);
     auto* hits = new QGridLayout(grpQtyBuySell);
     for (size_t i = 0; i < btnHitBuy.size(); ++i) {
         const std::string suffix = "_" + std::to_string(i + 1);
-        btnHitBuy[i] = TrialButton(("btnHitBuy" + suffix).c_str(), "Hit Buy", grpQtyBuySell);
-        btnHitSell[i] = TrialButton(("btnHitSell" + suffix).c_str(), "Hit Sell", grpQtyBuySell);
+        btnHitBuy[i] = TrialButton(("btnHitBuy" + suffix).c_str(), QStringLiteral("Hit Buy"), grpQtyBuySell);
+        btnHitSell[i] =
+            TrialButton(("btnHitSell" + suffix).c_str(), QStringLiteral("Hit Sell"), grpQtyBuySell);
         hits->addWidget(btnHitBuy[i], int(i), 0);
         hits->addWidget(btnHitSell[i], int(i), 1);
     }
@@ -80,38 +85,39 @@ void TfrmQuickOrderEntry1::BuildCustomise()
     grpStop = new QGroupBox(QStringLiteral("Customize Stop"), this);
     auto* stops = new QGridLayout(grpStop);
     for (size_t i = 0; i < btnStopHitBuy.size(); ++i) {
-        btnStopHitBuy[i] =
-            TrialButton(("btnStopHitBuy_" + std::to_string(i + 1)).c_str(), "Hit Buy", grpStop);
+        btnStopHitBuy[i] = TrialButton(("btnStopHitBuy_" + std::to_string(i + 1)).c_str(),
+                                       QStringLiteral("Hit Buy"), grpStop);
         stops->addWidget(btnStopHitBuy[i], int(i / 2), int(i % 2));
     }
 }
 
 void TfrmQuickOrderEntry1::BuildPosition()
 {
-    grpPos = new QGroupBox(QStringLiteral("Position"), this);
+    grpPos = new QGroupBox(LangText(txt::Position), this);
     auto* grid = new QGridLayout(grpPos);
+    // The labels the text table has are in the language in use.
     const struct {
-        const char* caption;
+        QString caption;
         QLineEdit** edit;
         const char* name;
-    } figures[] = {{"Day Long", &posDL, "posDL"},
-                   {"Realized P/L", &posRPL, "posRPL"},
-                   {"Unrealized P/L", &posUPL, "posUPL"},
-                   {"Day Short", &posDS, "posDS"},
-                   {"Total P/L", &posTPL, "posTPL"},
-                   {"Net Qty@Avg Prc", &posNET, "posNET"},
-                   {"Open Position Price", &posOPP, "posOPP"}};
+    } figures[] = {{LangText(txt::DayLong), &posDL, "posDL"},
+                   {LangText(txt::RealizedPL), &posRPL, "posRPL"},
+                   {LangText(txt::SiniUnrealizedPl), &posUPL, "posUPL"},
+                   {LangText(txt::DayShort), &posDS, "posDS"},
+                   {LangText(txt::TotalPl), &posTPL, "posTPL"},
+                   {QStringLiteral("Net Qty@Avg Prc"), &posNET, "posNET"},
+                   {QStringLiteral("Open Position Price"), &posOPP, "posOPP"}};
     int row = 0;
     for (const auto& figure : figures) {
         *figure.edit = new QLineEdit(grpPos);
         (*figure.edit)->setObjectName(QString::fromLatin1(figure.name));
         (*figure.edit)->setReadOnly(true);
-        grid->addWidget(new QLabel(QString::fromLatin1(figure.caption), grpPos), row, 0);
+        grid->addWidget(new QLabel(figure.caption, grpPos), row, 0);
         grid->addWidget(*figure.edit, row, 1);
         ++row;
     }
-    btnReverse = TrialButton("btnReverse", "Reverse", grpPos);
-    btnClose = TrialButton("btnClose", "Close", grpPos);
+    btnReverse = TrialButton("btnReverse", QStringLiteral("Reverse"), grpPos);
+    btnClose = TrialButton("btnClose", LangText(txt::LegClose), grpPos);
     grid->addWidget(btnReverse, row, 0);
     grid->addWidget(btnClose, row, 1);
 }

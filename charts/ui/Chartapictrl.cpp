@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "charts/Chartapi.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -24,9 +26,9 @@ QLineEdit* ChartApiEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-QPushButton* ChartApiButton(QWidget* parent, const char* caption, const char* name)
+QPushButton* ChartApiButton(QWidget* parent, const char* name)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
 }
@@ -51,11 +53,13 @@ TfrmChartApiCtrl::TfrmChartApiCtrl(QWidget* owner)
     txtChartProdCode = ChartApiEdit(this, "txtChartProdCode");
     chkEnableHKStock = new QCheckBox(QStringLiteral("HK Stock"), this);
     chkEnableHKStock->setObjectName(QStringLiteral("chkEnableHKStock"));
-    btnApply = ChartApiButton(this, "Apply", "btnApply");
-    btnReset = ChartApiButton(this, "Reset", "btnReset");
-    btnStartChart = ChartApiButton(this, "Start", "btnStartChart");
-    btnStopChart = ChartApiButton(this, "Stop", "btnStopChart");
-    btnExec = ChartApiButton(this, "Execute", "btnExec");
+    btnApply = ChartApiButton(this, "btnApply");
+    btnApply->setText(QStringLiteral("Apply"));
+    btnReset = ChartApiButton(this, "btnReset");
+    btnStartChart = ChartApiButton(this, "btnStartChart");
+    btnStopChart = ChartApiButton(this, "btnStopChart");
+    btnExec = ChartApiButton(this, "btnExec");
+    btnExec->setText(QStringLiteral("Execute"));
     grid->addWidget(lblSymbol, 0, 0);
     grid->addWidget(txtChartSymbol, 0, 1);
     grid->addWidget(txtChartProdCode, 0, 2);
@@ -112,8 +116,17 @@ void TfrmChartApiCtrl::btnExecClick()
         feed->RunChartProgram();
 }
 
+// The one window stays hidden between showings, through changes of language.
+void TfrmChartApiCtrl::UpdateLanguage()
+{
+    btnReset->setText(qm::gui::LangText(txt::Reset));
+    btnStartChart->setText(qm::gui::LangText(txt::RelayStart));
+    btnStopChart->setText(qm::gui::LangText(txt::RelayStop));
+}
+
 void TfrmChartApiCtrl::FormShow()
 {
+    UpdateLanguage();
     btnResetClick();
 }
 

@@ -25,6 +25,7 @@ class TfrmChartApiCtrl : public qm::gui::Form {
     void btnStartChartClick();
     void btnStopChartClick();
     void btnExecClick();
+    void UpdateLanguage();
 
     QLabel* lblSymbol;
     QLineEdit* txtChartSymbol;

@@ -25,6 +25,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -130,13 +132,14 @@ void TStressPicture::wheelEvent(QWheelEvent* event)
 
 void TfrmStressTest::Register()
 {
-    qm::wm::RegisterWindowClass<TfrmStressTest>();
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmStressTest>();
+    Answer<LanguageEvent, TfrmStressTest>([](TfrmStressTest& w, LanguageEvent&) { w.SetCaptions(); });
 }
 
 TfrmStressTest::TfrmStressTest(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {
     setObjectName(QStringLiteral("frmStressTest"));
-    SetCaption(QStringLiteral("Option Chart"));
     auto* layout = new QVBoxLayout(this);
     auto* row1 = new QHBoxLayout;
     cbxInstrument = new QComboBox(this);
@@ -215,6 +218,7 @@ TfrmStressTest::TfrmStressTest(QWidget* owner) : Form({.style = qm::gui::FormSty
     });
     imgStressTest->onResized = [this] { UpdateScrollBar(); };
     imgStressTest->onWheel = [this](int delta) { delta > 0 ? ZoomIn() : ZoomOut(); };
+    SetCaptions();
     SetClientSize(820, 520);
 }
 
@@ -245,7 +249,6 @@ void TfrmStressTest::ResetInputs()
     txtMinute->setText(QStringLiteral("0"));
     PageControl->setCurrentWidget(tabChart);
     cbxInstrument->clear();
-    btnConfirm->setText(qm::gui::LangText(txt::Ok));
     SetCaptions();
     FillInstruments();
     tblStressTest->SetFontColor(qm::gui::clWindowText);
@@ -261,6 +264,8 @@ void TfrmStressTest::ResetInputs()
 
 void TfrmStressTest::SetCaptions()
 {
+    SetCaption(qm::gui::LangText(txt::OptionChart));
+    btnConfirm->setText(qm::gui::LangText(txt::Ok));
     PageControl->setTabText(0, qm::gui::LangText(txt::StressChartTab));
     PageControl->setTabText(1, qm::gui::LangText(txt::StressRecordTab));
     lblStartPrc->setText(qm::gui::LangText(txt::StressPrice));

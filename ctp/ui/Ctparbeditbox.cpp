@@ -255,6 +255,11 @@ void TfrmCtpArbEditBox::ShowPeriods(const int32_t (&periods)[4][2])
     SetCtpTradingPeriods(periods);
 }
 
+void TfrmCtpArbEditBox::FormShow()
+{
+    UpdateLanguage();
+}
+
 int TfrmCtpArbEditBox::ShowAdd()
 {
     mode_ = kArbPairAdd;

@@ -76,6 +76,8 @@ class TfrmCtpArbEditBox : public qm::gui::Form {
     QPushButton* btnChange;
 
   protected:
+    // The one box stays hidden between showings, through changes of language.
+    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:

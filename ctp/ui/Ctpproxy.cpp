@@ -279,6 +279,11 @@ TfrmProxy::TfrmProxy(QWidget* owner)
 
 TfrmProxy::~TfrmProxy() = default;
 
+void TfrmProxy::FormShow()
+{
+    UpdateLanguage();
+}
+
 void TfrmProxy::FormClose(qm::gui::CloseAction& action)
 {
     action = qm::gui::CloseAction::Hide;
@@ -314,6 +319,7 @@ void TfrmProxy::UpdateLanguage()
     lblProxyPort->setText(LangText(txt::CtpPort));
     lblProxyUser->setText(LangText(txt::CtpUser));
     lblProxyPw->setText(LangText(txt::CtpProxyPassword));
+    table_->ShowTitles();
 }
 
 void TfrmProxy::Prepare()

@@ -128,6 +128,8 @@ class TfrmProxy : public qm::gui::Form {
     QLineEdit* txtProxyPw;
 
   protected:
+    // The one window stays hidden between showings, through changes of language.
+    void FormShow() override;
     // Closing keeps the one window; the directory edits stay in the
     // document unsaved.
     void FormClose(qm::gui::CloseAction& action) override;

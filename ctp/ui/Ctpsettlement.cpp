@@ -65,6 +65,12 @@ void TfrmCtpSettlementInfo::Open()
     BringToFront();
 }
 
+// The one box stays hidden between showings, through changes of language.
+void TfrmCtpSettlementInfo::FormShow()
+{
+    UpdateLanguage();
+}
+
 void TfrmCtpSettlementInfo::ShowStatement()
 {
     // The lines' bytes joined first: a character may be split between two.

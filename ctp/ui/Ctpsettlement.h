@@ -33,6 +33,7 @@ class TfrmCtpSettlementInfo : public qm::gui::Form {
     QPushButton* btnSettlementInfoCancel;
 
   protected:
+    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:

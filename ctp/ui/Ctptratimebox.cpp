@@ -76,7 +76,8 @@ TfrmCtpTraTime::TfrmCtpTraTime(QWidget* owner)
         cboTraTimeCount->addItem(count);
     btnConfirm = new QPushButton(this);
     btnDel = new QPushButton(this);
-    product->addWidget(new QLabel("Product", this), 0, 0);
+    lblProd = new QLabel(this);
+    product->addWidget(lblProd, 0, 0);
     product->addWidget(txtProduct, 0, 1);
     product->addWidget(new QLabel("TraTime Count", this), 0, 2);
     product->addWidget(cboTraTimeCount, 0, 3);
@@ -121,7 +122,8 @@ TfrmCtpTraTime::TfrmCtpTraTime(QWidget* owner)
 void TfrmCtpTraTime::UpdateLanguage()
 {
     SetCaption(LangText(txt::TradeTimeSetting));
-    btnDel->setText(QStringLiteral("Delete"));
+    lblProd->setText(LangText(txt::Product));
+    btnDel->setText(LangText(txt::Delete));
     btnConfirm->setText(LangText(txt::Ok));
     lblTraTimeCount->setText(LangText(txt::TradeTimeCount));
     for (int i = 0; i < 4; ++i) {
@@ -129,6 +131,12 @@ void TfrmCtpTraTime::UpdateLanguage()
         lblCloseTime[i]->setText(PeriodLabel(txt::CloseTime, i));
     }
     btnConSend->setText(LangText(txt::Ok));
+}
+
+// The one window stays hidden between showings, through changes of language.
+void TfrmCtpTraTime::FormShow()
+{
+    UpdateLanguage();
 }
 
 void TfrmCtpTraTime::ResetInputs(bool full)

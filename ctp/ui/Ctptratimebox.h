@@ -41,6 +41,7 @@ class TfrmCtpTraTime : public qm::gui::Form {
     void btnConSendClick();
 
     qm::gui::Grid* tblSetTraTime;
+    QLabel* lblProd;
     QLineEdit* txtProduct;
     QComboBox* cboTraTimeCount;
     QPushButton* btnConfirm;
@@ -54,6 +55,7 @@ class TfrmCtpTraTime : public qm::gui::Form {
     QPushButton* btnConSend;
 
   protected:
+    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:

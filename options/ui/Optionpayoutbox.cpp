@@ -143,10 +143,10 @@ void TfrmOptionPayOut::UpdateLanguage()
     lblRange->setText(QStringLiteral("Range:"));
     lblStep->setText(QStringLiteral("Step:"));
     btnCalculate->setText(QStringLiteral("Calculate"));
-    const char* captions[kPayOutColumns] = {"POS ",      "Prev.", "In/Out", "Day Long",
-                                            "Day Short", "Net",   "Mkt.Prc"};
+    const TextId captions[kPayOutColumns] = {txt::PositionStrip, txt::Prev, txt::InOut, txt::DayLong,
+                                             txt::DayShort,      txt::Net,  txt::MktPrc};
     for (int col = 0; col < kPayOutColumns; ++col)
-        tblPosition->SetCell(col, 0, QString::fromUtf8(captions[col]));
+        tblPosition->SetCell(col, 0, QString::fromUtf8(GetLangText(captions[col])));
     ShowValues(0, 0);
     SetCaptionText();
 }

@@ -171,7 +171,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     }
     chkATM = new QCheckBox(this);
     chkATM->setChecked(true);
-    chkEnterOrder = new QCheckBox(QStringLiteral("Enter Order"), this);
+    chkEnterOrder = new QCheckBox(this);
     chkEnterOrder->setObjectName(QStringLiteral("chkEnterOrder"));
     btnLock = new QPushButton(this);
     btnLock->setObjectName(QStringLiteral("btnLock"));
@@ -804,6 +804,7 @@ void TfrmOptPrice::UpdateLanguage()
     btnSelectSeries->setText(QString::fromStdString(GetLangText(txt::OptSelect)));
     pnlLoading->setText(QString::fromStdString(GetLangText(txt::Loading)));
     chkATM->setText(QString::fromStdString(GetLangText(txt::OptAtTheMoney)));
+    chkEnterOrder->setText(QString::fromStdString(GetLangText(txt::PriceEnterOrder)));
     btnQuoteReq->setText(QString::fromStdString(GetLangText(txt::QuoteRequest)));
     btnInputUL->setText(QString::fromStdString(GetLangText(txt::InputUnderlying)));
     btnLock->setText(QString::fromStdString(GetLangText(txt::LockId)));

@@ -91,7 +91,7 @@ TfrmRT::TfrmRT(QWidget* owner)
     cboInstCode->setObjectName(QStringLiteral("cboInstCode"));
     cboMonth = new QComboBox(this);
     cboMonth->setObjectName(QStringLiteral("cboMonth"));
-    btnQuoteReq = new QPushButton(QStringLiteral("Quote Request"), this);
+    btnQuoteReq = new QPushButton(this);
     lblDetail = new QLabel(this);
     for (QWidget* w : std::initializer_list<QWidget*>{cboInstCode, cboMonth, btnQuoteReq, lblDetail})
         tools->addWidget(w);
@@ -239,6 +239,7 @@ void TfrmRT::PollDataChg()
 void TfrmRT::UpdateTexts()
 {
     table_->SetCaptions();
+    btnQuoteReq->setText(QString::fromUtf8(GetLangText(txt::QuoteRequestButton)));
     std::string caption = std::string(GetLangText(txt::DetailDezivaDevevo)).substr(0, 100) + " - ";
     if (!table_->Underlying().empty())
         AppendProductCodeAndName(caption, table_->Underlying().c_str());

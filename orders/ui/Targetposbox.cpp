@@ -382,7 +382,7 @@ TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::StayOnTop, .position = qm::gui::FormPosition::MainFormCenter}, owner)
 {
     setObjectName(QStringLiteral("frmClosePosMonitor"));
-    SetCaption(QStringLiteral("Close Position Monitor"));
+    SetCaption(qm::gui::LangText(txt::ClosePositionMonitorMenu));
     auto* layout = new QVBoxLayout(this);
     lbMsg = new QListWidget(this);
     layout->addWidget(lbMsg);
@@ -414,6 +414,11 @@ TfrmClosePosMonitor::~TfrmClosePosMonitor()
 void TfrmClosePosMonitor::AddLine(const std::string& line)
 {
     lbMsg->addItem(qm::gui::FromUtf8(line));
+}
+
+void TfrmClosePosMonitor::FormShow()
+{
+    SetCaption(qm::gui::LangText(txt::ClosePositionMonitorMenu));
 }
 
 void TfrmClosePosMonitor::FormClose(qm::gui::CloseAction& action)

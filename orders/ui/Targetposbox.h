@@ -92,6 +92,8 @@ class TfrmClosePosMonitor : public qm::gui::Form {
     QPushButton* btnClosePosReport;
 
   protected:
+    // The one window stays hidden between showings, through changes of language.
+    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 };
 

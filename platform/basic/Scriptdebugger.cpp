@@ -1,5 +1,7 @@
 #include "platform/basic/Scriptdebugger.h"
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/basic/Scripteditor.h"
 
 #include <QEventLoop>
@@ -21,15 +23,13 @@ const char* const kIdleStatus = "Debugger: orders can be sent while debugging.";
 } // namespace
 
 ScriptDebugger::ScriptDebugger(ScriptEditor& editor, QWidget* parent)
-    : QWidget(parent), btnContinue(new QPushButton(QStringLiteral("Run/Continue"), this)),
-      btnStepOver(new QPushButton(QStringLiteral("Step Over"), this)),
-      btnStepInto(new QPushButton(QStringLiteral("Step Into"), this)),
-      btnStop(new QPushButton(QStringLiteral("Stop"), this)), tvVariables(new QTreeWidget(this)),
+    : QWidget(parent), btnContinue(new QPushButton(this)), btnStepOver(new QPushButton(this)),
+      btnStepInto(new QPushButton(this)), btnStop(new QPushButton(this)), tvVariables(new QTreeWidget(this)),
       lblStatus(new QLabel(QString::fromUtf8(kIdleStatus), this)), editor_(editor)
 {
     setObjectName(QStringLiteral("ScripterDebugger"));
     tvVariables->setColumnCount(2);
-    tvVariables->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    UpdateLanguage();
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {btnContinue, btnStepOver, btnStepInto, btnStop})
         buttons->addWidget(button);
@@ -49,6 +49,16 @@ ScriptDebugger::ScriptDebugger(ScriptEditor& editor, QWidget* parent)
         editor_.SetBreakpoints(requested_);
     };
     UpdateButtons();
+}
+
+void ScriptDebugger::UpdateLanguage()
+{
+    const auto text = [](TextId id) { return QString::fromUtf8(GetLangText(id)); };
+    btnContinue->setText(text(txt::DebugContinue));
+    btnStepOver->setText(text(txt::DebugStepOver));
+    btnStepInto->setText(text(txt::DebugStepInto));
+    btnStop->setText(text(txt::DebugStop));
+    tvVariables->setHeaderLabels({text(txt::DebugVariableName), text(txt::DebugVariableValue)});
 }
 
 bool ScriptDebugger::Debug(qm::basic::Engine& engine)

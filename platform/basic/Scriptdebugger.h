@@ -36,6 +36,8 @@ class ScriptDebugger final : public QWidget {
     void Stop();
     // What the buttons do; tests press them through these.
     void Command(qm::basic::DebugCommand command);
+    // Captions in the language in use.
+    void UpdateLanguage();
 
     QPushButton* btnContinue;
     QPushButton* btnStepOver;

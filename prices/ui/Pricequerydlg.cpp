@@ -2,12 +2,14 @@
 
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricewatch.h"
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
+#include "platform/gui/Controls.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QEvent>
@@ -66,7 +68,7 @@ TfrmPriceQuery::TfrmPriceQuery(QWidget* owner)
     instance = this;
     SetCaption(QStringLiteral("Insert Product"));
     auto* layout = new QGridLayout(this);
-    lblInputCode = new QLabel(QStringLiteral("Input Product"), this);
+    lblInputCode = new QLabel(this);
     txtInputCode = new QLineEdit(this);
     lblSelectCode = new QLabel(QStringLiteral("Select Product"), this);
     txtQueryLevel = new QLineEdit(this);
@@ -75,9 +77,9 @@ TfrmPriceQuery::TfrmPriceQuery(QWidget* owner)
     btnHome = new QPushButton(QStringLiteral("<< Home"), this);
     btnBack = new QPushButton(QStringLiteral("< Back"), this);
     btnSelectAll = new QPushButton(QStringLiteral("Select All"), this);
-    btnClearAll = new QPushButton(QStringLiteral("Clear All"), this);
-    btnAdd = new QPushButton(QStringLiteral("Add"), this);
-    btnExit = new QPushButton(QStringLiteral("Exit"), this);
+    btnClearAll = new QPushButton(this);
+    btnAdd = new QPushButton(this);
+    btnExit = new QPushButton(this);
     layout->addWidget(lblInputCode, 0, 0);
     layout->addWidget(txtInputCode, 0, 1, 1, 3);
     layout->addWidget(lblSelectCode, 1, 0);
@@ -91,6 +93,7 @@ TfrmPriceQuery::TfrmPriceQuery(QWidget* owner)
     layout->addWidget(btnExit, 4, 3);
     SetDefaultButton(btnAdd);
     SetCancelButton(btnExit);
+    UpdateLanguage();
 
     txtInputCode->installEventFilter(this);
     lbSelectCode->installEventFilter(this);
@@ -107,8 +110,18 @@ TfrmPriceQuery::TfrmPriceQuery(QWidget* owner)
 
 TfrmPriceQuery::~TfrmPriceQuery() = default;
 
+// The one dialog stays hidden between showings, through changes of language.
+void TfrmPriceQuery::UpdateLanguage()
+{
+    lblInputCode->setText(qm::gui::LangText(txt::InputProduct));
+    btnClearAll->setText(qm::gui::LangText(txt::ClearAll));
+    btnAdd->setText(qm::gui::LangText(txt::ProductQueryAdd));
+    btnExit->setText(qm::gui::LangText(txt::ExitButton));
+}
+
 void TfrmPriceQuery::FormShow()
 {
+    UpdateLanguage();
     (focus_ == TQueryFocus::Typing ? static_cast<QWidget*>(txtInputCode) : lbSelectCode)->setFocus();
     txtInputCode->clear();
     UpdateButtons();

@@ -50,6 +50,7 @@ class TfrmPriceQuery : public qm::gui::Form {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void UpdateLanguage();
     void SetFocusMode(TQueryFocus focus);
     void UpdateButtons();
     void FillList();

@@ -1,6 +1,8 @@
 #include "shell/ui/Webhelpbox.h"
 
 #include "core/Commonio.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
 #include "services/Shareddlgs.h"
@@ -92,7 +94,8 @@ TfrmWebHelp::TfrmWebHelp(QWidget* owner)
     : Form({.style = FormStyle::StayOnTop, .position = FormPosition::MainFormCenter}, owner)
 {
     SetClientSize(1024, 669);
-    SetCaption(QStringLiteral("Help"));
+    // A page names the window when it is shown.
+    SetCaption(LangText(txt::WebHelpHelp));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     CppWebBrowser1 = new qm::web::TCppWebBrowser(this);

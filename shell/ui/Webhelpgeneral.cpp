@@ -2,7 +2,9 @@
 
 #include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
 #include "services/Websession.h"
@@ -40,7 +42,8 @@ TfrmWebHelpGeneral::TfrmWebHelpGeneral(QWidget* owner)
     : Form({.style = FormStyle::MdiChild, .position = FormPosition::MainFormCenter}, owner)
 {
     SetClientSize(1073, 669);
-    SetCaption(QStringLiteral("Help"));
+    // A page names the window when it is shown.
+    SetCaption(LangText(txt::WebHelpHelp));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     CppWebBrowser1 = new qm::web::TCppWebBrowser(this);

@@ -72,8 +72,7 @@ void TfrmScripter::Register()
 
 TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner), StrategyNo(strategyNo),
-      btnOpenFile(new QPushButton(this)), btnSaveFile(new QPushButton(this)),
-      btnRun(new QPushButton(QStringLiteral("Run"), this)),
+      btnOpenFile(new QPushButton(this)), btnSaveFile(new QPushButton(this)), btnRun(new QPushButton(this)),
       btnCompile(new QPushButton(QStringLiteral("Compile"), this)), btnDebug(new QPushButton(this)),
       btnStart(new QPushButton(this)), btnStop(new QPushButton(this)),
       btnSetting(new QPushButton(ScripterText(txt::Settings), this)), lblSetTimer(new QLabel(this)),
@@ -204,12 +203,15 @@ void TfrmScripter::SetCaption(const std::string& name)
 
 void TfrmScripter::UpdateLanguage()
 {
+    btnRun->setText(ScripterText(txt::PoRun));
     btnStart->setText(ScripterText(txt::StrategyRun));
     btnStop->setText(ScripterText(txt::StrategyStop));
     btnOpenFile->setText(ScripterText(txt::LoadSgy));
     btnSaveFile->setText(ScripterText(txt::SaveSgy));
     lblSetTimer->setText(ScripterText(txt::ScriptRunInterval));
     btnDebug->setText(ScripterText(txt::ScriptDebug));
+    btnHelp->setText(ScripterText(txt::HelpButton));
+    ScripterDebugger->UpdateLanguage();
     grid_.UpdateLanguage();
     SetCaption(ScriptName);
 }

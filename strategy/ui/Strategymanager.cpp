@@ -3,7 +3,9 @@
 #include "core/Clock.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricereq.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -66,6 +68,8 @@ void TfrmStrategyManager::Register()
          .setUp = [](qm::gui::Form& form) { static_cast<TfrmStrategyManager&>(form).LoadStrategies(); }});
     Answer<PollDataChgEvent, TfrmStrategyManager>(
         [](TfrmStrategyManager& w, PollDataChgEvent&) { w.Poll(); });
+    Answer<LanguageEvent, TfrmStrategyManager>(
+        [](TfrmStrategyManager& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<StrategyCloseQueryEvent, TfrmStrategyManager>(
         [](TfrmStrategyManager& w, StrategyCloseQueryEvent& e) {
             if (!w.MayClose()) {
@@ -122,12 +126,17 @@ TfrmStrategyManager::~TfrmStrategyManager() = default;
 void TfrmStrategyManager::FormShow()
 {
     ResetAllSlots();
-    SetCaption(QStringLiteral("Strategy Manager"));
+    UpdateLanguage();
     tblStrategyManager->setColumnCount(tbl_.ColumnCount());
     for (int32_t col = 0; col < tbl_.ColumnCount(); ++col)
         tblStrategyManager->setColumnWidth(col, tbl_.ColumnKind(col) == TStrategyColumn::LastMsg ? 250 : 65);
     nextRefreshMs_ = qm::NowMilliseconds() + kRefreshMs;
     DrawRows();
+}
+
+void TfrmStrategyManager::UpdateLanguage()
+{
+    SetCaption(qm::gui::LangText(txt::StrategyManager));
 }
 
 void TfrmStrategyManager::Poll()

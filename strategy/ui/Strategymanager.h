@@ -27,6 +27,7 @@ class TfrmStrategyManager : public qm::gui::Form {
     TStrategyTbl& Table() { return tbl_; }
     void LoadStrategies();
     void SaveStrategies();
+    void UpdateLanguage();
     void Poll();
     void DrawRows();
     // False, and the user told, while a strategy runs (the manager's close

@@ -1,7 +1,11 @@
 #include "strategy/ui/Userfunctionform.h"
 
+#include "core/Textids.h"
 #include "platform/basic/Scripteditor.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Strategybacktest.h"
 
@@ -27,14 +31,15 @@ QString SignalCaption(const std::string& name)
 
 void TUserFunctionBox::Register()
 {
-    qm::wm::RegisterWindowClass<TUserFunctionBox>();
+    using namespace qm::wm;
+    RegisterWindowClass<TUserFunctionBox>();
+    Answer<LanguageEvent, TUserFunctionBox>([](TUserFunctionBox& w, LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TUserFunctionBox::TUserFunctionBox(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner),
-      btnConfirm(new QPushButton(QStringLiteral("Confirm/Save"), this)),
-      btnCancel(new QPushButton(QStringLiteral("Close"), this)),
-      btnRun(new QPushButton(QStringLiteral("Run"), this)), cbxSelectScript(new QComboBox(this)),
+      btnConfirm(new QPushButton(QStringLiteral("Confirm/Save"), this)), btnCancel(new QPushButton(this)),
+      btnRun(new QPushButton(this)), cbxSelectScript(new QComboBox(this)),
       mmoSource(new qm::basicui::ScriptEditor(this)), lbxError(new QListWidget(this)), script_(-1)
 {
     setObjectName(QStringLiteral("UserFunctionBox"));
@@ -61,7 +66,14 @@ TUserFunctionBox::TUserFunctionBox(QWidget* owner)
     connect(btnRun, &QPushButton::clicked, this, &TUserFunctionBox::btnRunClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
     connect(cbxSelectScript, &QComboBox::activated, this, &TUserFunctionBox::cbxSelectScriptChange);
+    UpdateLanguage();
     SetClientSize(560, 400);
+}
+
+void TUserFunctionBox::UpdateLanguage()
+{
+    btnRun->setText(qm::gui::LangText(txt::StrategyRun));
+    btnCancel->setText(qm::gui::LangText(txt::WindowClose));
 }
 
 void TUserFunctionBox::Open(int32_t no, int32_t slot, const std::string& name, bool isNew)

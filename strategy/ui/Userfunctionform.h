@@ -26,6 +26,7 @@ class TUserFunctionBox : public qm::gui::Form {
     // Opened for the slot of the strategy's chart.
     void Open(int32_t no, int32_t slot, const std::string& name, bool isNew);
     void InitView();
+    void UpdateLanguage();
     bool Compile();
     void btnConfirmClick();
     void btnRunClick();

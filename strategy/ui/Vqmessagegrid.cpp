@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr TColor kMessageHeaderText = 0x000080;
@@ -41,8 +43,7 @@ void TMessageGrid::SetupGrid()
     grid_->SetFixedCols(1);
     grid_->SetColCount(table_.ColCount());
     grid_->SetRowCount(TMessageTbl::kRows);
-    for (int32_t col = 0; col < table_.ColCount(); ++col)
-        grid_->SetColWidth(col, table_.ColWidth(col));
+    SetColumnWidths();
     grid_->SetGridLineWidth(1);
     grid_->OnDblClickCell = [this](int col, int row) { DblClickCell(col, row); };
     if (table_.GetForm() == TMessageTbl::kScriptWindow) {
@@ -61,7 +62,17 @@ void TMessageGrid::SetupGrid()
 
 void TMessageGrid::UpdateLanguage()
 {
+    SetColumnWidths();
     grid_->RepaintRow(0);
+}
+
+// A column is as wide as the table sets it, or as its header in the language in use.
+void TMessageGrid::SetColumnWidths()
+{
+    for (int32_t col = 0; col < table_.ColCount(); ++col)
+        grid_->SetColWidth(col,
+                           std::max<int>(table_.ColWidth(col),
+                                         grid_->TextWidth(QString::fromUtf8(table_.Cell(col, 0)), true)));
 }
 
 void TMessageGrid::Poll()

@@ -26,6 +26,7 @@ class TMessageGrid {
     void DrawRow(int32_t index);
 
   private:
+    void SetColumnWidths();
     void DblClickCell(int col, int row);
 
     qm::gui::Grid* grid_;

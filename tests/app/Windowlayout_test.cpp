@@ -273,27 +273,7 @@ std::vector<std::string> LayoutFaults(const Form& window)
 
 // Windows whose layout is being redone: their faults are printed, not
 // failed, until they are mended and leave this table.
-const std::map<std::string, std::string> kLayoutWaiting = {
-    {"TUserFunctionBox", "Run and Close stay in English in Chinese"},
-    {"TfrmChartApiCtrl", "Start, Stop and Reset stay in English in Chinese"},
-    {"TfrmClosePosMonitor", "its caption stays in English after a change of language"},
-    {"TfrmCtpArbEditBox", "its captions stay in English in Chinese"},
-    {"TfrmCtpSettlementInfo", "its caption and buttons stay in English in Chinese"},
-    {"TfrmCtpTraTime", "its captions stay in English in Chinese"},
-    {"TfrmCutMargin", "its captions stay in English in Chinese"},
-    {"TfrmOptPrice", "Enter Order stays in English in Chinese"},
-    {"TfrmOptionPayOut", "its column headers stay in English in Chinese"},
-    {"TfrmPosBookBox", "Id, UL, Opt and Theo. stay in English in Chinese"},
-    {"TfrmPriceQuery", "its captions stay in English in Chinese"},
-    {"TfrmProxy", "its captions stay in English in Chinese"},
-    {"TfrmQuickOrderEntry1", "its captions stay in English in Chinese"},
-    {"TfrmRT", "Quote Request stays in English in Chinese"},
-    {"TfrmScripter", "Function Key is cut; Name, Value, Run and Stop stay in English in Chinese"},
-    {"TfrmStrategyManager", "its caption stays in English in Chinese"},
-    {"TfrmStressTest", "its caption stays in English in Chinese"},
-    {"TfrmWebHelp", "its caption stays in English in Chinese"},
-    {"TfrmWebHelpGeneral", "its caption stays in English in Chinese"},
-};
+const std::map<std::string, std::string> kLayoutWaiting = {};
 
 class WindowLayout : public qm::testsupport::ProgramStateTest {
   protected:
