@@ -567,6 +567,11 @@ void ShowStatusText(const char* format, ...)
     qm::CommonioHost->StatusText(text);
 }
 
+void ShowStatusTextOf(TextId id)
+{
+    qm::CommonioHost->StatusTextOf(id, GetLangText(id));
+}
+
 void QueuePopupMsg(const char* text, const char* caption)
 {
     qm::CommonioHost->QueuePopup(text ? text : "", caption ? caption : "");

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/seam/Seam.h"
+#include "core/Langtext.h"
 
 #define QM_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
@@ -77,6 +78,9 @@ time_t GetFileDate(const char* fileName);
 int32_t SubstrToInt(const char* text, int offset, int length);
 
 void ShowStatusText(const char* format, ...) QM_PRINTF(1, 2);
+// The status bar shows the table text `id`, and shows it anew in the
+// language the user changes to while it stays.
+void ShowStatusTextOf(TextId id);
 void QueuePopupMsg(const char* text, const char* caption);
 void ClosePopupMsg();
 // Message-box flags and answers of the platform the settings were written on.
@@ -112,6 +116,8 @@ class TCommonioHost {
     // The common name of the trade server's TLS certificate; "" without TLS.
     virtual std::string TradeServerName() { return {}; }
     virtual void StatusText(const std::string& /*text*/) {}
+    // `text` is the table text `id` in the language in use.
+    virtual void StatusTextOf(TextId /*id*/, const std::string& text) { StatusText(text); }
     virtual void QueuePopup(const std::string& /*text*/, const std::string& /*caption*/) {}
     virtual void ClosePopup() {}
     virtual int MessageBox(const std::string& /*text*/, const std::string& /*caption*/, int /*flags*/)

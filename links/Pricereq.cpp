@@ -1,6 +1,8 @@
 #include "links/Pricereq.h"
 
 #include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricewatch.h"
@@ -205,7 +207,7 @@ void ShowPriceRequestError(const char* message, const char* replyProduct, int32_
         RefusalText().assign(message, strnlen(message, kCodeSize));
     if (!ErrorSink())
         return;
-    ErrorSink()(replyType == 2 ? "Release Price Error" : "Request Price Error", message);
+    ErrorSink()(GetLangText(replyType == 2 ? txt::ReleasePriceError : txt::RequestPriceError), message);
 }
 
 std::string PriceRefusalText()

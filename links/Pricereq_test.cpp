@@ -1,5 +1,7 @@
 #include "links/Pricereq.h"
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricetestkit.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,15 @@ TEST_F(Subscriptions, ErrorRepliesAreShownOnlyWhenNegativeWithAText)
             << c.message;
         EXPECT_EQ(qm::CodeText(LastReplyProduct), c.lastReply) << c.message;
     }
+    // The title is in the user's language; the server's text stays as sent.
+    const int32_t language = CurrentLanguage();
+    qm::testing::RestoreLanguage(LANG_TRADITIONAL);
+    shown.clear();
+    ShowPriceRequestError("No such product", "XYZ", 1, -3);
+    qm::testing::RestoreLanguage(language);
+    EXPECT_EQ(shown,
+              std::vector<std::string>{std::string(FindLangText(LANG_TRADITIONAL, txt::RequestPriceError)) +
+                                       ":No such product"});
     SetPriceRequestErrorSink(nullptr);
 }
 

@@ -53,7 +53,7 @@ bool LoginDialogVisible()
 void TellUser(TextId textId, TextId captionId)
 {
     QueuePopupMsg(GetLangText(textId), GetLangText(captionId));
-    ShowStatusText("%s", GetLangText(textId));
+    ShowStatusTextOf(textId);
 }
 
 int32_t HostCount(const TLinkHosts& hosts)

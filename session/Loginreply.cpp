@@ -183,7 +183,7 @@ int32_t SaveAndSendLogout()
         UserLoginStatus = UserStatus::LoggingOut;
         AccLoginStatus = AccStatus::Releasing;
         PushLogUserTag();
-        ShowStatusText("%s", GetLangText(txt::LoggingOut));
+        ShowStatusTextOf(txt::LoggingOut);
     }
     return result;
 }
@@ -271,7 +271,7 @@ void OnUserLogoutResult(int32_t code, const char* text)
         return;
     if (code == 0) {
         UserLoginStatus = UserStatus::LoggedOut;
-        ShowStatusText("%s", GetLangText(txt::LogoutOk));
+        ShowStatusTextOf(txt::LogoutOk);
         LoginModuleHooks.traderApiLogoutReply.Emit(0);
     } else {
         ShowStatusText("%s %d:%s!", GetLangText(txt::LogoutError), code, text);
@@ -293,7 +293,7 @@ int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value)
     if (result == 0) {
         AccLoginStatus = AccStatus::Requested;
         PushLogUserTag();
-        ShowStatusText("%s", GetLangText(txt::AccountLoggingIn));
+        ShowStatusTextOf(txt::AccountLoggingIn);
     }
     return result;
 }
@@ -316,7 +316,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
                                            result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
         LoginModuleHooks.traderApiAccountLoginReply.Emit(0);
-        ShowStatusText("%s", GetLangText(txt::AccountLoginOk));
+        ShowStatusTextOf(txt::AccountLoginOk);
         char time[16];
         FormatTime(result.serverTime, time);
         WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0,
@@ -349,7 +349,7 @@ int32_t SendAccReleaseReq()
     if (result == 0) {
         AccLoginStatus = AccStatus::Releasing;
         PushLogUserTag();
-        ShowStatusText("%s", GetLangText(txt::AccountLoggingOut));
+        ShowStatusTextOf(txt::AccountLoggingOut);
     }
     return result;
 }
@@ -360,7 +360,7 @@ void OnAccReleaseResult(int32_t code, const char* text)
         return;
     if (code == 0) {
         AccLoginStatus = AccStatus::Released;
-        ShowStatusText("%s", GetLangText(txt::AccountLogoutOk));
+        ShowStatusTextOf(txt::AccountLogoutOk);
     } else {
         AccLoginStatus = AccStatus::Error;
         ShowStatusText("%s %d:%s!", GetLangText(txt::AccountLogoutError), code, text);

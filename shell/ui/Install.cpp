@@ -161,6 +161,11 @@ class TShellCommonioHost final : public qm::TCommonioHost {
         if (frmMain)
             frmMain->ShowStatusText(QString::fromStdString(text));
     }
+    void StatusTextOf(TextId id, const std::string&) override
+    {
+        if (frmMain)
+            frmMain->ShowStatusText(id);
+    }
     void QueuePopup(const std::string& text, const std::string& caption) override
     {
         if (frmPopupMsg)

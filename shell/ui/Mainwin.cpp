@@ -248,6 +248,8 @@ void TfrmMain::UpdateLanguage()
 {
     ApplyMenuCaptions();
     UpdateTitle();
+    if (statusTextId_ != txt::NoText)
+        sbrMain->SetPanelText(0, LangText(statusTextId_));
 }
 
 void TfrmMain::CloseOnRequest()
@@ -258,7 +260,14 @@ void TfrmMain::CloseOnRequest()
 
 void TfrmMain::ShowStatusText(const QString& text)
 {
+    statusTextId_ = txt::NoText;
     sbrMain->SetPanelText(0, text);
+}
+
+void TfrmMain::ShowStatusText(TextId id)
+{
+    statusTextId_ = id;
+    sbrMain->SetPanelText(0, LangText(id));
 }
 
 void TfrmMain::WakePoll()

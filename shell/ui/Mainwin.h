@@ -14,6 +14,7 @@
 
 #include "Programversion.h"
 #include "core/Desktopprop.h"
+#include "core/Langtext.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Timer.h"
 #include "session/Publicip.h"
@@ -150,6 +151,8 @@ class TfrmMain : public qm::gui::Form {
     // the outcome in message boxes.
     void ScheduleUpgradeCheck(bool report);
     void ShowStatusText(const QString& text);
+    // The table text `id`, shown anew when the language changes.
+    void ShowStatusText(TextId id);
     // Puts the window on top of the others or back, and checks the menu item.
     void ApplyTopmost(bool topmost);
     bool IsTopmost() const;
@@ -278,6 +281,8 @@ class TfrmMain : public qm::gui::Form {
     int closeWebCounter_ = 0;
     bool started_ = false;
     bool exitRequested_ = false;
+    // The table text the status bar shows, or NoText for a text of its own.
+    TextId statusTextId_ = txt::NoText;
     bool closeAfterStep_ = false;
     bool showLoginRequested_ = false;
     int stepsRunning_ = 0;

@@ -40,6 +40,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Statusbar.h"
 #include "session/ui/Loginbox.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
@@ -444,6 +445,11 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
             for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
                 SetLanguage(language);
                 LayoutSettle();
+                // The login's status line follows the language too.
+                std::vector<std::string> statusFaults;
+                EnglishLeftIn({frmMain->sbrMain->PanelText(0)}, statusFaults);
+                for (const std::string& fault : statusFaults)
+                    faults_["status bar [" + std::to_string(language) + "] " + fault] = "TfrmMain";
                 const std::vector<std::string> closed = CheckEach(pending, screen.name);
                 if (firstPass)
                     refused = closed;
