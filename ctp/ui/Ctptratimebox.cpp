@@ -122,8 +122,9 @@ TfrmCtpTraTime::TfrmCtpTraTime(QWidget* owner)
 void TfrmCtpTraTime::UpdateLanguage()
 {
     SetCaption(LangText(txt::TradeTimeSetting));
-    lblProd->setText(LangText(txt::Product));
-    btnDel->setText(LangText(txt::Delete));
+    // The product part has no effect and keeps its English texts.
+    lblProd->setText(QStringLiteral("Product"));
+    btnDel->setText(QStringLiteral("Delete"));
     btnConfirm->setText(LangText(txt::Ok));
     lblTraTimeCount->setText(LangText(txt::TradeTimeCount));
     for (int i = 0; i < 4; ++i) {

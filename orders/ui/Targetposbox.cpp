@@ -382,7 +382,9 @@ TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::StayOnTop, .position = qm::gui::FormPosition::MainFormCenter}, owner)
 {
     setObjectName(QStringLiteral("frmClosePosMonitor"));
-    SetCaption(qm::gui::LangText(txt::ClosePositionMonitorMenu));
+    // Its captions are English in every language: the report it opens takes
+    // the caption as its title.
+    SetCaption(QStringLiteral("Close Position Monitor"));
     auto* layout = new QVBoxLayout(this);
     lbMsg = new QListWidget(this);
     layout->addWidget(lbMsg);
@@ -414,11 +416,6 @@ TfrmClosePosMonitor::~TfrmClosePosMonitor()
 void TfrmClosePosMonitor::AddLine(const std::string& line)
 {
     lbMsg->addItem(qm::gui::FromUtf8(line));
-}
-
-void TfrmClosePosMonitor::FormShow()
-{
-    SetCaption(qm::gui::LangText(txt::ClosePositionMonitorMenu));
 }
 
 void TfrmClosePosMonitor::FormClose(qm::gui::CloseAction& action)

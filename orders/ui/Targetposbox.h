@@ -92,8 +92,6 @@ class TfrmClosePosMonitor : public qm::gui::Form {
     QPushButton* btnClosePosReport;
 
   protected:
-    // The one window stays hidden between showings, through changes of language.
-    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 };
 

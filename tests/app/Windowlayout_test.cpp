@@ -236,6 +236,24 @@ void EnglishLeftIn(const std::vector<QString>& texts, std::vector<std::string>& 
             faults.push_back("'" + text.toStdString() + "' left in English");
 }
 
+// Texts a window shows in English in every language by its design: the
+// Close Position Monitor has no language switch (its report takes the
+// caption as its title), and the trading-time box's product part, which has
+// no effect, keeps its English label, button and column titles.
+const std::map<std::string, std::set<QString>> kEnglishByDesign = {
+    {"TfrmClosePosMonitor", {"Close Position Monitor"}},
+    {"TfrmCtpTraTime", {"Product", "Delete", "No.", "Prod"}},
+};
+
+std::vector<QString> TextsToTranslate(const Form& window)
+{
+    std::vector<QString> texts = ShownTexts(window);
+    if (const auto fixed = kEnglishByDesign.find(window.metaObject()->className());
+        fixed != kEnglishByDesign.end())
+        std::erase_if(texts, [&fixed](const QString& text) { return fixed->second.count(text) > 0; });
+    return texts;
+}
+
 // The main menu bar on the screen.
 QRect MenuBarArea()
 {
@@ -253,7 +271,7 @@ std::vector<std::string> LayoutFaults(const Form& window)
     for (const QHeaderView* header : window.findChildren<QHeaderView*>())
         if (header->isVisibleTo(&window) && !qobject_cast<const Grid*>(header->parentWidget()))
             CutSections(*header, faults);
-    EnglishLeftIn(ShownTexts(window), faults);
+    EnglishLeftIn(TextsToTranslate(window), faults);
     const QWidget* frame = window.Frame();
     const QRect outer = window.Style() == FormStyle::MdiChild ? frame->geometry() : frame->frameGeometry();
     const auto at = [&outer] {
