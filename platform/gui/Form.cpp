@@ -582,8 +582,11 @@ void Form::KeepInsideArea()
 
 bool Form::event(QEvent* event)
 {
+    // Told before the base class handles the event: a deferred delete frees
+    // the window there, and nothing of it may be read afterwards.
+    const bool layoutRequest = event->type() == QEvent::LayoutRequest;
     const bool handled = QWidget::event(event);
-    if (options_.widensToLayout && event->type() == QEvent::LayoutRequest && layout()) {
+    if (layoutRequest && options_.widensToLayout && layout()) {
         const int leastWidth = layout()->minimumSize().width();
         if (ClientWidth() < leastWidth)
             SetClientSize(leastWidth, ClientHeight());
