@@ -74,8 +74,10 @@ TAccOrder Order(int32_t orderNo, const char* product, char side, int32_t qty, in
 QuietTccLink& Started()
 {
     qm::fuzz::FuzzHome("tcclink");
-    // Kept for the whole run, as the program keeps its own.
-    static qm::Installation program;
+    // Kept for the whole run, as the program keeps its own, and never
+    // destroyed: the signals it connected to live in function statics, which
+    // the run's end destroys before it would.
+    static qm::Installation& program = *new qm::Installation;
     InstallLogicFolders(program);
     MainLoopInit();
     // The link the start made stays, unused, with what was attached to it.
