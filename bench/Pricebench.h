@@ -72,7 +72,9 @@ inline QApplication& PriceBenchApp(const char* program)
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        static qm::Installation installed;
+        // Kept for the whole run and never destroyed: the signals it connects to
+        // live in function statics, which the run's end destroys first.
+        static qm::Installation& installed = *new qm::Installation;
         InstallPricesUi(installed);
         return application;
     }();

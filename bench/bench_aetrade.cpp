@@ -57,7 +57,9 @@ QApplication& App()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
         // Kept for the whole run, as the program keeps its own.
-        static qm::Installation program;
+        // Kept for the whole run and never destroyed: the signals it connects to
+        // live in function statics, which the run's end destroys first.
+        static qm::Installation& program = *new qm::Installation;
         InstallDealerUi(program);
         return application;
     }();
