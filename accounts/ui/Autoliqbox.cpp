@@ -6,6 +6,7 @@
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAbstractButton>
@@ -229,6 +230,7 @@ void TfrmCutMargin::Register()
     using namespace qm::wm;
     const auto open = [](qm::gui::Form& form) { static_cast<TfrmCutMargin&>(form).Open(); };
     RegisterWindowClass<TfrmCutMargin>({.instances = Instances::KeepOne, .onFound = open});
+    Answer<LanguageEvent, TfrmCutMargin>([](TfrmCutMargin& w, LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmCutMargin::TfrmCutMargin(QWidget* owner) : Form({.style = qm::gui::FormStyle::StayOnTop}, owner)
@@ -284,6 +286,7 @@ TfrmCutMargin::TfrmCutMargin(QWidget* owner) : Form({.style = qm::gui::FormStyle
     connect(rgpAutoMode, &QButtonGroup::idClicked, this, [this](int id) { SetMode(id); });
     connect(rgpCutToLevel, &QButtonGroup::idClicked, this, [this](int id) { SetCutToLevel(id); });
     resize(640, 420);
+    UpdateLanguage();
 }
 
 TfrmCutMargin::~TfrmCutMargin() = default;
@@ -298,13 +301,11 @@ void TfrmCutMargin::Open()
         mode->setChecked(true);
     if (QAbstractButton* cutTo = rgpCutToLevel->button(CutToLevel))
         cutTo->setChecked(true);
-    UpdateLanguage();
     FillGrid();
     UpdateButtons();
     Show();
 }
 
-// The one window stays hidden between openings, through changes of language.
 void TfrmCutMargin::UpdateLanguage()
 {
     SetCaption(QString::fromUtf8(GetLangText(txt::AutoLiquidationTitle)));
@@ -315,6 +316,9 @@ void TfrmCutMargin::UpdateLanguage()
                                                          {btnStop, txt::RelayStop}};
     for (const auto& [button, id] : texts)
         button->setText(QString::fromUtf8(GetLangText(id)));
+    ShowRuleTitles();
+    tblRule->AutoSizeColumns(true, 4);
+    tblRule->RepaintAll();
 }
 
 void TfrmCutMargin::AddLog(const std::string& text)
@@ -354,17 +358,22 @@ void TfrmCutMargin::UpdateButtons()
     btnStop->setEnabled(!stopped);
 }
 
-void TfrmCutMargin::FillGrid()
+void TfrmCutMargin::ShowRuleTitles()
 {
     // Titles the text table has are in the language in use.
     const QString titles[] = {QStringLiteral("Class"),       qm::gui::LangText(txt::Product),
                               QStringLiteral("From"),        qm::gui::LangText(txt::MarginCheckTo),
                               qm::gui::LangText(txt::Level), QStringLiteral("Margin")};
-    const int32_t count = CMRuleList ? CMRuleList->Count() : 0;
     tblRule->SetColCount(6);
-    tblRule->SetRowCount(std::max(count, 1) + 1);
     for (int col = 0; col < 6; ++col)
         tblRule->SetCell(col, 0, titles[col]);
+}
+
+void TfrmCutMargin::FillGrid()
+{
+    const int32_t count = CMRuleList ? CMRuleList->Count() : 0;
+    tblRule->SetRowCount(std::max(count, 1) + 1);
+    ShowRuleTitles();
     tblRule->ClearRows(1, 1);
     for (int32_t i = 0; i < count; ++i) {
         const std::array<std::string, 6> cells = CutRuleCells(*CMRuleList->At(i));

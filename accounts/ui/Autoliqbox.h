@@ -98,6 +98,7 @@ class TfrmCutMargin : public qm::gui::Form {
 
   private:
     void UpdateLanguage();
+    void ShowRuleTitles();
     void FillGrid();
     void UpdateButtons();
     void SaveRules();

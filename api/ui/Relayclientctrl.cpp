@@ -64,7 +64,6 @@ void TfrmReqApiCliCtrl::Register()
                                          .show = [] { (void)OpenWindow<TfrmReqApiCliCtrl>(); },
                                          .savedWhenShown = true}});
     ReachSharedWindow<UserLoginEvent>(kSharedName);
-    ReachSharedWindow<LanguageEvent>(kSharedName);
     Answer<UserLoginEvent, TfrmReqApiCliCtrl>(
         [](TfrmReqApiCliCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, TfrmReqApiCliCtrl>(
@@ -213,7 +212,7 @@ void TfrmReqApiCliCtrl::UpdateLanguage()
 
 void TfrmReqApiCliCtrl::FormShow()
 {
-    UpdateLanguage();
+    ShowStatus();
     TRelayFollower* follower = RelayFollower();
     if (follower == nullptr)
         return;

@@ -30,7 +30,6 @@ void TfrmReqApiSvrCtrl::Register()
                                   .closeWithAll = TCloseWithAll::Always,
                                   .staysOnTop = true});
     ReachSharedWindow<UserLoginEvent>(kSharedName);
-    ReachSharedWindow<LanguageEvent>(kSharedName);
     Answer<UserLoginEvent, TfrmReqApiSvrCtrl>(
         [](TfrmReqApiSvrCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, TfrmReqApiSvrCtrl>(
@@ -125,7 +124,7 @@ void TfrmReqApiSvrCtrl::UpdateLanguage()
 
 void TfrmReqApiSvrCtrl::FormShow()
 {
-    UpdateLanguage();
+    ShowStatus();
     if (TRelayMaster* master = RelayMaster()) {
         master->LoadSettings();
         txtPort->setText(QString::number(master->Settings().port));

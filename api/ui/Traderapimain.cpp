@@ -17,6 +17,7 @@
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Statusbar.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 using namespace qm::gui;
@@ -36,6 +37,8 @@ void TfrmTraderAPIMain::Register()
 {
     qm::wm::RegisterWindowClass<TfrmTraderAPIMain>(
         {.needsLogin = false, .instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmTraderAPIMain>(
+        [](TfrmTraderAPIMain& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmTraderAPIMain::TfrmTraderAPIMain(QWidget* owner)
@@ -143,8 +146,6 @@ void TfrmTraderAPIMain::UpdateLanguage()
 
 void TfrmTraderAPIMain::FormShow()
 {
-    // The one window stays hidden between showings, through changes of language.
-    UpdateLanguage();
     LoadSettings();
     RefreshStatus();
 }

@@ -9,6 +9,7 @@
 #include "charts/Chartapi.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -38,6 +39,8 @@ QPushButton* ChartApiButton(QWidget* parent, const char* name)
 void TfrmChartApiCtrl::Register()
 {
     qm::wm::RegisterWindowClass<TfrmChartApiCtrl>({.instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmChartApiCtrl>(
+        [](TfrmChartApiCtrl& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmChartApiCtrl::TfrmChartApiCtrl(QWidget* owner)
@@ -74,6 +77,7 @@ TfrmChartApiCtrl::TfrmChartApiCtrl(QWidget* owner)
     connect(btnStartChart, &QPushButton::clicked, this, [this] { btnStartChartClick(); });
     connect(btnStopChart, &QPushButton::clicked, this, [this] { btnStopChartClick(); });
     connect(btnExec, &QPushButton::clicked, this, [this] { btnExecClick(); });
+    UpdateLanguage();
 }
 
 void TfrmChartApiCtrl::btnApplyClick()
@@ -116,7 +120,6 @@ void TfrmChartApiCtrl::btnExecClick()
         feed->RunChartProgram();
 }
 
-// The one window stays hidden between showings, through changes of language.
 void TfrmChartApiCtrl::UpdateLanguage()
 {
     btnReset->setText(qm::gui::LangText(txt::Reset));
@@ -126,7 +129,6 @@ void TfrmChartApiCtrl::UpdateLanguage()
 
 void TfrmChartApiCtrl::FormShow()
 {
-    UpdateLanguage();
     btnResetClick();
 }
 

@@ -25,6 +25,7 @@
 #include "ctp/ui/Ctptratimebox.h"
 #include "links/Valuetext.h"
 #include "platform/gui/Controls.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 using qm::gui::FromUtf8;
@@ -82,6 +83,8 @@ void TfrmCtpArbEditBox::Register()
 {
     qm::wm::RegisterWindowClass<TfrmCtpArbEditBox>(
         {.needsLogin = false, .instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmCtpArbEditBox>(
+        [](TfrmCtpArbEditBox& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 void OpenArbEditBoxToAdd()
@@ -253,11 +256,6 @@ void TfrmCtpArbEditBox::ShowPeriods(const int32_t (&periods)[4][2])
                         ArbPeriodsText(periods).c_str());
     txtTradeTime->setText(FromUtf8(text));
     SetCtpTradingPeriods(periods);
-}
-
-void TfrmCtpArbEditBox::FormShow()
-{
-    UpdateLanguage();
 }
 
 int TfrmCtpArbEditBox::ShowAdd()

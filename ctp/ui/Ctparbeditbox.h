@@ -77,7 +77,6 @@ class TfrmCtpArbEditBox : public qm::gui::Form {
 
   protected:
     // The one box stays hidden between showings, through changes of language.
-    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:

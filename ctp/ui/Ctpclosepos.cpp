@@ -5,6 +5,7 @@
 #include "ctp/ui/Ctpsteps.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QButtonGroup>
@@ -32,11 +33,9 @@ QColor ColorOf(TColor color)
 
 void TfrmCtpClosePositionBox::Register()
 {
-    // Kept hidden between openings, the box takes the language in use each
-    // time it opens.
-    qm::wm::RegisterWindowClass<TfrmCtpClosePositionBox>(
-        {.instances = qm::wm::Instances::KeepOne,
-         .onFound = [](qm::gui::Form& box) { static_cast<TfrmCtpClosePositionBox&>(box).ShowTexts(); }});
+    qm::wm::RegisterWindowClass<TfrmCtpClosePositionBox>({.instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmCtpClosePositionBox>(
+        [](TfrmCtpClosePositionBox& w, qm::wm::LanguageEvent&) { w.ShowTexts(); });
 }
 
 void OpenCtpCloseBox(const TCtpCloseBoxRequest& request)
@@ -112,6 +111,7 @@ TfrmCtpClosePositionBox::TfrmCtpClosePositionBox(QWidget* owner)
     connect(txtQty, &QLineEdit::textChanged, this, [this] { txtQtyChange(); });
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { rgpClosePosTypeClick(id); });
     resize(240, 200);
+    ShowTexts();
 }
 
 void TfrmCtpClosePositionBox::ShowFor(const char* code, char direction, double price, int32_t ydQty,

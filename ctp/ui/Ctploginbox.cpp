@@ -34,6 +34,7 @@
 #include "platform/gui/Statusbar.h"
 #include "platform/gui/Timer.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 using qm::gui::LangText;
@@ -59,6 +60,8 @@ void TfrmCtpLoginBox::Register()
         {.forbiddenBy = {Right::NoCtpLoginBox},
          .instances = qm::wm::Instances::KeepOne,
          .onFound = [](qm::gui::Form& window) { static_cast<TfrmCtpLoginBox&>(window).Open(); }});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmCtpLoginBox>(
+        [](TfrmCtpLoginBox& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmCtpLoginBox::TfrmCtpLoginBox(QWidget* owner)
@@ -169,7 +172,6 @@ void TfrmCtpLoginBox::LoadDisclaimer()
 
 bool TfrmCtpLoginBox::Open()
 {
-    UpdateLanguage();
     completed_ = false;
     sbCtpStatus->SetPanelText(0, QString());
     EnableLoginControls(true);

@@ -18,6 +18,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 using qm::gui::LangText;
@@ -105,6 +106,8 @@ void TfrmProxy::Register()
 {
     qm::wm::RegisterWindowClass<TfrmProxy>(
         {.forbiddenBy = {Right::NoCtpLoginBox}, .instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmProxy>(
+        [](TfrmProxy& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmProxy::TfrmProxy(QWidget* owner)
@@ -279,11 +282,6 @@ TfrmProxy::TfrmProxy(QWidget* owner)
 
 TfrmProxy::~TfrmProxy() = default;
 
-void TfrmProxy::FormShow()
-{
-    UpdateLanguage();
-}
-
 void TfrmProxy::FormClose(qm::gui::CloseAction& action)
 {
     action = qm::gui::CloseAction::Hide;
@@ -324,7 +322,6 @@ void TfrmProxy::UpdateLanguage()
 
 void TfrmProxy::Prepare()
 {
-    UpdateLanguage();
     FillBrokerCombo(*brokers_);
     ShowProxySettings();
     lbBrokerSevGroup->clear();

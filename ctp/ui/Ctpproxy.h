@@ -129,7 +129,6 @@ class TfrmProxy : public qm::gui::Form {
 
   protected:
     // The one window stays hidden between showings, through changes of language.
-    void FormShow() override;
     // Closing keeps the one window; the directory edits stay in the
     // document unsaved.
     void FormClose(qm::gui::CloseAction& action) override;

@@ -13,6 +13,7 @@
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpstore.h"
 #include "platform/gui/Controls.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 using qm::gui::LangText;
@@ -20,6 +21,8 @@ using qm::gui::LangText;
 void TfrmCtpSettlementInfo::Register()
 {
     qm::wm::RegisterWindowClass<TfrmCtpSettlementInfo>({.instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmCtpSettlementInfo>(
+        [](TfrmCtpSettlementInfo& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmCtpSettlementInfo::TfrmCtpSettlementInfo(QWidget* owner)
@@ -58,17 +61,10 @@ void TfrmCtpSettlementInfo::Open()
 {
     confirmed_ = false;
     quiet_ = false;
-    UpdateLanguage();
     btnSettlementInfoOk->setEnabled(true);
     ShowStatement();
     Show();
     BringToFront();
-}
-
-// The one box stays hidden between showings, through changes of language.
-void TfrmCtpSettlementInfo::FormShow()
-{
-    UpdateLanguage();
 }
 
 void TfrmCtpSettlementInfo::ShowStatement()

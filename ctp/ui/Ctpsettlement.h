@@ -33,7 +33,6 @@ class TfrmCtpSettlementInfo : public qm::gui::Form {
     QPushButton* btnSettlementInfoCancel;
 
   protected:
-    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:

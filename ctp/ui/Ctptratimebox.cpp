@@ -14,6 +14,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 using qm::gui::LangText;
@@ -49,6 +50,8 @@ void TfrmCtpTraTime::Register()
 {
     qm::wm::RegisterWindowClass<TfrmCtpTraTime>(
         {.needsLogin = false, .instances = qm::wm::Instances::KeepOne});
+    qm::wm::Answer<qm::wm::LanguageEvent, TfrmCtpTraTime>(
+        [](TfrmCtpTraTime& w, qm::wm::LanguageEvent&) { w.UpdateLanguage(); });
 }
 
 TfrmCtpTraTime* CtpTraTimeWindow()
@@ -134,12 +137,6 @@ void TfrmCtpTraTime::UpdateLanguage()
     btnConSend->setText(LangText(txt::Ok));
 }
 
-// The one window stays hidden between showings, through changes of language.
-void TfrmCtpTraTime::FormShow()
-{
-    UpdateLanguage();
-}
-
 void TfrmCtpTraTime::ResetInputs(bool full)
 {
     if (full) {
@@ -175,7 +172,6 @@ void TfrmCtpTraTime::LoadTable()
 int TfrmCtpTraTime::Execute()
 {
     (void)OpenTradingTimeFile();
-    UpdateLanguage();
     ResetInputs(true);
     LoadTable();
     // The count and the pickers keep what the last showing left.

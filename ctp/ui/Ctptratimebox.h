@@ -55,7 +55,6 @@ class TfrmCtpTraTime : public qm::gui::Form {
     QPushButton* btnConSend;
 
   protected:
-    void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:

@@ -162,7 +162,6 @@ void InstallFinanInspectorWindow()
     AddSharedWindow(kFinanInspectorShared,
                     {.place = {.follows = {"LoanCallMRList"}, .precedes = {"ToolKit"}}});
     ReachSharedWindow<DisplaySettingsEvent>(kFinanInspectorShared);
-    ReachSharedWindow<LanguageEvent>(kFinanInspectorShared);
     ReachSharedWindow<AccountLoadedEvent>(kFinanInspectorShared);
     ReachSharedWindow<ClearDataEvent>(kFinanInspectorShared);
     ReachSharedWindow<ReloadAccountListEvent>(kFinanInspectorShared);

@@ -10,6 +10,7 @@
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
 #include "platform/gui/Controls.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QEvent>
@@ -42,6 +43,7 @@ int32_t SendQuery(const std::string& text, uint8_t excludeOptions)
 void TfrmPriceQuery::Register()
 {
     RegisterWindowClass<TfrmPriceQuery>({.instances = Instances::KeepOne});
+    Answer<LanguageEvent, TfrmPriceQuery>([](TfrmPriceQuery& w, LanguageEvent&) { w.UpdateLanguage(); });
     TakeReplies();
 }
 
@@ -110,7 +112,6 @@ TfrmPriceQuery::TfrmPriceQuery(QWidget* owner)
 
 TfrmPriceQuery::~TfrmPriceQuery() = default;
 
-// The one dialog stays hidden between showings, through changes of language.
 void TfrmPriceQuery::UpdateLanguage()
 {
     lblInputCode->setText(qm::gui::LangText(txt::InputProduct));
@@ -121,7 +122,6 @@ void TfrmPriceQuery::UpdateLanguage()
 
 void TfrmPriceQuery::FormShow()
 {
-    UpdateLanguage();
     (focus_ == TQueryFocus::Typing ? static_cast<QWidget*>(txtInputCode) : lbSelectCode)->setFocus();
     txtInputCode->clear();
     UpdateButtons();

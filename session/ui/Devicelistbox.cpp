@@ -55,12 +55,20 @@ TfrmDeviceList::TfrmDeviceList(QWidget* owner)
     connect(lbDeviceList, &QListWidget::itemDoubleClicked, this,
             [this] { RunGuarded([this] { lbDeviceListDblClick(); }); });
     frmDeviceList = this;
+    UpdateLanguage();
+}
+
+void TfrmDeviceList::UpdateLanguage()
+{
+    SetCaption(Format("%.100s (%.100s)", GetLangText(txt::RemoveAccountAccessRight),
+                      GetLangText(txt::DblClickRemove)));
+    // A list shown keeps its devices: only its lines' texts change.
+    if (lbDeviceList->count() > 0)
+        ShowDevices(std::vector<TDeviceEntry>(devices_));
 }
 
 void TfrmDeviceList::RequestDeviceList()
 {
-    SetCaption(Format("%.100s (%.100s)", GetLangText(txt::RemoveAccountAccessRight),
-                      GetLangText(txt::DblClickRemove)));
     Show();
     lbDeviceList->clear();
     devices_.clear();

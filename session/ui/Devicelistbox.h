@@ -20,9 +20,11 @@ class TfrmDeviceList : public qm::gui::Form {
   public:
     explicit TfrmDeviceList(QWidget* owner = nullptr);
 
-    // Sets the caption, shows the window empty and asks the server for the list.
+    // Shows the window empty and asks the server for the list.
     void RequestDeviceList();
     void ShowDevices(const std::vector<TDeviceEntry>& devices);
+    // The caption and the list shown, in the language in use.
+    void UpdateLanguage();
 
     QListWidget* lbDeviceList;
     QLabel* sbBottom;

@@ -127,6 +127,12 @@ void BroadcastLanguage()
     if (frmMain)
         frmMain->UpdateLanguage();
     Walk(LanguageEvent{});
+    // A kept window changes with the others, hidden or not: it may be on
+    // the screen now, and it shows again as it was left.
+    for (qm::gui::Form* window : KeptWindows()) {
+        LanguageEvent event;
+        Deliver(*window, event);
+    }
     DeliverToSharedWindows(LanguageEvent{});
     // No broker name file for the language leaves the list empty: the
     // windows show broker numbers then.

@@ -5,7 +5,9 @@
 //
 // Windows outside the MDI child list (the keep-one and shared windows) are
 // reached after the walk through their own references, under the conditions
-// their owners registered (Sharedwindows.h). All of it runs on the GUI thread.
+// their owners registered (Sharedwindows.h); the change of language reaches
+// every keep-one window the openers made as well (Windowfactory.h). All of it
+// runs on the GUI thread.
 #pragma once
 
 #include "base/seam/Seam.h"

@@ -295,6 +295,8 @@ void InstallShellUi(qm::Installation& program)
             static_cast<TfrmDeviceList&>(window).RequestDeviceList();
         };
         RegisterWindowClass<TfrmDeviceList>({.instances = Instances::KeepOne, .onFound = requestDevices});
+        Answer<LanguageEvent, TfrmDeviceList>(
+            [](TfrmDeviceList& window, LanguageEvent&) { window.UpdateLanguage(); });
         ChallengeHooks.authenticating = [] {
             if (frmChallengePopup)
                 frmChallengePopup->ShowAuthenticating();

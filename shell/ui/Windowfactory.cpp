@@ -293,6 +293,15 @@ void SetLatestWindow(gui::Form* window)
         entry->latest = window;
 }
 
+std::vector<gui::Form*> KeptWindows()
+{
+    std::vector<gui::Form*> kept;
+    for (const Entry& entry : Entries())
+        if (entry.rule.instances == Instances::KeepOne && entry.latest)
+            kept.push_back(entry.latest);
+    return kept;
+}
+
 void BindOpener(QAction* action, std::string_view id)
 {
     BindAvailability(action, id);

@@ -93,6 +93,10 @@ template <class W> W* LatestWindow()
 // The same reference set by a window created outside the factory.
 void SetLatestWindow(gui::Form* window);
 
+// Every keep-one window the openers made, shown or hidden, in the order of
+// the classes.
+std::vector<gui::Form*> KeptWindows();
+
 // Makes `action` open the class. It is enabled while the class is built;
 // until then it is disabled with a tooltip, and it enables itself when the
 // class registers.

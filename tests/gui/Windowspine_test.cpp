@@ -57,6 +57,15 @@ class TfrmGuarded : public Form {
     void FormClose(CloseAction& action) override { action = CloseAction::Free; }
 };
 
+// A keep-one window that counts the changes of language it saw.
+class TfrmKept : public Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmKept(QWidget* owner = nullptr) : Form({.style = FormStyle::TopLevel}, owner) {}
+    int languageUpdates = 0;
+};
+
 class WindowSpineTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::Installation installed_;
@@ -251,6 +260,27 @@ TEST_F(WindowSpineTest, WalksReachExactlyTheRegisteredClassAndClosingWindowsOuts
     EXPECT_EQ(base->frames, frames);
     BroadcastLanguage();
     EXPECT_EQ(base->languageUpdates, 2);
+}
+
+TEST_F(WindowSpineTest, TheChangeOfLanguageReachesAKeptWindowOnceWhetherItShowsOrNot)
+{
+    RegisterWindowClass<TfrmKept>({.needsLogin = false, .instances = Instances::KeepOne});
+    Answer<LanguageEvent, TfrmKept>([](TfrmKept& window, LanguageEvent&) { ++window.languageUpdates; });
+    BroadcastLanguage(); // none made yet: the broadcast makes none
+    EXPECT_TRUE(KeptWindows().empty());
+
+    auto* kept = OpenWindow<TfrmKept>();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(KeptWindows(), std::vector<Form*>{kept});
+    BroadcastLanguage();
+    EXPECT_EQ(kept->languageUpdates, 1) << "on the screen";
+    kept->Hide();
+    BroadcastLanguage();
+    EXPECT_EQ(kept->languageUpdates, 2) << "hidden";
+
+    delete kept;
+    EXPECT_TRUE(KeptWindows().empty());
+    BroadcastLanguage();
 }
 
 TEST_F(WindowSpineTest, ABurstRepaintsOnlyTheChangedRowsOnceAFrame)
