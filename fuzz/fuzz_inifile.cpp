@@ -24,6 +24,8 @@ namespace {
 // Reading is by whole file per call: inputs stay small enough for many calls.
 constexpr size_t kLargestInput = 8192;
 constexpr size_t kMostNames = 24;
+// What a value that is not in the file reads as.
+constexpr std::string_view kMissing = "\x01missing";
 
 void Check(bool condition)
 {
@@ -48,6 +50,14 @@ bool SameName(std::string_view a, std::string_view b)
     });
 }
 
+// Adds the text unless the list holds it or is full: a name asked for twice
+// reads the same file the same way twice, which finds nothing new.
+void AddDistinct(std::vector<std::string>& list, std::string_view text)
+{
+    if (list.size() < kMostNames && std::find(list.begin(), list.end(), text) == list.end())
+        list.emplace_back(text);
+}
+
 // The names before "=" of the file's lines, as a reader would ask for them.
 std::vector<std::string> NamesOf(std::string_view text)
 {
@@ -58,19 +68,35 @@ std::vector<std::string> NamesOf(std::string_view text)
         const std::string_view line = text.substr(start, end - start);
         const size_t equal = line.find('=');
         if (equal != std::string_view::npos)
-            names.emplace_back(Trimmed(line.substr(0, equal)));
+            AddDistinct(names, Trimmed(line.substr(0, equal)));
         start = end + 1;
     }
     return names;
 }
 
-// What the login dialog reads of a profile, in each of its languages.
+// The profiles the login dialog lists in each of its languages, each looked
+// up again by the name it shows. The lookup reads every section for each
+// name, so only each language's first names are looked up (the rest take the
+// same paths), and a name shown in two languages (a section without names
+// shows its own in all three) once: it is found the same way.
+void ReadProfileList(const TIniFile& ini)
+{
+    std::vector<std::string> shown;
+    for (int32_t language = 0; language < 3; ++language) {
+        const std::vector<TLoginProfileName> names = ReadProfileNames(ini, language);
+        for (size_t i = 0; i < names.size() && i < kMostNames; ++i)
+            if (std::find(shown.begin(), shown.end(), names[i].displayName) == shown.end())
+                shown.push_back(names[i].displayName);
+    }
+    for (const std::string& name : shown)
+        (void)FindProfileSection(ini, name);
+}
+
+// What the login dialog reads of a profile's hosts, in each of its languages.
 void ReadProfile(const TIniFile& ini, const std::string& section)
 {
     const TProfileHosts hosts = ReadProfileHosts(ini, section);
     for (int32_t language = 0; language < 3; ++language) {
-        for (const TLoginProfileName& name : ReadProfileNames(ini, language))
-            (void)FindProfileSection(ini, name.displayName);
         const THostChoices choices = ProfileHostChoices(hosts.host, hosts.hostList, hosts.nameList, language);
         Check(choices.names.empty()
                   ? choices.chosen == -1
@@ -89,7 +115,7 @@ Values ReadAll(const TIniFile& ini, const std::vector<std::string>& sections,
     Values values;
     for (const std::string& section : sections)
         for (const std::string& name : names)
-            values[{section, name}] = ini.ReadString(section, name, "\x01missing");
+            values[{section, name}] = ini.ReadString(section, name, kMissing);
     return values;
 }
 
@@ -107,27 +133,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(file.good());
     }
     TIniFile ini(path);
-    std::vector<std::string> sections = ini.ReadSections();
-    if (sections.size() > kMostNames)
-        sections.resize(kMostNames);
+    std::vector<std::string> sections;
+    for (const std::string& section : ini.ReadSections())
+        AddDistinct(sections, section);
     const std::vector<std::string> names = NamesOf(text);
+    // Every value as it reads before the write below.
+    Values before;
     for (const std::string& section : sections) {
         Check(ini.SectionExists(section));
         for (const std::string& name : names) {
             (void)ini.ReadInteger(section, name, 0);
             (void)ini.ReadBool(section, name, false);
-            const std::string value = ini.ReadString(section, name, "");
-            (void)SplitDelimitedText(value, ',');
-            (void)SplitDelimitedText(value, ';');
+            const std::string& value = before[{section, name}] = ini.ReadString(section, name, kMissing);
+            const std::string_view listed = value == kMissing ? std::string_view() : std::string_view(value);
+            (void)SplitDelimitedText(listed, ',');
+            (void)SplitDelimitedText(listed, ';');
         }
         ReadProfileServerGroups(ini, section);
         ReadProfile(ini, section);
     }
+    ReadProfileList(ini);
 
     // A value written to the first section under the first name.
     if (sections.empty() || names.empty())
         return 0;
-    const Values before = ReadAll(ini, sections, names);
     const std::string& section = sections.front();
     const std::string& name = names.front();
     if (!ini.WriteString(section, name, "written"))

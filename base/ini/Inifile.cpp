@@ -1,15 +1,21 @@
 #include "base/ini/Inifile.h"
 
 #include "base/os/Atomicfile.h"
+#include "base/os/Uniquefd.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using Lines = std::vector<std::string>;
+// The lines of a file, as views into the text read from it (or into a line a
+// write puts in): the text outlives them.
+using Lines = std::vector<std::string_view>;
 
 bool IsBlank(char c)
 {
@@ -41,26 +47,72 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
-bool ReadLines(const std::string& fileName, Lines& lines)
+// The file's bytes; false when it cannot be read. Every call of the class
+// reads the file anew, so this is most of its time: the buffer takes the
+// file's size at once, unfilled, and a file that does not grow meanwhile is
+// read by one call and the one that finds its end.
+bool ReadText(const std::string& fileName, std::unique_ptr<char[]>& bytes, size_t& used)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
+    const qm::os::UniqueFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         return false;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+    struct stat info;
+    size_t room =
+        ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 4096;
+    bytes = std::make_unique_for_overwrite<char[]>(room);
+    used = 0;
+    for (;;) {
+        if (used == room) {
+            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(room * 2);
+            std::memcpy(larger.get(), bytes.get(), used);
+            bytes = std::move(larger);
+            room *= 2;
+        }
+        const ssize_t n = ::read(fd.get(), bytes.get() + used, room - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        used += static_cast<size_t>(n);
     }
-    return true;
 }
 
-Lines Load(const std::string& fileName)
+// The lines as std::getline gives them, each without its CR before the LF.
+Lines SplitLines(std::string_view text)
 {
+    size_t count = 1;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++count;
     Lines lines;
-    ReadLines(fileName, lines);
+    lines.reserve(count);
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+    }
     return lines;
 }
+
+// A file's lines as views into its bytes, which this holds; a file that
+// cannot be read has none.
+struct Loaded {
+    explicit Loaded(const std::string& fileName)
+    {
+        if (ReadText(fileName, bytes, size))
+            lines = SplitLines({bytes.get(), size});
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    Lines lines;
+};
 
 // A fully written copy renamed over the file: a reader never sees half a file.
 bool Save(const std::string& fileName, const Lines& lines)
@@ -70,7 +122,7 @@ bool Save(const std::string& fileName, const Lines& lines)
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), error);
     std::string text;
-    for (const std::string& line : lines)
+    for (const std::string_view line : lines)
         text.append(line).append("\n");
     // The file holds the user ids of the logins: a new one is the user's
     // alone, an existing one keeps the access its owner gave it.
@@ -205,7 +257,7 @@ bool TIniFile::Exists() const
 std::vector<std::string> TIniFile::ReadSections() const
 {
     std::vector<std::string> sections;
-    for (const std::string& line : Load(fileName_)) {
+    for (const std::string_view line : Loaded(fileName_).lines) {
         std::string_view name;
         if (SectionName(line, name))
             sections.emplace_back(name);
@@ -215,18 +267,20 @@ std::vector<std::string> TIniFile::ReadSections() const
 
 bool TIniFile::SectionExists(std::string_view section) const
 {
-    return FindSection(Load(fileName_), section).found;
+    return FindSection(Loaded(fileName_).lines, section).found;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const
 {
-    const Lines lines = Load(fileName_);
+    const Loaded file(fileName_);
+    const Lines& lines = file.lines;
     return FindValue(lines, FindSection(lines, section), ident) != std::string::npos;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view def) const
 {
-    const Lines lines = Load(fileName_);
+    const Loaded file(fileName_);
+    const Lines& lines = file.lines;
     const size_t index = FindValue(lines, FindSection(lines, section), ident);
     if (index == std::string::npos)
         return std::string(def);
@@ -257,21 +311,24 @@ bool TIniFile::WriteString(std::string_view section, std::string_view ident, std
         HasLineBreakOrNul(value) || section.find(']') != std::string_view::npos ||
         ident.find('=') != std::string_view::npos || ident.front() == ';' || ident.front() == '[')
         return false;
-    Lines lines = Load(fileName_);
+    Loaded file(fileName_);
+    Lines& lines = file.lines;
     const SectionRange range = FindSection(lines, section);
-    std::string line = std::string(ident) + "=" + std::string(value);
+    const std::string line = std::string(ident) + "=" + std::string(value);
     if (!range.found) {
+        const std::string header = "[" + std::string(section) + "]";
         if (!lines.empty() && !Trim(lines.back()).empty())
             lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::move(line));
+        lines.push_back(header);
+        lines.push_back(line);
         return Save(fileName_, lines);
     }
     const size_t index = FindValue(lines, range, ident);
     if (index != std::string::npos) {
         std::string_view name, old;
         ValueLine(lines[index], name, old);
-        lines[index] = std::string(name) + "=" + std::string(value);
+        const std::string changed = std::string(name) + "=" + std::string(value);
+        lines[index] = changed;
         return Save(fileName_, lines);
     }
     // After the section's last non-blank line, so the blank line that
@@ -279,7 +336,7 @@ bool TIniFile::WriteString(std::string_view section, std::string_view ident, std
     size_t at = range.last;
     while (at > range.first + 1 && Trim(lines[at - 1]).empty())
         --at;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
     return Save(fileName_, lines);
 }
 
@@ -295,7 +352,8 @@ bool TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
 
 bool TIniFile::EraseSection(std::string_view section)
 {
-    Lines lines = Load(fileName_);
+    Loaded file(fileName_);
+    Lines& lines = file.lines;
     const SectionRange range = FindSection(lines, section);
     if (!range.found)
         return true;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "base/registry/Regtestdir.h"
 
@@ -99,6 +101,46 @@ TEST_F(IniFileTest, LongValuesAreNotCut)
     TIniFile ini(path_);
     ASSERT_TRUE(ini.WriteString("A", "HostList", list));
     EXPECT_EQ(ini.ReadString("A", "HostList", ""), list);
+}
+
+// Lines end at LF, a CR before it is dropped, and the last line needs no LF:
+// a value reads the same either way, and a write saves every line with LF.
+TEST_F(IniFileTest, LineEndsReadAndRewriteTheSame)
+{
+    const struct {
+        const char* name;
+        std::string before;
+        const char *section, *ident;
+        std::string after;
+    } cases[] = {
+        {"last line without LF", "[A]\nX=1", "A", "Y", "[A]\nX=1\nY=2\n"},
+        {"new section after a last line without LF", "[A]\nX=1", "B", "Y", "[A]\nX=1\n\n[B]\nY=2\n"},
+        {"CR LF", "[A]\r\nX=1\r\n\r\n[B]\r\nY=0\r\n", "B", "Y", "[A]\nX=1\n\n[B]\nY=2\n"},
+        {"blank lines kept", "\n\n[A]\n\nX=1\n\n\n", "A", "X", "\n\n[A]\n\nX=2\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(c.before);
+        TIniFile ini(path_);
+        EXPECT_EQ(ini.ReadInteger("A", "X", -1), 1);
+        ASSERT_TRUE(ini.WriteString(c.section, c.ident, "2"));
+        EXPECT_EQ(Text(), c.after);
+        EXPECT_EQ(ini.ReadInteger(c.section, c.ident, -1), 2);
+    }
+}
+
+// A file whose size is not known before it is read (a pipe) reads whole.
+TEST_F(IniFileTest, AFileOfUnknownSizeReadsWhole)
+{
+    std::filesystem::create_directories(folder_ / "sub");
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    const std::string padding(20000, 'p');
+    std::thread writer([&] { std::ofstream(path_, std::ios::binary) << "[A]\nPad=" << padding << "\n"; });
+    TIniFile ini(path_);
+    const std::string value = ini.ReadString("A", "Pad", "");
+    writer.join();
+    EXPECT_EQ(value.size(), padding.size());
+    EXPECT_EQ(value.find_first_not_of('p'), std::string::npos);
 }
 
 TEST_F(IniFileTest, WritesThatWouldBreakTheFileAreRefused)
