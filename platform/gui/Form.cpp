@@ -600,37 +600,47 @@ void Form::resizeEvent(QResizeEvent* event)
     RunGuarded([this] { FormResize(); });
 }
 
+// The frame of a window on screen to centre on; none for a hidden one, whose
+// place means nothing yet.
+static QRect ShownFrame(const QWidget* window)
+{
+    return window && window->isVisible() ? window->frameGeometry() : QRect();
+}
+
 void Form::ApplyPosition()
 {
-    placed_ = true;
     QRect outer;
     switch (options_.position) {
     case FormPosition::Default:
         if (subWindow_ && MdiArea()) {
+            placed_ = true;
             subWindow_->move(CascadePoint(subWindow_, *MdiArea()));
             return;
         }
         // A window the program left unplaced (or at the screen's corner,
         // where it would cover the main menu) opens on the main window.
-        if (MainForm() && MainForm() != this && (!testAttribute(Qt::WA_Moved) || Frame()->pos().isNull()))
-            outer = MainForm()->frameGeometry();
+        if (MainForm() != this && (!testAttribute(Qt::WA_Moved) || Frame()->pos().isNull()))
+            outer = ShownFrame(MainForm());
         break;
     case FormPosition::MainFormCenter:
         if (subWindow_ && MdiArea())
             outer = MdiArea()->viewport()->rect();
-        else if (MainForm())
-            outer = MainForm()->frameGeometry();
+        else
+            outer = ShownFrame(MainForm());
         break;
     case FormPosition::OwnerFormCenter:
         if (!subWindow_ && parentWidget())
-            outer = parentWidget()->window()->frameGeometry();
+            outer = ShownFrame(parentWidget()->window());
         break;
     case FormPosition::ScreenCenter:
         if (QScreen* screen = QGuiApplication::primaryScreen())
             outer = screen->availableGeometry();
         break;
     }
-    if (outer.isValid())
+    // With nothing yet to stand on (a kept window first shown before the
+    // main window was), it is placed at its next show.
+    placed_ = outer.isValid();
+    if (placed_)
         Frame()->move(CentreOn(outer, QSize(Width(), Height())));
 }
 

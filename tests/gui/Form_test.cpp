@@ -328,6 +328,28 @@ TEST(TopLevelPlacementTest, UnplacedWindowsOpenOnTheMainWindow)
     SetMainForm(nullptr);
 }
 
+// A kept window first shown before the main window was on screen is centred
+// on it when it shows again, not left over the main menu.
+TEST(TopLevelPlacementTest, AWindowShownBeforeTheMainWindowIsCentredAtItsNextShow)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool mainFormSet : {false, true}) {
+        QWidget main;
+        main.setGeometry(screen.left() + 40, screen.top() + 30, 600, 500);
+        SetMainForm(mainFormSet ? &main : nullptr);
+        Form window({.style = FormStyle::TopLevel, .position = FormPosition::MainFormCenter});
+        window.SetBounds(window.Left(), window.Top(), 200, 100);
+        window.Show();
+        window.Hide();
+        main.show();
+        SetMainForm(&main);
+        window.Show();
+        const QPoint offset = window.frameGeometry().center() - main.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << (mainFormSet ? "a hidden main window" : "no main window");
+        SetMainForm(nullptr);
+    }
+}
+
 // A window's show handler runs as it comes to show, not again as it is
 // maximised, restored or minimised inside the main window (windows reset
 // their fields there).
