@@ -19,12 +19,6 @@ TPriceLinkPort* Link = nullptr;
 // Whether the last poll saw price slot 1 logged in.
 bool WasLoggedIn = false;
 
-std::function<void(const std::string&, const std::string&)>& ErrorSink()
-{
-    static std::function<void(const std::string&, const std::string&)> sink;
-    return sink;
-}
-
 std::string& RefusalText()
 {
     static std::string text;
@@ -79,11 +73,6 @@ void SetPriceLink(TPriceLinkPort* link)
 TPriceLinkPort* PriceLink()
 {
     return Link;
-}
-
-void SetPriceRequestErrorSink(std::function<void(const std::string& title, const std::string& text)> sink)
-{
-    ErrorSink() = std::move(sink);
 }
 
 void SubscribePrice(const char* code, int32_t kind)
@@ -205,9 +194,8 @@ void ShowPriceRequestError(const char* message, const char* replyProduct, int32_
         return;
     if (replyType == 1)
         RefusalText().assign(message, strnlen(message, kCodeSize));
-    if (!ErrorSink())
-        return;
-    ErrorSink()(GetLangText(replyType == 2 ? txt::ReleasePriceError : txt::RequestPriceError), message);
+    PriceRequestErrorSink->ShowError(
+        GetLangText(replyType == 2 ? txt::ReleasePriceError : txt::RequestPriceError), message);
 }
 
 std::string PriceRefusalText()

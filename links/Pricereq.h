@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "base/seam/Seam.h"
 
 // The only subscription kind the store keeps; the others are ignored.
 constexpr int32_t kPriceKindFull = 5;
@@ -31,8 +32,14 @@ class TPriceLinkPort {
 void SetPriceLink(TPriceLinkPort* link);
 TPriceLinkPort* PriceLink();
 
-// How the store shows a subscription error: the multi-message window.
-void SetPriceRequestErrorSink(std::function<void(const std::string& title, const std::string& text)> sink);
+// Where the store shows a refused subscription or release (the futures
+// message window); without one the error is only kept for PriceRefusalText.
+class TPriceRequestErrorSink {
+  public:
+    virtual ~TPriceRequestErrorSink() = default;
+    virtual void ShowError(const std::string& /*title*/, const std::string& /*text*/) {}
+};
+inline qm::Seam<TPriceRequestErrorSink> PriceRequestErrorSink{"PriceRequestErrorSink"};
 
 void SubscribePrice(const char* code, int32_t kind);
 void ReleasePrice(const char* code, int32_t kind);

@@ -161,9 +161,15 @@ TEST_F(Subscriptions, ReplyResultReachesTheEntryAndTheProduct)
 
 TEST_F(Subscriptions, ErrorRepliesAreShownOnlyWhenNegativeWithAText)
 {
-    std::vector<std::string> shown;
-    SetPriceRequestErrorSink(
-        [&](const std::string& title, const std::string& text) { shown.push_back(title + ":" + text); });
+    struct TShown : TPriceRequestErrorSink {
+        void ShowError(const std::string& title, const std::string& text) override
+        {
+            texts.push_back(title + ":" + text);
+        }
+        std::vector<std::string> texts;
+    } sink;
+    const qm::SeamToken sinkToken = PriceRequestErrorSink.Install(sink);
+    std::vector<std::string>& shown = sink.texts;
     struct Case {
         const char* message;
         const char* product;
@@ -195,7 +201,6 @@ TEST_F(Subscriptions, ErrorRepliesAreShownOnlyWhenNegativeWithAText)
     EXPECT_EQ(shown,
               std::vector<std::string>{std::string(FindLangText(LANG_TRADITIONAL, txt::RequestPriceError)) +
                                        ":No such product"});
-    SetPriceRequestErrorSink(nullptr);
 }
 
 } // namespace

@@ -97,16 +97,9 @@ class TCtpMainWindowAnswers final : public TCtpMainWindowHost {
 // The paged message window, made once at start: the futures drains' order
 // and trade messages and the price store's failed requests reach it. The
 // main form owns the window and frees it with itself.
-class TCtpMultiMsgAnswers final : public TCtpMultiMsgHost {
+class TCtpMultiMsgAnswers final : public TCtpMultiMsgHost, public TPriceRequestErrorSink {
   public:
-    TCtpMultiMsgAnswers() : window_(new TfrmMultiMsg(qm::gui::MainForm()))
-    {
-        SetPriceRequestErrorSink([this](const std::string& title, const std::string& text) {
-            if (window_)
-                window_->AddMessage(text, title);
-        });
-    }
-    ~TCtpMultiMsgAnswers() override { SetPriceRequestErrorSink(nullptr); }
+    TCtpMultiMsgAnswers() : window_(new TfrmMultiMsg(qm::gui::MainForm())) {}
     TCtpMultiMsgAnswers(const TCtpMultiMsgAnswers&) = delete;
     TCtpMultiMsgAnswers& operator=(const TCtpMultiMsgAnswers&) = delete;
 
@@ -114,6 +107,11 @@ class TCtpMultiMsgAnswers final : public TCtpMultiMsgHost {
     {
         if (window_)
             window_->AddCtpMessage(utf8, title, number, kind);
+    }
+    void ShowError(const std::string& title, const std::string& text) override
+    {
+        if (window_)
+            window_->AddMessage(text, title);
     }
     TfrmMultiMsg* Window() const { return window_.data(); }
 
@@ -182,7 +180,8 @@ void InstallCtpUi(qm::Installation& program)
     if (TCtpArbStore* spreads = CtpArbData())
         spreads->ShowOrderList = OpenCtpArbOrderBox;
     program.Install<TCtpMainWindowAnswers>(CtpMainWindowHost);
-    program.Install<TCtpMultiMsgAnswers>(CtpMultiMsgHost);
+    TCtpMultiMsgAnswers& messages = program.Install<TCtpMultiMsgAnswers>(CtpMultiMsgHost);
+    program.Install(PriceRequestErrorSink, messages);
     program.Install<TCtpPriceWindows>(CtpPriceWindowHost);
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
         if (call.item != "mnuCTPLogin")

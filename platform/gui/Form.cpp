@@ -43,12 +43,6 @@ Form* FormOf(QWidget* widget)
     return nullptr;
 }
 
-std::function<void()>& UserActionHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 // Every input reaches its top-level QWindow first, whatever widget it is
 // for, so input is counted once there.
 void NoteUserInput(QObject* watched, QEvent* event)
@@ -58,8 +52,8 @@ void NoteUserInput(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
-        if (watched->isWindowType() && UserActionHook())
-            RunGuarded(UserActionHook());
+        if (watched->isWindowType() && !UserActions().Empty())
+            RunGuarded([] { UserActions().Emit(); });
         break;
     default:
         break;
@@ -169,10 +163,10 @@ class ChildLayoutFilter : public QObject {
 
 } // namespace
 
-void SetUserActionHook(std::function<void()> hook)
+qm::Signal<void()>& UserActions()
 {
-    UserActionHook() = std::move(hook);
-    InstallInputFilter();
+    static qm::Signal<void()> actions;
+    return actions;
 }
 
 void SetMainForm(QWidget* form)

@@ -24,6 +24,7 @@
 // registry (Registry.h) from construction until they are destroyed.
 #pragma once
 
+#include "core/Signal.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Vcltypes.h"
@@ -218,8 +219,8 @@ void SetMainForm(QWidget* form);
 QWidget* MainForm();
 void SetMdiArea(QMdiArea* area);
 QMdiArea* MdiArea();
-// Called on every key press, mouse move, click and wheel turn in any window
-// of the program (the inactivity tracker's "user action").
-void SetUserActionHook(std::function<void()> hook);
+// Emitted on every key press, mouse move, click and wheel turn in any window
+// of the program (the inactivity tracker's "user action"), once a form exists.
+qm::Signal<void()>& UserActions();
 
 } // namespace qm::gui

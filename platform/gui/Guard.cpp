@@ -5,32 +5,15 @@
 #include <QCoreApplication>
 
 namespace qm::gui {
-namespace {
 
-std::function<void(const QString&)>& ExceptionHandler()
+void TExceptionDisplay::ShowException(const QString& message)
 {
-    static std::function<void(const QString&)> handler;
-    return handler;
+    MessageBox(message, QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
 }
-
-void ShowException(const QString& message)
-{
-    if (ExceptionHandler())
-        ExceptionHandler()(message);
-    else
-        MessageBox(message, QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
-}
-
-} // namespace
 
 void detail::ShowEscapedException(const char* what)
 {
-    ShowException(what ? QString::fromUtf8(what) : QStringLiteral("Unknown exception"));
-}
-
-void SetExceptionHandler(std::function<void(const QString& message)> handler)
-{
-    ExceptionHandler() = std::move(handler);
+    ExceptionDisplay->ShowException(what ? QString::fromUtf8(what) : QStringLiteral("Unknown exception"));
 }
 
 } // namespace qm::gui

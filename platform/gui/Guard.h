@@ -7,8 +7,9 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <utility>
+
+#include "base/seam/Seam.h"
 
 namespace qm::gui {
 
@@ -30,8 +31,14 @@ template <class Handler> void RunGuarded(Handler&& handler)
     }
 }
 
-// Replaces the display of escaped exceptions (the main window logs them too);
-// an empty function restores the message box.
-void SetExceptionHandler(std::function<void(const QString& message)> handler);
+// The display of escaped exceptions; the default is the message box. One
+// installed in its place (the main window logs them too) answers until its
+// token goes.
+class TExceptionDisplay {
+  public:
+    virtual ~TExceptionDisplay() = default;
+    virtual void ShowException(const QString& message);
+};
+inline Seam<TExceptionDisplay> ExceptionDisplay{"ExceptionDisplay", SeamNeed::Optional};
 
 } // namespace qm::gui

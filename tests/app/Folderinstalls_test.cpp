@@ -9,6 +9,7 @@
 #include "base/seam/Installation.h"
 #include "charts/Chartport.h"
 #include "core/Install.h"
+#include "ctp/ui/Install.h"
 #include "options/ui/Install.h"
 #include "session/Install.h"
 #include "session/Loginreq.h"
@@ -59,10 +60,9 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         void (*install)(qm::Installation&);
     };
     const Case cases[] = {
-        {"RegistryErrorSink", InstallCore},
-        {"BrokerListDecoder", InstallSession},
-        {"OrdTradeLogSink", InstallAccountsUi},
-        {"OptionPayOutOpener", InstallOptionsUi},
+        {"RegistryErrorSink", InstallCore},      {"BrokerListDecoder", InstallSession},
+        {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
+        {"PriceRequestErrorSink", InstallCtpUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qm::gui {
 namespace {
@@ -594,13 +595,13 @@ TEST(KeyPreviewTest, KeyForTheFormAfterOneForItsControlIsPreviewed)
 TEST(UserActionTest, InputInAnyWindowCountsAsUserAction)
 {
     int actions = 0;
-    SetUserActionHook([&] { ++actions; });
+    const qm::SignalToken token = UserActions().Connect([&] { ++actions; });
     KeyPreviewForm form;
     form.Show();
     QTest::mouseMove(form.windowHandle(), QPoint(5, 5));
     QTest::keyClick(form.windowHandle(), Qt::Key_A);
     EXPECT_GE(actions, 2);
-    SetUserActionHook({});
+    UserActions().Disconnect(token);
 }
 
 TEST(TimerTest, DisabledHandlerIsNotReenteredWhileAModalBoxIsOpen)
@@ -633,8 +634,12 @@ TEST(TimerTest, DisabledHandlerIsNotReenteredWhileAModalBoxIsOpen)
 
 TEST(TimerTest, ExceptionsReachTheExceptionHandlerNotQt)
 {
-    QStringList shown;
-    SetExceptionHandler([&](const QString& message) { shown << message; });
+    struct TShown : TExceptionDisplay {
+        void ShowException(const QString& message) override { texts << message; }
+        QStringList texts;
+    } display;
+    const qm::SeamToken displayToken = ExceptionDisplay.Install(display);
+    QStringList& shown = display.texts;
     Timer timer(nullptr, 1);
     timer.OnTimer = [&] {
         timer.SetEnabled(false);
@@ -643,7 +648,26 @@ TEST(TimerTest, ExceptionsReachTheExceptionHandlerNotQt)
     timer.SetEnabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
     EXPECT_EQ(shown.front(), QStringLiteral("poll failed"));
-    SetExceptionHandler({});
+}
+
+// With no display installed in its place, an escaped exception is shown in
+// an error box with its text; one of no known type says so.
+TEST(GuardTest, ExceptionsWithoutADisplayAreShownInAnErrorBox)
+{
+    std::vector<MessageBoxRequest> boxes;
+    DialogAnswers answers;
+    answers.messageBox = [&](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return mrOk;
+    };
+    ScopedDialogAnswers scope(answers);
+    RunGuarded([] { throw std::runtime_error("poll failed"); });
+    RunGuarded([] { throw 7; });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("poll failed"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Unknown exception"));
+    for (const MessageBoxRequest& box : boxes)
+        EXPECT_EQ(box.flags, uint32_t(MB_OK | MB_ICONERROR));
 }
 
 TEST(TimerTest, IntervalChangeKeepsEnabledState)
