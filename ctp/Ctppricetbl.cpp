@@ -532,11 +532,13 @@ void TCtpPriceTbl::FillRow(int32_t row)
     for (int32_t col = 0; col < ColumnCount(); ++col) {
         const int32_t id = columns_[col];
         std::string text = CtpPriceCellText(id, code.c_str(), product, instrument, hasDepth);
-        if (id <= 2 && cells[col].empty() && !text.empty())
+        if (text == cells[col])
+            continue;
+        if (id <= 2 && cells[col].empty())
             newRow_ = true;
         cells[col] = std::move(text);
+        view_.CellChanged(col, row);
     }
-    view_.RowChanged(row);
 }
 
 void TCtpPriceTbl::RefillRows()

@@ -2,8 +2,9 @@
 // one chosen field of the code's live depth record or instrument record per
 // column. Every listed code holds one futures price subscription from the
 // moment it enters the list until it leaves it or the model goes. The cell
-// texts are kept here; the window's grid paints them and is told which rows
-// changed, so only rows whose records the store marked updated are redrawn.
+// texts are kept here; the window's grid paints them and is told which cells
+// changed: only the rows whose records the store marked updated are filled
+// again, and of those only the cells whose texts differ are redrawn.
 #pragma once
 
 #include <array>
@@ -46,7 +47,8 @@ class TCtpPriceGridView {
     virtual ~TCtpPriceGridView() = default;
     // Headers, row count and fixed columns changed: everything repaints.
     virtual void LayoutChanged() {}
-    virtual void RowChanged(int32_t /*dataRow*/) {}
+    // The text of one cell of a data row differs from what it was.
+    virtual void CellChanged(int32_t /*col*/, int32_t /*dataRow*/) {}
     virtual void AutoSizeColumns() {}
 };
 

@@ -3,8 +3,10 @@
 // which rows a data-change poll redraws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Options.h"
@@ -17,15 +19,28 @@ namespace {
 using qm::ctpapi::SetText;
 using qm::ctptest::CtpStoreTest;
 
+// A grid cell as (column, data row).
+using Cell = std::pair<int32_t, int32_t>;
+
 class RecordingGridView final : public TCtpPriceGridView {
   public:
     void LayoutChanged() override { ++layouts; }
-    void RowChanged(int32_t row) override { rows.push_back(row); }
+    void CellChanged(int32_t col, int32_t row) override { cells.emplace_back(col, row); }
     void AutoSizeColumns() override { ++autoSizes; }
+
+    // The rows with a changed cell, each once, in the order first told.
+    std::vector<int32_t> Rows() const
+    {
+        std::vector<int32_t> rows;
+        for (const Cell& cell : cells)
+            if (std::find(rows.begin(), rows.end(), cell.second) == rows.end())
+                rows.push_back(cell.second);
+        return rows;
+    }
 
     int layouts = 0;
     int autoSizes = 0;
-    std::vector<int32_t> rows;
+    std::vector<Cell> cells;
 };
 
 class CtpPriceTblTest : public CtpStoreTest {
@@ -225,15 +240,15 @@ TEST_F(CtpPriceTblTest, APollRedrawsOnlyTheUpdatedRows)
     CtpClearUpdateFlags();
     const int sized = view.autoSizes;
     ASSERT_GE(sized, 1);
-    view.rows.clear();
+    view.cells.clear();
 
     table.Refresh();
-    EXPECT_TRUE(view.rows.empty());
+    EXPECT_TRUE(view.cells.empty());
 
     // The first depth of a code redraws its row.
     Depth("cu2603", 70000, 0);
     table.Refresh();
-    EXPECT_EQ(view.rows, std::vector<int32_t>({1}));
+    EXPECT_EQ(view.Rows(), std::vector<int32_t>({1}));
     EXPECT_EQ(table.Cell(3, 1), "70000");
     // The rows filled first need their widths at once.
     EXPECT_EQ(view.autoSizes, sized + 1);
@@ -246,14 +261,63 @@ TEST_F(CtpPriceTblTest, APollRedrawsOnlyTheUpdatedRows)
     CtpClearUpdateFlags();
 
     // A status change refills every row.
-    view.rows.clear();
+    view.cells.clear();
     CThostFtdcInstrumentStatusField status{};
     SetText(status.ExchangeID, "SHFE");
     status.InstrumentStatus = '2';
     ASSERT_GE(data_->InstStatusList->AddRecord(status), 0);
     table.Refresh();
-    EXPECT_EQ(view.rows, std::vector<int32_t>({0, 1}));
+    EXPECT_EQ(view.Rows(), std::vector<int32_t>({0, 1}));
     EXPECT_FALSE(table.Cell(1, 0).empty());
+}
+
+// Within an updated row only the cells whose texts differ are redrawn: a
+// record that changed nothing shown redraws nothing, and a price that moves
+// back redraws its cells again.
+TEST_F(CtpPriceTblTest, APollRedrawsOnlyTheCellsWhoseTextsChanged)
+{
+    Instrument("ag2602", "SHFE", 1, 15);
+    Instrument("cu2603", "SHFE", 10, 5);
+    Depth("ag2602", 4000, 0);
+    Depth("cu2603", 70000, 0);
+    TCtpPriceTbl table(view);
+    table.SetList({"ag2602", "cu2603"}, {}, 1);
+    CtpClearUpdateFlags();
+    const auto cellsOf = [&table](std::vector<int32_t> ids, int32_t row) {
+        std::vector<Cell> cells;
+        const auto& shown = table.Columns();
+        for (int32_t col = 0; col < table.ColumnCount(); ++col)
+            if (std::find(ids.begin(), ids.end(), shown[size_t(col)]) != ids.end())
+                cells.emplace_back(col, row);
+        return cells;
+    };
+    // The last price moves the price, the change and the change ratio.
+    const std::vector<int32_t> lastMoved = {3, 4, 10};
+
+    struct Case {
+        const char* code;
+        double last;
+        double average;
+        std::vector<int32_t> ids; // the ids of the cells redrawn in the code's row
+    } cases[] = {
+        {"cu2603", 70000, 0, {}},        // the same depth again
+        {"cu2603", 70010, 0, lastMoved}, // a trade higher
+        {"cu2603", 70000, 0, lastMoved}, // and back
+        {"cu2603", 70000, 350050, {9}},  // the average alone
+        {"ag2602", 4000, 0, {}},         // the other row, unchanged
+        {"ag2602", 4100, 0, lastMoved},  // the other row moving
+    };
+    for (const Case& c : cases) {
+        view.cells.clear();
+        Depth(c.code, c.last, c.average);
+        table.Refresh();
+        CtpClearUpdateFlags();
+        const int32_t row = std::string(c.code) == "ag2602" ? 0 : 1;
+        EXPECT_EQ(view.cells, cellsOf(c.ids, row)) << c.code << " at " << c.last << ", average " << c.average;
+    }
+    EXPECT_EQ(Text(table, 3, 1), "70000");
+    EXPECT_EQ(Text(table, 9, 1), "70010");
+    EXPECT_EQ(Text(table, 3, 0), "4100");
 }
 
 // A code added between two polls, before any refill, is filled with the

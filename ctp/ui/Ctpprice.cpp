@@ -296,9 +296,9 @@ void TfrmCtpPrice::LayoutChanged()
     tblPrice->RepaintAll();
 }
 
-void TfrmCtpPrice::RowChanged(int32_t dataRow)
+void TfrmCtpPrice::CellChanged(int32_t col, int32_t dataRow)
 {
-    tblPrice->RepaintRow(dataRow + 1);
+    tblPrice->RepaintCell(col, dataRow + 1);
 }
 
 void TfrmCtpPrice::AutoSizeColumns()

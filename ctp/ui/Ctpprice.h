@@ -91,7 +91,7 @@ class TfrmCtpPrice : public qm::gui::Form, private TCtpPriceGridView {
   private:
     // The grid view of the model.
     void LayoutChanged() override;
-    void RowChanged(int32_t dataRow) override;
+    void CellChanged(int32_t col, int32_t dataRow) override;
     void AutoSizeColumns() override;
 
     void ApplyCaptions();

@@ -1,11 +1,13 @@
 // The futures price window offscreen against the futures store: the
 // exchange filter and the nodes filled as they open, drops up to the
 // 100-code limit, renamed lists per futures user after the window opens
-// again, and user ids unfit to be a settings key.
+// again, user ids unfit to be a settings key, and the cells a moving price
+// repaints.
 #include "ctp/ui/Ctpprice.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -18,9 +20,11 @@
 #include "core/Regini.h"
 #include "core/Textids.h"
 #include "ctp/Ctpcodetext.h"
+#include "ctp/Ctpdrains.h"
 #include "ctp/Ctptestkit.h"
 #include "orders/Ordertestkit.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
 
 namespace {
 
@@ -93,6 +97,17 @@ class CtpPriceWindowTest : public qm::ctptest::CtpStoreTest {
             if (parent->child(i)->text(0).toStdString() == text)
                 return parent->child(i);
         return nullptr;
+    }
+    // The code's depth as the front sends it, taken into the store.
+    void Depth(const char* code, double last)
+    {
+        CThostFtdcDepthMarketDataField depth{};
+        SetText(depth.InstrumentID, code);
+        depth.LastPrice = last;
+        depth.PreClosePrice = 5500;
+        depth.PreSettlementPrice = 5510;
+        ASSERT_EQ(data_->Rings[kCtpMarketDataRing].Push(&depth), 0);
+        CtpDrainMarketData();
     }
     // A settings object on the user's key, read as stored now.
     static std::vector<std::string> StoredFuturesUsers()
@@ -206,6 +221,38 @@ TEST_F(CtpPriceWindowTest, AUserIdUnfitForAKeyNeitherLoadsNorSavesLists)
     FuturesUser("F1");
     window = Open();
     EXPECT_EQ(window->Lists()[0].Products, std::vector<std::string>{"ag2602"});
+    Close(window);
+}
+
+// A moving price repaints its own cells, each on its own, and a record that
+// moves nothing shown repaints nothing.
+TEST_F(CtpPriceWindowTest, AMovingPriceRepaintsItsCellsAlone)
+{
+    TfrmCtpPrice* window = Open();
+    window->Table().AddProduct("CF605");
+    window->Table().AddProduct("SR605");
+    window->Table().RefillRows();
+    Depth("SR605", 5600);
+    window->RefreshAll();
+    CtpClearUpdateFlags();
+    QSignalSpy changed(window->tblPrice->Model(), &QAbstractItemModel::dataChanged);
+
+    Depth("SR605", 5600);
+    window->RefreshAll();
+    CtpClearUpdateFlags();
+    EXPECT_EQ(changed.size(), 0) << "nothing shown moved";
+
+    Depth("SR605", 5655);
+    window->RefreshAll();
+    std::vector<int> columns;
+    for (const QList<QVariant>& signal : changed) {
+        const QModelIndex cell = signal[0].toModelIndex();
+        EXPECT_EQ(cell, signal[1].toModelIndex()) << "one cell per signal";
+        EXPECT_EQ(cell.row(), 2) << "the code's row under the header";
+        columns.push_back(cell.column());
+    }
+    EXPECT_EQ(columns, (std::vector<int>{3, 4, 19})) << "the price, the change and the change ratio";
+    EXPECT_EQ(window->tblPrice->Cell(3, 2), QStringLiteral("5655"));
     Close(window);
 }
 
