@@ -20,6 +20,7 @@
 #include "session/Sessionreset.h"
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
+#include "tests/support/Keptinstallation.h"
 #include "tests/support/Testpki.h"
 
 #include <QApplication>
@@ -72,10 +73,7 @@ inline QApplication& PriceBenchApp(const char* program)
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        // Kept for the whole run and never destroyed: the signals it connects to
-        // live in function statics, which the run's end destroys first.
-        static qm::Installation& installed = *new qm::Installation;
-        InstallPricesUi(installed);
+        InstallPricesUi(qm::testsupport::KeptInstallation());
         return application;
     }();
     return *app;

@@ -20,6 +20,7 @@
 #include "platform/gui/Form.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
+#include "tests/support/Keptinstallation.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -56,11 +57,7 @@ QApplication& App()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        // Kept for the whole run, as the program keeps its own.
-        // Kept for the whole run and never destroyed: the signals it connects to
-        // live in function statics, which the run's end destroys first.
-        static qm::Installation& program = *new qm::Installation;
-        InstallDealerUi(program);
+        InstallDealerUi(qm::testsupport::KeptInstallation());
         return application;
     }();
     return *app;

@@ -11,7 +11,6 @@
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_ctpaccount
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_ctpaccount
-#include "base/seam/Installation.h"
 #include "bench/Percentile.h"
 #include "bench/Windowbench.h"
 #include "core/Clock.h"
@@ -21,6 +20,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "tests/support/Keptinstallation.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -51,10 +51,7 @@ QApplication& App()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        // Kept for the whole run and never destroyed: the signals it connects to
-        // live in function statics, which the run's end destroys first.
-        static qm::Installation& program = *new qm::Installation;
-        InstallCtp(program);
+        InstallCtp(qm::testsupport::KeptInstallation());
         return application;
     }();
     return *app;

@@ -14,6 +14,7 @@
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/support/Keptinstallation.h"
 #include "tests/watchwin/Install.h"
 #include "tests/watchwin/Watchwin.h"
 
@@ -60,11 +61,7 @@ QApplication& App()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        // Kept for the whole run, as the program keeps its own.
-        // Kept for the whole run and never destroyed: the signals it connects to
-        // live in function statics, which the run's end destroys first.
-        static qm::Installation& program = *new qm::Installation;
-        InstallWatchWindows(program);
+        InstallWatchWindows(qm::testsupport::KeptInstallation());
         return application;
     }();
     return *app;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "base/seam/Installation.h"
 #include "base/xml/Xmldoc.h"
 #include "ctp/Ctpbrokers.h"
 #include "ctp/Ctpconfig.h"
 #include "ctp/Install.h"
 #include "fuzz/Fuzzkit.h"
+#include "tests/support/Keptinstallation.h"
 
 namespace {
 
@@ -51,12 +51,11 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string& home = qm::fuzz::FuzzHome("ctpconfig");
-    static qm::Installation* program = [] {
-        auto* made = new qm::Installation;
-        InstallCtp(*made);
-        return made;
+    static const bool installed = [] {
+        InstallCtp(qm::testsupport::KeptInstallation());
+        return true;
     }();
-    (void)program;
+    (void)installed;
     TCtpConfig* config = CtpConfig();
     Check(config != nullptr);
     config->Folder = home;

@@ -29,6 +29,7 @@
 #include "links/Updateacc.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Logicfolders.h"
+#include "tests/support/Keptinstallation.h"
 
 namespace {
 
@@ -74,11 +75,7 @@ TAccOrder Order(int32_t orderNo, const char* product, char side, int32_t qty, in
 QuietTccLink& Started()
 {
     qm::fuzz::FuzzHome("tcclink");
-    // Kept for the whole run, as the program keeps its own, and never
-    // destroyed: the signals it connected to live in function statics, which
-    // the run's end destroys before it would.
-    static qm::Installation& program = *new qm::Installation;
-    InstallLogicFolders(program);
+    InstallLogicFolders(qm::testsupport::KeptInstallation());
     MainLoopInit();
     // The link the start made stays, unused, with what was attached to it.
     static TTccLink* const started = TccLink;
