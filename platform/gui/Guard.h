@@ -32,7 +32,7 @@ template <class Handler> void RunGuarded(Handler&& handler)
 }
 
 // The display of escaped exceptions; the default is the message box. One
-// installed in its place (the main window logs them too) answers until its
+// installed in its place (a test that records them) answers until its
 // token goes.
 class TExceptionDisplay {
   public:
