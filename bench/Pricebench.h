@@ -20,6 +20,7 @@
 #include "session/Sessionreset.h"
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
+#include "tests/support/Diewithparent.h"
 #include "tests/support/Keptinstallation.h"
 #include "tests/support/Testpki.h"
 
@@ -34,7 +35,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,12 +118,13 @@ class BenchPriceBroker {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
             Fail("no pipe to the broker process");
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ < 0)
             Fail("the broker process did not start");
         if (pid_ == 0) {
+            qm::testsupport::DieWithParent(parent);
             ::close(pipeFds[0]);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             Serve(pipeFds[1]);
             ::_exit(0);
         }

@@ -4,6 +4,7 @@
 
 #include "base/registry/Regerrtestkit.h"
 #include "base/registry/Regtestdir.h"
+#include "tests/support/Diewithparent.h"
 
 #include <gtest/gtest.h>
 
@@ -165,9 +166,11 @@ TEST_F(RegistryTest, ChangesAreSavedOnlyWhenCommitted)
 
 TEST_F(RegistryTest, SettingsSurviveARestart)
 {
+    const pid_t parent = getpid();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        qm::testsupport::DieWithParent(parent);
         TRegIniFile ini("Software\\quelmont");
         ini.WriteString("General", "Language", "2");
         _exit(ini.Commit() ? 0 : 1);
@@ -196,9 +199,11 @@ TEST_F(RegistryTest, ReadersAndKillsSeeOldOrNewFileOnly)
     for (int round = 0; round < 8; ++round) {
         int started[2];
         ASSERT_EQ(pipe(started), 0);
+        const pid_t parent = getpid();
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            qm::testsupport::DieWithParent(parent);
             for (int n = 0;; ++n) {
                 TRegIniFile ini("Software\\quelmont");
                 ini.WriteInteger("Pair", "A", n);
@@ -231,10 +236,12 @@ TEST_F(RegistryTest, TwoRunningCopiesLoseNoWrite)
 {
     constexpr int kWriters = 2, kWrites = 40;
     pid_t children[kWriters];
+    const pid_t parent = getpid();
     for (int w = 0; w < kWriters; ++w) {
         children[w] = fork();
         ASSERT_GE(children[w], 0);
         if (children[w] == 0) {
+            qm::testsupport::DieWithParent(parent);
             // Each keeps its object open a while, so that the other commits
             // meanwhile: every commit must merge into what was saved since.
             for (int n = 0; n < kWrites; ++n) {

@@ -37,6 +37,7 @@
 #include "strategy/ui/Frmddeorder.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
+#include "tests/support/Diewithparent.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
 
@@ -60,6 +61,13 @@ decimals = 0
 last_price = 20150
 )";
 
+// The process, once started, dies with this test program however it ends.
+void DieWithThisProgram(QProcess& process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] { qm::testsupport::DieWithParent(parent); });
+}
+
 // The program installed with a runtime folder of its own, PROG1 logged in
 // with ACC1 accessed, HSIZ6 in the market-data store and the sheet served
 // under a service named for this test. The runtime folder the test points
@@ -77,6 +85,7 @@ class ProgramOrdersWindow : public qm::testsupport::ProgramStateTest {
         WriteSheet("19900,2,0\n");
         service_ = "QmSheet" + std::to_string(::getpid());
         sheet_.setProgram(QM_DDESHEET_PROGRAM);
+        DieWithThisProgram(sheet_);
         sheet_.setArguments(
             {QString::fromStdString(sheetFile_.string()), QString::fromStdString(service_), "Book1"});
         sheet_.start();
@@ -171,6 +180,7 @@ class ProgramOrdersWindow : public qm::testsupport::ProgramStateTest {
     std::string DdeCat(const std::string& topic, const std::string& item)
     {
         QProcess cat;
+        DieWithThisProgram(cat);
         cat.start(QM_DDECAT_PROGRAM, {QString::fromLatin1(kDdeServiceName), QString::fromStdString(topic),
                                       QString::fromStdString(item)});
         EXPECT_TRUE(cat.waitForStarted(5000));

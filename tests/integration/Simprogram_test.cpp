@@ -1,6 +1,11 @@
 // quelmont-sim as the program that demos and scripts start: its options, the
 // listening line it prints, and a login against it as a child process.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -95,6 +100,44 @@ TEST(SimProgramTest, SleepsWhileIdle)
     usleep(300 * 1000); // a stretch of idleness, long enough for hundreds of polling wake-ups
     EXPECT_LE(sim.Wakeups() - before, 3);
     EXPECT_EQ(sim.Stop(true), 0);
+}
+
+// A test program that dies (a crash, an abort, a sanitizer's halt) runs no
+// destructor: the broker it started goes with it all the same, instead of
+// holding ctest's output pipe until ctest's timeout. The program here is a
+// child that starts a broker, tells its pid and is killed.
+TEST(SimProgramTest, DiesWithTheProgramThatStartedIt)
+{
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(told[0]);
+        SimProcess sim(QM_SIM_PROGRAM, {"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0"});
+        const pid_t simPid = sim.ReadLine().empty() ? -1 : sim.Pid();
+        if (write(told[1], &simPid, sizeof simPid) != ssize_t(sizeof simPid))
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(told[1]);
+    pid_t simPid = -1;
+    const bool read = ::read(told[0], &simPid, sizeof simPid) == ssize_t(sizeof simPid);
+    close(told[0]);
+    // Held before the kill: the broker's end shows on it, and its pid
+    // cannot name another process meanwhile.
+    const int simFd = read && simPid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, simPid, 0)) : -1;
+    kill(program, SIGKILL);
+    ASSERT_EQ(waitpid(program, nullptr, 0), program);
+    ASSERT_GE(simFd, 0) << "the program started no broker";
+
+    pollfd ended{simFd, POLLIN, 0};
+    const bool gone = poll(&ended, 1, kSimprogramWaitSeconds * 1000) == 1;
+    if (!gone)
+        syscall(SYS_pidfd_send_signal, simFd, SIGKILL, nullptr, 0);
+    close(simFd);
+    EXPECT_TRUE(gone) << "the broker outlived the program that started it";
 }
 
 TEST(SimProgramTest, RefusesBadStarts)

@@ -1,35 +1,42 @@
 #include "tests/support/Simprocess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
-extern char** environ;
+#include "tests/support/Diewithparent.h"
 
 namespace qm::testsupport {
 
 SimProcess::SimProcess(const std::string& program, std::vector<std::string> args)
 {
     args.insert(args.begin(), program);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        DieWithParent(parent);
+        // The copy on standard output is left open by the exec.
+        if (dup2(fds[1], STDOUT_FILENO) < 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
     close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        return;
+    }
     out_ = fds[0];
 }
 

@@ -1,5 +1,6 @@
 // quelmont-sim as a child process of a test, its standard output on a pipe:
-// started with the given options, killed when the object goes.
+// started with the given options, killed when the object goes or when the
+// test program ends in any way.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,8 @@ class SimProcess {
     // How often the program's main thread has gone to sleep and woken since
     // it started (voluntary context switches); -1 when unknown.
     long Wakeups() const;
+    // The process id; -1 when it did not start or has been stopped.
+    pid_t Pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
