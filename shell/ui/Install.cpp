@@ -16,6 +16,7 @@
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
 #include "services/Businessdate.h"
 #include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
@@ -225,6 +226,9 @@ void InstallShellUi(qm::Installation& program)
     program.Install<TShellPopupMsgHost>(PopupMsgHost);
     program.Install<TPopupSessionNoticeHost>(SessionNoticeHost);
     InstallServerTime(program);
+    // Key and mouse input in any window keeps the user active: the idle
+    // limit logs out only a user who did nothing.
+    program.Connect(qm::gui::UserActions(), [] { NoteUserAction(); });
     // The broker's word that trades need the AE's confirmation reaches the
     // confirmation window; the end of the trade-class list reaches the price
     // windows; each part of an account's data that has loaded reaches the

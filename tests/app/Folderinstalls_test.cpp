@@ -2,15 +2,19 @@
 // of their own in the program yet.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cstdio>
 #include <cstring>
 
 #include "accounts/ui/Install.h"
 #include "base/seam/Installation.h"
 #include "charts/Chartport.h"
+#include "core/Commondata.h"
 #include "core/Install.h"
 #include "ctp/ui/Install.h"
 #include "options/ui/Install.h"
+#include "platform/gui/Form.h"
 #include "session/Install.h"
 #include "session/Loginreq.h"
 #include "tests/app/Programfixture.h"
@@ -31,6 +35,31 @@ TEST(FolderInstalls, TheChartsAskTheLoginForTheChartLinkAndTheUser)
     EXPECT_EQ(ChartLinkHost->ChartDataUrl(), "https://chart.example");
     EXPECT_EQ(ChartLinkHost->UserId(), "DEMO1");
     LoginSession = saved;
+}
+
+// Key and mouse input in any window, not only in the windows that note it
+// themselves, counts as the user's action for the idle limit.
+TEST(FolderInstalls, InputInAnyWindowKeepsTheUserActive)
+{
+    InstallProgramOnce();
+    qm::gui::Form window({.style = qm::gui::FormStyle::TopLevel});
+    window.Show();
+    struct Case {
+        const char* what;
+        void (*input)(QWindow*);
+    } const cases[] = {
+        {"a key", [](QWindow* window) { QTest::keyClick(window, Qt::Key_A); }},
+        {"a click", [](QWindow* window) { QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5)); }},
+    };
+    for (const Case& c : cases) {
+        // An action just reported: the next one waits for the report timer.
+        IdleTime.Init();
+        IdleTime.NoteAction();
+        ASSERT_FALSE(IdleTime.IsActionPending());
+        c.input(window.windowHandle());
+        EXPECT_TRUE(IdleTime.IsActionPending()) << c.what;
+    }
+    IdleTime.Init();
 }
 
 // A failed chart load is told once however many windows fail at it, and
