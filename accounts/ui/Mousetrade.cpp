@@ -48,6 +48,8 @@
 
 namespace {
 
+// Room beside a column title that is wider than its column's design width.
+constexpr int kLadderTitlePadding = 4;
 constexpr const char* kAddPicture = "+";
 constexpr const char* kDeletePicture = "\u00D7";
 
@@ -454,6 +456,9 @@ void TfrmMouseTrade::UpdateLanguage()
     UpdateCaption();
     table_.UpdateLanguage();
     table_.Refresh();
+    // A column narrower than its title in the language in use widens to it.
+    for (int col = 0; col < kLadderColumnCount; ++col)
+        tblMouseTrade->WidenColumnToText(col, kLadderFixedRows - 1, kLadderTitlePadding);
     const struct {
         QWidget* control;
         TextId id;

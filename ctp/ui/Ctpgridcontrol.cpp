@@ -67,6 +67,8 @@ void TCtpGridControl::AutoSize()
 {
     grid_->AutoSizeColumns(true, kCtpCellMargin);
     grid_->AutoSizeRows(kCtpCellMargin);
+    if (keepColumnsWhole_)
+        grid_->setMinimumWidth(grid_->WidthForAllColumns());
 }
 
 void TCtpGridControl::SetupList()

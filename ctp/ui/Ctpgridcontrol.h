@@ -28,6 +28,10 @@ class TCtpGridControl final : public TCtpGridView {
     // A list grid: one title row, no fixed column, whole rows selected,
     // hints for long texts, the clipboard keys.
     void SetupList();
+    // A short table of figures: each sizing makes the grid at least as wide
+    // as its columns, so that the window's other parts give way to it and
+    // no figure is cut at the grid's edge.
+    void KeepColumnsWhole() { keepColumnsWhole_ = true; }
     // The list kind's fixed-cell and selection colours over the desktop's
     // common grid text, background and band colours.
     void ApplyColors(const TGridScheme& scheme);
@@ -36,4 +40,5 @@ class TCtpGridControl final : public TCtpGridView {
 
   private:
     qm::gui::Grid* grid_;
+    bool keepColumnsWhole_ = false;
 };

@@ -217,6 +217,7 @@ void TfrmCTPMain::Setup()
     tblMkt->SetFixedRows(0);
     tblMkt->SetGridLineWidth(0);
     tblMkt->SetHintsForLongTexts(true);
+    mktView_->KeepColumnsWhole();
     orderTbl_->SetupGrid();
     comTradeTbl_->SetupGrid();
     tradeTbl_->SetupGrid();

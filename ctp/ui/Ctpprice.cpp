@@ -299,6 +299,9 @@ void TfrmCtpPrice::LayoutChanged()
 void TfrmCtpPrice::CellChanged(int32_t col, int32_t dataRow)
 {
     tblPrice->RepaintCell(col, dataRow + 1);
+    // Prices come and grow after the columns were sized: a column narrower
+    // than its new text widens to it.
+    tblPrice->WidenColumnToText(col, dataRow + 1, WindowOptions.AutoColumnPadding);
 }
 
 void TfrmCtpPrice::AutoSizeColumns()

@@ -25,6 +25,9 @@
 
 namespace {
 
+// Room beside a cell's text when the board sizes its columns.
+constexpr int kRTColumnPadding = 8;
+
 std::string RTMonthText(const TProduct& p)
 {
     const int32_t month = p.ExpiryMonth > 0 ? p.ExpiryMonth / 100 : p.ExpiryDate / 100;
@@ -100,6 +103,8 @@ TfrmRT::TfrmRT(QWidget* owner)
     tblRT = new qm::gui::Grid(this);
     tblRT->setObjectName(QStringLiteral("tblRT"));
     tblRT->SetFixedRows(kRTFixedRows);
+    // Prices come after the board is sized: their columns grow with them.
+    tblRT->SetColumnsGrowToTexts(kRTColumnPadding);
     layout->addWidget(tblRT);
     cells_ = std::make_unique<Cells>(*tblRT);
     table_ = std::make_unique<TRTTbl>(*cells_);
@@ -210,7 +215,7 @@ void TfrmRT::ShowBoard()
     const int year = month.size() < 7 ? 0 : std::atoi(month.substr(0, 4).c_str());
     const int mm = month.size() < 7 ? 0 : std::atoi(month.substr(5, 2).c_str());
     table_->SetInstrument(instrument, year, mm);
-    tblRT->AutoSizeColumns(true, 8);
+    tblRT->AutoSizeColumns(true, kRTColumnPadding);
     UpdateTexts();
 }
 

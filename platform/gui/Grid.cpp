@@ -554,6 +554,8 @@ void Grid::SetCell(int col, int row, const QString& text)
     if (!cell || cell->text == text)
         return;
     cell->text = text;
+    if (growPadding_ >= 0)
+        WidenColumnToText(col, row, growPadding_);
     model_->CellChanged(col, row);
 }
 
@@ -575,8 +577,11 @@ void Grid::RepaintCell(int col, int row)
 void Grid::RepaintCellIfTextChanged(int col, int row)
 {
     const CellData* cell = model_->At(col, row);
-    if (cell && model_->TextAt(col, row) != cell->painted)
+    if (cell && model_->TextAt(col, row) != cell->painted) {
+        if (growPadding_ >= 0)
+            WidenColumnToText(col, row, growPadding_);
         model_->CellChanged(col, row);
+    }
 }
 
 void Grid::RepaintRow(int row)
@@ -629,6 +634,15 @@ int Grid::PaintedTextWidth(int col, int row) const
     return QFontMetrics(FontOf(col, row)).horizontalAdvance(text) + 2 * margin;
 }
 
+void Grid::WidenColumnToText(int col, int row, int padding)
+{
+    if (col < 0 || col >= ColCount() || isColumnHidden(col) || columnSpan(row, col) > 1)
+        return;
+    const int needed = PaintedTextWidth(col, row) + padding;
+    if (needed > columnWidth(col))
+        SetColWidth(col, needed);
+}
+
 void Grid::AutoSizeColumns(bool withFixed, int padding)
 {
     const int firstRow = withFixed ? 0 : fixedRows_;
@@ -638,6 +652,14 @@ void Grid::AutoSizeColumns(bool withFixed, int padding)
             widest = std::max(widest, PaintedTextWidth(col, row));
         SetColWidth(col, widest + padding);
     }
+}
+
+int Grid::WidthForAllColumns() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int col = 0; col < ColCount(); ++col)
+        width += columnWidth(col); // none for a hidden one
+    return width;
 }
 
 void Grid::AutoSizeRows(int padding)

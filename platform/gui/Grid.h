@@ -92,6 +92,16 @@ class Grid : public QTableView {
     void AutoSizeColumns(bool withFixed, int padding);
     void AutoSizeRows(int padding);
     int TextWidth(const QString& text, bool fixedCell = false) const;
+    // From now on a cell given a text wider than its column widens the
+    // column to the text plus `padding` (never narrows it): prices and
+    // volumes that grow after a sizing show whole. Merged cells are left out.
+    void SetColumnsGrowToTexts(int padding) { growPadding_ = padding; }
+    // Widens a shown, unmerged column to the text of its cell in `row` plus
+    // `padding` when the text is wider; never narrows it.
+    void WidenColumnToText(int col, int row, int padding);
+    // The width that shows every shown column whole: the columns, the frame
+    // and room for the vertical scroll bar, which a short grid may show.
+    int WidthForAllColumns() const;
 
     // --- Colours and fonts ---------------------------------------------
     void SetColor(TColor color);
@@ -229,7 +239,8 @@ class Grid : public QTableView {
     bool longTextHints_ = false;
     bool clipboardKeys_ = true;
     bool columnSizing_ = true;
-    int sizingCol_ = -1; // the column being dragged, -1 when none
+    int growPadding_ = -1; // none: columns keep their widths
+    int sizingCol_ = -1;   // the column being dragged, -1 when none
     int sizingStartX_ = 0;
     int sizingStartWidth_ = 0;
     QMenu* popupMenu_ = nullptr;

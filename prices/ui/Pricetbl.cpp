@@ -77,6 +77,8 @@ void TPriceTbl::SetupGrid()
 {
     qm::gui::Grid* grid = Grid();
     SetUpProductGrid(grid);
+    // Volumes and prices grow between sizings: their columns grow with them.
+    grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     BindPainter(TCellAlign::Left);
     grid->OnClickCell = [this](int col, int row) { HeaderOrCellClick(col, row); };
     grid->OnDblClickCell = [this](int col, int row) { DblClickCell(col, row); };

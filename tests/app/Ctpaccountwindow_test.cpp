@@ -131,6 +131,12 @@ TEST(CtpAccountWindow, ShowsTheSessionsOrdersPositionsAndFiguresAndActsOnThem)
 
     // The position and the figures follow the price.
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return CellOf(window->tblMkt, 1, 9) == "9999"; }, poll));
+    // Every figure shows whole: the figures' grid holds out for its columns'
+    // width, which the splitter beside the lists keeps for it.
+    int figuresWidth = 0;
+    for (int col = 0; col < window->tblMkt->ColCount(); ++col)
+        figuresWidth += window->tblMkt->ColWidth(col);
+    EXPECT_GT(window->tblMkt->minimumWidth(), figuresWidth) << CellOf(window->tblMkt, 1, 1);
     const std::string profitBefore = CellOf(window->tblPos, 5, 1);
     const std::string figureBefore = CellOf(window->tblMkt, 1, 4);
     ASSERT_TRUE(front.SetDepth("IF2601", 3530, 5, 3530.4, 5, 3530.2));

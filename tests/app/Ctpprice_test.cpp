@@ -24,6 +24,7 @@
 #include "ctp/ui/Ctpmultimsg.h"
 #include "ctp/ui/Ctpprice.h"
 #include "links/Loginstate.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Mainwin.h"
 #include "sim/Simctpfront.h"
@@ -91,6 +92,10 @@ TEST(CtpMarketPrice, ATreeClassFillsALiveListThatComesBackAndARefusedOrderPagesU
     ASSERT_NE(futures, nullptr);
     EXPECT_FALSE(window->CanDropNode(product));
 
+    // Prices in a font larger than the titles' come after the sizing.
+    qm::gui::VclFont large;
+    large.size = 16;
+    window->tblPrice->SetGridFont(large);
     // The class lands on the second row; the code already listed stays once.
     window->Table().AddProduct("rb2605");
     window->Table().AddProduct("IF2601");
@@ -107,6 +112,15 @@ TEST(CtpMarketPrice, ATreeClassFillsALiveListThatComesBackAndARefusedOrderPagesU
             poll();
             window->RefreshAll();
         }));
+    // The live texts show whole: a column narrower than a text that came
+    // after its sizing widens to it.
+    for (int row = 1; row < window->tblPrice->RowCount(); ++row)
+        for (int col = 0; col < window->tblPrice->ColCount(); ++col) {
+            const QString text = window->tblPrice->Cell(col, row);
+            const bool fixed = col < window->tblPrice->FixedCols();
+            EXPECT_GE(window->tblPrice->ColWidth(col), window->tblPrice->TextWidth(text, fixed))
+                << text.toStdString();
+        }
 
     // The front refuses the next order: its text pages up (in a window
     // emptied of what earlier sessions left there).

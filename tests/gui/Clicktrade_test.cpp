@@ -155,11 +155,24 @@ TEST_F(ClickTradeWindow, IsRegisteredAndSpeaksThreeLanguages)
     EXPECT_EQ(window_->Caption().toStdString().rfind("Click To Trade * HSIF6", 0), 0u)
         << window_->Caption().toStdString();
     const char* expected[] = {"Auto Center", "自動置中", "自动置中"};
+    // Titles in a font larger than the columns were designed for.
+    qm::gui::VclFont large;
+    large.size = 16;
+    window_->tblMouseTrade->SetFixedFont(large);
     for (int language = 0; language < 3; ++language) {
         SetLanguage(language);
         window_->UpdateLanguage();
         EXPECT_EQ(window_->chkAutoCenter->text().toStdString(), expected[language]);
         EXPECT_EQ(Cell(lcPrice, 1), GetLangText(txt::OrderListPrice));
+        // Every column title shows whole.
+        for (int col = 0; col < kLadderColumnCount; ++col) {
+            const QString title = window_->tblMouseTrade->Cell(col, 1);
+            if (!window_->tblMouseTrade->IsHiddenColumn(col)) {
+                EXPECT_GE(window_->tblMouseTrade->ColWidth(col),
+                          window_->tblMouseTrade->TextWidth(title, true))
+                    << title.toStdString() << " in language " << language;
+            }
+        }
     }
 }
 

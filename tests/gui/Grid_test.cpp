@@ -374,6 +374,55 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
     EXPECT_GE(grid.ColWidth(2), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Accumulated Qty")));
 }
 
+// Texts that grow after a sizing widen their columns once the grid is told
+// to; a shorter text, a merged cell and a grid never told leave them alone.
+TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
+{
+    const QString wide = QStringLiteral("1,234,567,890");
+    struct Case {
+        const char* name;
+        bool grows;
+        bool viaAskedText;
+        int merged; // columns the cell spans
+        QString text;
+        bool widened;
+    };
+    const Case cases[] = {
+        {"a wider text set", true, false, 1, wide, true},
+        {"a wider text asked for", true, true, 1, wide, true},
+        {"a shorter text", true, false, 1, QStringLiteral("1"), false},
+        {"a merged cell", true, false, 2, wide, false},
+        {"a grid not told to", false, false, 1, wide, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        grid.SetColCount(5);
+        grid.SetRowCount(4);
+        grid.SetCell(1, 1, QStringLiteral("10"));
+        grid.AutoSizeColumns(true, 4);
+        if (c.grows)
+            grid.SetColumnsGrowToTexts(4);
+        if (c.merged > 1)
+            grid.MergeCells(1, 1, c.merged, 1);
+        const int before = grid.ColWidth(1);
+        if (c.viaAskedText) {
+            grid.OnGetCellText = [&c](int col, int row) -> std::optional<QString> {
+                if (col == 1 && row == 1)
+                    return c.text;
+                return std::nullopt;
+            };
+            grid.RepaintCellIfTextChanged(1, 1);
+        } else {
+            grid.SetCell(1, 1, c.text);
+        }
+        if (c.widened)
+            EXPECT_EQ(grid.ColWidth(1), grid.TextWidth(c.text) + 4);
+        else
+            EXPECT_EQ(grid.ColWidth(1), before);
+    }
+}
+
 // A ticker adds its rows after a sizing: they take the sized height, not
 // the grid's first default.
 TEST_F(GridTest, RowsAddedAfterARowSizingTakeItsHeight)
