@@ -159,21 +159,34 @@ std::string DataFile(const char* format, int number)
     return g_dataFolder + "/" + name;
 }
 
+// Whether the open file still has a name, i.e. nobody removed it. Only the
+// link count is asked for: a query of the file's times makes the kernel
+// stamp the next write with a fresh fine-grained time and journal the inode,
+// which about doubled the cost of each log write.
+bool StillLinked(int fd)
+{
+    struct statx st;
+    return statx(fd, "", AT_EMPTY_PATH, STATX_NLINK, &st) == 0 && (st.stx_mask & STATX_NLINK) != 0 &&
+           st.stx_nlink > 0;
+}
+
 // The file of a weekly ring that takes today's lines, kept open from line
 // to line: opening, dating and closing it for each line cost the order road
-// more than the line itself. It is opened afresh on another day, in another
-// data folder, or when someone has removed it.
+// more than the line itself. It is opened afresh on another day (or in
+// another time zone), in another data folder, or when someone has removed
+// it. Its name follows from those alone, so a line that it serves costs no
+// name and no weekday.
 struct RingFile {
-    std::string path;
+    std::string folder;
     time_t dayStart = 0;
     time_t nextDay = 0;
+    long zone = 0;
     qm::os::UniqueFd fd;
 
-    bool Serves(const std::string& wanted, time_t now) const
+    bool Serves(time_t now) const
     {
-        struct stat st;
-        return fd.valid() && now >= dayStart && now < nextDay && path == wanted &&
-               fstat(fd.get(), &st) == 0 && st.st_nlink > 0;
+        return fd.valid() && now >= dayStart && now < nextDay && zone == ::timezone &&
+               folder == g_dataFolder && StillLinked(fd.get());
     }
 };
 
@@ -230,7 +243,8 @@ int OpenRingFile(RingFile& file, const std::string& path, time_t now)
     qm::os::UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!fd.valid())
         return errno;
-    file.path = path;
+    file.folder = g_dataFolder;
+    file.zone = ::timezone;
     file.dayStart = today;
     file.nextDay = DateOf(today + 36 * 3600); // past a day of 25 hours too
     file.fd = std::move(fd);
@@ -243,8 +257,8 @@ int AppendToRing(RingFile& file, const char* prefix, time_t now, std::string_vie
 {
     if (g_dataFolder.empty())
         return ENOENT;
-    std::string path = g_dataFolder + "/" + prefix + "_" + std::to_string(WeekDay(now)) + ".log";
-    if (!file.Serves(path, now)) {
+    if (!file.Serves(now)) {
+        const std::string path = g_dataFolder + "/" + prefix + "_" + std::to_string(WeekDay(now)) + ".log";
         if (const int error = OpenRingFile(file, path, now); error != 0)
             return error;
     }

@@ -45,6 +45,31 @@ qm::LogCheckResult Check(const std::string& path)
     return qm::CheckLog(in);
 }
 
+// Another time zone in force until the end of the scope.
+class ScopedZone {
+  public:
+    explicit ScopedZone(const char* zone)
+    {
+        if (const char* current = getenv("TZ"))
+            saved_ = current;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedZone()
+    {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
 class CommonioTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::SeamToken commonioToken_;
@@ -93,16 +118,10 @@ TEST_F(CommonioTest, EachLineCarriesItsOwnLocalTime)
     WriteLog("c");
     clock_.SetSeconds(kMonday0930 - 60);
     WriteLog("d");
-    const char* zone = getenv("TZ");
-    const std::optional<std::string> saved = zone ? std::optional<std::string>(zone) : std::nullopt;
-    setenv("TZ", "UTC", 1);
-    tzset();
-    WriteLog("e");
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    {
+        const ScopedZone utc("UTC");
+        WriteLog("e");
+    }
     WriteLog("f");
     std::vector<std::string> lines = ReadLines(LogPath(1));
     const std::vector<std::string> stamps = {"2026/01/05 09:30:00", "2026/01/05 09:30:00",
@@ -217,6 +236,21 @@ TEST_F(CommonioTest, LinesFollowARemovedFileAndAMovedFolder)
     WriteLog("third");
     EXPECT_EQ(ReadLines(LogPath(1)).size(), 1u);
     EXPECT_EQ(ReadLines(other.Path() + "/quelmont_1.log").size(), 1u);
+}
+
+// The day's file is the weekday of the time zone in force: early on a Monday
+// in Hong Kong is still Sunday in UTC, and the lines follow the zone.
+TEST_F(CommonioTest, LinesFollowTheWeekdayOfTheZoneInForce)
+{
+    clock_.SetSeconds(kMonday0930 - 8 * 3600); // Monday 01:30, Sunday 17:30 UTC
+    WriteLog("Monday here");
+    {
+        const ScopedZone utc("UTC");
+        WriteLog("Sunday in UTC");
+    }
+    WriteLog("Monday again");
+    EXPECT_EQ(ReadLines(LogPath(0)).size(), 1u);
+    EXPECT_EQ(ReadLines(LogPath(1)).size(), 2u);
 }
 
 // A burst's lines wait for its outermost end and then all reach the file, in

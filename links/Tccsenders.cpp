@@ -20,7 +20,9 @@ class TTccRequest {
     static constexpr uint32_t kCapacity = 4096;
 
     explicit TTccRequest(TTccLink& link) : link_(link), body_(buffer_, sizeof(buffer_)) {}
-    ~TTccRequest() { OPENSSL_cleanse(buffer_, sizeof(buffer_)); }
+    // Only the bytes written can hold the password: the rest of the buffer
+    // was never touched.
+    ~TTccRequest() { OPENSSL_cleanse(buffer_, body_.WritePos()); }
     TTccRequest(const TTccRequest&) = delete;
     TTccRequest& operator=(const TTccRequest&) = delete;
 
