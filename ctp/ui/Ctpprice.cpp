@@ -237,6 +237,9 @@ void TfrmCtpPrice::Setup()
     tblPrice->SetGridLineWidth(0);
     tblPrice->SetHintsForLongTexts(true);
     tblPrice->SetRangeSelect(true);
+    // Prices come and grow after the columns were sized: a column narrower
+    // than its new text widens to it.
+    tblPrice->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     tblPrice->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         if (row == 0)
             return FromUtf8(table_->Header(col));
@@ -299,9 +302,6 @@ void TfrmCtpPrice::LayoutChanged()
 void TfrmCtpPrice::CellChanged(int32_t col, int32_t dataRow)
 {
     tblPrice->RepaintCell(col, dataRow + 1);
-    // Prices come and grow after the columns were sized: a column narrower
-    // than its new text widens to it.
-    tblPrice->WidenColumnToText(col, dataRow + 1, WindowOptions.AutoColumnPadding);
 }
 
 void TfrmCtpPrice::AutoSizeColumns()

@@ -570,8 +570,11 @@ void Grid::ClearRows(int row, int count)
 
 void Grid::RepaintCell(int col, int row)
 {
-    if (model_->Contains(col, row))
-        model_->CellChanged(col, row);
+    if (!model_->Contains(col, row))
+        return;
+    if (growPadding_ >= 0)
+        WidenColumnToText(col, row, growPadding_);
+    model_->CellChanged(col, row);
 }
 
 void Grid::RepaintCellIfTextChanged(int col, int row)

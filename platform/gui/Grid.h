@@ -93,8 +93,9 @@ class Grid : public QTableView {
     void AutoSizeRows(int padding);
     int TextWidth(const QString& text, bool fixedCell = false) const;
     // From now on a cell given a text wider than its column widens the
-    // column to the text plus `padding` (never narrows it): prices and
-    // volumes that grow after a sizing show whole. Merged cells are left out.
+    // column to the text plus `padding` (never narrows it), whether the text
+    // is set or asked for at a repaint: prices and volumes that grow after a
+    // sizing show whole. Merged cells are left out.
     void SetColumnsGrowToTexts(int padding) { growPadding_ = padding; }
     // Widens a shown, unmerged column to the text of its cell in `row` plus
     // `padding` when the text is wider; never narrows it.

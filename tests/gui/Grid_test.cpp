@@ -379,20 +379,24 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
 TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
 {
     const QString wide = QStringLiteral("1,234,567,890");
+    enum class Via { Set, AskedIfChanged, AskedAtRepaint };
     struct Case {
         const char* name;
         bool grows;
-        bool viaAskedText;
+        Via via;
         int merged; // columns the cell spans
         QString text;
         bool widened;
     };
     const Case cases[] = {
-        {"a wider text set", true, false, 1, wide, true},
-        {"a wider text asked for", true, true, 1, wide, true},
-        {"a shorter text", true, false, 1, QStringLiteral("1"), false},
-        {"a merged cell", true, false, 2, wide, false},
-        {"a grid not told to", false, false, 1, wide, false},
+        {"a wider text set", true, Via::Set, 1, wide, true},
+        {"a wider text asked for", true, Via::AskedIfChanged, 1, wide, true},
+        {"a wider text asked for at a repaint", true, Via::AskedAtRepaint, 1, wide, true},
+        {"a shorter text", true, Via::Set, 1, QStringLiteral("1"), false},
+        {"a merged cell", true, Via::Set, 2, wide, false},
+        {"a merged cell repainted", true, Via::AskedAtRepaint, 2, wide, false},
+        {"a grid not told to", false, Via::Set, 1, wide, false},
+        {"a grid not told to, repainted", false, Via::AskedAtRepaint, 1, wide, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,15 +410,18 @@ TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
         if (c.merged > 1)
             grid.MergeCells(1, 1, c.merged, 1);
         const int before = grid.ColWidth(1);
-        if (c.viaAskedText) {
+        if (c.via == Via::Set) {
+            grid.SetCell(1, 1, c.text);
+        } else {
             grid.OnGetCellText = [&c](int col, int row) -> std::optional<QString> {
                 if (col == 1 && row == 1)
                     return c.text;
                 return std::nullopt;
             };
-            grid.RepaintCellIfTextChanged(1, 1);
-        } else {
-            grid.SetCell(1, 1, c.text);
+            if (c.via == Via::AskedIfChanged)
+                grid.RepaintCellIfTextChanged(1, 1);
+            else
+                grid.RepaintCell(1, 1);
         }
         if (c.widened)
             EXPECT_EQ(grid.ColWidth(1), grid.TextWidth(c.text) + 4);
