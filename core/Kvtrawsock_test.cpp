@@ -7,6 +7,7 @@
 
 #include "core/Kvtsslsock.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -112,6 +113,36 @@ TEST(SslCallsTest, UnreadableBrokerCaFileMakesNoContext)
     SSL_CTX* ctx = SslNewClientCtx();
     EXPECT_NE(ctx, nullptr);
     SslFreeCtx(ctx);
+}
+
+// How many certificates a client context's store holds; the certificate
+// directory and the default store add none until a chain is looked up.
+size_t TrustedCount(SSL_CTX* ctx)
+{
+    STACK_OF(X509)* certs = X509_STORE_get1_all_certs(SSL_CTX_get_cert_store(ctx));
+    const size_t count = certs ? static_cast<size_t>(sk_X509_num(certs)) : 0;
+    sk_X509_pop_free(certs, X509_free);
+    return count;
+}
+
+// The system bundle is read once for every context, so what one context
+// adds to its store must stay its own.
+TEST(SslCallsTest, EachClientContextTrustsTheSystemBundleAndOnlyItsOwnBrokerCa)
+{
+    SSL_CTX* reference = SSL_CTX_new(TLS_client_method());
+    ASSERT_EQ(SSL_CTX_set_default_verify_paths(reference), 1);
+    const size_t systemCount = TrustedCount(reference);
+    SSL_CTX_free(reference);
+
+    qm::testsupport::TestPki pki;
+    const std::string cases[] = {"", pki.CaFile(), ""};
+    for (const std::string& caFile : cases) {
+        SetBrokerCaFile(caFile.c_str());
+        TSslCtxPtr ctx(SslNewClientCtx());
+        ASSERT_NE(ctx, nullptr) << caFile;
+        EXPECT_EQ(TrustedCount(ctx.get()), systemCount + (caFile.empty() ? 0 : 1)) << caFile;
+        EXPECT_EQ(SSL_CTX_get_verify_mode(ctx.get()), SSL_VERIFY_PEER);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
@@ -43,6 +44,61 @@ bool ApplyCommonSettings(SSL_CTX* ctx)
     return SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1;
 }
 
+struct X509StackFree {
+    void operator()(STACK_OF(X509) * certs) const { sk_X509_pop_free(certs, X509_free); }
+};
+using TX509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackFree>;
+
+// The certificates of the system's CA bundle (SSL_CERT_FILE, else OpenSSL's
+// default file); none when it cannot be read, as OpenSSL's own default paths
+// take it.
+TX509StackPtr ReadSystemBundle()
+{
+    X509_STORE* scratch = X509_STORE_new();
+    if (scratch == nullptr)
+        return nullptr;
+    X509_LOOKUP* file = X509_STORE_add_lookup(scratch, X509_LOOKUP_file());
+    if (file != nullptr)
+        (void)X509_LOOKUP_load_file(file, nullptr,
+                                    X509_FILETYPE_DEFAULT); // no bundle: the directory may hold them
+    TX509StackPtr certs(X509_STORE_get1_all_certs(scratch));
+    X509_STORE_free(scratch);
+    ERR_clear_error();
+    return certs;
+}
+
+// Parsing the bundle takes tens of milliseconds of CPU and every link of a
+// login makes a client context, so it is read once; a bundle changed while
+// the program runs is read at its next start.
+const STACK_OF(X509) * SystemBundle()
+{
+    static const TX509StackPtr certs = ReadSystemBundle();
+    return certs.get();
+}
+
+// What OpenSSL's default verify paths give a store: the bundle's
+// certificates, and the system's certificate directory and default store
+// looked up by subject when a chain is checked.
+bool TrustSystemStore(X509_STORE* store)
+{
+    if (store == nullptr)
+        return false;
+    if (const STACK_OF(X509)* bundle = SystemBundle()) {
+        for (int i = 0; i < sk_X509_num(bundle); ++i) {
+            if (X509_STORE_add_cert(store, sk_X509_value(bundle, i)) != 1)
+                return false;
+        }
+    }
+    X509_LOOKUP* directory = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+    X509_LOOKUP* defaultStore = X509_STORE_add_lookup(store, X509_LOOKUP_store());
+    if (directory == nullptr || defaultStore == nullptr)
+        return false;
+    (void)X509_LOOKUP_add_dir(directory, nullptr, X509_FILETYPE_DEFAULT); // a missing directory finds nothing
+    (void)X509_LOOKUP_add_store(defaultStore, nullptr);                   // as a missing store does
+    ERR_clear_error();
+    return true;
+}
+
 } // namespace
 
 void SetBrokerCaFile(const char* path)
@@ -69,7 +125,7 @@ SSL_CTX* SslNewClientCtx()
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     if (ctx == nullptr)
         return nullptr;
-    bool ok = ApplyCommonSettings(ctx) && SSL_CTX_set_default_verify_paths(ctx) == 1;
+    bool ok = ApplyCommonSettings(ctx) && TrustSystemStore(SSL_CTX_get_cert_store(ctx));
     const std::string caFile = GetBrokerCaFile();
     if (ok && !caFile.empty())
         ok = SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) == 1;
