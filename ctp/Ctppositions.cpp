@@ -414,10 +414,11 @@ void CtpRefreshAccountFigures()
     if (!data->AccPosList->IsChanged() && !data->PriceList->IsChanged() &&
         !data->InstrumentList->IsChanged() && !data->AccOrderList->IsChanged())
         return;
-    // In place without the updated flag; the ring's drain raises it.
-    CThostFtdcTradingAccountField& account = *data->AccMktRec->At(0);
-    CtpRecalcAccount(account);
-    (void)data->PushAccount(account);
+    // In place and marked here, not queued as a copy into the account ring:
+    // an answer of the front may have come into the ring since this pass
+    // emptied it, and a copy behind it would put back the record from
+    // before the answer (its broker, account and balance lost).
+    CtpRecalcAccount(*data->AccMktRec->AtForUpdate(0));
 }
 
 int32_t GetCtpPosQty(const char* code, int32_t& longQty, int32_t& shortQty, int32_t& net, int32_t& ydNet)

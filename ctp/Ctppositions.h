@@ -46,8 +46,7 @@ void CtpRecalcAccount(CThostFtdcTradingAccountField& account);
 
 // Keeps the account figures current whatever window is open: when the
 // positions, prices, instruments or orders changed in this pass, the
-// account record is recomputed in place and a copy goes through the account
-// ring, whose drain stores it again and marks it updated. Only while the
+// account record is recomputed in place and marked updated. Only while the
 // session runs and an account record exists.
 void CtpRefreshAccountFigures();
 

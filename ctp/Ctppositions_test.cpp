@@ -373,7 +373,7 @@ TEST_F(CtpPositionsTest, AccountFiguresComeFromPositionsAndPrices)
     EXPECT_DOUBLE_EQ(a.Available, 100000 - 7000 - 12 - 31 - 400);
 }
 
-TEST_F(CtpPositionsTest, TheSessionPollKeepsTheAccountCurrentThroughTheRing)
+TEST_F(CtpPositionsTest, TheSessionPollKeepsTheAccountCurrent)
 {
     AddInstrument("ag2602", 10, '2');
     Detail("00000001", '0', true, 2, 3500, 3480);
@@ -381,15 +381,42 @@ TEST_F(CtpPositionsTest, TheSessionPollKeepsTheAccountCurrentThroughTheRing)
     data_->AccMktRec->At(0)->PreBalance = 100000;
     CtpClearUpdateFlags();
     CtpRefreshAccountFigures();
-    EXPECT_EQ(data_->Rings[kCtpAccountRing].Count(), 0) << "nothing changed";
+    EXPECT_FALSE(data_->AccMktRec->IsUpdated(0)) << "nothing changed";
     data_->PriceList->FindRecordForUpdate(Position('2').Code)->Depth.LastPrice = 3560;
     CtpRefreshAccountFigures();
-    EXPECT_DOUBLE_EQ(data_->AccMktRec->At(0)->PositionProfit, 1200);
-    EXPECT_FALSE(data_->AccMktRec->IsUpdated(0)) << "recomputed in place without its flag";
-    ASSERT_EQ(data_->Rings[kCtpAccountRing].Count(), 1);
-    CtpDrainAccount();
     EXPECT_TRUE(data_->AccMktRec->IsUpdated(0));
+    EXPECT_DOUBLE_EQ(data_->AccMktRec->At(0)->PositionProfit, 1200);
     EXPECT_DOUBLE_EQ(data_->AccMktRec->At(0)->Balance, 101200);
+    EXPECT_EQ(data_->Rings[kCtpAccountRing].Count(), 0) << "the ring carries the front's answers alone";
+}
+
+// The front's answer may come in after the poll emptied the account ring
+// and before it recomputed the figures: once drained, the record is the
+// answer, and the figures computed next build on its balance.
+TEST_F(CtpPositionsTest, AnAnswerArrivingWhileThePollRecomputesIsKept)
+{
+    AddInstrument("ag2602", 10, '2');
+    Detail("00000001", '0', true, 2, 3500, 3480);
+    Price("ag2602", 3550, 3480);
+    CtpClearUpdateFlags();
+    CtpDrainAccount();
+    CThostFtdcTradingAccountField answer{};
+    SetText(answer.BrokerID, "9999");
+    SetText(answer.AccountID, "DEMOF1");
+    answer.PreBalance = 100000;
+    OnCtpRspQryTradingAccount(&answer, nullptr, 1, true);
+    data_->PriceList->FindRecordForUpdate(Position('2').Code)->Depth.LastPrice = 3560;
+    CtpRefreshAccountFigures();
+    CtpDrainAccount();
+    const CThostFtdcTradingAccountField& account = *data_->AccMktRec->At(0);
+    EXPECT_STREQ(account.BrokerID, "9999");
+    EXPECT_STREQ(account.AccountID, "DEMOF1");
+    EXPECT_DOUBLE_EQ(account.PreBalance, 100000);
+    CtpClearUpdateFlags();
+    data_->PriceList->FindRecordForUpdate(Position('2').Code)->Depth.LastPrice = 3570;
+    CtpRefreshAccountFigures();
+    EXPECT_STREQ(account.BrokerID, "9999");
+    EXPECT_DOUBLE_EQ(account.Balance, 100000 + 1400);
 }
 
 TEST_F(CtpPositionsTest, QuantitiesVolumesAndAveragesSumTheCodesRecords)

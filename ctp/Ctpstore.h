@@ -238,7 +238,8 @@ class TCtpDataLink {
     bool ListsMade = false;
 
     TCyclicList Rings[kCtpRingCount];
-    // Both the trader thread and the GUI thread feed the account ring.
+    // The trader thread's account answers. Pushes are serialised, so the
+    // ring takes more than one producer.
     int PushAccount(const CThostFtdcTradingAccountField& record);
     // Pushes and counts a drop when the ring is full.
     int PushTo(TCtpRing ring, const void* record);

@@ -15,6 +15,7 @@
 #include "core/Commonio.h"
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctprequests.h"
+#include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
 #include "shell/Datachg.h"
 #include "sim/Simctpfront.h"
@@ -47,8 +48,12 @@ class CtpDemoSession {
         error_ = front->Start(options);
         front->SetConfirmed(true);
     }
+    // A test that stopped half-way leaves no session running into the next
+    // test; it ends before the front it talks to.
     ~CtpDemoSession()
     {
+        if (IsCtpBridgeLoaded())
+            CtpShutdown();
         SetDataFolder(dataFolder_);
         std::error_code ignored;
         std::filesystem::remove_all(flow_, ignored);
