@@ -43,6 +43,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Flowlayout.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "services/Profile.h"
@@ -438,7 +439,8 @@ QWidget* TfrmAccBox::BuildOrderTab()
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     pnlOrder = new QWidget(tab);
-    auto* buttons = new QHBoxLayout(pnlOrder);
+    // The row wraps when the account figures beside it take the room.
+    auto* buttons = new qm::gui::FlowLayout(pnlOrder);
     buttons->setContentsMargins(2, 2, 2, 2);
     const auto addButton = [this, buttons](std::function<void()> onClick) {
         auto* button = new QPushButton(pnlOrder);
@@ -468,7 +470,6 @@ QWidget* TfrmAccBox::BuildOrderTab()
     buttons->addWidget(gbxQuickChangeOrder);
     chkShowPos = new QCheckBox(pnlOrder);
     buttons->addWidget(chkShowPos);
-    buttons->addStretch(1);
     connect(btnUpChange, &QPushButton::clicked, this, [this] { QuickChange(true); });
     connect(btnDownChange, &QPushButton::clicked, this, [this] { QuickChange(false); });
     // The edit's text is the only state: the arrows step whatever it holds.
@@ -810,6 +811,8 @@ void TfrmAccBox::ShowModelGrids()
     tblMkt->SetColCount(2);
     tblMkt->RepaintAll();
     tblMkt->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    // The money figures show whole: the splitter takes their room from the lists.
+    tblMkt->setMinimumWidth(tblMkt->WidthForAllColumns());
 }
 
 void TfrmAccBox::RefreshAll(bool force)

@@ -41,6 +41,7 @@
 #include "accounts/ui/Cashiobox.h"
 #include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Mgncallbox.h"
+#include "accounts/ui/Tradelogtbl.h"
 #include "base/registry/Reginifile.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -92,6 +93,7 @@
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
 #include "tests/gui/Simwebservice.h"
+#include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
 #include "tests/support/Recordingio.h"
@@ -791,6 +793,46 @@ TEST_F(AccountInfoWindow, ItsOrdersTakeMostOfTheOrderTabAtItsOpeningSize)
         QCoreApplication::processEvents();
     EXPECT_GT(fresh->tblOrder->height(), fresh->pnlOrderBottom->height());
     delete fresh;
+}
+
+// The window opens 900 by 420 on any screen, 1366 by 768 too (an MDI child
+// takes no least size from its layout), with the program's trades tab, whose
+// wide list asks the most of the splitter, and a font two points larger than
+// the tests' (as a desktop's may be): its money figures ("11,000,000.00 HKD")
+// show whole beside the Order tab, whose tool row goes on in a second row
+// rather than cut its last control, in each language.
+TEST_F(AccountInfoWindow, ItsMoneyFiguresAndTheOrderTabsControlsShowWholeAtItsOpeningSize)
+{
+    ASSERT_TRUE(PollUntil([this] { return AccountComplete(); }));
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() + 2);
+    QApplication::setFont(larger);
+    InstallTradeLogTab();
+    const std::unique_ptr<TfrmAccBox> window(new TfrmAccBox);
+    SetAccBoxTradeTab({});
+    window->Show();
+    window->AccountLoaded(true);
+    const qm::gui::Grid* figures = window->tblMkt;
+    for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        window->UpdateLanguage();
+        // A top-level window (here, not in the program) takes its layout's
+        // least size on the way; the program's MDI frame keeps its size.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        window->resize(900, 420);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), QSize(900, 420));
+        EXPECT_GE(figures->viewport()->width(), figures->ColWidth(0) + figures->ColWidth(1))
+            << "the figures' columns " << figures->ColWidth(0) << "+" << figures->ColWidth(1);
+        EXPECT_EQ(qm::testing::CutTexts(window.get()), std::vector<std::string>{});
+        EXPECT_GT(window->tblOrder->height(), 0);
+    }
+    SetLanguage(LANG_ENGLISH);
+    QApplication::setFont(before);
 }
 
 TEST_F(AccountInfoWindow, TheDesktopKeepsTheSplittersPositions)
