@@ -1,6 +1,7 @@
 #include "charts/Stresschart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "charts/Classictexts.h"
@@ -26,6 +27,13 @@ int32_t StressLabelStep(int32_t shown)
         return 2;
     return 1;
 }
+
+// A label starts this far left of its bar, and keeps this gap to the next.
+constexpr int32_t kLabelLead = 16;
+constexpr int32_t kLabelGap = 6;
+// The title stands this far left of the graph's right edge.
+constexpr int32_t kTitleRoom = 70;
+constexpr const char* kTitle = "PRICE/P&L";
 
 } // namespace
 
@@ -113,23 +121,39 @@ void TStressChart::Paint(qm::DrawSurface& surface)
     DrawPriceLabels(surface);
     surface.SetBrush({});
     surface.SetTextColor(0);
-    surface.TextOut(graph_.rcGraph.right - 70, graph_.rcGraph.top, "PRICE/P&L");
+    surface.TextOut(graph_.rcGraph.right - kTitleRoom, graph_.rcGraph.top, kTitle);
 }
 
 void TStressChart::DrawPriceLabels(qm::DrawSurface& surface)
 {
     surface.SetBrush({});
     surface.SetTextColor(0);
-    const int32_t step = StressLabelStep(graph_.lastBar - graph_.firstBar);
-    const int32_t end = std::min(graph_.lastBar, bars_.size);
+    const int32_t first = std::max(graph_.firstBar, 0);
+    const int32_t end = std::min({graph_.lastBar, bars_.size, static_cast<int32_t>(priceTexts_.size())});
+    // Wide prices on narrow bars stand further apart than the bar count asks.
+    int32_t widest = 0;
+    for (int32_t bar = first; bar < end; ++bar)
+        widest = std::max(widest, surface.TextWidth(priceTexts_[static_cast<size_t>(bar)]));
+    const int32_t roomPerLabel = widest + kLabelGap;
+    const int32_t spacing = std::max(graph_.barSpacing, 1);
+    const int32_t step =
+        std::max(StressLabelStep(graph_.lastBar - graph_.firstBar), (roomPerLabel + spacing - 1) / spacing);
     const int32_t top = graph_.subwins[0].rcSub.top;
-    for (int32_t bar = std::max(graph_.firstBar, 0); bar < end; bar += step) {
+    // Nothing runs into the title, nor into the label before it.
+    const int32_t titleLeft = graph_.rcGraph.right - kTitleRoom;
+    int32_t freeFrom = INT32_MIN;
+    for (int32_t bar = first; bar < end; bar += step) {
         int32_t x = 0;
         int32_t y = 0;
         if (Charted() && fmGraphGetXYpos(&graph_, 0, 0, bar, 0, &x, &y) < 0)
             continue;
-        if (bar < static_cast<int32_t>(priceTexts_.size()))
-            surface.TextOut(x - 16, top, priceTexts_[static_cast<size_t>(bar)]);
+        const std::string& text = priceTexts_[static_cast<size_t>(bar)];
+        const int32_t left = x - kLabelLead;
+        const int32_t right = left + surface.TextWidth(text);
+        if (left < freeFrom || right + kLabelGap > titleLeft)
+            continue;
+        surface.TextOut(left, top, text);
+        freeFrom = right + kLabelGap;
     }
 }
 

@@ -95,6 +95,62 @@ TEST_F(StressChartTest, ArrowsScrollWithoutTheCrosshairAndStepItsBarWithIt)
     EXPECT_EQ(chart_.CrossText(), "-9800");
 }
 
+// A price label or the title as drawn: where it starts and ends.
+struct TextSpan {
+    std::string text;
+    int32_t left;
+    int32_t right;
+};
+
+// The price labels along the top never run into each other nor into the
+// title, whatever the width, the zoom and the prices' lengths ("22034.736"),
+// and some stand.
+TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitle)
+{
+    TStressResult result;
+    result.prices = StressPrices(19959, 20, 20);
+    for (double price : result.prices)
+        result.priceTexts.push_back(StressPriceText(price));
+    result.total.assign(result.prices.size(), 1000);
+    result.matched = true;
+    struct Case {
+        int32_t width;
+        int32_t zoomIns; // negative: zoom outs
+    };
+    const Case cases[] = {{550, 0}, {550, 3}, {1000, 0}, {1000, 8}, {400, 20}, {800, -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " zoom " + std::to_string(c.zoomIns));
+        TStressChart chart;
+        chart.Resize(c.width, 400);
+        ASSERT_TRUE(chart.SetScenarios(result));
+        for (int32_t i = 0; i < c.zoomIns; ++i)
+            chart.ZoomIn();
+        for (int32_t i = 0; i > c.zoomIns; --i)
+            chart.ZoomOut();
+        qm::RecordingSurface surface(c.width, 400);
+        chart.Paint(surface);
+        std::vector<TextSpan> spans;
+        qm::RecordingSurface measure(c.width, 400);
+        for (const qm::SurfCall& call : surface.Calls()) {
+            const bool label = std::find(result.priceTexts.begin(), result.priceTexts.end(), call.text) !=
+                               result.priceTexts.end();
+            if (call.op != qm::SurfCall::kText || (!label && call.text != "PRICE/P&L"))
+                continue;
+            measure.SetFont(call.font);
+            const int32_t left = call.points.at(0).x;
+            spans.push_back({call.text, left, left + measure.TextWidth(call.text)});
+        }
+        ASSERT_TRUE(std::any_of(spans.begin(), spans.end(), [](const TextSpan& span) {
+            return span.text != "PRICE/P&L";
+        })) << "no label stands";
+        std::sort(spans.begin(), spans.end(),
+                  [](const TextSpan& a, const TextSpan& b) { return a.left < b.left; });
+        for (size_t i = 1; i < spans.size(); ++i)
+            EXPECT_LT(spans[i - 1].right, spans[i].left)
+                << "'" << spans[i - 1].text << "' runs into '" << spans[i].text << "'";
+    }
+}
+
 TEST(StressChartEmpty, WithoutAPositionThePricesStandButNoChartIsAdded)
 {
     TStressChart chart;
