@@ -392,7 +392,6 @@ void InstallLoginReq()
     LinkSetHooks.showLoginBox = ShowLoginBox;
     LinkSetHooks.userLogout = UserLogout;
     LinkSetHooks.pollCloudClient = PollCloudClient;
-    qm::SetSsoTokenSource([] { return LoginSession.sessionPassword; });
     LinkSetHooks.getConnectionText = [](char* text, int size) {
         GetConnectionText(LoginSession.userId, HasRight(Right::HideServerDetails), text, size);
     };

@@ -9,12 +9,12 @@
 #include "core/Commonio.h"
 #include "core/Modalcheck.h"
 #include "session/Cryptoutils.h"
+#include "session/Loginreq.h"
 #include "session/Secretstore.h"
 
 namespace {
 
 const qm::SecretStore* g_secretStore = nullptr;
-std::function<std::string()> g_ssoTokenSource;
 
 constexpr char kEncryptError[] = "Encryption Error(password), Please Contact Broker(provide log)!";
 constexpr char kDecryptError[] = "Decrypt Error(password), Please Contact Broker(provide log)!";
@@ -112,7 +112,7 @@ int SealPassword(const char* plain, char* output, int size)
 
 std::string DecryptPSW()
 {
-    std::string stored = g_ssoTokenSource ? g_ssoTokenSource() : "";
+    const std::string& stored = LoginSession.sessionPassword;
     if (stored.empty()) {
         WriteLog("DecryptPSW: DecryptSsoToken. SsoToken=0");
         return "";
@@ -130,11 +130,6 @@ namespace qm {
 void SetPasswordSecretStore(const SecretStore* store)
 {
     g_secretStore = store;
-}
-
-void SetSsoTokenSource(std::function<std::string()> source)
-{
-    g_ssoTokenSource = std::move(source);
 }
 
 } // namespace qm

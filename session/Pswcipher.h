@@ -5,7 +5,6 @@
 // instead; DecryptPassword reads both forms, so old stored values still open.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace qm {
@@ -27,15 +26,14 @@ int DecryptPassword(char* output, int size, const char* cipher);
 // store is open or the output is too small.
 int SealPassword(const char* plain, char* output, int size);
 
-// The stored single-sign-on token in clear text; empty when none is stored.
-// Callers wipe the result when done.
+// The login's single-sign-on token (kept in the program cipher's form in the
+// login session) in clear text; empty when none is stored. Callers wipe the
+// result when done.
 std::string DecryptPSW();
 
 namespace qm {
 
 // The installation's secret store, opened by the program at start.
 void SetPasswordSecretStore(const SecretStore* store);
-// The stored (encrypted) single-sign-on token of the login; "" when none.
-void SetSsoTokenSource(std::function<std::string()> source);
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "session/Loginreq.h"
 #include "session/Secretstore.h"
 #include "session/Sessiontestfixture.h"
 
@@ -15,7 +16,7 @@ class PasswordCipherTest : public qm::testing::FolderAndBoxesTest {
     void TearDown() override
     {
         qm::SetPasswordSecretStore(nullptr);
-        qm::SetSsoTokenSource(nullptr);
+        LoginSession.sessionPassword.clear();
         FolderAndBoxesTest::TearDown();
     }
 };
@@ -87,7 +88,7 @@ TEST_F(PasswordCipherTest, SingleSignOnToken)
 {
     EXPECT_EQ(DecryptPSW(), "");
     EXPECT_NE(LogText().find("DecryptPSW: DecryptSsoToken."), std::string::npos);
-    qm::SetSsoTokenSource([] { return std::string("at29tGAH/xkvnicdcshiHQ=="); });
+    LoginSession.sessionPassword = "at29tGAH/xkvnicdcshiHQ==";
     EXPECT_EQ(DecryptPSW(), "password1234");
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Cipherkeys.h"
 #include "core/Clock.h"
+#include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 
 // Expected digests were computed with the openssl command line:
@@ -52,12 +53,12 @@ class WebQueryTest : public ::testing::Test {
         ASSERT_GT(EncryptPassword("pass1234", stored, sizeof stored), 0);
         session_.storedPassword = stored;
         webQueryToken_ = qm::WebQueryHost.Install(session_);
-        qm::SetSsoTokenSource([] { return std::string("NJriP1FmQ1fUpVx77803qA=="); });
+        LoginSession.sessionPassword = "NJriP1FmQ1fUpVx77803qA==";
     }
     void TearDown() override
     {
         webQueryToken_.Release();
-        qm::SetSsoTokenSource(nullptr);
+        LoginSession.sessionPassword.clear();
         qm::SetCipherKeys(qm::DefaultCipherKeys());
     }
     std::string Query(const char* url, const char* user, bool ae, bool key, bool hash, bool bare,
@@ -114,7 +115,7 @@ TEST_F(WebQueryTest, SeparatorAndOptionalParts)
 
 TEST_F(WebQueryTest, ValuesCannotChangeTheQuery)
 {
-    qm::SetSsoTokenSource([] { return std::string("at29tGAH/xkvnicdcshiHQ=="); });
+    LoginSession.sessionPassword = "at29tGAH/xkvnicdcshiHQ==";
     std::string query = Query("https://w/p", "a&admin_id=1", false, false, false, false);
     EXPECT_NE(query.find("&user_id=a%26admin_id%3D1"), std::string::npos) << query;
     EXPECT_NE(query.find("&sso_token=password1234&"), std::string::npos) << query;
