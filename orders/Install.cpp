@@ -30,7 +30,7 @@ void ConnectTargetPos(TTccLink* link)
                                                             r.Price, static_cast<int8_t>(r.OrderType));
                              },
                          .closeCommand = [link](int8_t kind) { return link->SendTargetPosCancel(kind); }});
-    link->Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
+    link->Data().closePositionMessage = [](const char*, const char* line) { ClosePosLines->Add(line); };
 }
 
 // Odd-lot queries and trades go out on the trade link.

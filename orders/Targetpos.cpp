@@ -25,17 +25,6 @@ TTargetPosSenders& Senders()
     return senders;
 }
 
-struct TClosePosMonitor {
-    std::vector<std::string> lines;
-    std::function<void(const std::string&)> listener;
-};
-
-TClosePosMonitor& Monitor()
-{
-    static TClosePosMonitor monitor;
-    return monitor;
-}
-
 const TAccPos* PositionOf(const char* key)
 {
     return ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(key) : nullptr;
@@ -65,23 +54,6 @@ int TTargetPosReq::Send(const char* account, const char* product, char side, int
 int SendClosePosCommand(int8_t kind)
 {
     return Senders().closeCommand && Senders().closeCommand(kind) == 0 ? 0 : -1;
-}
-
-void AddClosePosLine(const std::string& line)
-{
-    Monitor().lines.push_back(line);
-    if (Monitor().listener)
-        Monitor().listener(line);
-}
-
-const std::vector<std::string>& ClosePosLines()
-{
-    return Monitor().lines;
-}
-
-void SetClosePosLineListener(std::function<void(const std::string&)> listener)
-{
-    Monitor().listener = std::move(listener);
 }
 
 // --- Target position entry ------------------------------------------------------

@@ -5,6 +5,7 @@
 // warnings and request of the target position entry.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Langtext.h"
 #include "orders/Orderbuild.h"
 
@@ -45,11 +46,18 @@ constexpr int8_t kCloseAllAccounts = 1;
 constexpr int8_t kRescanAccounts = 2;
 int SendClosePosCommand(int8_t kind);
 
-// The close-position process's lines, oldest first, kept for the whole run.
-void AddClosePosLine(const std::string& line);
-const std::vector<std::string>& ClosePosLines();
-// Called after every line added (the monitor window).
-void SetClosePosLineListener(std::function<void(const std::string&)> listener);
+// Where the close-position process's lines go as the trade link reports
+// them: the close position monitor, which keeps them for the whole run so
+// that a monitor opened later shows them all. None installed: the lines are
+// dropped (no window can show them).
+class TClosePosLines {
+  public:
+    virtual ~TClosePosLines() = default;
+    virtual void Add(const std::string& /*line*/) {}
+    // The lines so far, oldest first.
+    virtual std::vector<std::string> Lines() const { return {}; }
+};
+inline qm::Seam<TClosePosLines> ClosePosLines{"ClosePosLines"};
 
 // --- Target position entry ------------------------------------------------------
 

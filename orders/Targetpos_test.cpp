@@ -129,16 +129,4 @@ TEST_F(TargetPosTest, ASendAsksAboutAReversalAndNeedsAPosition)
     EXPECT_EQ(std::string(sent_[0].AccNo, 4), "ACC1");
 }
 
-TEST_F(TargetPosTest, CloseLinesAreKeptAndHeard)
-{
-    std::vector<std::string> heard;
-    SetClosePosLineListener([&](const std::string& line) { heard.push_back(line); });
-    const size_t before = ClosePosLines().size();
-    AddClosePosLine(" closing");
-    SetClosePosLineListener({});
-    EXPECT_EQ(ClosePosLines().size(), before + 1);
-    EXPECT_EQ(ClosePosLines().back(), " closing");
-    EXPECT_EQ(heard, std::vector<std::string>{" closing"});
-}
-
 } // namespace

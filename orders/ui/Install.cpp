@@ -177,6 +177,7 @@ void InstallOrdersUi(qm::Installation& program)
     SetSharedWindow("MarketOrderEntry", frmMarketOrderEntry);
     frmTargetPositionEntry = new TfrmTargetPositionEntry;
     SetSharedWindow("TargetPositionEntry", frmTargetPositionEntry);
+    program.Install<TClosePosMonitorLines>(ClosePosLines);
     frmOddLotTrade = new TfrmOddLotTrade;
     SetOrderDialogs({
         .changeShowForOrder = [](const TAccOrder& order) { frmOrderChange3->ShowForOrder(order); },

@@ -16,6 +16,7 @@
 #include "services/Webopeners.h"
 #include "shell/ui/Windowfactory.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -403,14 +404,8 @@ TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
             [] { SendClosePosCommand(kRescanAccounts); });
     connect(btnClosePosReport, &QPushButton::clicked, this,
             [this] { OpenJumpActionPage(Caption().toUtf8().constData(), "ClosePosition"); });
-    for (const std::string& line : ClosePosLines())
+    for (const std::string& line : ClosePosLines->Lines())
         AddLine(line);
-    SetClosePosLineListener([this](const std::string& line) { AddLine(line); });
-}
-
-TfrmClosePosMonitor::~TfrmClosePosMonitor()
-{
-    SetClosePosLineListener({});
 }
 
 void TfrmClosePosMonitor::AddLine(const std::string& line)
@@ -421,4 +416,18 @@ void TfrmClosePosMonitor::AddLine(const std::string& line)
 void TfrmClosePosMonitor::FormClose(qm::gui::CloseAction& action)
 {
     action = qm::gui::CloseAction::Hide;
+}
+
+void TClosePosMonitorLines::Add(const std::string& line)
+{
+    lines_.push_back(line);
+    // A closed monitor is only hidden: it keeps listing the lines too.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* monitor = qobject_cast<TfrmClosePosMonitor*>(window))
+            monitor->AddLine(line);
+}
+
+std::vector<std::string> TClosePosMonitorLines::Lines() const
+{
+    return lines_;
 }

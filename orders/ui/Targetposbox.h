@@ -8,6 +8,8 @@
 #include "platform/gui/Form.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -81,7 +83,6 @@ class TfrmClosePosMonitor : public qm::gui::Form {
 
   public:
     explicit TfrmClosePosMonitor(QWidget* owner = nullptr);
-    ~TfrmClosePosMonitor() override;
     static void Register();
 
     void AddLine(const std::string& line);
@@ -93,6 +94,17 @@ class TfrmClosePosMonitor : public qm::gui::Form {
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
+};
+
+// The close-position process's lines for the whole run, listed in every
+// close position monitor as they come.
+class TClosePosMonitorLines final : public TClosePosLines {
+  public:
+    void Add(const std::string& line) override;
+    std::vector<std::string> Lines() const override;
+
+  private:
+    std::vector<std::string> lines_;
 };
 
 extern TfrmTargetPositionEntry* frmTargetPositionEntry;

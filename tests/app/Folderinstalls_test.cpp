@@ -14,6 +14,7 @@
 #include "core/Install.h"
 #include "ctp/ui/Install.h"
 #include "options/ui/Install.h"
+#include "orders/ui/Install.h"
 #include "platform/gui/Form.h"
 #include "session/Install.h"
 #include "session/Loginreq.h"
@@ -91,7 +92,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
     const Case cases[] = {
         {"RegistryErrorSink", InstallCore},      {"BrokerListDecoder", InstallSession},
         {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
-        {"PriceRequestErrorSink", InstallCtpUi},
+        {"PriceRequestErrorSink", InstallCtpUi}, {"ClosePosLines", InstallOrdersUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

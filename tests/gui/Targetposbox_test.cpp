@@ -2,7 +2,7 @@
 // loopback broker: a target from the position table's opener reaches the
 // broker as one request, which answers it; a target on a product without a
 // position is refused; the monitor's commands bring the close-position
-// process's lines back.
+// process's lines back, and every monitor lists all of them.
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,7 +37,8 @@ class TargetPositionForms : public qm::test::OrderSimTest {
                                                 static_cast<int8_t>(r.OrderType));
                  },
              .closeCommand = [this](int8_t kind) { return link_.SendTargetPosCancel(kind); }});
-        link_.Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
+        link_.Data().closePositionMessage = [](const char*, const char* line) { ClosePosLines->Add(line); };
+        installed_.Install<TClosePosMonitorLines>(ClosePosLines);
         entry_ = new TfrmTargetPositionEntry;
         InstallSharedDialogHost(installed_);
         SetOrderDialogs(
@@ -140,6 +141,29 @@ TEST_F(TargetPositionForms, TheMonitorsReportButtonOpensTheClosePositionPage)
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].caption, "Close Position Monitor");
     EXPECT_TRUE(host.shown[0].address.ends_with("&jumpAction=ClosePosition")) << host.shown[0].address;
+}
+
+// The lines are kept for the whole run: a monitor made later lists those
+// before it, and a monitor that is not shown (a closed one is only hidden)
+// still lists each new line.
+TEST(ClosePosMonitorLines, EveryMonitorListsTheLinesBeforeItAndEachNewOne)
+{
+    qm::Installation installed;
+    installed.Install<TClosePosMonitorLines>(ClosePosLines);
+    ClosePosLines->Add(" closing ACC1");
+    TfrmClosePosMonitor early;
+    ClosePosLines->Add(" closing ACC2");
+    TfrmClosePosMonitor late;
+    ClosePosLines->Add(" done");
+    const auto listed = [](const TfrmClosePosMonitor& monitor) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < monitor.lbMsg->count(); ++i)
+            lines.push_back(monitor.lbMsg->item(i)->text().toStdString());
+        return lines;
+    };
+    const std::vector<std::string> all{" closing ACC1", " closing ACC2", " done"};
+    EXPECT_EQ(listed(early), all);
+    EXPECT_EQ(listed(late), all);
 }
 
 } // namespace
