@@ -19,6 +19,7 @@
 #include "links/Clientlog.h"
 #include "platform/gui/Form.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/ui/Fanout.h"
 #include "tests/support/Keptinstallation.h"
 
@@ -107,7 +108,7 @@ class DealerDay {
     {
         App();
         qm::testing::ClearDataChgSteps();
-        SetDataChgWindowWalk(PollWindowsDataChg);
+        walk_.Install(PollWindowsDataChg);
         InstallDealer(installed_);
         AEOrderListInit();
         InitClientLogData();
@@ -155,6 +156,7 @@ class DealerDay {
   private:
     // What the dealer folder installs for this day, removed with it.
     qm::Installation installed_;
+    qm::testing::DataChgWalk walk_;
     TfrmAETrade* window_ = nullptr;
     qm::FakeClock clock_;
     qm::ScopedClock scoped_{clock_};

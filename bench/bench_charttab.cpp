@@ -21,6 +21,7 @@
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Fanout.h"
 
@@ -74,7 +75,7 @@ class TabDesk {
             table_->SetProductList(codes_);
             grid_->show();
             Watch(grid_, [this] { return table_->Codes(); });
-            SetDataChgWindowWalk([this] { table_->Poll(); });
+            walk_.Install([this] { table_->Poll(); });
         } else {
             auto* window = new TfrmTreePriceBox(area_.get());
             window->SetListMode(0);
@@ -86,7 +87,7 @@ class TabDesk {
             window->showMaximized();
             TPriceTbl& prices = window->Table();
             Watch(prices.Grid(), [&prices] { return prices.Products(); });
-            SetDataChgWindowWalk(PollWindowsDataChg);
+            walk_.Install(PollWindowsDataChg);
         }
         Run(300, TabPolls::EveryMillisecond);
     }
@@ -96,7 +97,7 @@ class TabDesk {
         area_.reset();
         qm::gui::SetMdiArea(nullptr);
         qm::gui::SetMainForm(nullptr);
-        SetDataChgWindowWalk(nullptr);
+        walk_.Remove();
         CliCallFree();
         FreeLongPriceData();
         LoginStatusSink = nullptr;
@@ -171,6 +172,7 @@ class TabDesk {
     bool measuring_ = false;
     int64_t sentBefore_ = 0;
     std::vector<std::string> codes_;
+    qm::testing::DataChgWalk walk_;
     std::vector<int32_t> paintedSeq_;
     std::unique_ptr<QMdiArea> area_;
     qm::gui::Grid* grid_ = nullptr;

@@ -12,6 +12,7 @@
 #include "bench/Percentile.h"
 #include "platform/gui/Form.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/support/Keptinstallation.h"
@@ -106,7 +107,7 @@ class Desk {
         area_->tileSubWindows();
         Run(200); // first paint of everything
         qm::testing::ClearDataChgSteps();
-        SetDataChgWindowWalk(PollWindowsDataChg);
+        walk_.Install(PollWindowsDataChg);
         // The quote list stands in for the product store.
         AddDataChgSharedStep("ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
     }
@@ -144,6 +145,7 @@ class Desk {
 
   private:
     TWatchQuoteList quotes_;
+    qm::testing::DataChgWalk walk_;
     std::unique_ptr<QMdiArea> area_;
     std::vector<TfrmWatchList*> windows_;
     std::mt19937 random_{42};

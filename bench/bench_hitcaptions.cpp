@@ -24,6 +24,7 @@
 #include "orders/Proddevdata.h"
 #include "orders/ui/Neworderentry.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "sim/Pricesim.h"
 #include "sim/Simmarket.h"
 
@@ -152,11 +153,11 @@ class Desk {
         ticket_->Named<QLineEdit>("txtHitTicks")->setText(QStringLiteral("1"));
         ticket_->Named<QLineEdit>("txtJoinTicks")->setText(QStringLiteral("1"));
         qm::testing::RestoreDataChgSteps();
-        SetDataChgWindowWalk([this] { ticket_->PollDataChg(); });
+        walk_.Install([this] { ticket_->PollDataChg(); });
     }
     ~Desk()
     {
-        SetDataChgWindowWalk(nullptr);
+        walk_.Remove();
         ticket_.reset();
         ClientAcc.FreeLists();
         ProdDevFree();
@@ -239,6 +240,7 @@ class Desk {
     qm::sim::SimMarket market_;
     std::unique_ptr<qm::sim::SimPriceLogic> logic_;
     std::unique_ptr<TfrmNewOrderEntry> ticket_;
+    qm::testing::DataChgWalk walk_;
     // The market's clock runs on over every Run.
     const int64_t startMs_ = NowNs() / 1000000;
 };

@@ -18,6 +18,7 @@
 #include "dealer/ui/Install.h"
 #include "platform/gui/Form.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/ui/Fanout.h"
 #include "tests/support/Keptinstallation.h"
 
@@ -104,7 +105,7 @@ class MarginDay {
     {
         App();
         qm::testing::ClearDataChgSteps();
-        SetDataChgWindowWalk(PollWindowsDataChg);
+        walk_.Install(PollWindowsDataChg);
         InstallDealer(installed_);
         (void)AccMgnInit();
         for (int32_t n = 0; n < kAccounts; ++n)
@@ -158,6 +159,7 @@ class MarginDay {
     int32_t Time() const { return static_cast<int32_t>(clock_.Seconds()); }
 
     qm::Installation installed_;
+    qm::testing::DataChgWalk walk_;
     TfrmAccMgn* window_ = nullptr;
     qm::FakeClock clock_;
     qm::ScopedClock scoped_{clock_};

@@ -43,6 +43,7 @@
 #include "session/Pricelogin.h"
 #include "session/Sessionreset.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Loopwaker.h"
@@ -129,7 +130,7 @@ class Desk {
         if (!broker_)
             FirstQuotes();
         qm::testing::RestoreDataChgSteps(); // the product stores' flags are cleared after the walk
-        SetDataChgWindowWalk(PollWindowsDataChg);
+        walk_.Install(PollWindowsDataChg);
         Run(300); // first paint of everything
     }
     ~Desk()
@@ -137,7 +138,7 @@ class Desk {
         area_.reset();
         qm::gui::SetMdiArea(nullptr);
         qm::gui::SetMainForm(nullptr);
-        SetDataChgWindowWalk(nullptr);
+        walk_.Remove();
         if (broker_) {
             CliCallFree();
             FreeLongPriceData();
@@ -310,6 +311,7 @@ class Desk {
     std::vector<int64_t> firstPaintNs_;
     std::vector<int32_t> paintedSeq_;
     std::unique_ptr<QMdiArea> area_;
+    qm::testing::DataChgWalk walk_;
     std::vector<TfrmTreePriceBox*> windows_;
     std::mt19937 random_{42};
 };

@@ -10,19 +10,12 @@
 
 #include <exception>
 #include <string>
-#include <utility>
 
 bool FxWindowsEnabled = false;
 bool MarketOrderAllowed = false;
 bool AccountControlChanged = false;
 
 namespace {
-
-std::function<void()>& WindowWalk()
-{
-    static std::function<void()> walk;
-    return walk;
-}
 
 void ClearAccountLists()
 {
@@ -57,11 +50,6 @@ void RunSteps(const qm::TStepTable& table)
 
 } // namespace
 
-void SetDataChgWindowWalk(std::function<void()> walk)
-{
-    WindowWalk() = std::move(walk);
-}
-
 void InstallDataChgSteps()
 {
     // The product store's flags, read by every price window, are cleared
@@ -88,10 +76,7 @@ void InstallDataChgSteps()
 void PollDataChg()
 {
     RunPart(1, [] { RunSteps(DataChgModuleSteps()); });
-    RunPart(2, [] {
-        if (WindowWalk())
-            WindowWalk()();
-    });
+    RunPart(2, [] { DataChgWindows->Poll(); });
     RunPart(3, [] { RunSteps(DataChgSharedSteps()); });
 }
 
@@ -106,7 +91,6 @@ namespace qm::testing {
 void ClearDataChgSteps()
 {
     ClearDataChgTables();
-    WindowWalk() = nullptr;
 }
 
 void RestoreDataChgSteps()

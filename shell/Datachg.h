@@ -11,13 +11,19 @@
 // precede, and the order is derived from those declarations.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
+#include "base/seam/Seam.h"
 #include "core/Datachgsteps.h"
 
-// Part 2: the walk over the open windows, installed by the window manager.
-void SetDataChgWindowWalk(std::function<void()> walk);
+// Part 2: the walk over the open windows, each repainting what the flags say
+// changed; the window manager's. None installed: no window polls.
+class TDataChgWindows {
+  public:
+    virtual ~TDataChgWindows() = default;
+    virtual void Poll() {}
+};
+inline qm::Seam<TDataChgWindows> DataChgWindows{"DataChgWindows"};
 
 // The shell's own steps: the account lists', the product stores' and the
 // account-control flags are cleared after every window polled.
@@ -42,7 +48,7 @@ extern bool AccountControlChanged;
 void TakeLoginRightFlags();
 
 namespace qm::testing {
-// Empties both step tables and the walk.
+// Empties both step tables.
 void ClearDataChgSteps();
 // Empties them and puts the shell's own steps back.
 void RestoreDataChgSteps();

@@ -1,4 +1,5 @@
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class DataChgTest : public qm::testsupport::ProgramStateTest {
         AddDataChgModuleStep("PollServerNavigation", {}, Recorder("PollServerNavigation"));
         AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollServerNavigation"}},
                              Recorder("TradeBlotterPoll"));
-        SetDataChgWindowWalk(Recorder("walk"));
+        walk_.Install(Recorder("walk"));
         AddDataChgSharedStep("HotKeyOrderTicket", {}, Recorder("HotKeyOrderTicket"));
         AddDataChgSharedStep("ClearTradeLog", {.follows = {"HotKeyOrderTicket"}}, Recorder("ClearTradeLog"));
         AddDataChgSharedStep("ClearAccountLists", {.follows = {"ClearTradeLog"}},
@@ -77,6 +78,7 @@ class DataChgTest : public qm::testsupport::ProgramStateTest {
     qm::FakeClock clock{1767225600};
     qm::ScopedClock scopedClock{clock};
     fs::path dir_;
+    qm::testing::DataChgWalk walk_;
     std::vector<std::string> trace;
     std::string failing;
 };

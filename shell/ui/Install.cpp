@@ -56,6 +56,12 @@
 
 namespace {
 
+// The data-change poll's walk over the open windows.
+class TWindowsDataChg final : public TDataChgWindows {
+  public:
+    void Poll() override { PollWindowsDataChg(); }
+};
+
 // A user key without desktop settings takes the preset desktop of the
 // user's role, sized for this screen.
 void ImportRoleDesktop(char role)
@@ -275,7 +281,7 @@ void InstallShellUi(qm::Installation& program)
 
     // The window manager: its walk in the data-change poll, then the shell's
     // window classes (registered once).
-    SetDataChgWindowWalk(PollWindowsDataChg);
+    program.Install<TWindowsDataChg>(DataChgWindows);
     InstallSharedDialogHost(program);
     WebLinkHooks().webLinkChanged = BroadcastWebLinkChanged;
     WebLinkHooks().refreshWebPanes = RefreshWebPanes;

@@ -18,6 +18,7 @@
 #include "platform/gui/Form.h"
 #include "session/Install.h"
 #include "session/Loginreq.h"
+#include "shell/ui/Install.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -93,6 +94,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"RegistryErrorSink", InstallCore},      {"BrokerListDecoder", InstallSession},
         {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
         {"PriceRequestErrorSink", InstallCtpUi}, {"ClosePosLines", InstallOrdersUi},
+        {"DataChgWindows", InstallShellUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -18,6 +18,7 @@
 #include "session/Loginkey.h"
 #include "session/Multiswitch.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/Tradeservices.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Clockwin.h"
@@ -233,7 +234,8 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
     }();
     (void)answered;
     qm::testing::ClearDataChgSteps();
-    SetDataChgWindowWalk(PollWindowsDataChg);
+    qm::testing::DataChgWalk walk;
+    walk.Install(PollWindowsDataChg);
     auto* probe = new TfrmAccountProbe(area_.get());
     std::memcpy(ClientAcc.AccNo, "ACC1", 4);
     ClearCurrentAccount();
@@ -253,7 +255,6 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
     UpdateBusinessDate(20260106);
     EXPECT_EQ(Clocks(), (std::vector<Geometry>{{10, 20, 300, 120}}));
     qm::testing::RestoreDataChgSteps();
-    SetDataChgWindowWalk(PollWindowsDataChg);
 }
 
 // The next user of the terminal finds none of the last user's lists, while

@@ -34,6 +34,7 @@
 #include "session/Pricelogin.h"
 #include "session/Sessionreset.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Framepacer.h"
 #include "sim/Pricesim.h"
@@ -86,6 +87,7 @@ class Dialog : public TLoginStatusSink {
 class PriceInfoLive : public qm::testsupport::ProgramStateTest {
   protected:
     qm::Installation installed_;
+    qm::testing::DataChgWalk walk_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-pricelive-" + std::to_string(::getpid()));
@@ -122,7 +124,7 @@ class PriceInfoLive : public qm::testsupport::ProgramStateTest {
         CliCallInit();
         InstallPricesUi(installed_);
         qm::testing::ClearDataChgSteps();
-        SetDataChgWindowWalk(PollWindowsDataChg);
+        walk_.Install(PollWindowsDataChg);
         AddDataChgSharedStep("ClearPriceList", {}, [] { PriceList->ClearAllFlags(); });
 
         area_ = std::make_unique<QMdiArea>();

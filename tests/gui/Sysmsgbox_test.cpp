@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "tests/support/Programstate.h"
 #include "tests/support/Recordingio.h"
@@ -94,7 +95,8 @@ TEST_F(SysMsgWindow, TheProgramsPollsListANewMessageOnce)
     box.LoadMessages();
     ASSERT_EQ(Lines(box).size(), 1u);
     qm::testing::RestoreDataChgSteps();
-    SetDataChgWindowWalk([&box] { box.PollDataChg(); });
+    qm::testing::DataChgWalk walk;
+    walk.Install([&box] { box.PollDataChg(); });
     AddGenMsg(1706662805, 0, "pushed", 0, 0);
     for (int poll = 0; poll < 3; ++poll)
         PollDataChg();

@@ -8,6 +8,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
+#include "shell/Datachgtestkit.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
@@ -69,6 +70,7 @@ class TfrmKept : public Form {
 class WindowSpineTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::Installation installed_;
+    qm::testing::DataChgWalk walk_;
     void SetUp() override
     {
         area_ = std::make_unique<QMdiArea>();
@@ -87,7 +89,7 @@ class WindowSpineTest : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(quotes_.CreateLists(), 0);
         TfrmWatchList::SetQuotes(&quotes_);
         qm::testing::ClearDataChgSteps();
-        SetDataChgWindowWalk(PollWindowsDataChg);
+        walk_.Install(PollWindowsDataChg);
         // The quote list stands in for the product store.
         AddDataChgSharedStep("ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
         UserRights.Clear();
@@ -106,7 +108,6 @@ class WindowSpineTest : public qm::testsupport::ProgramStateTest {
         EntryPoints<LanguageEvent>::Clear();
         TfrmClock::Register();
         qm::testing::RestoreDataChgSteps();
-        SetDataChgWindowWalk(PollWindowsDataChg);
         UserRights.Clear();
     }
 
