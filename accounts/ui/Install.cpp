@@ -201,5 +201,5 @@ void InstallAccountsUi(qm::Installation& program)
     };
     InstallTradeDialogs();
     InstallTradeLogTab();
-    InstallBookPLDialogs();
+    InstallBookPLDialogs(program);
 }

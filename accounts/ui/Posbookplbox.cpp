@@ -93,14 +93,21 @@ template <class Dialog> Dialog& BookPLDialog()
     return *dialog;
 }
 
+class TBookPLDialogs final : public TBookDialogs {
+  public:
+    void ShowPLTable(const char* underlying) override
+    {
+        (void)BookPLDialog<TfrmBookPLBox>().ShowFor(underlying);
+    }
+    void ShowPLChart(const char* underlying) override
+    {
+        (void)BookPLDialog<TfrmBookPLChart>().ShowFor(underlying);
+    }
+};
+
 } // namespace
 
-void InstallBookPLDialogs()
+void InstallBookPLDialogs(qm::Installation& program)
 {
-    TBookDialogs dialogs;
-    dialogs.plTable = [](const char* underlying) { (void)BookPLDialog<TfrmBookPLBox>().ShowFor(underlying); };
-    dialogs.plChart = [](const char* underlying) {
-        (void)BookPLDialog<TfrmBookPLChart>().ShowFor(underlying);
-    };
-    SetBookDialogs(std::move(dialogs));
+    program.Install<TBookPLDialogs>(BookDialogs);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "accounts/Posbookpl.h"
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 
@@ -33,4 +34,4 @@ class TfrmBookPLBox : public qm::gui::Form {
 
 // The P/L table and chart dialogs behind the shared dialog entry points,
 // each made on its first use and kept.
-void InstallBookPLDialogs();
+void InstallBookPLDialogs(qm::Installation& program);

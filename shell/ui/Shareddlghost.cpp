@@ -37,12 +37,6 @@ TTradeDialogs& TradeDialogs()
     return dialogs;
 }
 
-TBookDialogs& BookDialogs()
-{
-    static TBookDialogs dialogs;
-    return dialogs;
-}
-
 TAccountDialogs& AccountDialogs()
 {
     static TAccountDialogs dialogs;
@@ -168,16 +162,8 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (TradeDialogs().cutMarginOpen)
             TradeDialogs().cutMarginOpen();
     }
-    void BookPLTableShowFor(const char* product) override
-    {
-        if (BookDialogs().plTable)
-            BookDialogs().plTable(product);
-    }
-    void BookPLChartShowFor(const char* product) override
-    {
-        if (BookDialogs().plChart)
-            BookDialogs().plChart(product);
-    }
+    void BookPLTableShowFor(const char* product) override { BookDialogs->ShowPLTable(product); }
+    void BookPLChartShowFor(const char* product) override { BookDialogs->ShowPLChart(product); }
     int32_t CashBoxShow(int32_t kind, const char* currency) override
     {
         return AccountDialogs().cashBoxShow ? AccountDialogs().cashBoxShow(kind, currency) : 0;
@@ -237,11 +223,6 @@ void SetOrderDialogs(TOrderDialogs dialogs)
 void SetTradeDialogs(TTradeDialogs dialogs)
 {
     TradeDialogs() = std::move(dialogs);
-}
-
-void SetBookDialogs(TBookDialogs dialogs)
-{
-    BookDialogs() = std::move(dialogs);
 }
 
 void SetAccountDialogs(TAccountDialogs dialogs)

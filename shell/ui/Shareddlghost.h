@@ -75,12 +75,15 @@ struct TTradeDialogs {
     std::function<void()> cutMarginOpen;
 };
 void SetTradeDialogs(TTradeDialogs dialogs);
-// The position book's P/L table and chart, set by the account windows.
-struct TBookDialogs {
-    std::function<void(const char* underlying)> plTable;
-    std::function<void(const char* underlying)> plChart;
+// The position book's P/L table and chart, installed by the account
+// windows. None installed: nothing opens.
+class TBookDialogs {
+  public:
+    virtual ~TBookDialogs() = default;
+    virtual void ShowPLTable(const char* /*underlying*/) {}
+    virtual void ShowPLChart(const char* /*underlying*/) {}
 };
-void SetBookDialogs(TBookDialogs dialogs);
+inline qm::Seam<TBookDialogs> BookDialogs{"BookDialogs"};
 
 // The account dialogs answer for the host once their folder installs them.
 struct TAccountDialogs {

@@ -94,7 +94,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"RegistryErrorSink", InstallCore},      {"BrokerListDecoder", InstallSession},
         {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
         {"PriceRequestErrorSink", InstallCtpUi}, {"ClosePosLines", InstallOrdersUi},
-        {"DataChgWindows", InstallShellUi},
+        {"DataChgWindows", InstallShellUi},      {"BookDialogs", InstallAccountsUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -75,13 +75,12 @@ class BookPLDialogs : public qm::test::PriceStoreTest {
         SetRight(Right::OptionTrading, true); // the position book right
         UserLoginStatus = UserStatus::LoggedIn;
         InstallSharedDialogHost(installed_);
-        InstallBookPLDialogs();
+        InstallBookPLDialogs(installed_);
         book_.Show();
         book_.AccountLoaded();
     }
     void TearDown() override
     {
-        SetBookDialogs({});
         UserLoginStatus = UserStatus::Idle;
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
