@@ -20,12 +20,15 @@
 #include <QtWidgets/QToolButton>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
 constexpr int kInfoBoxWidth = 320;
 constexpr int kOrderQWidth = 338;
 constexpr int kNominalWidth = 150;
+constexpr int kInfoBoxSpacing = 1;
+constexpr int kDownButtonSize = 16;
 // Inside the scroll box, beside its scroll bar.
 constexpr int kInfoBoxInnerWidth = 300;
 constexpr int kTabHeight = 21;
@@ -115,14 +118,14 @@ void TChartQuotePanel::BuildGrids()
     pnlInfoBox->setAutoFillBackground(true);
     auto* box = new QVBoxLayout(pnlInfoBox);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(1);
+    box->setSpacing(kInfoBoxSpacing); // the rows in it space their parts alike
     pnlProdNameCode = new QLabel(pnlInfoBox);
     pnlProdNameCode->setObjectName(QStringLiteral("pnlProdNameCode"));
     btnDown = new QToolButton(pnlInfoBox);
     btnDown->setObjectName(QStringLiteral("btnDown"));
     btnDown->setArrowType(Qt::DownArrow);
     btnDown->setAutoRaise(true);
-    btnDown->setFixedSize(16, 16);
+    btnDown->setFixedSize(kDownButtonSize, kDownButtonSize);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(pnlProdNameCode, 1);
     nameRow->addWidget(btnDown);
@@ -139,14 +142,18 @@ void TChartQuotePanel::BuildGrids()
     nominalRow->addWidget(lblChg1, 1);
     lblTsnMsg = new QLabel(pnlInfoBox);
     lblTsnMsg->setObjectName(QStringLiteral("lblTsnMsg"));
-    // The labels change with every price: sizes of their own keep a new
-    // text from laying the whole window out again.
-    lblNominal->setFixedWidth(kNominalWidth);
-    for (QLabel* label : {pnlProdNameCode, lblNominal, lblChg1, lblTsnMsg}) {
-        label->setFixedHeight(label->sizeHint().height());
-        label->setSizePolicy(label == lblNominal ? QSizePolicy::Fixed : QSizePolicy::Ignored,
-                             QSizePolicy::Fixed);
-    }
+    // The labels change with every price. Only a label fixed in both width
+    // and height takes a new text without asking the layouts above it again:
+    // any other lays the window out and repaints its whole tab page for each
+    // text. The widths are the ones the rows would give them.
+    const std::pair<QLabel*, int> widths[] = {
+        {pnlProdNameCode, kInfoBoxWidth - kDownButtonSize - kInfoBoxSpacing},
+        {lblNominal, kNominalWidth},
+        {lblChg1, kInfoBoxWidth - kNominalWidth - kInfoBoxSpacing},
+        {lblTsnMsg, kInfoBoxWidth},
+    };
+    for (const auto& [label, width] : widths)
+        label->setFixedSize(width, label->sizeHint().height());
     tblTagInfoBox = MakeGrid(pnlInfoBox, "tblTagInfoBox", 4, 1);
     tblTagInfoBox->setFixedHeight(kTabHeight);
     box->addLayout(nameRow);
