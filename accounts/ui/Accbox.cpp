@@ -129,12 +129,6 @@ TAccBoxTabHost& TradeTab()
     return host;
 }
 
-TAccBoxLogoPane& LogoPane()
-{
-    static TAccBoxLogoPane pane;
-    return pane;
-}
-
 std::string ColumnsSection(const std::string& section, const char* grid)
 {
     return section + "\\Columns\\" + grid;
@@ -215,11 +209,6 @@ class AccountBoxFilter : public QObject {
 void SetAccBoxTradeTab(TAccBoxTabHost host)
 {
     TradeTab() = std::move(host);
-}
-
-void SetAccBoxLogoPane(TAccBoxLogoPane pane)
-{
-    LogoPane() = std::move(pane);
 }
 
 void TfrmAccBox::Register()
@@ -1254,22 +1243,23 @@ void TfrmAccBox::LoadLogoPage()
     if (logoLoaded_ || (!HasRight(Right::Administrator) && !AccLoadFlags.info))
         return;
     const std::string address = AccountLogoAddress(LoginSession.userId);
-    if (address.empty() || !LogoPane().create) {
-        pnlLogo->hide();
-        return;
-    }
-    if (webLogo == nullptr) {
-        webLogo = LogoPane().create(
+    if (!address.empty() && webLogo == nullptr) {
+        webLogo = AccBoxLogoPane->Create(
             pnlLogo, {.statusText = [this](const std::string& text) { webLogoStatusTextChange(text); },
                       .newWindow =
                           [this](const std::string& url, const std::string& firstScript) {
                               return webLogoNewWindow2(url, firstScript);
                           }});
-        pnlLogo->layout()->addWidget(webLogo);
+        if (webLogo != nullptr)
+            pnlLogo->layout()->addWidget(webLogo);
+    }
+    if (address.empty() || webLogo == nullptr) {
+        pnlLogo->hide();
+        return;
     }
     pnlLogo->show();
     DebugPrint("Acc Logo:%s", MaskWebSecrets(address).c_str());
-    LogoPane().navigate(webLogo, address);
+    AccBoxLogoPane->Navigate(webLogo, address);
     logoLoaded_ = true;
 }
 

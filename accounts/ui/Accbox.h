@@ -11,6 +11,7 @@
 #include "accounts/Netpostbl.h"
 #include "accounts/Postbl.h"
 #include "accounts/Summarytbl.h"
+#include "base/seam/Seam.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Webhelpbox.h"
 
@@ -58,14 +59,18 @@ struct TAccBoxTabHost {
 };
 void SetAccBoxTradeTab(TAccBoxTabHost host);
 
-// The logo pane's broker page, made by the web windows; until they install
-// it the window shows no logo. The pane reports to the window the address
-// under the pointer and the page's requests for new windows.
-struct TAccBoxLogoPane {
-    std::function<QWidget*(QWidget* parent, TWebPaneEvents events)> create;
-    std::function<void(QWidget* pane, const std::string& address)> navigate;
+// The logo pane's broker page, a web pane the account windows' installation
+// installs; until then the window shows no logo. The pane reports to the
+// window the address under the pointer and the page's requests for new
+// windows.
+class TAccBoxLogoPane {
+  public:
+    virtual ~TAccBoxLogoPane() = default;
+    // The pane, or null: no logo.
+    virtual QWidget* Create(QWidget* /*parent*/, TWebPaneEvents /*events*/) { return nullptr; }
+    virtual void Navigate(QWidget* /*pane*/, const std::string& /*address*/) {}
 };
-void SetAccBoxLogoPane(TAccBoxLogoPane pane);
+inline qm::Seam<TAccBoxLogoPane> AccBoxLogoPane{"AccBoxLogoPane"};
 
 // A product an account's order named before its price data came has loaded:
 // its name is filled in the order lists now.

@@ -93,6 +93,16 @@ class TOrderTradeLogWindows final : public TOrdTradeLogSink {
     }
 };
 
+// The account box's logo is a web pane.
+class TWebLogoPane final : public TAccBoxLogoPane {
+  public:
+    QWidget* Create(QWidget* parent, TWebPaneEvents events) override
+    {
+        return NewWebPane(parent, std::move(events));
+    }
+    void Navigate(QWidget* pane, const std::string& address) override { NavigateWebPane(pane, address); }
+};
+
 } // namespace
 
 // The open Click To Trade windows, from the last to the first, for the
@@ -167,7 +177,7 @@ void InstallAccountsUi(qm::Installation& program)
         TfrmPosBookBox::Register();
         TfrmAccBox::Register();
     }
-    SetAccBoxLogoPane({.create = NewWebPane, .navigate = NavigateWebPane});
+    program.Install<TWebLogoPane>(AccBoxLogoPane);
     static const bool installed = [] {
         InstallMgnCallWindows();
         InstallAccountDialogs();

@@ -95,6 +95,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
         {"PriceRequestErrorSink", InstallCtpUi}, {"ClosePosLines", InstallOrdersUi},
         {"DataChgWindows", InstallShellUi},      {"BookDialogs", InstallAccountsUi},
+        {"AccBoxLogoPane", InstallAccountsUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

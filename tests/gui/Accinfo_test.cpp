@@ -259,7 +259,6 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         // that stops at a failed assertion must not leave them to the next.
         webPageToken_.Release();
         webToken_.Release();
-        SetAccBoxLogoPane({});
         ProfileLinks = {};
         if (margin_) {
             AccMgnHooks() = {};
@@ -619,9 +618,13 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
 // the user's query; a later account does not load it again.
 TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
 {
-    std::vector<std::string> loads;
-    SetAccBoxLogoPane({.create = [](QWidget* parent, TWebPaneEvents) { return new QWidget(parent); },
-                       .navigate = [&](QWidget*, const std::string& address) { loads.push_back(address); }});
+    struct Pane final : TAccBoxLogoPane {
+        QWidget* Create(QWidget* parent, TWebPaneEvents) override { return new QWidget(parent); }
+        void Navigate(QWidget*, const std::string& address) override { loads.push_back(address); }
+        std::vector<std::string> loads;
+    } pane;
+    qm::SeamToken paneToken = AccBoxLogoPane.Install(pane);
+    std::vector<std::string>& loads = pane.loads;
     {
         TfrmAccBox without;
         without.Show();
@@ -664,17 +667,22 @@ TEST_F(AccountInfoWindow, TheLogoPagesNewWindowsOpenInTheDesktopsBrowser)
     const std::string third = page("plain.html", "var a = 1;", "https://other.broker.test/c");
     LogoBrowser browser(folder.string());
     qm::SeamToken webToken = qm::web::WebHost.Install(browser);
-    int requests = 0;
-    SetAccBoxLogoPane({.create =
-                           [&](QWidget* parent, TWebPaneEvents events) {
-                               events.newWindow = [&requests, inner = events.newWindow](
-                                                      const std::string& url, const std::string& script) {
-                                   ++requests;
-                                   return inner(url, script);
-                               };
-                               return NewWebPane(parent, std::move(events));
-                           },
-                       .navigate = NavigateWebPane});
+    // The web pane, counting the new windows its page asks for.
+    struct CountingPane final : TAccBoxLogoPane {
+        QWidget* Create(QWidget* parent, TWebPaneEvents events) override
+        {
+            events.newWindow = [this, inner = events.newWindow](const std::string& url,
+                                                                const std::string& script) {
+                ++requests;
+                return inner(url, script);
+            };
+            return NewWebPane(parent, std::move(events));
+        }
+        void Navigate(QWidget* pane, const std::string& address) override { NavigateWebPane(pane, address); }
+        int requests = 0;
+    } pane;
+    qm::SeamToken paneToken = AccBoxLogoPane.Install(pane);
+    const int& requests = pane.requests;
     ProfileLinks.logoPage = first;
     window_->LoadLogoPage();
     ASSERT_NE(window_->webLogo, nullptr);
