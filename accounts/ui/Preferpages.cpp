@@ -201,8 +201,7 @@ void TMarketOrderPage::Load()
 void TMarketOrderPage::chkClientMOClick()
 {
     if (chkClientMO->isChecked()) {
-        const auto& disclaimer = TfrmPrefer::DialogOpeners().disclaimer;
-        if ((disclaimer ? disclaimer() : qm::gui::mrCancel) != qm::gui::mrYes)
+        if (PreferDisclaimer->Ask() != qm::gui::mrYes)
             chkClientMO->setChecked(false);
     }
     chkQuickClose->setEnabled(chkClientMO->isChecked());

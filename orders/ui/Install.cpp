@@ -41,6 +41,16 @@
 
 namespace {
 
+// The preferences' price deviation table is the order windows' one.
+class TProdDevTableOpener final : public TPreferPriceDeviationTable {
+  public:
+    void Open() override
+    {
+        if (frmProdDev)
+            frmProdDev->ShowProdDevBox();
+    }
+};
+
 // The odd-lot window hears the trade link's answers and lists from the
 // link's creation on.
 void ConnectOddLotWindow(TTccLink& link)
@@ -145,10 +155,7 @@ void InstallOrdersUi(qm::Installation& program)
                                  SentOrderList->ClearAllFlags();
                          });
     frmProdDev = new TfrmProdDev;
-    TfrmPrefer::DialogOpeners().priceDeviationTable = [] {
-        if (frmProdDev)
-            frmProdDev->ShowProdDevBox();
-    };
+    program.Install<TProdDevTableOpener>(PreferPriceDeviationTable);
     static const bool classesRegistered = [] {
         TfrmOrderEntry3::Register();
         TfrmOrderEntry4::Register();

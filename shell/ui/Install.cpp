@@ -56,6 +56,12 @@
 
 namespace {
 
+// The preferences' help button opens their page in the web help window.
+class TPreferHelpPages final : public TPreferWebHelp {
+  public:
+    void Open(const char* page) override { OpenWebHelp(page); }
+};
+
 // The data-change poll's walk over the open windows.
 class TWindowsDataChg final : public TDataChgWindows {
   public:
@@ -288,7 +294,7 @@ void InstallShellUi(qm::Installation& program)
     InstallEditColumnsDialog();
     InstallWebWindows(program);
     InstallPreferences(program);
-    TfrmPrefer::DialogOpeners().webHelp = OpenWebHelp;
+    program.Install<TPreferHelpPages>(PreferWebHelp);
     TfrmConStatus::WebHelpOpener() = OpenWebHelp;
     ServerNavHooks.refreshConnectionStatus = RefreshConStatus;
     static const bool classesRegistered = [] {

@@ -90,12 +90,6 @@ std::vector<std::string> PreferPageNames()
     return PageMakers().order.Names();
 }
 
-TfrmPrefer::Openers& TfrmPrefer::DialogOpeners()
-{
-    static Openers openers;
-    return openers;
-}
-
 TfrmPrefer::TfrmPrefer(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
             .border = BorderStyle::Single,
@@ -307,12 +301,12 @@ void TfrmPrefer::ConnectHandlers()
 {
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnHelp, &QPushButton::clicked, this, [] {
-        if (DialogOpeners().webHelp)
-            DialogOpeners().webHelp(kHelpPage);
+        if (PreferWebHelp.Installed())
+            PreferWebHelp->Open(kHelpPage);
     });
     connect(btnMoreProdDev, &QPushButton::clicked, this, [] {
-        if (DialogOpeners().priceDeviationTable)
-            DialogOpeners().priceDeviationTable();
+        if (PreferPriceDeviationTable.Installed())
+            PreferPriceDeviationTable->Open();
     });
     // The sound boxes let the user hear the sound they switch on.
     for (auto [box, sound] : {std::pair{chkOrderConfirmSound, sndConfirm},
@@ -440,8 +434,8 @@ void TfrmPrefer::ApplyLanguage()
 void TfrmPrefer::ArrangeLayout()
 {
     SetShown(grpAdvanceOrder, rights_.advanceOrderVisible);
-    SetShown(btnHelp, static_cast<bool>(DialogOpeners().webHelp));
-    SetShown(btnMoreProdDev, static_cast<bool>(DialogOpeners().priceDeviationTable));
+    SetShown(btnHelp, PreferWebHelp.Installed());
+    SetShown(btnMoreProdDev, PreferPriceDeviationTable.Installed());
     adjustSize();
 }
 
@@ -613,6 +607,12 @@ class TShellPreferHost : public TPreferHost {
     void RefreshAccBoxTrades() override { ::RefreshAccBoxTrades(); }
 };
 
+// The simulated market orders' disclaimer, asked in its own dialog.
+class TDisclaimerQuestion final : public TPreferDisclaimer {
+  public:
+    int Ask() override { return static_cast<int>(qm::wm::ShowDisclaimer()); }
+};
+
 } // namespace
 
 void InstallPreferences(qm::Installation& program)
@@ -628,7 +628,7 @@ void InstallPreferences(qm::Installation& program)
     idle.checkIdle = [] { return WindowOptions.CheckIdle; };
     idle.idleTimeMin = [] { return WindowOptions.IdleTimeMin; };
     IdleTime.SetHooks(std::move(idle));
-    TfrmPrefer::DialogOpeners().disclaimer = [] { return static_cast<int>(qm::wm::ShowDisclaimer()); };
+    program.Install<TDisclaimerQuestion>(PreferDisclaimer);
 }
 
 void ShowPreferDialog()

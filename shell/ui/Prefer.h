@@ -57,6 +57,29 @@ void CheckPreferPages();
 // The pages' names in their order.
 std::vector<std::string> PreferPageNames();
 
+// What the dialog opens beside itself, installed by the folders that own
+// those windows; a button whose opener is not installed is hidden.
+class TPreferPriceDeviationTable {
+  public:
+    virtual ~TPreferPriceDeviationTable() = default;
+    virtual void Open() {}
+};
+inline qm::Seam<TPreferPriceDeviationTable> PreferPriceDeviationTable{"PreferPriceDeviationTable"};
+class TPreferWebHelp {
+  public:
+    virtual ~TPreferWebHelp() = default;
+    virtual void Open(const char* /*page*/) {}
+};
+inline qm::Seam<TPreferWebHelp> PreferWebHelp{"PreferWebHelp"};
+// The disclaimer the simulated market orders need agreed: its modal result,
+// mrYes when the user agreed.
+class TPreferDisclaimer {
+  public:
+    virtual ~TPreferDisclaimer() = default;
+    virtual int Ask() { return qm::gui::mrCancel; }
+};
+inline qm::Seam<TPreferDisclaimer> PreferDisclaimer{"PreferDisclaimer"};
+
 class TfrmPrefer : public qm::gui::Form {
     Q_OBJECT
 
@@ -65,16 +88,6 @@ class TfrmPrefer : public qm::gui::Form {
 
     // Shows the dialog modally; the modal result (mrOk when stored).
     int Execute();
-
-    // What the dialog opens beside itself, set by the folders that own
-    // those windows; an unset opener hides its button.
-    struct Openers {
-        std::function<void()> priceDeviationTable{};
-        std::function<void(const char* page)> webHelp{};
-        // The disclaimer's modal result (mrYes when the user agreed).
-        std::function<int()> disclaimer{};
-    };
-    static Openers& DialogOpeners();
 
     void ApplyRights();
     void ApplyLanguage();

@@ -95,7 +95,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
         {"PriceRequestErrorSink", InstallCtpUi}, {"ClosePosLines", InstallOrdersUi},
         {"DataChgWindows", InstallShellUi},      {"BookDialogs", InstallAccountsUi},
-        {"AccBoxLogoPane", InstallAccountsUi},
+        {"AccBoxLogoPane", InstallAccountsUi},   {"PreferPriceDeviationTable", InstallOrdersUi},
+        {"PreferWebHelp", InstallShellUi},       {"PreferDisclaimer", InstallShellUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

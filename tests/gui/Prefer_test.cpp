@@ -42,11 +42,9 @@ class PreferDialogTest : public qm::testsupport::ProgramStateTest {
         InstallSharedDialogHost(installed_);
         InstallPreferences(installed_);
         InstallAccountsUi(installed_); // the pages of the margin watchdog and the market orders
-        saved_ = TfrmPrefer::DialogOpeners();
     }
     void TearDown() override
     {
-        TfrmPrefer::DialogOpeners() = saved_;
         UserRights.Clear();
         qm::testing::ResetOptions();
         SetLanguage(LANG_ENGLISH);
@@ -71,7 +69,6 @@ class PreferDialogTest : public qm::testsupport::ProgramStateTest {
     }
 
     qm::testing::TempSettingsDir settings_;
-    TfrmPrefer::Openers saved_;
     std::vector<std::string> boxes_;
 };
 
@@ -141,9 +138,14 @@ TEST_F(PreferDialogTest, SimulatedMarketOrdersNeedTheDisclaimersAgreement)
 {
     SetRight(Right::ClientMarketOrder, true);
     SetRight(Right::QuickClose, true);
+    struct Disclaimer final : TPreferDisclaimer {
+        int Ask() override { return answer; }
+        int answer = mrCancel;
+    } disclaimer;
+    qm::SeamToken disclaimerToken = PreferDisclaimer.Install(disclaimer);
     for (int answer : {mrCancel, mrYes}) {
         SCOPED_TRACE(answer);
-        TfrmPrefer::DialogOpeners().disclaimer = [answer] { return answer; };
+        disclaimer.answer = answer;
         ShowWith([answer](TfrmPrefer& dialog) {
             auto* page = static_cast<TMarketOrderPage*>(dialog.Page("SimulatedMarketOrder"));
             TPreferPage* watchdog = dialog.Page("MarginWatchdog");
@@ -162,25 +164,29 @@ TEST_F(PreferDialogTest, SimulatedMarketOrdersNeedTheDisclaimersAgreement)
 
 TEST_F(PreferDialogTest, ButtonsOfWindowsNotBuiltAreHidden)
 {
-    TfrmPrefer::DialogOpeners().priceDeviationTable = {};
-    TfrmPrefer::DialogOpeners().webHelp = {};
     ShowWith([](TfrmPrefer& dialog) {
         EXPECT_FALSE(dialog.btnMoreProdDev->isVisibleTo(&dialog));
         EXPECT_FALSE(dialog.btnHelp->isVisibleTo(&dialog));
         dialog.btnCancel->click();
     });
-    int tables = 0;
-    std::string page;
-    TfrmPrefer::DialogOpeners().priceDeviationTable = [&] { ++tables; };
-    TfrmPrefer::DialogOpeners().webHelp = [&](const char* help) { page = help; };
+    struct Table final : TPreferPriceDeviationTable {
+        void Open() override { ++opened; }
+        int opened = 0;
+    } table;
+    struct Help final : TPreferWebHelp {
+        void Open(const char* help) override { page = help; }
+        std::string page;
+    } help;
+    qm::SeamToken tableToken = PreferPriceDeviationTable.Install(table);
+    qm::SeamToken helpToken = PreferWebHelp.Install(help);
     ShowWith([](TfrmPrefer& dialog) {
         ASSERT_TRUE(dialog.btnMoreProdDev->isVisibleTo(&dialog));
         dialog.btnMoreProdDev->click();
         dialog.btnHelp->click();
         dialog.btnCancel->click();
     });
-    EXPECT_EQ(tables, 1);
-    EXPECT_EQ(page, "help=09010000");
+    EXPECT_EQ(table.opened, 1);
+    EXPECT_EQ(help.page, "help=09010000");
 }
 
 TEST_F(PreferDialogTest, CaptionsFollowTheLanguage)
