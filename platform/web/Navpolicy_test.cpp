@@ -40,6 +40,7 @@ TEST(Navpolicy, DecidesEachAddress)
         {"https://web.broker.test@evil.example/", true, TNavDecision::Refuse},
         {"file:///opt/quelmont/web_enter_order.html", false, TNavDecision::Allow},
         {"file://localhost/opt/quelmont/web_enter_order.html", false, TNavDecision::Allow},
+        {"file:///opt/quelmont/web_enter_order.html?lang=1", false, TNavDecision::Allow},
         {"file:///opt/quelmont/other.html", false, TNavDecision::Refuse},
         {"file:///home/u/.local/share/Quelmont/reports/pos.html", false, TNavDecision::Allow},
         {"file:///home/u/.local/share/Quelmont/VQLogin.ini", false, TNavDecision::Refuse},

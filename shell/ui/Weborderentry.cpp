@@ -31,6 +31,11 @@ constexpr int kAutoSizePadding = 8;
 
 } // namespace
 
+std::string WebOrderPageAddress(int32_t language)
+{
+    return "file://" + GetExePath() + kWebOrderPageFile + "?lang=" + std::to_string(language);
+}
+
 void TfrmWebOrderEntry::Register()
 {
     using namespace qm::wm;
@@ -100,7 +105,7 @@ void TfrmWebOrderEntry::Start()
     ResubscribeWebOrders();
     Refresh();
     tblWebOrder->AutoSizeColumns(true, kAutoSizePadding);
-    CppWebBrowser1->Navigate("file://" + GetExePath() + kWebOrderPageFile);
+    CppWebBrowser1->Navigate(WebOrderPageAddress(CurrentLanguage()));
 }
 
 void TfrmWebOrderEntry::HandleTitle(const std::string& title)
@@ -183,6 +188,9 @@ void TfrmWebOrderEntry::UpdateLanguage()
     btnAdd->setText(qm::gui::LangText(txt::SendOrder));
     btnDel->setText(qm::gui::LangText(txt::WebOrderDel));
     btnDelAll->setText(qm::gui::LangText(txt::DelAll));
+    // The page changes its texts in place: what the user typed there stays.
+    CppWebBrowser1->RunScript("if (window.showLanguage) showLanguage(" + std::to_string(CurrentLanguage()) +
+                              ");");
     // The rows first: a header cell set before the grid has its rows is lost.
     Refresh();
     for (int32_t col = 0; col < kWebOrderColumns; ++col)

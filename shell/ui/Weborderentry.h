@@ -5,6 +5,7 @@
 
 #include "platform/gui/Form.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ class TCppWebBrowser;
 
 // The page file in the program folder.
 constexpr const char* kWebOrderPageFile = "web_enter_order.html";
+
+// The page's address in `language` (0 English, 1 Traditional, 2 Simplified):
+// like the broker's pages, it takes the language from its "lang" value.
+std::string WebOrderPageAddress(int32_t language);
 
 class TfrmWebOrderEntry : public qm::gui::Form {
     Q_OBJECT

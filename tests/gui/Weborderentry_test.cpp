@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -267,7 +268,58 @@ TEST_F(WebOrderEntry, PageCannotLeaveForAnotherFileOrScheme)
                                      "setTimeout(function() { document.title = 'STAYED'; }, 500);");
     ASSERT_TRUE(qm::test::WaitInEventLoop(
         [this] { return form_->CppWebBrowser1->DocumentTitle() == "STAYED"; }, kPageWaitMs));
-    EXPECT_TRUE(form_->CppWebBrowser1->LocationURL().ends_with(kWebOrderPageFile));
+    EXPECT_EQ(form_->CppWebBrowser1->LocationURL(), WebOrderPageAddress(CurrentLanguage()));
+}
+
+// The page speaks the user's language as the broker's pages do: from its
+// address as it opens, and in place when the user switches, keeping what he
+// typed.
+TEST_F(WebOrderEntry, ThePageSpeaksTheUsersLanguageAsItOpensAndAsItChanges)
+{
+    struct Case {
+        int32_t language;
+        const char* accountLabel;
+        const char* handOverButton;
+    };
+    const Case cases[] = {
+        {LANG_TRADITIONAL, "戶口", "交給終端機"},
+        {LANG_SIMPLIFIED, "账户", "交给终端机"},
+        {LANG_ENGLISH, "Account", "Hand over to terminal"},
+    };
+    // The page reports its texts and the account typed through its title,
+    // where the window takes nothing but a batch.
+    const auto pageShows = [this](const Case& c, const std::string& typed) {
+        const std::string expected = std::string(c.accountLabel) + "|" + c.handOverButton + "|" + typed;
+        form_->CppWebBrowser1->RunScript(
+            "document.title = document.querySelector('label[for=accNo]').textContent + '|' + "
+            "document.getElementById('handOver').textContent + '|' + "
+            "document.getElementById('accNo').value;");
+        const bool shown = qm::test::WaitInEventLoop(
+            [this, &expected] { return form_->CppWebBrowser1->DocumentTitle() == expected; }, kPageWaitMs);
+        EXPECT_TRUE(shown) << form_->CppWebBrowser1->DocumentTitle() << " for " << expected;
+    };
+    struct EnglishAfter {
+        ~EnglishAfter() { SetLanguage(LANG_ENGLISH); }
+    } englishAfter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("opened in " + std::to_string(c.language));
+        SetLanguage(c.language);
+        // The page before is seen to go: the next title is the new page's.
+        form_->CppWebBrowser1->SetDocumentTitle("LEFT");
+        ASSERT_TRUE(qm::test::WaitInEventLoop(
+            [this] { return form_->CppWebBrowser1->DocumentTitle() == "LEFT"; }, kPageWaitMs));
+        form_->Start();
+        ASSERT_TRUE(qm::test::WaitInEventLoop(
+            [this] { return form_->CppWebBrowser1->DocumentTitle() == "Web Enter Order"; }, kPageWaitMs));
+        pageShows(c, "");
+    }
+    form_->CppWebBrowser1->RunScript("document.getElementById('accNo').value = 'ACC9';");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("switched to " + std::to_string(c.language));
+        SetLanguage(c.language);
+        form_->UpdateLanguage();
+        pageShows(c, "ACC9");
+    }
 }
 
 } // namespace
