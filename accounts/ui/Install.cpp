@@ -209,7 +209,7 @@ void InstallAccountsUi(qm::Installation& program)
         if (auto* window = qm::wm::LatestWindow<TfrmCutMargin>())
             window->AddLog(line);
     };
-    InstallTradeDialogs();
+    InstallTradeDialogs(program);
     InstallTradeLogTab();
     InstallBookPLDialogs(program);
 }

@@ -379,6 +379,24 @@ template <class Dialog> Dialog& TradeDialog()
     return *dialog;
 }
 
+class TTradeDialogWindows final : public TTradeDialogs {
+  public:
+    int32_t ChangeTradeInfo(const TTradeLogData& trade) override
+    {
+        return TradeDialog<TfrmTradeInput>().ShowChangeTradeInfo(trade);
+    }
+    int32_t ReallocTrade(const char* account, const TAccOrder& order, int64_t tradeNumber,
+                         int32_t flag) override
+    {
+        return TradeDialog<TfrmReallocTrade>().Execute(account, order, tradeNumber, flag != 0);
+    }
+    void ShowTradePrice(const char* product, int32_t side) override
+    {
+        (void)TradeDialog<TfrmTradePrice>().ShowFor(product ? product : "", static_cast<char>(side));
+    }
+    void OpenCutMargin() override { (void)qm::wm::OpenWindow("TfrmCutMargin"); }
+};
+
 } // namespace
 
 TfrmTradeOrder& TradeOrderDialog()
@@ -386,19 +404,7 @@ TfrmTradeOrder& TradeOrderDialog()
     return TradeDialog<TfrmTradeOrder>();
 }
 
-void InstallTradeDialogs()
+void InstallTradeDialogs(qm::Installation& program)
 {
-    TTradeDialogs dialogs;
-    dialogs.changeTradeInfo = [](const TTradeLogData& trade) {
-        return TradeDialog<TfrmTradeInput>().ShowChangeTradeInfo(trade);
-    };
-    dialogs.reallocTrade = [](const char* account, const TAccOrder& order, int64_t tradeNumber,
-                              int32_t flag) {
-        return TradeDialog<TfrmReallocTrade>().Execute(account, order, tradeNumber, flag != 0);
-    };
-    dialogs.tradePrice = [](const char* product, int32_t side) {
-        (void)TradeDialog<TfrmTradePrice>().ShowFor(product ? product : "", static_cast<char>(side));
-    };
-    dialogs.cutMarginOpen = [] { (void)qm::wm::OpenWindow("TfrmCutMargin"); };
-    SetTradeDialogs(std::move(dialogs));
+    program.Install<TTradeDialogWindows>(TradeDialogs);
 }

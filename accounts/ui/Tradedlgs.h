@@ -5,6 +5,7 @@
 #pragma once
 
 #include "accounts/Tradeinput.h"
+#include "base/seam/Installation.h"
 #include "core/Langtext.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
@@ -111,6 +112,6 @@ class TfrmTradePrice : public qm::gui::Form {
 };
 
 // The dialogs, created once, behind the shared dialog entry points.
-void InstallTradeDialogs();
+void InstallTradeDialogs(qm::Installation& program);
 // The manual trade dialog of the dealer's trade reply, made on first use.
 TfrmTradeOrder& TradeOrderDialog();

@@ -31,12 +31,6 @@ TOrderDialogs& OrderDialogs()
     return dialogs;
 }
 
-TTradeDialogs& TradeDialogs()
-{
-    static TTradeDialogs dialogs;
-    return dialogs;
-}
-
 TAccountDialogs& AccountDialogs()
 {
     static TAccountDialogs dialogs;
@@ -144,24 +138,18 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 
     int32_t TradeInputShowChangeTradeInfo(const TTradeLogData& trade) override
     {
-        return TradeDialogs().changeTradeInfo ? TradeDialogs().changeTradeInfo(trade) : 0;
+        return TradeDialogs->ChangeTradeInfo(trade);
     }
     int32_t ReallocTradeExecute(const char* account, const TAccOrder& order, int64_t tradeNumber,
                                 int32_t flag) override
     {
-        return TradeDialogs().reallocTrade ? TradeDialogs().reallocTrade(account, order, tradeNumber, flag)
-                                           : 0;
+        return TradeDialogs->ReallocTrade(account, order, tradeNumber, flag);
     }
     void TradePriceShowFor(const char* product, int32_t flag) override
     {
-        if (TradeDialogs().tradePrice)
-            TradeDialogs().tradePrice(product, flag);
+        TradeDialogs->ShowTradePrice(product, flag);
     }
-    void CutMarginOpen() override
-    {
-        if (TradeDialogs().cutMarginOpen)
-            TradeDialogs().cutMarginOpen();
-    }
+    void CutMarginOpen() override { TradeDialogs->OpenCutMargin(); }
     void BookPLTableShowFor(const char* product) override { BookDialogs->ShowPLTable(product); }
     void BookPLChartShowFor(const char* product) override { BookDialogs->ShowPLChart(product); }
     int32_t CashBoxShow(int32_t kind, const char* currency) override
@@ -218,11 +206,6 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 void SetOrderDialogs(TOrderDialogs dialogs)
 {
     OrderDialogs() = std::move(dialogs);
-}
-
-void SetTradeDialogs(TTradeDialogs dialogs)
-{
-    TradeDialogs() = std::move(dialogs);
 }
 
 void SetAccountDialogs(TAccountDialogs dialogs)

@@ -66,15 +66,22 @@ struct TOrderDialogs {
     std::function<void(const char* product)> oddLotShow{};
 };
 void SetOrderDialogs(TOrderDialogs dialogs);
-// The dealer's trade dialogs and the Auto Liquidation window, set by the account windows.
-struct TTradeDialogs {
-    std::function<int32_t(const TTradeLogData&)> changeTradeInfo;
-    std::function<int32_t(const char* account, const TAccOrder&, int64_t tradeNumber, int32_t flag)>
-        reallocTrade;
-    std::function<void(const char* product, int32_t side)> tradePrice;
-    std::function<void()> cutMarginOpen;
+// The dealer's trade dialogs and the Auto Liquidation window, installed by
+// the account windows. None installed: nothing opens, and the dialogs
+// answer 0.
+class TTradeDialogs {
+  public:
+    virtual ~TTradeDialogs() = default;
+    virtual int32_t ChangeTradeInfo(const TTradeLogData& /*trade*/) { return 0; }
+    virtual int32_t ReallocTrade(const char* /*account*/, const TAccOrder& /*order*/, int64_t /*tradeNumber*/,
+                                 int32_t /*flag*/)
+    {
+        return 0;
+    }
+    virtual void ShowTradePrice(const char* /*product*/, int32_t /*side*/) {}
+    virtual void OpenCutMargin() {}
 };
-void SetTradeDialogs(TTradeDialogs dialogs);
+inline qm::Seam<TTradeDialogs> TradeDialogs{"TradeDialogs"};
 // The position book's P/L table and chart, installed by the account
 // windows. None installed: nothing opens.
 class TBookDialogs {
