@@ -76,11 +76,11 @@ const STACK_OF(X509) * SystemBundle()
     return certs.get();
 }
 
-// What OpenSSL's default verify paths give a store: the bundle's
-// certificates, and the system's certificate directory and default store
-// looked up by subject when a chain is checked.
-bool TrustSystemStore(X509_STORE* store)
+} // namespace
+
+bool SslTrustSystemStore(SSL_CTX* ctx)
 {
+    X509_STORE* store = ctx != nullptr ? SSL_CTX_get_cert_store(ctx) : nullptr;
     if (store == nullptr)
         return false;
     if (const STACK_OF(X509)* bundle = SystemBundle()) {
@@ -98,8 +98,6 @@ bool TrustSystemStore(X509_STORE* store)
     ERR_clear_error();
     return true;
 }
-
-} // namespace
 
 void SetBrokerCaFile(const char* path)
 {
@@ -125,7 +123,7 @@ SSL_CTX* SslNewClientCtx()
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     if (ctx == nullptr)
         return nullptr;
-    bool ok = ApplyCommonSettings(ctx) && TrustSystemStore(SSL_CTX_get_cert_store(ctx));
+    bool ok = ApplyCommonSettings(ctx) && SslTrustSystemStore(ctx);
     const std::string caFile = GetBrokerCaFile();
     if (ok && !caFile.empty())
         ok = SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) == 1;

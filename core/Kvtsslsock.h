@@ -25,6 +25,11 @@ constexpr const char* kBrokerCaFileSetting = "BrokerCaFile";
 void SetBrokerCaFile(const char* path);
 std::string GetBrokerCaFile();
 
+// Makes a context trust what OpenSSL's default verify paths give: the
+// system bundle's certificates (read once a run: parsing it takes tens of
+// milliseconds), and the system's certificate directory and default store,
+// looked up by subject when a chain is checked. False when it cannot.
+bool SslTrustSystemStore(SSL_CTX* ctx);
 // A client context that verifies the server: system store plus the broker
 // CA file, TLS 1.2 at least, a peer EOF read as a close. None when the
 // broker CA file is set but cannot be loaded.

@@ -57,13 +57,17 @@ struct CaTarget {
     bool* failed;
 };
 
-// Adds the broker's CA to what the TLS library trusts already.
-CURLcode AddBrokerCa(CURL*, void* sslCtx, void* user)
+// Trusts the system store as the program's links do (its bundle read once
+// a run, not at every request) and the broker's CA besides.
+CURLcode TrustSystemAndBrokerCa(CURL*, void* sslCtx, void* user)
 {
     auto* target = static_cast<CaTarget*>(user);
+    auto* ctx = static_cast<SSL_CTX*>(sslCtx);
+    if (!SslTrustSystemStore(ctx))
+        return CURLE_SSL_CACERT_BADFILE;
     if (target->file->empty())
         return CURLE_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
     if (!store || X509_STORE_load_file(store, target->file->c_str()) != 1)
         *target->failed = true; // the handshake goes on with the system store
     return CURLE_OK;
@@ -190,7 +194,10 @@ void CurlRequest::Transfer()
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(runTimeout_));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, AddBrokerCa);
+    // The trust comes from the context's callback, not from files libcurl reads itself.
+    curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, TrustSystemAndBrokerCa);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &caTarget);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -171,6 +171,8 @@ class TChartCommandSet : public QObject {
     TChartFrame& frame_;
     const TChartWindowKind kind_;
     QMenu* pmChartStyle_ = nullptr;
+    // "Show Trade Log", asked at every poll: looked up once, not by name.
+    QAction* tradeLogItem_ = nullptr;
     QWidget* toolBar3_ = nullptr;
     // Window 2's drawing tools stand in a column at the chart's left.
     QBoxLayout* toolColumn_ = nullptr;

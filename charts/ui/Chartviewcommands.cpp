@@ -113,7 +113,7 @@ void TChartCommandSet::ReloadChart()
 void TChartCommandSet::BuildTradeLogItem()
 {
     QMenu* tickerDisplay = frame_.findChild<QMenu*>(QStringLiteral("pmnTickDisplay"));
-    NewItem(
+    tradeLogItem_ = NewItem(
         tickerDisplay, "pmnTradeLog", [this] { ToggleTradeMarks(); }, true);
 }
 
@@ -141,8 +141,7 @@ void TChartCommandSet::ShowBuySellChecks(bool shown) const
 
 bool TChartCommandSet::TradeMarksWanted() const
 {
-    const QAction* item = Item("pmnTradeLog");
-    return !item || item->isChecked();
+    return !tradeLogItem_ || tradeLogItem_->isChecked();
 }
 
 void TChartCommandSet::ToggleTradeMarks()
