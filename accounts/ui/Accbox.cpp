@@ -1077,13 +1077,23 @@ void TfrmAccBox::ShowComTrade(bool on)
 }
 
 // The combined trades share the bottom pane with their More button: the
-// pane takes the grid's height plus what the button row needs. A desktop
-// that keeps the bottom pane's own height sets it after this.
+// pane takes the grid's height plus what the button row needs. The summary
+// beside the tabs takes the least width that shows its figures whole, the
+// lists the rest. A desktop that keeps the panes' own sizes sets them after
+// this.
 void TfrmAccBox::SplitOrderTab()
 {
     if (orderTabSplit_)
         return;
     orderTabSplit_ = true;
+    auto* sides = qobject_cast<QSplitter*>(pnlMkt->parentWidget());
+    if (sides != nullptr && pnlMkt->isVisibleTo(this)) {
+        const QList<int> widths = sides->sizes();
+        const int total = widths.value(0) + widths.value(1);
+        const int summary = pnlMkt->minimumSizeHint().width();
+        if (total > summary)
+            sides->setSizes({summary, total - summary});
+    }
     auto* splitter = qobject_cast<QSplitter*>(pnlOrderBottom->parentWidget());
     if (splitter == nullptr)
         return;
