@@ -453,7 +453,9 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
     for (const LayoutUser& user : kLayoutUsers) {
         if (pending.empty())
             break;
-        ASSERT_TRUE(LogInAs(user)) << "the login of " << user.id << " to quelmont-sim";
+        ASSERT_TRUE(LogInAs(user)) << "the login of " << user.id << " to quelmont-sim, left in login state "
+                                   << static_cast<int>(UserLoginStatus) << " with the status line '"
+                                   << frmMain->sbrMain->PanelText(0).toStdString() << "'";
         std::vector<std::string> refused;
         bool firstPass = true;
         for (const LayoutScreen& screen : kLayoutScreens) {
