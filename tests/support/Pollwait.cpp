@@ -12,7 +12,10 @@ bool PollUntil(const std::function<bool()>& done, const std::function<void()>& s
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         step();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // A millisecond between steps: a shorter pause spends most of a
+        // waiting test's CPU in the polls themselves, which the sanitizer
+        // trees and a machine running many test programs cannot spare.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
