@@ -32,6 +32,7 @@
 #include "links/Pricetick.h"
 #include "links/Tccdata.h"
 #include "orders/ui/Ordertbl.h"
+#include "platform/gui/Flowlayout.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Vcltypes.h"
@@ -140,10 +141,14 @@ void TChartFrame::BuildControls()
     rows->setSpacing(1);
     auto* top = new QHBoxLayout;
     rows->addLayout(top);
-    commandRow_ = new QHBoxLayout;
+    // The command buttons go on in a further row where the window is too
+    // narrow for them all, so that each shows its sign whole.
+    auto* commandBar = new QWidget(pnlTop_);
+    commandBar->setObjectName(QStringLiteral("pnlCommands"));
+    commandRow_ = new qm::gui::FlowLayout(commandBar);
+    commandRow_->setContentsMargins(0, 0, 0, 0);
     commandRow_->setSpacing(0);
-    commandRow_->addStretch(1);
-    rows->addLayout(commandRow_);
+    rows->addWidget(commandBar);
     txtProdCode_ = new QLineEdit(pnlTop_);
     txtProdCode_->setObjectName(QStringLiteral("txtProdCode"));
     txtProdCode_->setMaxLength(16);
@@ -496,7 +501,7 @@ void TChartFrame::SetBuySellShown(bool shown)
 
 void TChartFrame::AddToolBarControl(QWidget* control)
 {
-    commandRow_->insertWidget(commandRow_->count() - 1, control);
+    commandRow_->addWidget(control);
 }
 
 void TChartFrame::AddBodyBar(QWidget* bar)

@@ -24,6 +24,7 @@
 
 class QAction;
 class QBoxLayout;
+class QLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -291,7 +292,7 @@ class TChartFrame : public QWidget {
     const bool userMode_;
 
     QWidget* pnlTop_ = nullptr;
-    QBoxLayout* commandRow_ = nullptr;
+    QLayout* commandRow_ = nullptr;
     QBoxLayout* chartPageRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
     QLineEdit* txtCursor_ = nullptr;

@@ -352,6 +352,30 @@ TEST_F(ChartWindows, WindowOneOpenedForAProductShowsItsChart)
     EXPECT_TRUE(PollEvents([&frame] { return Loaded(frame); }));
 }
 
+// Window one opens at 900x600, inside the smallest screen: its two tool rows
+// show every control whole and inside the window, the command buttons going
+// on in a further row rather than being squeezed.
+TEST_F(ChartWindows, WindowOnesToolRowsShowEveryControlWholeAtItsOpeningSize)
+{
+    TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    ChartSettle();
+    QWidget* tools = frame->ToolBar();
+    int checked = 0;
+    for (QWidget* control : tools->findChildren<QWidget*>()) {
+        if (!control->isVisible() ||
+            (!qobject_cast<QToolButton*>(control) && !qobject_cast<QComboBox*>(control)))
+            continue;
+        ++checked;
+        const std::string name = control->objectName().toStdString();
+        const QRect place(control->mapTo(tools, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(tools->rect().contains(place))
+            << name << " at " << place.x() << "+" << place.width() << " in " << tools->width();
+        EXPECT_GE(control->width(), control->sizeHint().width()) << name;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 TEST_F(ChartWindows, TheSimsTradesMoveTheLastBarAndTheRecordGridFollows)
 {
     TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
