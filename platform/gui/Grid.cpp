@@ -554,9 +554,7 @@ void Grid::SetCell(int col, int row, const QString& text)
     if (!cell || cell->text == text)
         return;
     cell->text = text;
-    if (growPadding_ >= 0)
-        WidenColumnToText(col, row, growPadding_);
-    model_->CellChanged(col, row);
+    RepaintCell(col, row);
 }
 
 void Grid::ClearRows(int row, int count)
@@ -580,11 +578,8 @@ void Grid::RepaintCell(int col, int row)
 void Grid::RepaintCellIfTextChanged(int col, int row)
 {
     const CellData* cell = model_->At(col, row);
-    if (cell && model_->TextAt(col, row) != cell->painted) {
-        if (growPadding_ >= 0)
-            WidenColumnToText(col, row, growPadding_);
-        model_->CellChanged(col, row);
-    }
+    if (cell && model_->TextAt(col, row) != cell->painted)
+        RepaintCell(col, row);
 }
 
 void Grid::RepaintRow(int row)
