@@ -57,10 +57,10 @@ TX509StackPtr ReadSystemBundle()
     X509_STORE* scratch = X509_STORE_new();
     if (scratch == nullptr)
         return nullptr;
+    // A missing bundle is no fault: the certificate directory may hold them.
     X509_LOOKUP* file = X509_STORE_add_lookup(scratch, X509_LOOKUP_file());
     if (file != nullptr)
-        (void)X509_LOOKUP_load_file(file, nullptr,
-                                    X509_FILETYPE_DEFAULT); // no bundle: the directory may hold them
+        (void)X509_LOOKUP_load_file(file, nullptr, X509_FILETYPE_DEFAULT);
     TX509StackPtr certs(X509_STORE_get1_all_certs(scratch));
     X509_STORE_free(scratch);
     ERR_clear_error();
