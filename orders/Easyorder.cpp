@@ -32,19 +32,16 @@ const TProduct* EasyProduct(const std::string& code)
 }
 
 bool EasyPriceDeviation(const TCheckPrompt& prompt, const TEasyOrderInput& in, const TProduct& product,
-                        double rate, double amount, int32_t buy, int32_t sell)
+                        const TTicketDeviation& deviation)
 {
     if (!in.priceEnabled)
         return true;
     if (!IsPriceText(in.price, product.Decimals))
         return prompt.Refuse(Text(txt::InvalidPrice));
-    if ((rate == 0 && amount == 0) || IsSpreadType(product.ProductType))
+    if ((deviation.rate == 0 && deviation.amount == 0) || IsSpreadType(product.ProductType))
         return true;
-    const int32_t price = PriceTextToInt(in.price, product.Decimals);
-    const int32_t tick = GetProductTick(product);
-    return ConfirmBelowDeviation(prompt, Text(txt::Price), price, buy, rate, amount, product.Decimals,
-                                 tick) &&
-           ConfirmOverDeviation(prompt, Text(txt::Price), price, sell, rate, amount, product.Decimals, tick);
+    return ConfirmTicketLevel(prompt, Text(txt::Price), PriceTextToInt(in.price, product.Decimals), deviation,
+                              product);
 }
 
 } // namespace
@@ -62,23 +59,17 @@ bool CheckEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in)
     if (found == nullptr)
         return prompt.Refuse(Text(txt::InvalidProduct));
     const TProduct product = *found;
-    double rate = 0;
-    double amount = 0;
-    int32_t maxLots = 0;
-    GetProductDeviation(product, &rate, &amount, &maxLots);
-    int32_t buy = 0;
-    int32_t sell = 0;
-    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buy, 0) != 0 ||
-        GetDefaultOrderPrice(product.ProductCode, 'S', &sell, 0) != 0)
+    TTicketDeviation deviation;
+    if (!TicketDeviationOf(product, &deviation))
         return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
-    if (!EasyPriceDeviation(prompt, in, product, rate, amount, buy, sell))
+    if (!EasyPriceDeviation(prompt, in, product, deviation))
         return false;
     if (in.profitEnabled && in.lockProfit) {
         if (!IsPriceText(in.profit, product.Decimals))
             return prompt.Refuse(Text(txt::InvalidProfit));
         if (!ConfirmDeviationRange(prompt, Text(txt::Profit), PriceTextToInt(in.profit, product.Decimals),
-                                   PriceTextToInt(in.price, product.Decimals), rate, amount, product.Decimals,
-                                   GetProductTick(product)))
+                                   PriceTextToInt(in.price, product.Decimals), deviation.rate,
+                                   deviation.amount, product.Decimals, GetProductTick(product)))
             return false;
     }
     const double scale = GetTradeClassMultiplier(product);
@@ -87,23 +78,18 @@ bool CheckEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in)
     const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
     if (qty < 1 || qty > kMaxOrderQty)
         return prompt.Refuse(Text(txt::OrderInvalidQuantity));
-    return ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale);
+    return ConfirmTicketLotLimit(prompt, qty, product, deviation.maxLots, scale);
 }
 
 int BuildEasyOrder(const TEasyOrderInput& in, char side, char (&account)[16], TAccOrder& order)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     const TProduct* product = EasyProduct(in.prodCode);
     if (product == nullptr)
         return -1;
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
-    order.BuySell = side;
-    order.DecInPrice = product->Decimals;
+    order = NewTicketOrder(*product, side, in.qty);
     order.Price = in.auction ? INT32_MAX : PriceTextToInt(in.price, product->Decimals);
     order.OrderType = in.auction ? kOrderTypeAuction : kOrderTypeLimit;
-    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
     if (in.tPlus1)
         order.Flags |= kOrderFlagTPlus1;
     if (in.lockProfit) {
@@ -122,11 +108,7 @@ TTicketSend SendEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in,
     TAccOrder order{};
     if (BuildEasyOrder(in, side, account, order) != 0)
         return TTicketSend::Refused;
-    bool mayTrigger = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompt, order, &mayTrigger))
-        return TTicketSend::Refused;
-    return QueueTicketOrder(prompt, kReqAddOrder, account, order);
+    return ClearAndQueueTicketOrder(prompt, kReqAddOrder, account, order);
 }
 
 std::optional<TEasyCloseFigures> EasyCloseFigures(const char* code, bool priceEmpty)

@@ -36,17 +36,9 @@ int32_t CloseTrail(const TClosePosInput& in, int32_t decimals)
 TClosePosLabel ClosePosLabel(const TClosePosInput& in)
 {
     TClosePosLabel label;
-    if (qm::CodeText(ClientAcc.AccNo).empty()) {
-        label.text = GetLangText(txt::AccountInfoNotLoggedIn);
-        return label;
-    }
-    if (in.curProdCode.empty()) {
-        label.text = GetLangText(txt::InvalidProduct);
-        return label;
-    }
-    const TProduct* product = TicketProduct(in.curProdCode);
+    const TProduct* product = ClosingLabelProduct(in.curProdCode, &label.text);
     if (product == nullptr) {
-        label.keep = true;
+        label.keep = label.text.empty();
         return label;
     }
     label.side = ClosingSide(*product);
@@ -88,13 +80,8 @@ bool CheckClosePosOrder(const TCheckPrompt& prompt, const TClosePosInput& in)
     const double scale = GetTradeClassMultiplier(product);
     if (in.validEnabled && (in.validIndex < 0 || in.validIndex > 3))
         return prompt.Refuse(GetLangText(txt::InvalidValidity));
-    double rate = 0;
-    double amount = 0;
-    int32_t maxLots = 0;
-    GetProductDeviation(product, &rate, &amount, &maxLots);
-    int32_t reference = 0;
-    if (GetDefaultOrderPrice(product.ProductCode, 'B', &reference, 0) != 0 ||
-        GetDefaultOrderPrice(product.ProductCode, 'S', &reference, 0) != 0)
+    TTicketDeviation deviation;
+    if (!TicketDeviationOf(product, &deviation))
         return prompt.Refuse(GetLangText(txt::MarketPriceNotAvailable));
     if (in.priceEnabled && !CheckOrderPrice(prompt, in.price, product, false))
         return false;
@@ -104,25 +91,20 @@ bool CheckClosePosOrder(const TCheckPrompt& prompt, const TClosePosInput& in)
     const int64_t qty = IsScaledQtyText(in.qty, scale) ? ScaledQtyTextToInt64(in.qty, scale) : 0;
     if (qty <= 0 || qty > std::abs(int64_t{TicketPosition(product.ProductCode).netQty}))
         return prompt.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    return ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale);
+    return ConfirmTicketLotLimit(prompt, qty, product, deviation.maxLots, scale);
 }
 
 int BuildClosePosOrder(const TClosePosInput& in, char (&account)[16], TAccOrder& order)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     const TProduct* product = TicketProduct(in.curProdCode);
     if (product == nullptr)
         return -1;
     const char side = ClosingSide(*product);
     if (side == 0)
         return -1;
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
-    order.BuySell = side;
-    order.DecInPrice = product->Decimals;
+    order = NewTicketOrder(*product, side, in.qty);
     order.Price = TicketPriceOf(in.price, product->Decimals);
-    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
     order.ValidType = static_cast<int8_t>(in.validIndex);
     if (in.trailChecked) {
         const int32_t trail = in.trailEnabled ? TicketPriceOf(in.trail, product->Decimals) : 0;
@@ -141,9 +123,5 @@ TTicketSend SendClosePosOrder(const TCheckPrompt& prompt, const TClosePosInput& 
     TAccOrder order{};
     if (BuildClosePosOrder(in, account, order) != 0)
         return TTicketSend::Refused;
-    bool mayTrigger = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompt, order, &mayTrigger))
-        return TTicketSend::Refused;
-    return QueueTicketOrder(prompt, kReqAddOrder, account, order);
+    return ClearAndQueueTicketOrder(prompt, kReqAddOrder, account, order);
 }

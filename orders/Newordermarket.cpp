@@ -108,17 +108,12 @@ bool CheckMarketOrder(const TMarketPrompts& prompts, const TMarketOrderInput& in
 int BuildMarketOrder(const TMarketOrderInput& in, char side, int32_t kind, char (&account)[16],
                      TAccOrder& order)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     const TProduct* product = MarketProduct(in.curProdCode);
     int32_t price = 0;
     if (product == nullptr || MarketOrderPrice(*product, side, kind, in.ticks, &price) != 0)
         return -1;
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
-    order.BuySell = side;
-    order.DecInPrice = product->Decimals;
-    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
+    order = NewTicketOrder(*product, side, in.qty);
     order.ValidType = static_cast<char>(in.validIndex);
     order.Price = price;
     if (in.tPlus1)

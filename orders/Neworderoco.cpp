@@ -34,14 +34,6 @@ int OcoLevels(const TProduct& product, const TOcoOrderInput& in, TOcoValues* val
     return kStopValuesDone;
 }
 
-std::string OcoLine(int32_t price, const TProduct& product, bool money, int64_t amount)
-{
-    std::string line = FormatPrice(price, product.Decimals, GetProductTick(product));
-    if (money)
-        line += "($" + std::to_string(amount) + ")";
-    return line;
-}
-
 } // namespace
 
 std::string ModeTip(int32_t mode)
@@ -107,15 +99,7 @@ int ComputeOcoValues(const TProduct& product, const TTicketPosition& position, i
 TOcoLabel OcoLabel(const TOcoOrderInput& in)
 {
     TOcoLabel label;
-    if (qm::CodeText(ClientAcc.AccNo).empty()) {
-        label.text = GetLangText(txt::AccountInfoNotLoggedIn);
-        return label;
-    }
-    if (in.curProdCode.empty()) {
-        label.text = GetLangText(txt::InvalidProduct);
-        return label;
-    }
-    const TProduct* product = TicketProduct(in.curProdCode);
+    const TProduct* product = ClosingLabelProduct(in.curProdCode, &label.text);
     if (product == nullptr)
         return label;
     const bool securities = IsSecuritiesType(product->ProductType);
@@ -134,12 +118,13 @@ TOcoLabel OcoLabel(const TOcoOrderInput& in)
             return label;
     }
     char text[640];
-    std::snprintf(
-        text, sizeof text, "%.100s: %.100s\n%.100s: %.100s\n%.100s: %.100s", GetLangText(txt::StopProfit),
-        OcoLine(values.profit, *product, securities, values.moneyAtProfit).c_str(),
-        GetLangText(txt::TicketStopLoss),
-        OcoLine(values.loss, *product, securities, values.moneyAtLoss).c_str(), GetLangText(txt::MostLoss),
-        OcoLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
+    std::snprintf(text, sizeof text, "%.100s: %.100s\n%.100s: %.100s\n%.100s: %.100s",
+                  GetLangText(txt::StopProfit),
+                  ClosingLevelLine(values.profit, *product, securities, values.moneyAtProfit).c_str(),
+                  GetLangText(txt::TicketStopLoss),
+                  ClosingLevelLine(values.loss, *product, securities, values.moneyAtLoss).c_str(),
+                  GetLangText(txt::MostLoss),
+                  ClosingLevelLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
     label.text = text;
     return label;
 }
@@ -147,17 +132,12 @@ TOcoLabel OcoLabel(const TOcoOrderInput& in)
 bool CheckOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
 {
     const TCheckPrompt& popup = prompts.popup;
-    if (qm::CodeText(ClientAcc.AccNo).empty())
-        return prompts.box.Refuse(GetLangText(txt::AccountNotLoggedIn));
-    const TProduct* found = TicketProduct(in.curProdCode);
+    const TProduct* found = ClosingCheckProduct(prompts, in.curProdCode, in.modeEnabled, in.mode);
     if (found == nullptr)
-        return prompts.box.Refuse(GetLangText(txt::InvalidProduct));
+        return false;
     const TProduct product = *found;
-    const double scale = GetTradeClassMultiplier(product);
     const bool securities = IsSecuritiesType(product.ProductType);
     const int32_t decimals = product.Decimals;
-    if (in.modeEnabled && in.mode < 0)
-        return popup.Refuse("Please select a correct mode!");
     if (in.profitEnabled && !IsPriceText(in.profit, decimals))
         return popup.Refuse(GetLangText(txt::InvalidTriggerLevel));
     if (in.lossEnabled && !IsPriceText(in.loss, decimals))
@@ -170,34 +150,20 @@ bool CheckOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
         return popup.Refuse(GetLangText(txt::InvalidPrice));
     if (in.sideIndex < 0)
         return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
-    double rate = 0;
-    double amount = 0;
-    int32_t maxLots = 0;
-    GetProductDeviation(product, &rate, &amount, &maxLots);
-    int32_t buyRef = 0;
-    int32_t sellRef = 0;
-    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buyRef, 0) != 0 ||
-        GetDefaultOrderPrice(product.ProductCode, 'S', &sellRef, 0) != 0)
+    TTicketDeviation deviation;
+    if (!TicketDeviationOf(product, &deviation))
         return popup.Refuse(GetLangText(txt::MarketPriceNotAvailable));
-    if (!IsScaledQtyText(in.qty, scale))
-        return popup.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
-    if (qty < 1 || qty > qm::ordertext::kMaxOrderQty ||
-        (securities && qty > std::abs(int64_t{TicketPosition(product.ProductCode).netQty})))
-        return popup.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    if (!ConfirmTicketLotLimit(popup, qty, product, maxLots, scale))
+    if (!CheckClosingQty(popup, in.qty, product, deviation.maxLots))
         return false;
-    const int32_t tick = GetProductTick(product);
-    const std::string stopName = GetLangText(txt::OrderStop);
     if (!IsSpreadType(product.ProductType) &&
-        (!ConfirmBelowDeviation(popup, stopName, values.loss, buyRef, rate, amount, decimals, tick) ||
-         !ConfirmOverDeviation(popup, stopName, values.loss, sellRef, rate, amount, decimals, tick)))
+        !ConfirmTicketLevel(popup, GetLangText(txt::OrderStop), values.loss, deviation, product))
         return false;
     if (in.toleranceEnabled) {
         if (!IsPriceText(in.tolerance, decimals) || PriceTextToInt(in.tolerance, decimals) < 0)
             return popup.Refuse(GetLangText(txt::InvalidOcoTolerance));
         if (!ConfirmDeviationRange(popup, GetLangText(txt::OcoToler), PriceTextToInt(in.tolerance, decimals),
-                                   values.profit, rate, amount, decimals, tick))
+                                   values.profit, deviation.rate, deviation.amount, decimals,
+                                   GetProductTick(product)))
             return false;
     }
     return true;
@@ -205,18 +171,13 @@ bool CheckOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
 
 int BuildOcoOrder(const TOcoOrderInput& in, char (&account)[16], TAccOrder& order)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     const TProduct* product = TicketProduct(in.curProdCode);
     TOcoValues values;
     if (product == nullptr || OcoLevels(*product, in, &values) != kStopValuesDone || values.side == 0)
         return -1;
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
-    order.BuySell = values.side;
-    order.DecInPrice = product->Decimals;
+    order = NewTicketOrder(*product, values.side, in.qty);
     order.Price = values.profit;
-    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
     order.CondType = 4;
     // The stop loss rides on the side it guards: a buy's above, a sell's below.
     if (values.side == 'B') {
@@ -239,9 +200,5 @@ TTicketSend SendOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in
     TAccOrder order{};
     if (BuildOcoOrder(in, account, order) != 0)
         return TTicketSend::Refused;
-    bool mayTrigger = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompts.popup, order, &mayTrigger))
-        return TTicketSend::Refused;
-    return QueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
+    return ClearAndQueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
 }

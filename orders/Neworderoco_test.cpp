@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "orders/Neworderclose.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,37 @@ TEST_F(ClosingPages, OcoOrdersCarryTheStopOnTheirSide)
     EXPECT_EQ((std::vector<int32_t>{order.BuySell, order.Price, order.Qty, order.CondType, order.UpLevel,
                                     order.UpPrice, order.DownLevel, order.DownPrice}),
               (std::vector<int32_t>{'S', 950, 2000, 4, 0, 0, 880, 870}));
+}
+
+// Without an account or a tab product the label says why; for a product the
+// store does not know it keeps what it shows.
+TEST_F(ClosingPages, ClosePositionLabelWithoutAProduct)
+{
+    const struct {
+        const char* name;
+        bool loggedIn;
+        const char* code;
+        std::string text;
+        bool keep;
+    } cases[] = {
+        {"no account", false, "FUT0", GetLangText(txt::AccountInfoNotLoggedIn), false},
+        {"no tab product", true, "", GetLangText(txt::InvalidProduct), false},
+        {"a product not in the store", true, "NONE", "", true},
+    };
+    Hold(3, 21000);
+    for (const auto& c : cases) {
+        if (!c.loggedIn)
+            std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+        TClosePosInput in;
+        in.accNo = "ACC1";
+        in.typedCode = in.curProdCode = c.code;
+        in.price = "21050";
+        const TClosePosLabel label = ClosePosLabel(in);
+        EXPECT_EQ(label.text, c.text) << c.name;
+        EXPECT_EQ(label.keep, c.keep) << c.name;
+        EXPECT_EQ(label.side, 0) << c.name;
+        qm::CopyCode(ClientAcc.AccNo, "ACC1");
+    }
 }
 
 TEST_F(ClosingPages, ClosePositionLabelChecksAndOrder)

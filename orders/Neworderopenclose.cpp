@@ -54,15 +54,6 @@ bool LossOnItsSide(bool buy, int32_t open, int32_t loss)
     return loss == 0 || (buy ? loss < open : open < loss);
 }
 
-// The below- and over-deviation questions against the two references.
-bool ConfirmLevel(const TCheckPrompt& prompt, const std::string& label, int32_t price, int32_t buyRef,
-                  int32_t sellRef, double rate, double amount, const TProduct& product)
-{
-    const int32_t tick = GetProductTick(product);
-    return ConfirmBelowDeviation(prompt, label, price, buyRef, rate, amount, product.Decimals, tick) &&
-           ConfirmOverDeviation(prompt, label, price, sellRef, rate, amount, product.Decimals, tick);
-}
-
 } // namespace
 
 bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
@@ -77,14 +68,8 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
     const double scale = GetTradeClassMultiplier(product);
     const bool spread = IsSpreadType(product.ProductType);
     const int32_t tick = GetProductTick(product);
-    double rate = 0;
-    double amount = 0;
-    int32_t maxLots = 0;
-    GetProductDeviation(product, &rate, &amount, &maxLots);
-    int32_t buyRef = 0;
-    int32_t sellRef = 0;
-    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buyRef, 0) != 0 ||
-        GetDefaultOrderPrice(product.ProductCode, 'S', &sellRef, 0) != 0)
+    TTicketDeviation dev;
+    if (!TicketDeviationOf(product, &dev))
         return prompt.Refuse(GetLangText(txt::MarketPriceNotAvailable));
     if (in.triggerOn) {
         if (in.triggerIndex < 0)
@@ -97,15 +82,15 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
         if (!IsPriceText(in.openPrice, d))
             return prompt.Refuse(GetLangText(txt::InvalidPrice));
         const int32_t open = PriceTextToInt(in.openPrice, d);
-        if ((rate != 0 || amount != 0) && !spread &&
-            !ConfirmLevel(prompt, priceName, open, buyRef, sellRef, rate, amount, product))
+        if ((dev.rate != 0 || dev.amount != 0) && !spread &&
+            !ConfirmTicketLevel(prompt, priceName, open, dev, product))
             return false;
-        if (buyRef == 0 && sellRef == 0 && !prompt.Ask(GetLangText(txt::NoMarketPriceContinue)))
+        if (dev.buyRef == 0 && dev.sellRef == 0 && !prompt.Ask(GetLangText(txt::NoMarketPriceContinue)))
             return false;
     }
     const int32_t open = TicketPriceOf(in.openPrice, d);
     const auto range = [&](TextId label, int32_t value) {
-        return ConfirmDeviationRange(prompt, GetLangText(label), value, open, rate, amount, d, tick);
+        return ConfirmDeviationRange(prompt, GetLangText(label), value, open, dev.rate, dev.amount, d, tick);
     };
     const int32_t type = in.closeType;
     const std::string levelName = GetLangText(txt::Level);
@@ -140,8 +125,8 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
                 continue;
             if (!IsPriceText(level.text, d))
                 return prompt.Refuse(GetLangText(level.refusal));
-            if (!spread && !ConfirmLevel(prompt, levelName, PriceTextToInt(level.text, d), buyRef, sellRef,
-                                         rate, amount, product))
+            if (!spread &&
+                !ConfirmTicketLevel(prompt, levelName, PriceTextToInt(level.text, d), dev, product))
                 return false;
         }
         const bool buy = in.sideIndex == 0;
@@ -162,8 +147,8 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
         if (in.stopLossEnabled) {
             if (!IsPriceText(in.stopLoss, d))
                 return prompt.Refuse(GetLangText(txt::InvalidLoss));
-            if (!spread && !ConfirmLevel(prompt, levelName, PriceTextToInt(in.stopLoss, d), buyRef, sellRef,
-                                         rate, amount, product))
+            if (!spread &&
+                !ConfirmTicketLevel(prompt, levelName, PriceTextToInt(in.stopLoss, d), dev, product))
                 return false;
         }
         if (!LossOnItsSide(in.sideIndex == 0, open, TicketPriceOf(in.stopLoss, d)))
@@ -195,29 +180,25 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
         char label[256];
         std::snprintf(label, sizeof label, "%.100s %.100s", GetLangText(txt::ConditionMarket),
                       GetLangText(txt::MarketToler));
-        if (!ConfirmDeviationRange(prompt, label, SaturatedTicketPrice(tolerance), open, rate, amount, d,
-                                   tick))
+        if (!ConfirmDeviationRange(prompt, label, SaturatedTicketPrice(tolerance), open, dev.rate, dev.amount,
+                                   d, tick))
             return false;
     }
     const int64_t qty = IsScaledQtyText(in.qty, scale) ? ScaledQtyTextToInt64(in.qty, scale) : 0;
     if (qty < 1 || qty > qm::ordertext::kMaxOrderQty)
         return prompt.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    return ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale);
+    return ConfirmTicketLotLimit(prompt, qty, product, dev.maxLots, scale);
 }
 
 int BuildOpenCloseOrder(const TOpenCloseInput& in, char side, char (&account)[16], TAccOrder& order,
                         uint8_t* requestType)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     const TProduct* product = TicketProduct(in.curProdCode);
     if (product == nullptr || in.closeType < ccOcoPoints || in.closeType > ccProfitPrice)
         return kOpenCloseNoProduct;
     const int32_t d = product->Decimals;
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
-    order.BuySell = side;
-    order.DecInPrice = static_cast<int8_t>(d);
+    order = NewTicketOrder(*product, side, in.qty);
     order.Price = TicketPriceOf(in.openPrice, d);
     if (in.marketEnabled) {
         std::string ticksText = in.marketTicks;
@@ -226,7 +207,6 @@ int BuildOpenCloseOrder(const TOpenCloseInput& in, char side, char (&account)[16
             MarketOrderPrice(*product, side, kMarketHit, ticks, &order.Price) != 0)
             return kOpenCloseNoMarketPrice;
     }
-    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
     if (in.triggerOn) {
         order.StopPrice = TicketPriceOf(in.triggerPrice, d);
         order.StopType = in.triggerIndex == 0 ? 'U' : 'D';
@@ -281,10 +261,8 @@ TTicketSend SendOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput
         prompt.Refuse(GetLangText(txt::InvalidPrice));
     if (built != kOpenCloseBuilt)
         return TTicketSend::Refused;
-    bool mayTrigger = false;
     bool reached = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompt, order, &mayTrigger) || !ConfirmImmediateTrigger(order, &reached))
+    if (!TicketOrderCleared(prompt, order) || !ConfirmImmediateTrigger(order, &reached))
         return TTicketSend::Refused;
     // The confirmation names the request that goes out: an inactive add
     // is confirmed as one.

@@ -125,6 +125,23 @@ bool ConfirmTicketLotLimit(const TCheckPrompt& prompt, int64_t qty, const TProdu
     return prompt.Ask(text);
 }
 
+bool TicketDeviationOf(const TProduct& product, TTicketDeviation* deviation)
+{
+    GetProductDeviation(product, &deviation->rate, &deviation->amount, &deviation->maxLots);
+    return GetDefaultOrderPrice(product.ProductCode, 'B', &deviation->buyRef, 0) == 0 &&
+           GetDefaultOrderPrice(product.ProductCode, 'S', &deviation->sellRef, 0) == 0;
+}
+
+bool ConfirmTicketLevel(const TCheckPrompt& prompt, const std::string& label, int32_t price,
+                        const TTicketDeviation& deviation, const TProduct& product)
+{
+    const int32_t tick = GetProductTick(product);
+    return ConfirmBelowDeviation(prompt, label, price, deviation.buyRef, deviation.rate, deviation.amount,
+                                 product.Decimals, tick) &&
+           ConfirmOverDeviation(prompt, label, price, deviation.sellRef, deviation.rate, deviation.amount,
+                                product.Decimals, tick);
+}
+
 bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, bool checkReference)
 {
     if (!CheckCurrentAccount(prompt, in.accNo))
@@ -146,14 +163,8 @@ bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, b
         if (in.stopOrder && !CheckStopFields(prompt, in.stopIndex, in.stopPrice, product.Decimals, false))
             return false;
     }
-    double rate = 0;
-    double amount = 0;
-    int32_t maxLots = 0;
-    GetProductDeviation(product, &rate, &amount, &maxLots);
-    int32_t sell = 0;
-    int32_t buy = 0;
-    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buy, 0) != 0 ||
-        GetDefaultOrderPrice(product.ProductCode, 'S', &sell, 0) != 0)
+    TTicketDeviation deviation;
+    if (!TicketDeviationOf(product, &deviation))
         return prompt.Refuse(TicketText(txt::MarketPriceNotAvailable));
     if (in.priceEnabled && !CheckOrderPrice(prompt, in.price, product, false))
         return false;
@@ -162,7 +173,7 @@ bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, b
     const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
     if (qty <= 0 || qty > qm::ordertext::kMaxOrderQty)
         return prompt.Refuse(TicketText(txt::OrderInvalidQuantity));
-    if (!ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale))
+    if (!ConfirmTicketLotLimit(prompt, qty, product, deviation.maxLots, scale))
         return false;
     if (in.page != 0 && product.LotSize != 0 && qty % product.LotSize != 0)
         return prompt.Refuse(TicketText(txt::NotInBoardLot));
@@ -177,8 +188,7 @@ bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, b
 int BuildNormalOrder(const TNormalOrderInput& in, char side, char (&account)[16], TAccOrder& order,
                      bool* inactive)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     char key[kCodeSize];
     qm::CopyCode(key, in.curProdCode.c_str());
     const TProduct* product = FindProduct(key);
@@ -228,12 +238,38 @@ TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput&
     bool inactive = false;
     if (BuildNormalOrder(in, side, account, order, &inactive) != 0)
         return TTicketSend::Refused;
-    const uint8_t requestType = inactive ? kReqAddInactive : kReqAddOrder;
+    return ClearAndQueueTicketOrder(prompt, inactive ? kReqAddInactive : kReqAddOrder, account, order);
+}
+
+bool TicketOrderCleared(const TCheckPrompt& prompt, const TAccOrder& order)
+{
     bool mayTrigger = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompt, order, &mayTrigger))
+    return !(HasRight(Right::CrossCheck) && CheckCrossTrade(order)) &&
+           CheckCondOrder(prompt, order, &mayTrigger);
+}
+
+TTicketSend ClearAndQueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType,
+                                     const char (&account)[16], TAccOrder& order)
+{
+    if (!TicketOrderCleared(prompt, order))
         return TTicketSend::Refused;
     return QueueTicketOrder(prompt, requestType, account, order);
+}
+
+void CopyTicketAccount(const std::string& accNo, char (&account)[16])
+{
+    std::memset(account, 0, sizeof account);
+    std::memcpy(account, accNo.data(), std::min(accNo.size(), sizeof account));
+}
+
+TAccOrder NewTicketOrder(const TProduct& product, char side, const std::string& qty)
+{
+    TAccOrder order{};
+    std::memcpy(order.ProdCode, product.ProductCode, sizeof order.ProdCode);
+    order.BuySell = side;
+    order.DecInPrice = product.Decimals;
+    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(qty, GetTradeClassMultiplier(product)));
+    return order;
 }
 
 TTicketSend QueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType, const char (&account)[16],

@@ -45,6 +45,22 @@ TCheckPrompt TicketPrompt();
 bool ConfirmTicketLotLimit(const TCheckPrompt& prompt, int64_t qty, const TProduct& product, int32_t maxLots,
                            double scale);
 
+// What a ticket's checks weigh a price against: the deviation table's
+// limits for the product and the market's buy and sell reference prices.
+struct TTicketDeviation {
+    double rate = 0;
+    double amount = 0;
+    int32_t maxLots = 0;
+    int32_t buyRef = 0;
+    int32_t sellRef = 0;
+};
+// False when the market has no reference price on either side.
+bool TicketDeviationOf(const TProduct& product, TTicketDeviation* deviation);
+// The below- and over-deviation questions of a price against the buy and
+// sell references; false on No.
+bool ConfirmTicketLevel(const TCheckPrompt& prompt, const std::string& label, int32_t price,
+                        const TTicketDeviation& deviation, const TProduct& product);
+
 // True when the order may be built; a refusal or a No was shown.
 bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, bool checkReference);
 // 0 with the account (16 characters), the order and its inactive flag; -1
@@ -61,6 +77,18 @@ enum class TTicketSend {
 // to the request queue; a refusal of the queue is told once.
 TTicketSend QueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType, const char (&account)[16],
                              TAccOrder& order);
+// The cross-trade check (with its right) and the conditional order's
+// questions every built ticket order passes; false when one stopped it.
+bool TicketOrderCleared(const TCheckPrompt& prompt, const TAccOrder& order);
+// The order cleared as above, then queued.
+TTicketSend ClearAndQueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType,
+                                     const char (&account)[16], TAccOrder& order);
+// The account box's text as an order's account: its first 16 characters,
+// zero-filled.
+void CopyTicketAccount(const std::string& accNo, char (&account)[16]);
+// A new order of `product` on `side` for the typed quantity, scaled by the
+// product's trade class; the rest of the order is zero.
+TAccOrder NewTicketOrder(const TProduct& product, char side, const std::string& qty);
 // Checks, builds and hands the order to the request queue.
 TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, char side);
 

@@ -53,7 +53,9 @@ int StopLevels(const TProduct& product, const TStopOrderInput& in, TStopValues* 
     return kStopValuesDone;
 }
 
-std::string LabelLine(int32_t price, const TProduct& product, bool money, int64_t amount)
+} // namespace
+
+std::string ClosingLevelLine(int32_t price, const TProduct& product, bool money, int64_t amount)
 {
     std::string line = FormatPrice(price, product.Decimals, GetProductTick(product));
     if (money)
@@ -61,7 +63,51 @@ std::string LabelLine(int32_t price, const TProduct& product, bool money, int64_
     return line;
 }
 
-} // namespace
+const TProduct* ClosingLabelProduct(const std::string& code, std::string* text)
+{
+    if (qm::CodeText(ClientAcc.AccNo).empty()) {
+        *text = GetLangText(txt::AccountInfoNotLoggedIn);
+        return nullptr;
+    }
+    if (code.empty()) {
+        *text = GetLangText(txt::InvalidProduct);
+        return nullptr;
+    }
+    return TicketProduct(code);
+}
+
+const TProduct* ClosingCheckProduct(const TMarketPrompts& prompts, const std::string& code, bool modeEnabled,
+                                    int32_t mode)
+{
+    if (qm::CodeText(ClientAcc.AccNo).empty()) {
+        prompts.box.Refuse(GetLangText(txt::AccountNotLoggedIn));
+        return nullptr;
+    }
+    const TProduct* product = TicketProduct(code);
+    if (product == nullptr) {
+        prompts.box.Refuse(GetLangText(txt::InvalidProduct));
+        return nullptr;
+    }
+    if (modeEnabled && mode < 0) {
+        prompts.popup.Refuse("Please select a correct mode!");
+        return nullptr;
+    }
+    return product;
+}
+
+bool CheckClosingQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                     int32_t maxLots)
+{
+    const double scale = GetTradeClassMultiplier(product);
+    if (!IsScaledQtyText(qtyText, scale))
+        return prompt.Refuse(GetLangText(txt::OrderInvalidQuantity));
+    const int64_t qty = ScaledQtyTextToInt64(qtyText, scale);
+    if (qty <= 0 || qty > qm::ordertext::kMaxOrderQty ||
+        (IsSecuritiesType(product.ProductType) &&
+         qty > std::abs(int64_t{TicketPosition(product.ProductCode).netQty})))
+        return prompt.Refuse(GetLangText(txt::OrderInvalidQuantity));
+    return ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale);
+}
 
 int ComputeStopValues(const TProduct& product, const TTicketPosition& position, int32_t mode,
                       const std::string& level, const std::string& tolerance, TStopValues* values)
@@ -112,15 +158,7 @@ int32_t PlainStopLimit(int32_t stop, int32_t tolerance, char side)
 TStopLabel StopLabel(const TStopOrderInput& in)
 {
     TStopLabel label;
-    if (qm::CodeText(ClientAcc.AccNo).empty()) {
-        label.text = GetLangText(txt::AccountInfoNotLoggedIn);
-        return label;
-    }
-    if (in.curProdCode.empty()) {
-        label.text = GetLangText(txt::InvalidProduct);
-        return label;
-    }
-    const TProduct* product = TicketProduct(in.curProdCode);
+    const TProduct* product = ClosingLabelProduct(in.curProdCode, &label.text);
     if (product == nullptr)
         return label;
     const bool securities = IsSecuritiesType(product->ProductType);
@@ -140,9 +178,9 @@ TStopLabel StopLabel(const TStopOrderInput& in)
         label.positionQty = std::abs(TicketPosition(product->ProductCode).netQty);
     char text[512];
     std::snprintf(text, sizeof text, "%.100s: %.100s\n%.100s: %.100s", GetLangText(txt::TicketStopLoss),
-                  LabelLine(values.stop, *product, securities, values.moneyAtStop).c_str(),
+                  ClosingLevelLine(values.stop, *product, securities, values.moneyAtStop).c_str(),
                   GetLangText(txt::MostLoss),
-                  LabelLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
+                  ClosingLevelLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
     label.text = text;
     return label;
 }
@@ -150,17 +188,12 @@ TStopLabel StopLabel(const TStopOrderInput& in)
 bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
 {
     const TCheckPrompt& popup = prompts.popup;
-    if (qm::CodeText(ClientAcc.AccNo).empty())
-        return prompts.box.Refuse(GetLangText(txt::AccountNotLoggedIn));
-    const TProduct* found = TicketProduct(in.curProdCode);
+    const TProduct* found = ClosingCheckProduct(prompts, in.curProdCode, in.modeEnabled, in.mode);
     if (found == nullptr)
-        return prompts.box.Refuse(GetLangText(txt::InvalidProduct));
+        return false;
     const TProduct product = *found;
-    const double scale = GetTradeClassMultiplier(product);
     const bool securities = IsSecuritiesType(product.ProductType);
     const int32_t decimals = product.Decimals;
-    if (in.modeEnabled && in.mode < 0)
-        return popup.Refuse("Please select a correct mode!");
     if (in.levelEnabled && !IsPriceText(in.level, decimals))
         return popup.Refuse(GetLangText(txt::InvalidTriggerLevel));
     if (in.toleranceEnabled && !IsPriceText(in.tolerance, decimals))
@@ -171,34 +204,19 @@ bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
         return popup.Refuse(GetLangText(txt::NoPositionToCloseWarning));
     if (in.sideIndex < 0 || (securities && result != kStopValuesDone))
         return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
-    double rate = 0;
-    double amount = 0;
-    int32_t maxLots = 0;
-    GetProductDeviation(product, &rate, &amount, &maxLots);
-    int32_t buyRef = 0;
-    int32_t sellRef = 0;
-    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buyRef, 0) != 0 ||
-        GetDefaultOrderPrice(product.ProductCode, 'S', &sellRef, 0) != 0)
+    TTicketDeviation deviation;
+    if (!TicketDeviationOf(product, &deviation))
         return popup.Refuse(GetLangText(txt::MarketPriceNotAvailable));
-    if (!IsScaledQtyText(in.qty, scale))
-        return popup.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
-    if (qty <= 0 || qty > qm::ordertext::kMaxOrderQty ||
-        (securities && qty > std::abs(int64_t{TicketPosition(product.ProductCode).netQty})))
-        return popup.Refuse(GetLangText(txt::OrderInvalidQuantity));
-    if (!ConfirmTicketLotLimit(popup, qty, product, maxLots, scale))
+    if (!CheckClosingQty(popup, in.qty, product, deviation.maxLots))
         return false;
-    const int32_t tick = GetProductTick(product);
-    const std::string levelName = GetLangText(txt::Level);
     if (!IsSpreadType(product.ProductType) &&
-        (!ConfirmBelowDeviation(popup, levelName, values.stop, buyRef, rate, amount, decimals, tick) ||
-         !ConfirmOverDeviation(popup, levelName, values.stop, sellRef, rate, amount, decimals, tick)))
+        !ConfirmTicketLevel(popup, GetLangText(txt::Level), values.stop, deviation, product))
         return false;
     const int32_t tol = TicketPriceOf(in.tolerance, decimals);
     if (tol < 0)
         return popup.Refuse(GetLangText(txt::InvalidStopTolerance));
-    if (!ConfirmDeviationRange(popup, GetLangText(txt::Toler), tol, values.limit, rate, amount, decimals,
-                               tick))
+    if (!ConfirmDeviationRange(popup, GetLangText(txt::Toler), tol, values.limit, deviation.rate,
+                               deviation.amount, decimals, GetProductTick(product)))
         return false;
     if (in.trailEnabled &&
         (!IsPriceText(in.trailStep, decimals) || PriceTextToInt(in.trailStep, decimals) <= 0))
@@ -208,19 +226,14 @@ bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
 
 int BuildStopOrder(const TStopOrderInput& in, char (&account)[16], TAccOrder& order)
 {
-    std::memset(account, 0, sizeof account);
-    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    CopyTicketAccount(in.accNo, account);
     const TProduct* product = TicketProduct(in.curProdCode);
     TStopValues values;
     if (product == nullptr || StopLevels(*product, in, &values) != kStopValuesDone || values.side == 0)
         return -1;
-    order = TAccOrder{};
-    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
-    order.BuySell = values.side;
-    order.DecInPrice = product->Decimals;
+    order = NewTicketOrder(*product, values.side, in.qty);
     order.Price = values.limit;
     order.StopPrice = values.stop;
-    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
     order.CondType = 1;
     order.StopType = 'L';
     if (HasRight(Right::StopMarket)) {
@@ -261,9 +274,5 @@ TTicketSend SendStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& 
     TAccOrder order{};
     if (BuildStopOrder(in, account, order) != 0)
         return TTicketSend::Refused;
-    bool mayTrigger = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompts.popup, order, &mayTrigger))
-        return TTicketSend::Refused;
-    return QueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
+    return ClearAndQueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
 }

@@ -22,6 +22,23 @@ int64_t TruncatedMoney(double money);
 char SideOfIndex(int32_t index);
 // The text as a price of `decimals`; 0 when it is none.
 int32_t TicketPriceOf(const std::string& text, int32_t decimals);
+// A value label's level: the price, with the money it stands for in
+// brackets when `money` ("21050($-1200)").
+std::string ClosingLevelLine(int32_t price, const TProduct& product, bool money, int64_t amount);
+// The tab's product a value label speaks of. Null with `text` set when no
+// account is logged in or the tab has no product; null with `text` as it was
+// when the store does not know the code.
+const TProduct* ClosingLabelProduct(const std::string& code, std::string* text);
+// The start of a closing page's check: a logged-in account and the tab's
+// product, refused in the box, then a chosen item of a shown mode group,
+// refused in the popup. Null after a refusal.
+const TProduct* ClosingCheckProduct(const TMarketPrompts& prompts, const std::string& code, bool modeEnabled,
+                                    int32_t mode);
+// A closing order's quantity: a scaled whole number from 1 to the largest
+// order and, for a securities product, no more than the position; then the
+// lot limit's question. False after a refusal or a No.
+bool CheckClosingQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                     int32_t maxLots);
 
 enum : int32_t { kStopModeTicks = 0, kStopModePrice = 1, kStopModeValue = 2 };
 
