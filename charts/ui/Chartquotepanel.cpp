@@ -46,8 +46,14 @@ void Put(qm::gui::Grid& grid, int col, int row, const std::string& text)
 void PutLabel(QLabel& label, const std::string& text)
 {
     const QString value = QString::fromStdString(text);
-    if (label.text() != value)
-        label.setText(value);
+    if (label.text() == value)
+        return;
+    label.setText(value);
+    // A text in another script may need a taller line than the label's own
+    // font (its glyphs come from a fallback font): the fixed height grows to
+    // it once and keeps that height for the texts after it.
+    if (const int needed = label.sizeHint().height(); needed > label.minimumHeight())
+        label.setFixedHeight(needed);
 }
 
 void PutRows(qm::gui::Grid& grid, const TCellTexts& texts, int firstCol = 0)

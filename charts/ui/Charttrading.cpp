@@ -116,6 +116,7 @@ void TChartTrading::BuildPanel(qm::gui::Grid* grid)
     auto* chartLayout = qobject_cast<QBoxLayout*>(chartPanel->layout());
     pnlBottom_ = new QWidget(chartPanel);
     pnlBottom_->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom_->setFixedHeight(kPanelHeight);
     auto* body = new QVBoxLayout(pnlBottom_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -290,7 +291,7 @@ void TChartTrading::SetChartTrading(bool on)
 {
     chartTrading_ = on;
     Item("mnuTrading")->setChecked(on);
-    pnlBottom_->setFixedHeight(on ? kPanelHeight : 1);
+    pnlBottom_->setVisible(on);
     TNewVQChart* chart = frame_.Chart();
     if (!chart)
         return;

@@ -2644,10 +2644,11 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     ASSERT_TRUE(PollEvents([] { return !WorkingHsiz6('S').empty(); })) << "the demo's seeded sell order";
     TChartTrading& trading = *frame->Trading();
     EXPECT_FALSE(trading.ChartTradingOn());
-    EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
+    EXPECT_FALSE(trading.Panel()->isVisibleTo(frame));
     trading.Item("mnuTrading")->trigger();
     ChartSettle();
     EXPECT_TRUE(trading.ChartTradingOn());
+    EXPECT_TRUE(trading.Panel()->isVisibleTo(frame));
     EXPECT_EQ(trading.Panel()->maximumHeight(), TChartTrading::kPanelHeight);
 
     // The cross-hair on a point of the price chart below the last close.
@@ -2804,7 +2805,7 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     qm::wm::Deliver(window, load);
     SetRight(Right::ChartTrading, true);
     EXPECT_FALSE(trading.ChartTradingOn()) << "loaded without the chart trading right";
-    EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
+    EXPECT_FALSE(trading.Panel()->isVisibleTo(frame));
     trading.SetChartTrading(true);
     ChartSettle();
     desktop.EraseSection("Forms\\Form1");
@@ -2812,7 +2813,7 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     // Switched off, the panel closes and the line goes.
     trading.Item("mnuTrading")->trigger();
     ChartSettle();
-    EXPECT_EQ(trading.Panel()->maximumHeight(), 1);
+    EXPECT_FALSE(trading.Panel()->isVisibleTo(frame));
     EXPECT_FALSE(lineOf(placed.OrderNo));
     ChartTrading = keptSettings;
     SaveChartTradingSettings();

@@ -3,7 +3,9 @@
 // quelmont-sim as DEMO1 on a main window that fills the screen, then opens
 // each window class in turn (the dialogs and boxes it asks with are checked as
 // they open) at its default size; the classes DEMO1 may not open are opened
-// as DEALER1, and those still closed as AE1. Each window must show its
+// as DEALER1, and those still closed as AE1. The chart and quote windows
+// are given a product the sim streams, as a user gives it, and are judged
+// with its quotes, chart and labels shown. Each window must show its
 // labels, buttons, check boxes and column headers whole, with no text
 // running into another control, inside the main window's client area or the
 // screen and clear of the main menu bar, and in Chinese no text the text
@@ -15,6 +17,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -26,17 +29,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Newsinglewin.h"
 #include "base/registry/Regtestdir.h"
+#include "charts/Newvqchart.h"
+#include "charts/ui/Chartwindows.h"
+#include "charts/ui/Dailychartform.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
@@ -66,6 +75,8 @@ namespace {
 using namespace qm::gui;
 
 constexpr int kLayoutWaitSeconds = 60;
+// The product the chart and quote windows load: one the sim streams.
+constexpr char kLayoutProduct[] = "HSIZ6";
 
 struct LayoutScreen {
     const char* name;
@@ -323,6 +334,10 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
             }
             LayoutSettle();
             Note(form.metaObject()->className(), form);
+            if (auto* box = qobject_cast<TfrmInputProduct*>(&form); box && enterProduct_) {
+                box->txtProdCode->setText(QString::fromLatin1(kLayoutProduct));
+                return static_cast<int>(mrOk);
+            }
             // A strategy window asks its name as it opens.
             if (auto* strategy = qobject_cast<TfrmAddStrategy*>(&form)) {
                 strategy->txtRef->setText(QStringLiteral("LAYOUT"));
@@ -397,12 +412,65 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
             if (!window->Visible())
                 window->Show();
             LayoutSettle();
+            if (!LoadProduct(*window))
+                faults_[id + " [" + where + " " + std::to_string(CurrentLanguage()) + "] never showed " +
+                        kLayoutProduct] = id;
+            if (!window)
+                continue;
             Note(id, *window, where);
             if (window)
                 window->Close();
             LayoutSettle();
         }
         return refused;
+    }
+
+    // A window that shows a product's quotes or chart is given the product
+    // as a user gives it, and judged once the product has loaded; false when
+    // it never does.
+    bool LoadProduct(Form& window)
+    {
+        const QString product = QString::fromLatin1(kLayoutProduct);
+        const auto loaded = [](const std::function<bool()>& done) {
+            const bool shown = qm::testsupport::PollUntil(
+                done, [] { QCoreApplication::processEvents(); }, kLayoutWaitSeconds);
+            LayoutSettle();
+            return shown;
+        };
+        if (TChartFrame* frame = ChartFrameOf(&window)) {
+            // The chart's product box takes a code with Enter.
+            frame->ProductBox()->setText(product);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(frame->ProductBox(), &enter);
+            return loaded([frame] {
+                const TNewVQChart& chart = *frame->Chart();
+                return chart.LoadState == ChartLoadState::Idle && chart.ProdCode == kLayoutProduct &&
+                       chart.Graph->BarCount() > 0;
+            });
+        }
+        if (auto* daily = qobject_cast<TfrmDailyChart*>(&window)) {
+            // Its caption button asks the product in the product box.
+            for (int button = 0; button < daily->CaptionButtonStrip()->Count(); ++button)
+                if (daily->CaptionButtonStrip()->Button(button)->toolTip() ==
+                    QLatin1String("Select Product")) {
+                    enterProduct_ = true;
+                    daily->CaptionButtonStrip()->Button(button)->click();
+                    enterProduct_ = false;
+                }
+            return loaded([daily] {
+                const TDailyChart& chart = daily->Chart();
+                return chart.Product() == kLayoutProduct && !chart.QueryPending() && chart.Bars().size() > 1;
+            });
+        }
+        if (auto* single = qobject_cast<TfrmNewSingleWin*>(&window)) {
+            // Its ticket's product box, with the quotes shown beside the ticket.
+            if (!single->QuotePanelShown())
+                single->btnQuote->click();
+            single->txtProdCode->setText(product);
+            emit single->txtProdCode->editingFinished();
+            return loaded([single] { return single->QuoteProduct() == kLayoutProduct; });
+        }
+        return true;
     }
 
     // Keeps the faults of `window` under its class, the screen and the language in use.
@@ -418,8 +486,9 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
     std::string host_;
     const LayoutUser* user_ = &kLayoutUsers[0];
     bool loggedIn_ = false;
-    std::string opening_; // the class being opened
-    std::string where_;   // the screen in use
+    bool enterProduct_ = false; // the product box is answered with the product
+    std::string opening_;       // the class being opened
+    std::string where_;         // the screen in use
     std::set<std::string> checked_;
     // Each fault with the window class or dialog it was seen in.
     std::map<std::string, std::string> faults_;
@@ -430,8 +499,9 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
     qm::testsupport::TestPki pki;
     const qm::testsupport::TestCert cert = pki.IssueLoopbackServer();
     SetBrokerCaFile(pki.CaFile().c_str());
-    qm::testsupport::SimProcess sim(QM_SIM_PROGRAM, {"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
-                                                     "--key", cert.keyFile, "--trade-port", "0"});
+    qm::testsupport::SimProcess sim(QM_SIM_PROGRAM,
+                                    {"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key",
+                                     cert.keyFile, "--trade-port", "0", "--web-port", "0"});
     unsigned port = 0;
     const std::string line = sim.ReadLine();
     ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
