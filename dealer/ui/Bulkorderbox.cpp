@@ -489,12 +489,8 @@ void TfrmBulkOrderBox::ApplyTypedProduct()
 
 void TfrmBulkOrderBox::SetProduct(const std::string& code)
 {
-    if (code == product_)
+    if (!TakeProduct(code))
         return;
-    if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKindFull);
-    product_ = code;
-    txtProdCode->setText(FromUtf8(code));
     if (!product_.empty())
         SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
@@ -503,22 +499,12 @@ void TfrmBulkOrderBox::SetProduct(const std::string& code)
 
 TOrderEntryValues TfrmBulkOrderBox::Entry() const
 {
-    TOrderEntryValues v;
-    TOrderFieldValues& f = v.fields;
-    f.accountGiven = true;
-    f.accNo = cboAccGroup->currentText().toStdString();
-    f.condition = SelectedCondition();
-    f.prodCode = txtProdCode->text().toStdString();
-    f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
-    f.stopOrderChecked = chkStopOrder->isChecked();
-    f.stopOrderIndex = cboStopOrder->currentIndex();
-    f.stopPrice = txtStopPrice->text().toStdString();
-    f.price = {txtPrice->isEnabled(), txtPrice->text().toStdString()};
-    f.qty = txtQty->text().toStdString();
-    v.auction = chkAuctionOrder->isChecked();
-    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
-    v.inactive = chkInactive->isChecked();
-    ConditionValues(v);
+    // The form's fields for the group that stands in the account box; a bulk
+    // order carries no reference.
+    TOrderEntryValues v = FormValues(SelectedCondition());
+    v.fields.accountGiven = true;
+    v.fields.accNo = cboAccGroup->currentText().toStdString();
+    v.fields.ref.clear();
     return v;
 }
 

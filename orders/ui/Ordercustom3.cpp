@@ -1,11 +1,14 @@
 #include "orders/ui/Ordercustom3.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "orders/Conditionspin.h"
@@ -641,4 +644,84 @@ std::string TfrmOrderCustom3::TypedProductCode()
     const std::string normal = qm::CodeText(code);
     txtProdCode->setText(FromUtf8(normal));
     return normal;
+}
+
+void TfrmOrderCustom3::ConnectStepButtons()
+{
+    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
+    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
+    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
+    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
+}
+
+void TfrmOrderCustom3::ConnectTrailingEnterKeys()
+{
+    connect(txtQty, &QLineEdit::returnPressed, this,
+            [this] { (pnlBookTrade->isVisibleTo(this) ? txtExecBrokerId : txtRef)->setFocus(); });
+    connect(txtExecBrokerId, &QLineEdit::returnPressed, this, [this] { txtClearBrokerId->setFocus(); });
+    connect(txtClearBrokerId, &QLineEdit::returnPressed, this, [this] { txtRef->setFocus(); });
+    connect(txtRef, &QLineEdit::returnPressed, this, [this] {
+        for (QPushButton* button : {btnBuy, btnSell})
+            if (button->isEnabled() && button->isVisibleTo(this)) {
+                button->setFocus();
+                return;
+            }
+    });
+}
+
+bool TfrmOrderCustom3::TakeProduct(const std::string& code)
+{
+    if (code == product_)
+        return false;
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKindFull);
+    product_ = code;
+    txtProdCode->setText(FromUtf8(code));
+    return true;
+}
+
+void TfrmOrderCustom3::SaveTicketDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteBool(section, "LockId", chkLockId->isChecked());
+    file.WriteBool(section, "ShowPrice", showPrice_);
+    file.WriteString(section, "Product", txtProdCode->text().toStdString());
+    file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
+    file.WriteString(section, "AccNo", cboAccNo->currentText().toStdString());
+    file.WriteBool(section, "KeepAll", chkKeepAll->isChecked());
+    file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
+    file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
+    qtyKeys_.SaveSettings(file, section);
+    file.WriteBool(section, "SimpleMode", SimpleMode());
+}
+
+void TfrmOrderCustom3::LoadTicketFields(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
+    ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));
+    chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
+    // Only an administrator's own login takes a saved account back.
+    if (chkLockAccNo->isChecked() && HasRight(Right::Administrator) && !AccessedAsAE)
+        cboAccNo->setCurrentText(
+            FromUtf8(file.ReadString(section, "AccNo", cboAccNo->currentText().toStdString())));
+    chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
+    if (chkKeepAll->isChecked()) {
+        const int valid = file.ReadInteger(section, "ValidType", cboValidType->currentIndex());
+        cboValidType->setCurrentIndex(std::min(valid, cboValidType->count() - 1));
+    }
+}
+
+void TfrmOrderCustom3::LoadTicketPanels(TRegIniFile& file, const std::string& section)
+{
+    ShowQtyKeys(file.ReadBool(section, "ShowQtyKeys", showQtyKeys_));
+    qtyKeys_.LoadSettings(file, section);
+    ShowQtyCaptions();
+    SetSimpleMode(file.ReadBool(section, "SimpleMode", false), true);
 }

@@ -24,6 +24,7 @@ class QPushButton;
 class QTimeEdit;
 class QToolButton;
 class TEntryDepthTbl;
+class TRegIniFile;
 class TSideRadios;
 namespace qm::gui {
 class CaptionButtons;
@@ -257,6 +258,24 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     void PressQtyKey(int32_t key);
     // The depth grid hands the selected price over only while the panel shows it.
     void UpdateAutoPrice();
+    // The price and quantity arrows and the Max button step and fill their fields.
+    void ConnectStepButtons();
+    // Enter from the quantity on: the brokers of a trade booking, the
+    // reference, then the Buy or Sell button that shows, where the next Enter sends.
+    void ConnectTrailingEnterKeys();
+    // The form moves to `code`: the old product's prices released, the
+    // code shown. False when the form already works on it. The caller
+    // subscribes the new product last, once its own views follow it.
+    bool TakeProduct(const std::string& code);
+    // The desktop values every ticket on these fields keeps: its place, the
+    // locks with the product and the account, the kept validity, the panels,
+    // the quantity keys and simple mode.
+    void SaveTicketDesktop(TRegIniFile& file, const std::string& section);
+    // Reads them back in two halves, around the form taking its typed
+    // product: first the place, the locks and the fields, then the panels,
+    // the keys and simple mode.
+    void LoadTicketFields(TRegIniFile& file, const std::string& section);
+    void LoadTicketPanels(TRegIniFile& file, const std::string& section);
     int BaseHeight() const { return baseHeight_; }
 
     std::string product_; // the product the form works on; subscribed while set

@@ -165,44 +165,15 @@ void TfrmOrderEntry3::SetFormColor(bool normal)
 
 void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteBool(section, "LockId", chkLockId->isChecked());
-    file.WriteBool(section, "ShowPrice", showPrice_);
-    file.WriteString(section, "Product", txtProdCode->text().toStdString());
-    file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
-    file.WriteString(section, "AccNo", cboAccNo->currentText().toStdString());
-    file.WriteBool(section, "KeepAll", chkKeepAll->isChecked());
-    file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
-    file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
-    qtyKeys_.SaveSettings(file, section);
-    file.WriteBool(section, "SimpleMode", SimpleMode());
+    SaveTicketDesktop(file, section);
 }
 
 void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
-    chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
-    ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
-    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));
-    chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
-    if (chkLockAccNo->isChecked() && HasRight(Right::Administrator) && !AccessedAsAE)
-        cboAccNo->setCurrentText(
-            FromUtf8(file.ReadString(section, "AccNo", cboAccNo->currentText().toStdString())));
-    chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
-    if (chkKeepAll->isChecked()) {
-        const int valid = file.ReadInteger(section, "ValidType", cboValidType->currentIndex());
-        cboValidType->setCurrentIndex(std::min(valid, cboValidType->count() - 1));
-    }
+    LoadTicketFields(file, section);
     NormalizeProduct();
     refreshPending_ = true;
-    ShowQtyKeys(file.ReadBool(section, "ShowQtyKeys", showQtyKeys_));
-    qtyKeys_.LoadSettings(file, section);
-    ShowQtyCaptions();
-    SetSimpleMode(file.ReadBool(section, "SimpleMode", false), true);
+    LoadTicketPanels(file, section);
     UpdateControls();
 }
 
@@ -210,11 +181,7 @@ void TfrmOrderEntry3::ConnectHandlers()
 {
     connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('B'); }); });
     connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('S'); }); });
-    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
-    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
-    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
-    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
-    connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
+    ConnectStepButtons();
     for (QCheckBox* box : {chkLockAccNo, chkLockId, chkStopOrder, chkInactive})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
@@ -293,17 +260,7 @@ void TfrmOrderEntry3::ConnectEnterKeys()
         if (txtQty->isEnabled())
             txtQty->setFocus();
     });
-    connect(txtQty, &QLineEdit::returnPressed, this,
-            [this] { (pnlBookTrade->isVisibleTo(this) ? txtExecBrokerId : txtRef)->setFocus(); });
-    connect(txtExecBrokerId, &QLineEdit::returnPressed, this, [this] { txtClearBrokerId->setFocus(); });
-    connect(txtClearBrokerId, &QLineEdit::returnPressed, this, [this] { txtRef->setFocus(); });
-    connect(txtRef, &QLineEdit::returnPressed, this, [this] {
-        for (QPushButton* button : {btnBuy, btnSell})
-            if (button->isEnabled() && button->isVisibleTo(this)) {
-                button->setFocus();
-                return;
-            }
-    });
+    ConnectTrailingEnterKeys();
 }
 
 void TfrmOrderEntry3::FocusFirstField()
@@ -511,12 +468,8 @@ void TfrmOrderEntry3::UpdateOrderValue()
 
 void TfrmOrderEntry3::SetProduct(const std::string& code)
 {
-    if (code == product_)
+    if (!TakeProduct(code))
         return;
-    if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKindFull);
-    product_ = code;
-    txtProdCode->setText(FromUtf8(code));
     depth_->SetProduct(product_);
     depth_->Refresh();
     if (!product_.empty())
