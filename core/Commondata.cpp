@@ -134,10 +134,9 @@ void TIdleTime::NoteAction()
 
 bool TIdleTime::IsIdleLimitReached()
 {
-    bool checkIdle = hooks_.checkIdle && hooks_.checkIdle();
-    if (!checkIdle || !enabled_ || limitReached_)
+    if (!IdleHost->CheckIdle() || !enabled_ || limitReached_)
         return false;
-    int32_t minutes = hooks_.idleTimeMin ? hooks_.idleTimeMin() : 0;
+    int32_t minutes = IdleHost->IdleTimeMin();
     if (qm::NowSeconds() <= lastAction_ + int64_t(minutes) * 60)
         return false;
     limitReached_ = true;
@@ -155,8 +154,7 @@ void TIdleTime::ReportIdle()
     int64_t idle = qm::NowSeconds() - lastAction_;
     if (idle < 0)
         idle = 0;
-    if (hooks_.sendIdleTime)
-        hooks_.sendIdleTime(static_cast<int32_t>(std::min<int64_t>(idle, INT32_MAX)));
+    IdleHost->SendIdleTime(static_cast<int32_t>(std::min<int64_t>(idle, INT32_MAX)));
     actionPending_ = false;
 }
 

@@ -4,6 +4,7 @@
 // tells the login when the user has been idle too long.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "core/Kvttimer.h"
 
@@ -70,14 +71,18 @@ TGenMsgList* GenMsgList();
 // Nothing happens before InitGenMsg.
 void AddGenMsg(int32_t time, int16_t type, const char* text, uint8_t flag, int32_t value);
 
-// What the idle tracker needs of modules built elsewhere.
-struct TIdleHooks {
+// What the idle tracker needs of modules built elsewhere. None installed:
+// nothing is sent and the idle limit is never checked.
+class TIdleHost {
+  public:
+    virtual ~TIdleHost() = default;
     // Sends the idle-time message to the trade server.
-    std::function<void(int32_t idleSeconds)> sendIdleTime;
+    virtual void SendIdleTime(int32_t /*idleSeconds*/) {}
     // The preferences "CheckIdle" and "IdleTimeMin" of section General.
-    std::function<bool()> checkIdle;
-    std::function<int32_t()> idleTimeMin;
+    virtual bool CheckIdle() { return false; }
+    virtual int32_t IdleTimeMin() { return 0; }
 };
+inline qm::Seam<TIdleHost> IdleHost{"IdleHost"};
 
 // Tracks the user's key and mouse input: reports the idle time to the trade
 // server every 300 s while there was input, at once after a long pause, and
@@ -86,8 +91,6 @@ class TIdleTime {
   public:
     static constexpr int32_t kReportInterval = 300;
 
-    void SetHooks(TIdleHooks hooks) { hooks_ = std::move(hooks); }
-    const TIdleHooks& Hooks() const { return hooks_; }
     void Init();
     void Start();
     void Stop() { enabled_ = false; }
@@ -101,7 +104,6 @@ class TIdleTime {
     bool IsActionPending() const { return actionPending_; }
 
   private:
-    TIdleHooks hooks_;
     bool enabled_ = false;
     bool limitReached_ = false;
     bool actionPending_ = false;

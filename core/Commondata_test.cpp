@@ -79,15 +79,14 @@ TEST_F(GenMsgTest, MessagesAreCutKeptInOrderAndServerMessagesLogged)
     EXPECT_EQ(all.find("before the list"), std::string::npos);
 }
 
-class IdleTimeTest : public qm::testsupport::ProgramStateTest {
+class IdleTimeTest : public qm::testsupport::ProgramStateTest, public TIdleHost {
   protected:
+    void SendIdleTime(int32_t seconds) override { sent_.push_back(seconds); }
+    bool CheckIdle() override { return checkIdle_; }
+    int32_t IdleTimeMin() override { return 30; }
     void SetUp() override
     {
-        TIdleHooks hooks;
-        hooks.sendIdleTime = [this](int32_t seconds) { sent_.push_back(seconds); };
-        hooks.checkIdle = [this] { return checkIdle_; };
-        hooks.idleTimeMin = [] { return 30; };
-        idle_.SetHooks(hooks);
+        hostToken_ = IdleHost.Install(*this);
         idle_.Init();
         idle_.Start();
         sent_.clear();
@@ -97,6 +96,7 @@ class IdleTimeTest : public qm::testsupport::ProgramStateTest {
     TIdleTime idle_;
     std::vector<int32_t> sent_;
     bool checkIdle_ = true;
+    qm::SeamToken hostToken_;
 };
 
 TEST_F(IdleTimeTest, ActionAfterALongPauseReportsAtOnce)

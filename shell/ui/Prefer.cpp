@@ -613,21 +613,25 @@ class TDisclaimerQuestion final : public TPreferDisclaimer {
     int Ask() override { return static_cast<int>(qm::wm::ShowDisclaimer()); }
 };
 
+// The inactivity time-out follows the options the dialog edits; the idle
+// time goes to the trade server while the user is logged in.
+class TIdleTimeOptions final : public TIdleHost {
+  public:
+    void SendIdleTime(int32_t idleSeconds) override
+    {
+        if (TccLink && CliIsUserLoggedIn() && TccLink->SendIdleTime(idleSeconds) != 0)
+            WriteLog("Idle Time Not Sent");
+    }
+    bool CheckIdle() override { return WindowOptions.CheckIdle; }
+    int32_t IdleTimeMin() override { return WindowOptions.IdleTimeMin; }
+};
+
 } // namespace
 
 void InstallPreferences(qm::Installation& program)
 {
     program.Install<TShellPreferHost>(PreferHost);
-    // The inactivity time-out follows the options the dialog edits; the idle
-    // time goes to the trade server while the user is logged in.
-    TIdleHooks idle;
-    idle.sendIdleTime = [](int32_t idleSeconds) {
-        if (TccLink && CliIsUserLoggedIn() && TccLink->SendIdleTime(idleSeconds) != 0)
-            WriteLog("Idle Time Not Sent");
-    };
-    idle.checkIdle = [] { return WindowOptions.CheckIdle; };
-    idle.idleTimeMin = [] { return WindowOptions.IdleTimeMin; };
-    IdleTime.SetHooks(std::move(idle));
+    program.Install<TIdleTimeOptions>(IdleHost);
     program.Install<TDisclaimerQuestion>(PreferDisclaimer);
 }
 

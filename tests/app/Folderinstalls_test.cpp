@@ -97,7 +97,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"DataChgWindows", InstallShellUi},      {"BookDialogs", InstallAccountsUi},
         {"AccBoxLogoPane", InstallAccountsUi},   {"PreferPriceDeviationTable", InstallOrdersUi},
         {"PreferWebHelp", InstallShellUi},       {"PreferDisclaimer", InstallShellUi},
-        {"TradeDialogs", InstallAccountsUi},
+        {"TradeDialogs", InstallAccountsUi},     {"IdleHost", InstallShellUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

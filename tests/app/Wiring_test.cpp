@@ -109,9 +109,6 @@ const TTccSessionHooks* LinkSession()
 std::vector<HookMember> HookMembers()
 {
     return {
-        QM_HOOK(&IdleTime.Hooks(), TIdleHooks, sendIdleTime),
-        QM_HOOK(&IdleTime.Hooks(), TIdleHooks, checkIdle),
-        QM_HOOK(&IdleTime.Hooks(), TIdleHooks, idleTimeMin),
         QM_HOOK(&OptionHooks(), TOptionHooks, isSingleWindow),
         QM_HOOK(&OptionHooks(), TOptionHooks, hasProfile),
         QM_HOOK(&OptionHooks(), TOptionHooks, profileSystemId),
