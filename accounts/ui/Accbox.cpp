@@ -123,12 +123,6 @@ constexpr uint8_t kReqInactivate = 9;
 constexpr TColor kTradeNoticePink = 13670655; // red 255, green 152, blue 208
 constexpr int kComTradeColumnTag = 3;
 
-TAccBoxTabHost& TradeTab()
-{
-    static TAccBoxTabHost host;
-    return host;
-}
-
 std::string ColumnsSection(const std::string& section, const char* grid)
 {
     return section + "\\Columns\\" + grid;
@@ -205,11 +199,6 @@ class AccountBoxFilter : public QObject {
 };
 
 } // namespace
-
-void SetAccBoxTradeTab(TAccBoxTabHost host)
-{
-    TradeTab() = std::move(host);
-}
 
 void TfrmAccBox::Register()
 {
@@ -290,10 +279,9 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     tabTrade = new QWidget(pgcClientAcc);
     auto* tradeLayout = new QVBoxLayout(tabTrade);
     tradeLayout->setContentsMargins(0, 0, 0, 0);
-    if (TradeTab().create) {
-        tradeTabWidget = TradeTab().create(tabTrade);
+    tradeTabWidget = AccBoxTradeTab->Create(tabTrade);
+    if (tradeTabWidget)
         tradeLayout->addWidget(tradeTabWidget, 1);
-    }
     btnMoreTrade = new QPushButton(tabTrade);
     tradeLayout->addWidget(btnMoreTrade, 0, Qt::AlignRight);
     tabBal = new QWidget(pgcClientAcc);
@@ -817,8 +805,8 @@ void TfrmAccBox::RefreshAll(bool force)
     ShowPositions(comPosTbl_, tblComPos, true);
     UpdateCloseButtons();
     ShowModelGrids();
-    if (tradeTabWidget && TradeTab().refresh && (force || pgcClientAcc->currentWidget() == tabTrade))
-        TradeTab().refresh(tradeTabWidget, force);
+    if (tradeTabWidget && (force || pgcClientAcc->currentWidget() == tabTrade))
+        AccBoxTradeTab->Refresh(tradeTabWidget, force);
     if (force || IsComTradeShown())
         comTradeTbl_->Refresh();
     blotterTab_->Reload();
@@ -880,13 +868,12 @@ void TfrmAccBox::PollDataChg()
 
     // A trade replaced in place (a dealer's change or delete) shows at once;
     // new trades come through the table's own timer.
-    if (tradeTabWidget && TradeTab().refresh && pgcClientAcc->currentWidget() == tabTrade &&
-        ListChanged(TradeLogList.get()))
-        TradeTab().refresh(tradeTabWidget, false);
+    if (tradeTabWidget && pgcClientAcc->currentWidget() == tabTrade && ListChanged(TradeLogList.get()))
+        AccBoxTradeTab->Refresh(tradeTabWidget, false);
 
     // Timers.
-    if (tradeTabWidget && TradeTab().poll && pgcClientAcc->currentWidget() == tabTrade)
-        TradeTab().poll(tradeTabWidget);
+    if (tradeTabWidget && pgcClientAcc->currentWidget() == tabTrade)
+        AccBoxTradeTab->Poll(tradeTabWidget);
     if (IsComTradeShown())
         comTradeTbl_->Poll();
     blotterTab_->Poll();
@@ -937,8 +924,8 @@ void TfrmAccBox::UpdateLanguage()
 
 void TfrmAccBox::FilterDeletedChanged()
 {
-    if (tradeTabWidget && TradeTab().refresh && pgcClientAcc->currentWidget() == tabTrade)
-        TradeTab().refresh(tradeTabWidget, true);
+    if (tradeTabWidget && pgcClientAcc->currentWidget() == tabTrade)
+        AccBoxTradeTab->Refresh(tradeTabWidget, true);
 }
 
 void TfrmAccBox::ReloadAccountList()
@@ -1154,8 +1141,8 @@ std::string TfrmAccBox::WriteReport()
     orderTbl_->AppendHtml(orders);
     for (const QString& line : orders)
         parts.tables.push_back(line.toStdString());
-    if (tradeTabWidget && TradeTab().html)
-        TradeTab().html(tradeTabWidget, parts.tables);
+    if (tradeTabWidget)
+        AccBoxTradeTab->AppendHtml(tradeTabWidget, parts.tables);
     posTbl_.SaveHtml(parts.tables);
     comPosTbl_.SaveHtml(parts.tables);
     balTbl_.SaveHtml(parts.tables);
@@ -1451,7 +1438,7 @@ void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 TBaseTbl* TfrmAccBox::TradeTable() const
 {
-    return tradeTabWidget != nullptr && TradeTab().table ? TradeTab().table(tradeTabWidget) : nullptr;
+    return tradeTabWidget != nullptr ? AccBoxTradeTab->Table(tradeTabWidget) : nullptr;
 }
 
 void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)

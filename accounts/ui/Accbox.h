@@ -15,7 +15,6 @@
 #include "platform/gui/Form.h"
 #include "shell/ui/Webhelpbox.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,19 +44,22 @@ class Grid;
 class PopupMenu;
 } // namespace qm::gui
 
-// A grid of another folder hosted in a tab (the cleared trades, the trade
-// blotter): it builds its widget into the tab and answers the window's
-// entry points. Until one is installed the tab shows an empty page.
-struct TAccBoxTabHost {
-    std::function<QWidget*(QWidget* parent)> create;
-    std::function<void(QWidget* widget, bool whole)> refresh;
-    std::function<void(QWidget* widget)> poll;
+// The cleared trades' grid hosted in the Trade tab: it builds its widget
+// into the tab and answers the window's entry points for that widget. Until
+// one is installed the tab shows an empty page.
+class TAccBoxTradeTab {
+  public:
+    virtual ~TAccBoxTradeTab() = default;
+    // The tab's widget, or null: an empty page.
+    virtual QWidget* Create(QWidget* /*parent*/) { return nullptr; }
+    virtual void Refresh(QWidget* /*widget*/, bool /*whole*/) {}
+    virtual void Poll(QWidget* /*widget*/) {}
     // Appends the grid's table to the account report's lines.
-    std::function<void(QWidget* widget, std::vector<std::string>& lines)> html;
-    // The grid's model, whose columns the desktop keeps.
-    std::function<TBaseTbl*(QWidget* widget)> table;
+    virtual void AppendHtml(QWidget* /*widget*/, std::vector<std::string>& /*lines*/) {}
+    // The grid's model, whose columns the desktop keeps; null: none.
+    virtual TBaseTbl* Table(QWidget* /*widget*/) { return nullptr; }
 };
-void SetAccBoxTradeTab(TAccBoxTabHost host);
+inline qm::Seam<TAccBoxTradeTab> AccBoxTradeTab{"AccBoxTradeTab"};
 
 // The logo pane's broker page, a web pane the account windows' installation
 // installs; until then the window shows no logo. The pane reports to the

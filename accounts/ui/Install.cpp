@@ -210,6 +210,6 @@ void InstallAccountsUi(qm::Installation& program)
             window->AddLog(line);
     };
     InstallTradeDialogs(program);
-    InstallTradeLogTab();
+    InstallTradeLogTab(program);
     InstallBookPLDialogs(program);
 }

@@ -469,23 +469,36 @@ void TTradeLogTab::SetMenuTexts()
     mnuFilterDeleted_->setChecked(FilterDeleted);
 }
 
-void InstallTradeLogTab()
-{
-    TAccBoxTabHost host;
-    host.create = [](QWidget* parent) -> QWidget* { return new TTradeLogTab(parent); };
-    host.refresh = [](QWidget* widget, bool whole) {
-        TTradeLogTbl& table = static_cast<TTradeLogTab*>(widget)->Table();
+namespace {
+
+// The widget is always the tab this consumer made.
+class TTradeLogTabs final : public TAccBoxTradeTab {
+  public:
+    QWidget* Create(QWidget* parent) override { return new TTradeLogTab(parent); }
+    void Refresh(QWidget* widget, bool whole) override
+    {
+        TTradeLogTbl& table = TableOf(widget);
         if (table.FilterDeleted() != FilterDeleted)
             table.SetFilterDeleted(FilterDeleted);
         else if (whole)
             table.Refresh();
         else
             table.UpdateChanged();
-    };
-    host.poll = [](QWidget* widget) { static_cast<TTradeLogTab*>(widget)->Table().Poll(); };
-    host.html = [](QWidget* widget, std::vector<std::string>& lines) {
-        static_cast<TTradeLogTab*>(widget)->Table().WriteHtml(lines);
-    };
-    host.table = [](QWidget* widget) -> TBaseTbl* { return &static_cast<TTradeLogTab*>(widget)->Table(); };
-    SetAccBoxTradeTab(std::move(host));
+    }
+    void Poll(QWidget* widget) override { TableOf(widget).Poll(); }
+    void AppendHtml(QWidget* widget, std::vector<std::string>& lines) override
+    {
+        TableOf(widget).WriteHtml(lines);
+    }
+    TBaseTbl* Table(QWidget* widget) override { return &TableOf(widget); }
+
+  private:
+    static TTradeLogTbl& TableOf(QWidget* widget) { return static_cast<TTradeLogTab*>(widget)->Table(); }
+};
+
+} // namespace
+
+void InstallTradeLogTab(qm::Installation& program)
+{
+    program.Install<TTradeLogTabs>(AccBoxTradeTab);
 }

@@ -11,6 +11,7 @@
 
 #include "accounts/Combtrade.h"
 #include "accounts/Tradelog.h"
+#include "base/seam/Installation.h"
 #include "core/Langtext.h"
 #include "core/Vcltimer.h"
 #include "core/ui/Basetbl.h"
@@ -121,4 +122,4 @@ class TTradeLogTab : public QWidget {
 };
 
 // The Account Info window's Clear Trade tab and its part of the account report.
-void InstallTradeLogTab();
+void InstallTradeLogTab(qm::Installation& program);

@@ -98,6 +98,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"AccBoxLogoPane", InstallAccountsUi},   {"PreferPriceDeviationTable", InstallOrdersUi},
         {"PreferWebHelp", InstallShellUi},       {"PreferDisclaimer", InstallShellUi},
         {"TradeDialogs", InstallAccountsUi},     {"IdleHost", InstallShellUi},
+        {"AccBoxTradeTab", InstallAccountsUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

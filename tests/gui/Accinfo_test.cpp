@@ -816,9 +816,10 @@ TEST_F(AccountInfoWindow, ItsMoneyFiguresAndTheOrderTabsControlsShowWholeAtItsOp
     QFont larger = before;
     larger.setPointSizeF(before.pointSizeF() + 2);
     QApplication::setFont(larger);
-    InstallTradeLogTab();
+    qm::Installation tradeTab;
+    InstallTradeLogTab(tradeTab);
     const std::unique_ptr<TfrmAccBox> window(new TfrmAccBox);
-    SetAccBoxTradeTab({});
+    tradeTab.Clear();
     window->Show();
     window->AccountLoaded(true);
     const qm::gui::Grid* figures = window->tblMkt;
