@@ -53,6 +53,8 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -95,6 +97,30 @@ QPushButton* ToolButton(QWidget* parent, QBoxLayout* row, const char* name, cons
     return button;
 }
 
+// The ticket's place in the desk: where the desk is lower than the ticket
+// (the smallest screen, with the account tables below), the ticket scrolls
+// rather than being cut at the splitter. It is always as wide as the
+// ticket's controls and the scroll bar beside them.
+class TTicketScroll : public QScrollArea {
+  public:
+    explicit TTicketScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("scrTicket"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override
+    {
+        return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+
 std::string Code16(const std::string& code)
 {
     return code.substr(0, 16);
@@ -129,7 +155,9 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     root->addWidget(pnlLogo);
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* top = new QSplitter(Qt::Horizontal, vertical);
-    top->addWidget(ticketArea);
+    auto* ticketScroll = new TTicketScroll(top);
+    ticketScroll->setWidget(ticketArea);
+    top->addWidget(ticketScroll);
     auto* pnlPrice = new QWidget(top);
     pnlPrice->setObjectName(QStringLiteral("pnlPrice"));
     BuildPricePanel(pnlPrice);

@@ -7,23 +7,27 @@
 // are given a product the sim streams, as a user gives it, and are judged
 // with its quotes, chart and labels shown. Each window must show its
 // labels, buttons, check boxes and column headers whole, with no text
-// running into another control, inside the main window's client area or the
-// screen and clear of the main menu bar, and in Chinese no text the text
-// table has in the language may be left in English.
+// running into another control and no control lower than its layout's
+// least, inside the main window's client area or the screen and clear of the
+// main menu bar, and in Chinese no text the text table has in the language
+// may be left in English.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -162,6 +166,39 @@ void CutSections(const QHeaderView& header, std::vector<std::string>& faults)
     }
 }
 
+// The layout item that places `widget` in `layout` or a layout nested in it.
+QLayoutItem* LayoutItemOf(const QLayout& layout, const QWidget* widget)
+{
+    for (int at = 0; at < layout.count(); ++at) {
+        QLayoutItem* item = layout.itemAt(at);
+        if (item->widget() == widget)
+            return item;
+        if (const QLayout* nested = item->layout())
+            if (QLayoutItem* found = LayoutItemOf(*nested, widget))
+                return found;
+    }
+    return nullptr;
+}
+
+// A control that its layout gave less height than its least: a row that
+// shows a sliver of its controls, or a button cut to a line. (Widths are
+// judged by the texts they cut; a scrolling area's least height is the
+// toolkit's default, not what it shows, and its scroll bars go with it.)
+void Squeezed(const Form& window, std::vector<std::string>& faults)
+{
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || widget->isWindow() || !widget->parentWidget()->layout() ||
+            qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QScrollBar*>(widget))
+            continue;
+        QLayoutItem* item = LayoutItemOf(*widget->parentWidget()->layout(), widget);
+        if (item && widget->height() < item->minimumSize().height())
+            faults.push_back(std::string(widget->metaObject()->className()) + " " +
+                             widget->objectName().toStdString() +
+                             " squeezed: " + std::to_string(widget->height()) + " px high for its least " +
+                             std::to_string(item->minimumSize().height()));
+    }
+}
+
 // The texts the English table has whose every id has a text of its own in
 // each Chinese table: shown in Chinese, they were left untranslated.
 class EnglishLeftTexts {
@@ -283,6 +320,7 @@ std::vector<std::string> LayoutFaults(const Form& window)
         if (header->isVisibleTo(&window) && !qobject_cast<const Grid*>(header->parentWidget()))
             CutSections(*header, faults);
     EnglishLeftIn(TextsToTranslate(window), faults);
+    Squeezed(window, faults);
     const QWidget* frame = window.Frame();
     const QRect outer = window.Style() == FormStyle::MdiChild ? frame->geometry() : frame->frameGeometry();
     const auto at = [&outer] {
