@@ -31,8 +31,8 @@ int32_t StressLabelStep(int32_t shown)
 // A label starts this far left of its bar, and keeps this gap to the next.
 constexpr int32_t kLabelLead = 16;
 constexpr int32_t kLabelGap = 6;
-// The title stands this far left of the graph's right edge.
-constexpr int32_t kTitleRoom = 70;
+// The title, over the right axis, ends this far inside the graph's right edge.
+constexpr int32_t kTitleMargin = 4;
 constexpr const char* kTitle = "PRICE/P&L";
 
 } // namespace
@@ -121,7 +121,12 @@ void TStressChart::Paint(qm::DrawSurface& surface)
     DrawPriceLabels(surface);
     surface.SetBrush({});
     surface.SetTextColor(0);
-    surface.TextOut(graph_.rcGraph.right - kTitleRoom, graph_.rcGraph.top, kTitle);
+    surface.TextOut(TitleLeft(surface), graph_.rcGraph.top, kTitle);
+}
+
+int32_t TStressChart::TitleLeft(qm::DrawSurface& surface) const
+{
+    return graph_.rcGraph.right - kTitleMargin - surface.TextWidth(kTitle);
 }
 
 void TStressChart::DrawPriceLabels(qm::DrawSurface& surface)
@@ -140,7 +145,7 @@ void TStressChart::DrawPriceLabels(qm::DrawSurface& surface)
         std::max(StressLabelStep(graph_.lastBar - graph_.firstBar), (roomPerLabel + spacing - 1) / spacing);
     const int32_t top = graph_.subwins[0].rcSub.top;
     // Nothing runs into the title, nor into the label before it.
-    const int32_t titleLeft = graph_.rcGraph.right - kTitleRoom;
+    const int32_t titleLeft = TitleLeft(surface);
     int32_t freeFrom = INT32_MIN;
     for (int32_t bar = first; bar < end; bar += step) {
         int32_t x = 0;
@@ -148,8 +153,11 @@ void TStressChart::DrawPriceLabels(qm::DrawSurface& surface)
         if (Charted() && fmGraphGetXYpos(&graph_, 0, 0, bar, 0, &x, &y) < 0)
             continue;
         const std::string& text = priceTexts_[static_cast<size_t>(bar)];
-        const int32_t left = x - kLabelLead;
-        const int32_t right = left + surface.TextWidth(text);
+        // A label at an edge of the plot is shifted in to show whole.
+        const int32_t width = surface.TextWidth(text);
+        const int32_t left =
+            std::max(std::min(x - kLabelLead, graph_.rcPlot.right - width), graph_.rcPlot.left);
+        const int32_t right = left + width;
         if (left < freeFrom || right + kLabelGap > titleLeft)
             continue;
         surface.TextOut(left, top, text);

@@ -60,11 +60,14 @@ class TStressChart {
     const std::string& CrossText() const { return crossText_; }
     bool Charted() const { return graph_.subwinCount > 0 && graph_.subwins[0].charts.count > 0; }
     double Total(int32_t bar) const { return bars_.close.data[bar]; }
+    // The plot as last painted: the graph without its axes.
+    const fmRect& PlotArea() const { return graph_.rcPlot; }
 
   private:
     void LimitLastBar();
     void SnapCrossToBar(int32_t bar, int32_t& x, int32_t& y);
     void DrawPriceLabels(qm::DrawSurface& surface);
+    int32_t TitleLeft(qm::DrawSurface& surface) const;
     void DrawCrosshair(qm::DrawSurface& surface);
 
     fmGraph graph_{};

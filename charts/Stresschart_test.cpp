@@ -104,8 +104,9 @@ struct TextSpan {
 
 // The price labels along the top never run into each other nor into the
 // title, whatever the width, the zoom and the prices' lengths ("22034.736"),
-// and some stand.
-TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitle)
+// and some stand; each shows whole inside the plot, the first shown bar's
+// label shifted in from the plot's left edge, and the title inside the picture.
+TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitleNorPastThePlot)
 {
     TStressResult result;
     result.prices = StressPrices(19959, 20, 20);
@@ -115,11 +116,14 @@ TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitle)
     result.matched = true;
     struct Case {
         int32_t width;
-        int32_t zoomIns; // negative: zoom outs
+        int32_t zoomIns;  // negative: zoom outs
+        int32_t dpi = 96; // a larger screen scale draws larger texts
     };
-    const Case cases[] = {{550, 0}, {550, 3}, {1000, 0}, {1000, 8}, {400, 20}, {800, -3}};
+    const Case cases[] = {{550, 0},  {550, 3},  {1000, 0},     {1000, 8},
+                          {400, 20}, {800, -3}, {550, 0, 144}, {1000, 8, 144}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " zoom " + std::to_string(c.zoomIns));
+        SCOPED_TRACE(std::to_string(c.width) + " zoom " + std::to_string(c.zoomIns) + " dpi " +
+                     std::to_string(c.dpi));
         TStressChart chart;
         chart.Resize(c.width, 400);
         ASSERT_TRUE(chart.SetScenarios(result));
@@ -127,10 +131,10 @@ TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitle)
             chart.ZoomIn();
         for (int32_t i = 0; i > c.zoomIns; --i)
             chart.ZoomOut();
-        qm::RecordingSurface surface(c.width, 400);
+        qm::RecordingSurface surface(c.width, 400, c.dpi);
         chart.Paint(surface);
         std::vector<TextSpan> spans;
-        qm::RecordingSurface measure(c.width, 400);
+        qm::RecordingSurface measure(c.width, 400, c.dpi);
         for (const qm::SurfCall& call : surface.Calls()) {
             const bool label = std::find(result.priceTexts.begin(), result.priceTexts.end(), call.text) !=
                                result.priceTexts.end();
@@ -148,6 +152,17 @@ TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitle)
         for (size_t i = 1; i < spans.size(); ++i)
             EXPECT_LT(spans[i - 1].right, spans[i].left)
                 << "'" << spans[i - 1].text << "' runs into '" << spans[i].text << "'";
+        const fmRect& plot = chart.PlotArea();
+        for (const TextSpan& span : spans) {
+            const bool title = span.text == "PRICE/P&L";
+            const int32_t from = title ? 0 : plot.left;
+            const int32_t to = title ? c.width - 1 : plot.right;
+            EXPECT_TRUE(span.left >= from && span.right <= to)
+                << "'" << span.text << "' at " << span.left << "-" << span.right << " in " << from << "-"
+                << to;
+        }
+        EXPECT_EQ(spans.front().text, result.priceTexts.at(static_cast<size_t>(chart.FirstBar())))
+            << "the first shown bar has its label";
     }
 }
 
