@@ -12,17 +12,26 @@ namespace qm::chart {
 
 namespace {
 
-constexpr int kValueLabelCount = 5;
 constexpr int kTickLength = 4;
 // Pixels this far outside the plot are clipped anyway; the bound keeps the
 // rounding to int defined.
 constexpr double kFarPixel = 1e7;
 
-std::string ValueText(double value)
+// About this many value labels go on an axis.
+constexpr int kValueLabelCount = 5;
+
+// The round step (1, 2 or 5 times a power of ten) nearest to a quarter of the
+// span, and its decimals. A step taken straight from the span would put
+// labels on values such as 16999.5 where the axis's ends are half a unit out.
+std::pair<double, int> RoundStep(double span)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    const double rough = span / (kValueLabelCount - 1);
+    const int power = static_cast<int>(std::floor(std::log10(rough)));
+    const double unit = std::pow(10.0, power);
+    const double fraction = rough / unit;
+    const double factor = fraction < 1.5 ? 1 : fraction < 3.5 ? 2 : fraction < 7.5 ? 5 : 10;
+    const int tenfold = factor == 10 ? 1 : 0;
+    return {factor * unit, std::clamp(-(power + tenfold), 0, 12)};
 }
 
 // The whole pixel a fractional position falls in once moved by `shift`.
@@ -184,6 +193,32 @@ std::pair<double, double> SeriesChart::Range(int axis) const
     if (static_cast<size_t>(axis) < paintRanges_.size())
         return paintRanges_[static_cast<size_t>(axis)];
     return ComputeRange(axis);
+}
+
+std::vector<std::pair<double, std::string>> SeriesChart::ValueLabels(int axis) const
+{
+    const Axis& a = axes_.at(axis);
+    if (a.customLabels)
+        return a.labels;
+    const auto [lo, hi] = Range(axis);
+    std::vector<std::pair<double, std::string>> labels;
+    if (!(hi > lo) || !std::isfinite(hi - lo))
+        return labels;
+    const auto [step, decimals] = RoundStep(hi - lo);
+    // A step's multiple a rounding error off an end still counts as inside.
+    const double slack = step * 1e-9;
+    const double first = std::ceil((lo - slack) / step);
+    // Bounded: far from zero a double may not tell k from k + 1.
+    for (int i = 0; i <= 2 * kValueLabelCount; ++i) {
+        const double k = first + i;
+        if (k * step > hi + slack)
+            break;
+        const double value = k == 0 ? 0.0 : k * step; // never "-0"
+        char text[48];
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        labels.emplace_back(value, text);
+    }
+    return labels;
 }
 
 const std::vector<std::pair<double, double>>& SeriesChart::Extents() const
@@ -671,16 +706,7 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
     const QRect r = AxisRect(axis);
     const QFontMetrics metrics = painter.fontMetrics();
     painter.setPen(Qt::black);
-    std::vector<std::pair<double, std::string>> labels = a.labels;
-    if (!a.customLabels) {
-        const auto [lo, hi] = Range(axis);
-        labels.clear();
-        for (int i = 0; i < kValueLabelCount && hi > lo; ++i) {
-            const double v = lo + (hi - lo) * i / (kValueLabelCount - 1);
-            labels.emplace_back(v, ValueText(v));
-        }
-    }
-    for (const auto& [value, text] : labels) {
+    for (const auto& [value, text] : ValueLabels(axis)) {
         const double at = PixelOf(axis, value);
         const QString label = QString::fromStdString(text);
         switch (a.side) {

@@ -33,7 +33,7 @@ struct Axis {
     double minimum = 0;
     double maximum = 0;
     std::string title{};
-    // Labels at given values in place of the evenly spaced value labels;
+    // Labels at given values in place of the value labels on whole steps;
     // `customLabels` with no labels shows none.
     bool customLabels = false;
     std::vector<std::pair<double, std::string>> labels{};
@@ -151,6 +151,10 @@ class SeriesChart : public QWidget {
 
     // The range an axis shows now: fixed, or from its visible series.
     std::pair<double, double> Range(int axis) const;
+    // The labels an axis draws: its given labels, else the multiples of a
+    // round step (1, 2 or 5 times a power of ten) inside its range, written
+    // with the step's decimals.
+    std::vector<std::pair<double, std::string>> ValueLabels(int axis) const;
     // Pixel of a value on an axis and back (the plot's coordinates).
     double PixelOf(int axis, double value) const;
     double ValueAt(int axis, double pixel) const;

@@ -1,5 +1,6 @@
-// The series chart: the ranges its axes take, the mapping between values and
-// pixels, cursors snapping to a series, and a point dragged with the mouse.
+// The series chart: the ranges its axes take, the labels on them, the mapping
+// between values and pixels, cursors snapping to a series, and a point dragged
+// with the mouse.
 #include "platform/chart/Serieschart.h"
 
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +60,37 @@ TEST_F(SeriesChartTest, AxesSpanTheirSeriesOrTheirFixedRange)
     chart_.SeriesAt(points_).visible = false;
     chart_.AxisAt(left_).automaticMaximum = true;
     EXPECT_EQ(chart_.Range(left_), (std::pair<double, double>{0, 0})) << "a hidden series counts for nothing";
+}
+
+TEST_F(SeriesChartTest, ValueLabelsStandOnWholeStepsOfTheRange)
+{
+    struct Case {
+        const char* name;
+        double lo, hi;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"prices half a unit out", 14999.5, 19000.5, {"15000", "16000", "17000", "18000", "19000"}},
+        {"totals across zero", -1234567.8, 2345678.9, {"-1000000", "0", "1000000", "2000000"}},
+        {"ends between the steps", 3509.2, 3520.4, {"3510", "3512", "3514", "3516", "3518", "3520"}},
+        {"a step of five", 0, 20, {"0", "5", "10", "15", "20"}},
+        {"a step of twenty", 1, 100, {"20", "40", "60", "80", "100"}},
+        {"tenths", 0.1, 0.9, {"0.2", "0.4", "0.6", "0.8"}},
+        {"a low end just under zero", -0.05, 0.35, {"0.0", "0.1", "0.2", "0.3"}},
+        {"an empty range", 5, 5, {}},
+    };
+    for (const Case& c : cases) {
+        Axis& axis = chart_.AxisAt(left_);
+        axis.automaticMinimum = axis.automaticMaximum = false;
+        axis.minimum = c.lo;
+        axis.maximum = c.hi;
+        std::vector<std::string> texts;
+        for (const auto& [value, text] : chart_.ValueLabels(left_)) {
+            texts.push_back(text);
+            EXPECT_DOUBLE_EQ(value, std::stod(text)) << c.name << ": the label stands at its value";
+        }
+        EXPECT_EQ(texts, c.labels) << c.name;
+    }
 }
 
 TEST_F(SeriesChartTest, ValuesAndPixelsMapBothWays)
