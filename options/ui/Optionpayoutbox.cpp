@@ -10,6 +10,7 @@
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
 #include "platform/chart/Serieschart.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -139,10 +140,10 @@ void TfrmOptionPayOut::SetProduct(const std::string& product)
 
 void TfrmOptionPayOut::UpdateLanguage()
 {
-    lblUL->setText(QStringLiteral("UL:"));
-    lblRange->setText(QStringLiteral("Range:"));
-    lblStep->setText(QStringLiteral("Step:"));
-    btnCalculate->setText(QStringLiteral("Calculate"));
+    lblUL->setText(qm::gui::LangText(txt::PayOutUl));
+    lblRange->setText(qm::gui::LangText(txt::PayOutRange));
+    lblStep->setText(qm::gui::LangText(txt::PayOutStep));
+    btnCalculate->setText(qm::gui::LangText(txt::PayOutCalculate));
     const TextId captions[kPayOutColumns] = {txt::PositionStrip, txt::Prev, txt::InOut, txt::DayLong,
                                              txt::DayShort,      txt::Net,  txt::MktPrc};
     for (int col = 0; col < kPayOutColumns; ++col)
