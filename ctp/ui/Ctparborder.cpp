@@ -43,6 +43,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Hintgate.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -384,19 +385,19 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->addWidget(lblBuyPrice, 5, 0);
     grid->addWidget(WithCtpSteps(txtXPrice, udXPriceUp, udXPriceDown, pnlInput), 5, 1);
     grid->addWidget(btnBuy, 5, 2, 1, 2);
-    grid->addWidget(lblBySx, 5, 4, 1, 2);
+    grid->addWidget(new qm::gui::HintGate(lblBySx), 5, 4, 1, 2);
     grid->addWidget(lblHighBid, 5, 6);
-    grid->addWidget(txtHighBid, 5, 7);
+    grid->addWidget(new qm::gui::HintGate(txtHighBid), 5, 7);
     grid->addWidget(lblLowBid, 5, 8);
-    grid->addWidget(txtLowBid, 5, 9);
+    grid->addWidget(new qm::gui::HintGate(txtLowBid), 5, 9);
     grid->addWidget(lblSellPrice, 6, 0);
     grid->addWidget(WithCtpSteps(txtSellPrice, udYPriceUp, udYPriceDown, pnlInput), 6, 1);
     grid->addWidget(btnSell, 6, 2, 1, 2);
-    grid->addWidget(lblSyBx, 6, 4, 1, 2);
+    grid->addWidget(new qm::gui::HintGate(lblSyBx), 6, 4, 1, 2);
     grid->addWidget(lblHighAsk, 6, 6);
-    grid->addWidget(txtHighAsk, 6, 7);
+    grid->addWidget(new qm::gui::HintGate(txtHighAsk), 6, 7);
     grid->addWidget(lblLowAsk, 6, 8);
-    grid->addWidget(txtLowAsk, 6, 9);
+    grid->addWidget(new qm::gui::HintGate(txtLowAsk), 6, 9);
 
     BuildMarketPanel();
     grid->addWidget(pnlMarket, 7, 0, 1, 10);
@@ -405,9 +406,9 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     lblYPL = NewArbEntryLabel("lblYPL", pnlInput);
     lblXPL = NewArbEntryLabel("lblXPL", pnlInput);
     lblTotalPL = NewArbEntryLabel("lblTotalPL", pnlInput);
-    grid->addWidget(lblYPL, 8, 0, 1, 3);
-    grid->addWidget(lblXPL, 8, 3, 1, 3);
-    grid->addWidget(lblTotalPL, 8, 6, 1, 4);
+    grid->addWidget(new qm::gui::HintGate(lblYPL), 8, 0, 1, 3);
+    grid->addWidget(new qm::gui::HintGate(lblXPL), 8, 3, 1, 3);
+    grid->addWidget(new qm::gui::HintGate(lblTotalPL), 8, 6, 1, 4);
     btnAdd = new QPushButton(pnlInput);
     btnAdd->setObjectName("btnAdd");
     btnChange = new QPushButton(pnlInput);
@@ -493,12 +494,12 @@ void TfrmCtpArbOrderEntry::BuildMarketPanel()
     rows->addWidget(lblHitTicks, 0, 0);
     rows->addWidget(distance(txtHitTicks), 0, 1);
     rows->addWidget(btnHitBuy, 0, 2);
-    rows->addWidget(lblMarketBid, 0, 3);
+    rows->addWidget(new qm::gui::HintGate(lblMarketBid), 0, 3);
     rows->addWidget(btnJoinBuy, 0, 4);
     rows->addWidget(lblJoinTicks, 1, 0);
     rows->addWidget(distance(txtJoinTicks), 1, 1);
     rows->addWidget(btnHitSell, 1, 2);
-    rows->addWidget(lblMarketAsk, 1, 3);
+    rows->addWidget(new qm::gui::HintGate(lblMarketAsk), 1, 3);
     rows->addWidget(btnJoinSell, 1, 4);
     rows->setColumnStretch(3, 1);
     connect(btnHitBuy, &QPushButton::clicked, this, [this] { PlaceOrder('0', TArbEntryKind::HitBuy); });
