@@ -385,6 +385,10 @@ int32_t CtpArbEngineStep()
     TCtpArbStore* store = CtpArbData();
     if (!store || !store->OrderList)
         return -1;
+    // The step runs every frame; reading the local time costs a look at the
+    // zone file, which only an order waiting for its time needs.
+    if (store->OrderList->Count() == 0)
+        return 0;
     const TArbStepClock clock{TimeOfDay(static_cast<time_t>(qm::NowSeconds())), TodayYmd()};
     for (int32_t i = store->OrderList->Count() - 1; i >= 0; --i)
         StepArbOrder(*store, i, clock);
