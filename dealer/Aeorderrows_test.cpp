@@ -11,6 +11,7 @@
 #include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
+#include "links/Multireqtestkit.h"
 #include "links/Replymsg.h"
 #include "session/Loginreq.h"
 
@@ -35,17 +36,16 @@ class AnsweringReplyHost : public TReplyMsgHost {
 class AEOrderGrid : public ::testing::Test {
   protected:
     qm::SeamToken replyToken_;
+    qm::testing::OrderQueueAnswers answers_;
     void SetUp() override
     {
         ASSERT_EQ(AEOrderListInit(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         replyToken_ = ReplyMsgHost.Install(host_);
-        TMultiReqHooks hooks;
-        hooks.askYesNo = [this](const char*, const char* caption) {
+        answers_.askYesNo = [this](const char*, const char* caption) {
             host_.asked.push_back("split:" + std::string(caption));
             return true;
         };
-        SetMultiReqHooks(hooks);
         UserRights.Clear();
         SetRight(Right::Administrator, true);
         SetRight(Right::BulkOrder, true);
@@ -56,7 +56,6 @@ class AEOrderGrid : public ::testing::Test {
     }
     void TearDown() override
     {
-        SetMultiReqHooks({});
         replyToken_.Release();
         FreeMultiReq();
         AEOrderListFree();

@@ -29,7 +29,6 @@ constexpr uint8_t kProductTypeStockOption = 5;
 constexpr char kSplitPrefix[] = "@SO";
 constexpr int64_t kQuoteRepeatSeconds = 5;
 
-TMultiReqHooks gHooks;
 TTccLink* gLink = nullptr;
 int gSplitCounter = 0;
 int32_t gNextRequestNo = 1;
@@ -69,18 +68,13 @@ void PadAccount(char (&field)[16], const char* account)
     std::memcpy(field, account, strnlen(account, sizeof(field)));
 }
 
-bool AskYesNoHook(const char* text, const char* caption)
-{
-    return gHooks.askYesNo ? gHooks.askYesNo(text, caption) : true;
-}
-
 int SplitAndQueue(uint8_t type, const char* account, const TAccOrder& order, int32_t limit, int32_t priceDiff,
                   int32_t qtyDiff, const char* note, int32_t requestNo)
 {
     char question[300];
     std::snprintf(question, sizeof(question), "%.100s%d%.100s", GetLangText(txt::QtyOver), limit,
                   GetLangText(txt::SplitOrderLotsContinue));
-    if (!AskYesNoHook(question, GetLangText(txt::AddOrder)))
+    if (!OrderQueueQuestions->AskYesNo(question, GetLangText(txt::AddOrder)))
         return -1;
     TAccOrder part = order;
     const std::time_t now = static_cast<std::time_t>(qm::NowSeconds());
@@ -118,14 +112,13 @@ bool AskApproval(TOrderReqData& front)
     order.Status = kOrderStatusWaitApproval;
     MRList->Replace(0, front);
     gFrontReason.clear();
-    const bool agreed =
-        gHooks.confirmApproval && gHooks.confirmApproval(front.RequestType, front.Account, order, front.Note);
+    const bool agreed = OrderApprovalQuestion->Confirm(front.RequestType, front.Account, order, front.Note);
     if (!agreed)
         return false;
     if (!HasRight(Right::ApprovalReason))
         return true;
     char reason[1000] = {};
-    if (!gHooks.askReason || !gHooks.askReason(reason))
+    if (!OrderQueueQuestions->AskReason(reason))
         return false;
     reason[sizeof(reason) - 1] = '\0';
     gFrontReason = reason;
@@ -142,16 +135,6 @@ void DeleteFront()
 }
 
 } // namespace
-
-void SetMultiReqHooks(TMultiReqHooks hooks)
-{
-    gHooks = std::move(hooks);
-}
-
-TMultiReqHooks& MultiReqHooks()
-{
-    return gHooks;
-}
 
 void SetOrderLink(TTccLink* link)
 {
@@ -366,7 +349,7 @@ int ConfirmSplitOrderRequest(uint8_t requestType, const TAccOrder& order, int* a
     char question[220];
     std::snprintf(question, sizeof(question), "%.100s%.100s", RequestTypeText(requestType),
                   GetLangText(txt::ApplyToRestOfSplit));
-    *answer = AskYesNoHook(question, RequestTypeText(requestType)) ? 1 : 0;
+    *answer = OrderQueueQuestions->AskYesNo(question, RequestTypeText(requestType)) ? 1 : 0;
     return 0;
 }
 

@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "links/Clientacc.h"
 
@@ -37,21 +37,30 @@ using TMRList = __TSingleKeyList<TOrderReqData, 480, TOrderReqData, 480, 0, 0, 0
 // Null before InitMultiReq and after FreeMultiReq.
 extern std::unique_ptr<TMRList> MRList;
 
-// The questions and windows the queue needs of the modules above it. An
-// empty member answers as the defaults say.
-struct TMultiReqHooks {
-    // The split question (text, caption): empty answers Yes.
-    std::function<bool(const char* text, const char* caption)> askYesNo;
-    // "Do you request for approval?" with the order: empty declines.
-    std::function<bool(uint8_t requestType, const char* account, const TAccOrder& order, const char* note)>
-        confirmApproval;
+// The questions the queue puts to the user, answered by the order windows.
+class TOrderQueueQuestions {
+  public:
+    virtual ~TOrderQueueQuestions() = default;
+    // The split question (text, caption); none installed answers Yes.
+    virtual bool AskYesNo(const char* /*text*/, const char* /*caption*/) { return true; }
     // The approval reason dialog: fills the reason (at most 999 characters
-    // and a terminator); false when the user cancels. Empty: cancelled.
-    std::function<bool(char (&reason)[1000])> askReason;
+    // and a terminator); false when the user cancels, as none installed does.
+    virtual bool AskReason(char (&/*reason*/)[1000]) { return false; }
 };
-void SetMultiReqHooks(TMultiReqHooks hooks);
-// The installed hooks, for a module that fills its own member.
-TMultiReqHooks& MultiReqHooks();
+inline qm::Seam<TOrderQueueQuestions> OrderQueueQuestions{"OrderQueueQuestions"};
+
+// "Do you request for approval?" with the order, asked by the order logic;
+// none installed declines.
+class TOrderApprovalQuestion {
+  public:
+    virtual ~TOrderApprovalQuestion() = default;
+    virtual bool Confirm(uint8_t /*requestType*/, const char* /*account*/, const TAccOrder& /*order*/,
+                         const char* /*note*/)
+    {
+        return false;
+    }
+};
+inline qm::Seam<TOrderApprovalQuestion> OrderApprovalQuestion{"OrderApprovalQuestion"};
 // The link the queue sends on; null: every send fails.
 void SetOrderLink(TTccLink* link);
 

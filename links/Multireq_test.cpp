@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
+#include "links/Multireqtestkit.h"
 #include "links/Tcctestkit.h"
 
 namespace {
@@ -80,12 +81,11 @@ TEST_F(OrderQueue, LargeOrderSplitsIntoPartsWithOneReference)
     product.GatewayType = 1;
     Add(product);
     std::vector<std::string> asked;
-    TMultiReqHooks hooks;
-    hooks.askYesNo = [&](const char* text, const char*) {
+    qm::testing::OrderQueueAnswers answers;
+    answers.askYesNo = [&](const char* text, const char*) {
         asked.push_back(text);
         return true;
     };
-    SetMultiReqHooks(hooks);
     TAccOrder atLimit = MakeOrder("HSIF6", 'B', 3000, 100);
     ASSERT_EQ(AddReq(kReqAddOrder, "ACC1", atLimit, 0, 0, nullptr, 0), 0);
     EXPECT_TRUE(asked.empty());
@@ -115,8 +115,7 @@ TEST_F(OrderQueue, LargeOrderSplitsIntoPartsWithOneReference)
     EXPECT_EQ(Queue()[0].Order.Ref[3], digit);
 
     ClearMRList();
-    hooks.askYesNo = [](const char*, const char*) { return false; };
-    SetMultiReqHooks(hooks);
+    answers.askYesNo = [](const char*, const char*) { return false; };
     EXPECT_EQ(AddReq(kReqAddOrder, "ACC1", big, 0, 0, nullptr, 0), -1);
     EXPECT_EQ(GetMRListCount(), 0);
 }
@@ -178,17 +177,16 @@ TEST_F(OrderQueue, ApprovalIsAskedOnceAndItsReasonTravelsWithTheRequest)
     SetRight(Right::ApprovalReason, true);
     int asked = 0;
     const std::string longReason(1200, 'x');
-    TMultiReqHooks hooks;
-    hooks.confirmApproval = [&](uint8_t, const char*, const TAccOrder& order, const char*) {
+    qm::testing::OrderQueueAnswers answers;
+    answers.confirmApproval = [&](uint8_t, const char*, const TAccOrder& order, const char*) {
         ++asked;
         EXPECT_EQ(order.Status, kOrderStatusWaitApproval);
         return true;
     };
-    hooks.askReason = [&](char(&reason)[1000]) {
+    answers.askReason = [&](char(&reason)[1000]) {
         std::snprintf(reason, sizeof(reason), "%.999s", longReason.c_str());
         return true;
     };
-    SetMultiReqHooks(hooks);
     TAccOrder needs = MakeOrder("HSIF6", 'B', 1, 100);
     needs.Flags = kOrderFlagNeedsApproval;
     ASSERT_EQ(QueueOrderReq(kReqAddOrder, "ACC1", needs, 0, 0, "note", 0), 0);
@@ -219,10 +217,11 @@ TEST_F(OrderQueue, DeclinedOrCancelledApprovalDropsTheRequestUnsent)
           Case{"no reason right", true, false, false, true}}) {
         SCOPED_TRACE(c.name);
         SetRight(Right::ApprovalReason, c.right104);
-        TMultiReqHooks hooks;
-        hooks.confirmApproval = [&](uint8_t, const char*, const TAccOrder&, const char*) { return c.agree; };
-        hooks.askReason = [&](char(&)[1000]) { return c.reasonGiven; };
-        SetMultiReqHooks(hooks);
+        qm::testing::OrderQueueAnswers answers;
+        answers.confirmApproval = [&](uint8_t, const char*, const TAccOrder&, const char*) {
+            return c.agree;
+        };
+        answers.askReason = [&](char(&)[1000]) { return c.reasonGiven; };
         TAccOrder needs = MakeOrder("HSIF6", 'B', 1, 100);
         needs.Status = kOrderStatusNeedApproval;
         ASSERT_EQ(QueueOrderReq(kReqAddOrder, "ACC1", needs, 0, 0, nullptr, 0), 0);

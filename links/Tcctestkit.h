@@ -116,7 +116,6 @@ class AccountTest : public PriceStoreTest {
     void TearDown() override
     {
         SetOrderLink(nullptr);
-        SetMultiReqHooks({});
         updateAccToken_.Release();
         FreeCcyRates();
         FreeMultiReq();

@@ -48,6 +48,15 @@ void ConnectOddLotSenders(TTccLink* link)
              }});
 }
 
+// The user is asked whether an order that needs approval is sent for it.
+class TApprovalRequestQuestion final : public TOrderApprovalQuestion {
+  public:
+    bool Confirm(uint8_t requestType, const char* account, const TAccOrder& order, const char* note) override
+    {
+        return ConfirmApprovalRequest(requestType, account, order, note);
+    }
+};
+
 } // namespace
 
 void InstallOrders(qm::Installation& program)
@@ -66,6 +75,6 @@ void InstallOrders(qm::Installation& program)
         ConnectOrderChangeEvents(nullptr);
     });
     OptionHooks().prodDevLoad = ProdDevLoad;
-    MultiReqHooks().confirmApproval = ConfirmApprovalRequest;
+    program.Install<TApprovalRequestQuestion>(OrderApprovalQuestion);
     RegisterOptionRows(ChartTradingRows());
 }

@@ -54,7 +54,6 @@ class OrderChangeTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
     void TearDown() override
     {
         replyMsgToken_.Release();
-        SetMultiReqHooks({});
         SetOrderLink(nullptr);
         FreeMultiReq();
         AccLoginStatus = AccStatus::Released;

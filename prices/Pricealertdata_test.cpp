@@ -9,6 +9,7 @@
 #include "core/Regini.h"
 #include "core/Textids.h"
 #include "links/Multireq.h"
+#include "links/Multireqtestkit.h"
 #include "links/Replymsg.h"
 #include "links/Tcctestkit.h"
 #include "tests/support/Recordingio.h"
@@ -226,7 +227,8 @@ TEST_F(PriceAlerts, TheSplitQuestionHoldsTheOtherStepsAndAPassWaitsForTheNext)
     Alert("HSIZ6", 20100, 0, kAlertSideLast, kAlertActionActivate, {123, -1, -1, -1, -1});
     const int32_t waits = Alert("HSIZ6", 20050, 0);
     bool heldUnderQuestion = false;
-    MultiReqHooks().askYesNo = [&](const char*, const char*) {
+    qm::testing::OrderQueueAnswers answers;
+    answers.askYesNo = [&](const char*, const char*) {
         heldUnderQuestion = qm::ArePollsHeld() && qm::IsModalBoxAllowed();
         PriceAlertPoll(); // a timer of the question's own loop
         return true;

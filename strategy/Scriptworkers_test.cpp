@@ -1,6 +1,7 @@
 #include "strategy/Scriptworkers.h"
 
 #include "core/Options.h"
+#include "links/Multireqtestkit.h"
 #include "links/Tcctestkit.h"
 #include "strategy/Strategypos.h"
 
@@ -107,12 +108,11 @@ TEST_F(ScriptWorkers, ActivateAndInactivateTakeTheirStatuses)
     // A part of a split order asks whether the rest goes too.
     PutOrder(6, "FUT2", "@SO_1", 2, 300);
     std::vector<std::string> asked;
-    TMultiReqHooks hooks;
-    hooks.askYesNo = [&asked](const char* text, const char*) {
+    qm::testing::OrderQueueAnswers answers;
+    answers.askYesNo = [&asked](const char* text, const char*) {
         asked.emplace_back(text);
         return false;
     };
-    SetMultiReqHooks(hooks);
     EXPECT_EQ(ActivateOrdersBy(6, "", ""), 1);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(QueuedOrderNos(8), std::vector<int32_t>{6});

@@ -114,14 +114,25 @@ class TOrderFormsHost : public TOrderForms {
 
 } // namespace
 
+namespace {
+
+// The user answers whether a large order goes out in parts, and whether a
+// change or delete of one part goes to the rest, and gives the reason of an
+// approval request.
+class TOrderQueuePopups final : public TOrderQueueQuestions {
+  public:
+    bool AskYesNo(const char* text, const char* caption) override { return AskYesNoPopup(text, caption); }
+    bool AskReason(char (&reason)[1000]) override
+    {
+        return frmApprReqReason && frmApprReqReason->AskReason(reason);
+    }
+};
+
+} // namespace
+
 void InstallOrderQueueQuestions(qm::Installation& program)
 {
-    MultiReqHooks().askReason = [](char(&reason)[1000]) {
-        return frmApprReqReason && frmApprReqReason->AskReason(reason);
-    };
-    // The user answers whether a large order goes out in parts, and whether
-    // a change or delete of one part goes to the rest.
-    MultiReqHooks().askYesNo = AskYesNoPopup;
+    program.Install<TOrderQueuePopups>(OrderQueueQuestions);
 }
 
 void InstallOrdersUi(qm::Installation& program)

@@ -14,6 +14,7 @@
 #include "core/Install.h"
 #include "ctp/ui/Install.h"
 #include "options/ui/Install.h"
+#include "orders/Install.h"
 #include "orders/ui/Install.h"
 #include "platform/gui/Form.h"
 #include "session/Install.h"
@@ -91,14 +92,15 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         void (*install)(qm::Installation&);
     };
     const Case cases[] = {
-        {"RegistryErrorSink", InstallCore},      {"BrokerListDecoder", InstallSession},
-        {"OrdTradeLogSink", InstallAccountsUi},  {"OptionPayOutOpener", InstallOptionsUi},
-        {"PriceRequestErrorSink", InstallCtpUi}, {"ClosePosLines", InstallOrdersUi},
-        {"DataChgWindows", InstallShellUi},      {"BookDialogs", InstallAccountsUi},
-        {"AccBoxLogoPane", InstallAccountsUi},   {"PreferPriceDeviationTable", InstallOrdersUi},
-        {"PreferWebHelp", InstallShellUi},       {"PreferDisclaimer", InstallShellUi},
-        {"TradeDialogs", InstallAccountsUi},     {"IdleHost", InstallShellUi},
-        {"AccBoxTradeTab", InstallAccountsUi},
+        {"RegistryErrorSink", InstallCore},       {"BrokerListDecoder", InstallSession},
+        {"OrdTradeLogSink", InstallAccountsUi},   {"OptionPayOutOpener", InstallOptionsUi},
+        {"PriceRequestErrorSink", InstallCtpUi},  {"ClosePosLines", InstallOrdersUi},
+        {"DataChgWindows", InstallShellUi},       {"BookDialogs", InstallAccountsUi},
+        {"AccBoxLogoPane", InstallAccountsUi},    {"PreferPriceDeviationTable", InstallOrdersUi},
+        {"PreferWebHelp", InstallShellUi},        {"PreferDisclaimer", InstallShellUi},
+        {"TradeDialogs", InstallAccountsUi},      {"IdleHost", InstallShellUi},
+        {"AccBoxTradeTab", InstallAccountsUi},    {"OrderQueueQuestions", InstallOrdersUi},
+        {"OrderApprovalQuestion", InstallOrders},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);
