@@ -55,23 +55,24 @@ template <class Dialog> Dialog& AccountDialog()
     return *dialog;
 }
 
-void InstallAccountDialogs()
-{
-    TAccountDialogs dialogs;
-    dialogs.cashBoxShow = [](int32_t kind, const char* currency) {
+// One of each dialog for the program, made under the main window when first shown.
+class TAccountDialogWindows final : public TAccountDialogs {
+  public:
+    int32_t ShowCashBox(int32_t kind, const char* currency) override
+    {
         TfrmCashBox& box = AccountDialog<TfrmCashBox>();
         return kind == cmUnpresented  ? box.ShowUnpresented(currency)
                : kind == cmWithdrawal ? box.ShowWithdrawal(currency)
                                       : box.ShowCashIn(currency);
-    };
-    dialogs.accControlShowModal = [] { AccountDialog<TfrmAccCtrl>().ShowModal(); };
-    dialogs.accControlUpdateStatus = [] { AccountDialog<TfrmAccCtrl>().UpdateStatus(); };
-    dialogs.accListShowModalPrepared = [] { AccountDialog<TfrmAccList>().ShowModalPrepared(); };
-    dialogs.posChangeShowModalFor = [](const char* product) {
+    }
+    void ShowAccControl() override { AccountDialog<TfrmAccCtrl>().ShowModal(); }
+    void UpdateAccControlStatus() override { AccountDialog<TfrmAccCtrl>().UpdateStatus(); }
+    void ShowAccList() override { AccountDialog<TfrmAccList>().ShowModalPrepared(); }
+    void ShowPosChange(const char* product) override
+    {
         (void)AccountDialog<TfrmPosChange>().ShowModalFor(product);
-    };
-    SetAccountDialogs(std::move(dialogs));
-}
+    }
+};
 
 // The blotter's rows reach the open blotter windows; its loads go through
 // the day's download and the blotter link.
@@ -178,9 +179,9 @@ void InstallAccountsUi(qm::Installation& program)
         TfrmAccBox::Register();
     }
     program.Install<TWebLogoPane>(AccBoxLogoPane);
+    program.Install<TAccountDialogWindows>(AccountDialogs);
     static const bool installed = [] {
         InstallMgnCallWindows();
-        InstallAccountDialogs();
         InstallPreferPages();
         return true;
     }();

@@ -139,6 +139,16 @@ void InstallTradeReports(qm::Installation& program)
     });
 }
 
+// The Admin menu's limit items and the account summary's limit rows.
+class TLimitChangeDialogWindow final : public TLimitChangeDialog {
+  public:
+    void ShowFor(char kind) override
+    {
+        if (TfrmLimitChange* dialog = DealerDialog<TfrmLimitChange>(true))
+            (void)dialog->ShowModalFor(kind);
+    }
+};
+
 } // namespace
 
 void InstallDealerUi(qm::Installation& program)
@@ -180,11 +190,5 @@ void InstallDealerUi(qm::Installation& program)
             };
         },
         TLinkSetHooks::kRankTradeServices);
-    // The Admin menu's limit items and the account summary's limit rows.
-    std::function<void(char)> previous = SetLimitChangeDialog([](char kind) {
-        if (TfrmLimitChange* dialog = DealerDialog<TfrmLimitChange>(true))
-            (void)dialog->ShowModalFor(kind);
-    });
-    program.OnUninstall(
-        [previous = std::move(previous)]() mutable { SetLimitChangeDialog(std::move(previous)); });
+    program.Install<TLimitChangeDialogWindow>(LimitChangeDialog);
 }

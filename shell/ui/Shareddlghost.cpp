@@ -31,12 +31,6 @@ TOrderDialogs& OrderDialogs()
     return dialogs;
 }
 
-TAccountDialogs& AccountDialogs()
-{
-    static TAccountDialogs dialogs;
-    return dialogs;
-}
-
 class TShellDialogHost : public qm::wm::TSharedDialogHost {
   public:
     int32_t SendAccAccessReq(char* account, int32_t mode) override
@@ -154,34 +148,14 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     void BookPLChartShowFor(const char* product) override { BookDialogs->ShowPLChart(product); }
     int32_t CashBoxShow(int32_t kind, const char* currency) override
     {
-        return AccountDialogs().cashBoxShow ? AccountDialogs().cashBoxShow(kind, currency) : 0;
+        return AccountDialogs->ShowCashBox(kind, currency);
     }
-    bool HasAccControl() override { return static_cast<bool>(AccountDialogs().accControlShowModal); }
-    void AccControlShowModal() override
-    {
-        if (AccountDialogs().accControlShowModal)
-            AccountDialogs().accControlShowModal();
-    }
-    void AccControlUpdateStatus() override
-    {
-        if (AccountDialogs().accControlUpdateStatus)
-            AccountDialogs().accControlUpdateStatus();
-    }
-    void PosChangeShowModalFor(const char* product) override
-    {
-        if (AccountDialogs().posChangeShowModalFor)
-            AccountDialogs().posChangeShowModalFor(product);
-    }
-    void LimitChangeShowModalFor(char kind) override
-    {
-        if (AccountDialogs().limitChangeShowModalFor)
-            AccountDialogs().limitChangeShowModalFor(kind);
-    }
-    void AccListShowModalPrepared() override
-    {
-        if (AccountDialogs().accListShowModalPrepared)
-            AccountDialogs().accListShowModalPrepared();
-    }
+    bool HasAccControl() override { return AccountDialogs.Installed(); }
+    void AccControlShowModal() override { AccountDialogs->ShowAccControl(); }
+    void AccControlUpdateStatus() override { AccountDialogs->UpdateAccControlStatus(); }
+    void PosChangeShowModalFor(const char* product) override { AccountDialogs->ShowPosChange(product); }
+    void LimitChangeShowModalFor(char kind) override { LimitChangeDialog->ShowFor(kind); }
+    void AccListShowModalPrepared() override { AccountDialogs->ShowAccList(); }
 
     void PreferencesShowModal() override { ShowPreferDialog(); }
     void AboutShowModal() override { ShowAboutBox(); }
@@ -206,16 +180,6 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 void SetOrderDialogs(TOrderDialogs dialogs)
 {
     OrderDialogs() = std::move(dialogs);
-}
-
-void SetAccountDialogs(TAccountDialogs dialogs)
-{
-    AccountDialogs() = std::move(dialogs);
-}
-
-std::function<void(char kind)> SetLimitChangeDialog(std::function<void(char kind)> show)
-{
-    return std::exchange(AccountDialogs().limitChangeShowModalFor, std::move(show));
 }
 
 void ApplyTopmostToToolWindows()

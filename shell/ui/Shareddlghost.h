@@ -92,20 +92,28 @@ class TBookDialogs {
 };
 inline qm::Seam<TBookDialogs> BookDialogs{"BookDialogs"};
 
-// The account dialogs answer for the host once their folder installs them.
-struct TAccountDialogs {
-    std::function<int32_t(int32_t kind, const char* currency)> cashBoxShow{};
-    std::function<void()> accControlShowModal{};
-    std::function<void()> accControlUpdateStatus{};
-    std::function<void()> accListShowModalPrepared{};
-    std::function<void(const char* product)> posChangeShowModalFor{};
-    // kind 'C' credit, 'G' trading limit, 'M' maximum margin, 'L' maximum loan limit.
-    std::function<void(char kind)> limitChangeShowModalFor{};
+// The cash box and the account control, account list and position change
+// dialogs, installed by the account windows. None installed: nothing opens,
+// the cash box answers 0 and the account control counts as missing.
+class TAccountDialogs {
+  public:
+    virtual ~TAccountDialogs() = default;
+    virtual int32_t ShowCashBox(int32_t /*kind*/, const char* /*currency*/) { return 0; }
+    virtual void ShowAccControl() {}
+    virtual void UpdateAccControlStatus() {}
+    virtual void ShowAccList() {}
+    virtual void ShowPosChange(const char* /*product*/) {}
 };
-void SetAccountDialogs(TAccountDialogs dialogs);
-// The limit change dialog joins from the dealer windows, which install after
-// the account dialogs; returns the one it replaces.
-std::function<void(char kind)> SetLimitChangeDialog(std::function<void(char kind)> show);
+inline qm::Seam<TAccountDialogs> AccountDialogs{"AccountDialogs"};
+// The limit change dialog, installed by the dealer windows. None installed:
+// nothing opens.
+class TLimitChangeDialog {
+  public:
+    virtual ~TLimitChangeDialog() = default;
+    // kind 'C' credit, 'G' trading limit, 'M' maximum margin, 'L' maximum loan limit.
+    virtual void ShowFor(char /*kind*/) {}
+};
+inline qm::Seam<TLimitChangeDialog> LimitChangeDialog{"LimitChangeDialog"};
 // After every change of the main window's stay-on-top switch: the margin-call
 // windows and the market order dialog that exist stay on top again (they are
 // never taken off it here).

@@ -13,6 +13,7 @@
 #include "core/Commondata.h"
 #include "core/Install.h"
 #include "ctp/ui/Install.h"
+#include "dealer/ui/Install.h"
 #include "options/ui/Install.h"
 #include "orders/Install.h"
 #include "orders/ui/Install.h"
@@ -100,7 +101,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"PreferWebHelp", InstallShellUi},        {"PreferDisclaimer", InstallShellUi},
         {"TradeDialogs", InstallAccountsUi},      {"IdleHost", InstallShellUi},
         {"AccBoxTradeTab", InstallAccountsUi},    {"OrderQueueQuestions", InstallOrdersUi},
-        {"OrderApprovalQuestion", InstallOrders},
+        {"OrderApprovalQuestion", InstallOrders}, {"AccountDialogs", InstallAccountsUi},
+        {"LimitChangeDialog", InstallDealerUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -257,11 +257,14 @@ TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
 
     qm::Installation installed;
     InstallSharedDialogHost(installed);
-    int listDialogs = 0;
-    SetAccountDialogs({.accListShowModalPrepared = [&] { ++listDialogs; }});
+    struct AccListDialog final : TAccountDialogs {
+        int shown = 0;
+        void ShowAccList() override { ++shown; }
+    } listDialog;
+    qm::SeamToken listToken = AccountDialogs.Install(listDialog);
     QTest::mouseDClick(entry_->cboAccNo->lineEdit(), Qt::LeftButton);
-    SetAccountDialogs({});
-    EXPECT_EQ(listDialogs, 1) << "a double click opens the account list dialog";
+    listToken.Release();
+    EXPECT_EQ(listDialog.shown, 1) << "a double click opens the account list dialog";
 
     MultiClientAcc.Clear();
     SetRegUser("");
