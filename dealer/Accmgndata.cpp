@@ -347,8 +347,7 @@ void MarginAlertCheck(const TAccMgnData& record)
     char text[1200];
     FormatAlertText(record, bestLevel != DBL_MAX, bestLoan != -DBL_MAX, text);
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-    if (Hooks().alertToWindows) // every level is listed in the windows
-        Hooks().alertToWindows(now, text);
+    MarginAlertLists->AddAlert(now, text); // every level is listed in the windows
     if (!ShouldNotify(record, bestLevel, bestLoan, now))
         return;
     if (entry.showPopup) {
@@ -452,8 +451,8 @@ void MgnCallWindowsRefresh()
         const bool allowed = i <= 1   ? HasRight(Right::MarginCallList)
                              : i == 2 ? HasRight(Right::LoanCallMvList)
                                       : HasRight(Right::LoanCallMrList);
-        if (allowed && Hooks().showMarginCallWindow)
-            Hooks().showMarginCallWindow(i, MgnCallListKind);
+        if (allowed)
+            MarginCallWindows->ShowList(i, MgnCallListKind);
         mgnCallChanged[i] = false;
     }
 }

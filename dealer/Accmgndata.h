@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "links/Mccdata.h"
 
@@ -125,19 +126,42 @@ extern bool CutMarginStarted;
 extern int32_t CutMarginMode; // 0 Asked, 1 Auto, 2 Test
 extern int32_t CutToLevel;    // 0: to 100 %; 1: to the rule's CutLevel
 
-// What the module needs of the windows above it. Unset entries are skipped.
+// What the module needs of its own folder's install. Unset entries are skipped.
 struct TAccMgnHooks {
-    // A line for the alert list of every open Margin Check window.
-    std::function<void(int64_t time, const char* text)> alertToWindows;
     // Margin alert sound 0 or 1.
     std::function<void(int index)> playMarginAlertSound;
-    // Refreshes margin-call or loan-call window `list` (0, 2, 3) with the
-    // list's kind, or opens it when it is not open.
-    std::function<void(int list, int32_t kind)> showMarginCallWindow;
-    // A line of the Auto Liquidation window's log (prefixed with the time there).
-    std::function<void(const char* line)> cutMarginLog;
 };
 TAccMgnHooks& AccMgnHooks();
+
+// The alert lists of the open Margin Check windows, installed by the dealer
+// windows. None installed: the alert is listed nowhere.
+class TMarginAlertLists {
+  public:
+    virtual ~TMarginAlertLists() = default;
+    virtual void AddAlert(int64_t /*time*/, const char* /*text*/) {}
+};
+inline qm::Seam<TMarginAlertLists> MarginAlertLists{"MarginAlertLists"};
+
+// The margin-call and loan-call windows, installed by the account windows.
+// None installed: nothing opens.
+class TMarginCallWindows {
+  public:
+    virtual ~TMarginCallWindows() = default;
+    // Refreshes margin-call or loan-call window `list` (0, 2, 3) with the
+    // list's kind, or opens it when it is not open.
+    virtual void ShowList(int /*list*/, int32_t /*kind*/) {}
+};
+inline qm::Seam<TMarginCallWindows> MarginCallWindows{"MarginCallWindows"};
+
+// The Auto Liquidation window's log, installed by the account windows. None
+// installed: the line is dropped.
+class TCutMarginLog {
+  public:
+    virtual ~TCutMarginLog() = default;
+    // A line of the log (prefixed with the time there).
+    virtual void AddLine(const char* /*line*/) {}
+};
+inline qm::Seam<TCutMarginLog> CutMarginLog{"CutMarginLog"};
 
 int AccMgnInit();
 int AccMgnFree();

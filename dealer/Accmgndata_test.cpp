@@ -74,9 +74,18 @@ class AccMgnIoHost final : public qm::TCommonioHost {
     int answer = 0;
 };
 
-class AccMgnTest : public qm::testsupport::ProgramStateTest {
+class AccMgnTest : public qm::testsupport::ProgramStateTest,
+                   public TMarginAlertLists,
+                   public TMarginCallWindows {
   protected:
     qm::SeamToken commonioToken_;
+    qm::SeamToken alertListsToken_;
+    qm::SeamToken callWindowsToken_;
+    void AddAlert(int64_t, const char* text) override { lines_.push_back(text); }
+    void ShowList(int list, int32_t kind) override
+    {
+        windows_.push_back(std::to_string(list) + "/" + std::to_string(kind));
+    }
     void SetUp() override
     {
         UserRights.Clear();
@@ -85,16 +94,16 @@ class AccMgnTest : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(AccMgnInit(), 0);
         MccLink = &link_;
         AccMgnHooks() = {};
-        AccMgnHooks().alertToWindows = [this](int64_t, const char* text) { lines_.push_back(text); };
         AccMgnHooks().playMarginAlertSound = [this](int index) { sounds_.push_back(index); };
-        AccMgnHooks().showMarginCallWindow = [this](int list, int32_t kind) {
-            windows_.push_back(std::to_string(list) + "/" + std::to_string(kind));
-        };
+        alertListsToken_ = MarginAlertLists.Install(*this);
+        callWindowsToken_ = MarginCallWindows.Install(*this);
         commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
     {
         commonioToken_.Release();
+        callWindowsToken_.Release();
+        alertListsToken_.Release();
         AccMgnHooks() = {};
         MccLink = nullptr;
         AccMgnFree();

@@ -57,15 +57,12 @@ TCutProcessState process;
 void CutLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CutLog(const char* format, ...)
 {
-    const auto& log = AccMgnHooks().cutMarginLog;
-    if (!log)
-        return;
     char line[600];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    log(line);
+    CutMarginLog->AddLine(line);
 }
 
 int32_t LocalHhmm()

@@ -5,7 +5,7 @@
 // closes the non-option positions of each matching rule's instrument from the
 // nearest expiry on, as many lots as cover the margin shortfall, waits until
 // the request queue is empty and gives the client back the control level it
-// had. Every step is written to the window's log (TAccMgnHooks::cutMarginLog).
+// had. Every step is written to the window's log (the seam CutMarginLog).
 // A second check reports every margin update that falls below a rule.
 //
 // The client's level is read once, at the first lock of an account, and is

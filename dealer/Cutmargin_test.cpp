@@ -47,9 +47,11 @@ TCutMarginRule Rule(const char* marginClass, const char* inst, double cutLevel, 
     return r;
 }
 
-class CutMarginTest : public qm::test::AccountTest {
+class CutMarginTest : public qm::test::AccountTest, public TCutMarginLog {
   protected:
     qm::SeamToken sharedDialogsToken_;
+    qm::SeamToken logToken_;
+    void AddLine(const char* line) override { log_.push_back(line); }
     qm::SeamToken replyMsgToken_;
     void SetUp() override
     {
@@ -61,7 +63,7 @@ class CutMarginTest : public qm::test::AccountTest {
         CutMarginStarted = true;
         CutMarginMode = 1;
         CutToLevel = 0;
-        AccMgnHooks().cutMarginLog = [this](const char* line) { log_.push_back(line); };
+        logToken_ = CutMarginLog.Install(*this);
         std::memcpy(ClientAcc.Info()->MarginClass, "OTHER", 5);
         AccLoadFlags = {true, true, true, true, true};
         ASSERT_EQ(CMRuleList->AddRecord(Rule("M1", "HSI", 0.5)), 0);
@@ -72,7 +74,7 @@ class CutMarginTest : public qm::test::AccountTest {
     void TearDown() override
     {
         replyMsgToken_.Release();
-        AccMgnHooks() = {};
+        logToken_.Release();
         CutMarginStarted = false;
         UserLoginStatus = UserStatus::Idle;
         sharedDialogsToken_.Release();

@@ -55,6 +55,16 @@ template <class Dialog> Dialog& AccountDialog()
     return *dialog;
 }
 
+// The log of the Auto Liquidation window opened last.
+class TCutMarginWindowLog final : public TCutMarginLog {
+  public:
+    void AddLine(const char* line) override
+    {
+        if (auto* window = qm::wm::LatestWindow<TfrmCutMargin>())
+            window->AddLog(line);
+    }
+};
+
 // One of each dialog for the program, made under the main window when first shown.
 class TAccountDialogWindows final : public TAccountDialogs {
   public:
@@ -206,10 +216,8 @@ void InstallAccountsUi(qm::Installation& program)
     link.blotterComplete = OnBlotterReply;
     link.blotterReset = OnBlotterReset;
     program.Install<TOrderTradeLogWindows>(OrdTradeLogSink);
-    AccMgnHooks().cutMarginLog = [](const char* line) {
-        if (auto* window = qm::wm::LatestWindow<TfrmCutMargin>())
-            window->AddLog(line);
-    };
+    program.Install<TCutMarginWindowLog>(CutMarginLog);
+    InstallMgnCallListWindows(program);
     InstallTradeDialogs(program);
     InstallTradeLogTab(program);
     InstallBookPLDialogs(program);

@@ -557,18 +557,28 @@ void AddMgnCallSharedWindows()
     });
 }
 
+class TMgnCallListWindows final : public TMarginCallWindows {
+  public:
+    void ShowList(int list, int32_t kind) override
+    {
+        if (TfrmMgnCallAccBox* window = MgnCallWindow(list))
+            window->ListChanged(kind);
+        else if (ListAllowed(list))
+            ShowMgnCallWindow(list);
+    }
+};
+
 } // namespace
+
+void InstallMgnCallListWindows(qm::Installation& program)
+{
+    program.Install<TMgnCallListWindows>(MarginCallWindows);
+}
 
 void InstallMgnCallWindows()
 {
     using namespace qm::wm;
     AddMgnCallSharedWindows();
-    AccMgnHooks().showMarginCallWindow = [](int list, int32_t kind) {
-        if (TfrmMgnCallAccBox* window = MgnCallWindow(list))
-            window->ListChanged(kind);
-        else if (ListAllowed(list))
-            ShowMgnCallWindow(list);
-    };
     DesktopHooks().showMarginCallList = [] { ShowMgnCallWindow(0); };
     DesktopHooks().showLoanCallMVList = [] { ShowMgnCallWindow(2); };
     DesktopHooks().showLoanCallMRList = [] { ShowMgnCallWindow(3); };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "accounts/Mgncalltbl.h"
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 
 #include <array>
@@ -96,5 +97,7 @@ class TfrmMgnCallAccBox : public qm::gui::Form {
 TfrmMgnCallAccBox* ShowMgnCallWindow(int list);
 // The window of a list slot while it exists.
 TfrmMgnCallAccBox* MgnCallWindow(int list);
-// Wires the margin watch, the menu's and the desktop's openers to the windows.
+// Wires the menu's and the desktop's openers to the windows.
 void InstallMgnCallWindows();
+// The margin watch opens and refreshes the windows.
+void InstallMgnCallListWindows(qm::Installation& program);

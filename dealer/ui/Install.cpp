@@ -139,6 +139,11 @@ void InstallTradeReports(qm::Installation& program)
     });
 }
 
+class TMarginCheckAlertLists final : public TMarginAlertLists {
+  public:
+    void AddAlert(int64_t time, const char* text) override { ShowMarginAlert(time, text); }
+};
+
 // The Admin menu's limit items and the account summary's limit rows.
 class TLimitChangeDialogWindow final : public TLimitChangeDialog {
   public:
@@ -169,7 +174,7 @@ void InstallDealerUi(qm::Installation& program)
         TfrmBulkOrderBox::Register();
     InstallFinanInspectorWindow();
     // Every margin alert is a line in each open Margin Check window.
-    AccMgnHooks().alertToWindows = ShowMarginAlert;
+    program.Install<TMarginCheckAlertLists>(MarginAlertLists);
     DesktopHooks().showFinanInspector = ShowFinanInspector;
     // A product an AE trade window showed before its price data came is
     // filled in once the product loads.

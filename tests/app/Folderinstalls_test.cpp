@@ -102,7 +102,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"TradeDialogs", InstallAccountsUi},      {"IdleHost", InstallShellUi},
         {"AccBoxTradeTab", InstallAccountsUi},    {"OrderQueueQuestions", InstallOrdersUi},
         {"OrderApprovalQuestion", InstallOrders}, {"AccountDialogs", InstallAccountsUi},
-        {"LimitChangeDialog", InstallDealerUi},
+        {"LimitChangeDialog", InstallDealerUi},   {"MarginAlertLists", InstallDealerUi},
+        {"MarginCallWindows", InstallAccountsUi}, {"CutMarginLog", InstallAccountsUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -1075,6 +1075,7 @@ TEST_F(AccountInfoWindow, AnAccountPutUnderCallShowsInTheMarginCallWindow)
 {
     SetRight(Right::MarginCallList, true); // the margin-call list
     InstallMgnCallWindows();
+    InstallMgnCallListWindows(installed_);
     ASSERT_TRUE(StartMarginWatch());
     EXPECT_EQ(MgnCallWindow(0), nullptr);
     margin_->GetLogic().PutUnderCall("ACC2", 0.3);

@@ -117,10 +117,12 @@ std::vector<std::string> ReceivedFor(const qm::sim::SimTradeLogic& logic, const 
     return out;
 }
 
-class CutMarginRoad : public ::testing::Test {
+class CutMarginRoad : public ::testing::Test, public TCutMarginLog {
   protected:
     qm::SeamToken dealerLoginToken_;
     qm::SeamToken sharedDialogsToken_;
+    qm::SeamToken logToken_;
+    void AddLine(const char* line) override { log_.push_back(line); }
     qm::Installation installed_;
     void SetUp() override
     {
@@ -170,7 +172,7 @@ class CutMarginRoad : public ::testing::Test {
         sharedDialogsToken_ = qm::wm::SharedDialogs.Install(host_);
         ASSERT_EQ(AccMgnInit(), 0);
         InstallDealer(installed_);
-        AccMgnHooks().cutMarginLog = [this](const char* line) { log_.push_back(line); };
+        logToken_ = CutMarginLog.Install(*this);
         MachineOptions.MarginMode = 0;
         ASSERT_TRUE(LogIn());
         ASSERT_TRUE(MarginLogIn());
@@ -182,6 +184,7 @@ class CutMarginRoad : public ::testing::Test {
     void TearDown() override
     {
         CutMarginStarted = false;
+        logToken_.Release();
         AccMgnHooks() = {};
         MccHooks() = {};
         dealerLoginToken_.Release();
