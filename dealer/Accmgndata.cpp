@@ -17,6 +17,7 @@
 #include "dealer/Marginoptions.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
+#include "links/Replymsg.h"
 #include "links/Tcclink.h"
 
 std::unique_ptr<TCMRuleList> CMRuleList;
@@ -51,12 +52,6 @@ TVclIntervalTimer mgnCallTimer;
 int32_t mgnCallNext[kMgnCallListCount];
 TVclIntervalTimer alertedTimer;
 bool mgnCallChanged[kMgnCallListCount];
-
-TAccMgnHooks& Hooks()
-{
-    static TAccMgnHooks hooks;
-    return hooks;
-}
 
 template <class List> bool Create(std::unique_ptr<List>& list, int32_t capacity)
 {
@@ -237,9 +232,10 @@ void FillRowMargin(TMgnCallAcc& row)
 
 } // namespace
 
-TAccMgnHooks& AccMgnHooks()
+void PlayMarginAlertSound(int level)
 {
-    return Hooks();
+    if (level == 0 || level == 1)
+        PlayEventSound(level == 0 ? sndMgnAlert1 : sndMgnAlert2);
 }
 
 int AccMgnInit()
@@ -355,8 +351,8 @@ void MarginAlertCheck(const TAccMgnData& record)
         std::snprintf(popup, sizeof popup, "%.500s: %.1000s", entry.popupMessage.c_str(), text);
         QueuePopupMsg(popup, "Watchdog");
     }
-    if (entry.playSound && Hooks().playMarginAlertSound)
-        Hooks().playMarginAlertSound(chosen);
+    if (entry.playSound)
+        PlayMarginAlertSound(chosen);
 }
 
 void AlertedExpiry()

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "base/seam/Seam.h"
@@ -126,12 +125,9 @@ extern bool CutMarginStarted;
 extern int32_t CutMarginMode; // 0 Asked, 1 Auto, 2 Test
 extern int32_t CutToLevel;    // 0: to 100 %; 1: to the rule's CutLevel
 
-// What the module needs of its own folder's install. Unset entries are skipped.
-struct TAccMgnHooks {
-    // Margin alert sound 0 or 1.
-    std::function<void(int index)> playMarginAlertSound;
-};
-TAccMgnHooks& AccMgnHooks();
+// Margin alert level 0 and 1 each play their own sound, behind its own
+// switch in the sound settings; other levels play none.
+void PlayMarginAlertSound(int level);
 
 // The alert lists of the open Margin Check windows, installed by the dealer
 // windows. None installed: the alert is listed nowhere.

@@ -76,8 +76,14 @@ class AccMgnIoHost final : public qm::TCommonioHost {
 
 class AccMgnTest : public qm::testsupport::ProgramStateTest,
                    public TMarginAlertLists,
-                   public TMarginCallWindows {
+                   public TMarginCallWindows,
+                   public TReplyMsgHost {
   protected:
+    qm::SeamToken soundsToken_;
+    void PlaySound(TSoundIndex sound) override
+    {
+        sounds_.push_back(sound == sndMgnAlert1 ? 0 : sound == sndMgnAlert2 ? 1 : -2);
+    }
     qm::SeamToken commonioToken_;
     qm::SeamToken alertListsToken_;
     qm::SeamToken callWindowsToken_;
@@ -93,8 +99,9 @@ class AccMgnTest : public qm::testsupport::ProgramStateTest,
         MachineOptions = {};
         ASSERT_EQ(AccMgnInit(), 0);
         MccLink = &link_;
-        AccMgnHooks() = {};
-        AccMgnHooks().playMarginAlertSound = [this](int index) { sounds_.push_back(index); };
+        Alerts.MgnAlertSound1 = true;
+        Alerts.MgnAlertSound2 = true;
+        soundsToken_ = ReplyMsgHost.Install(*this);
         alertListsToken_ = MarginAlertLists.Install(*this);
         callWindowsToken_ = MarginCallWindows.Install(*this);
         commonioToken_ = qm::CommonioHost.Install(io_);
@@ -104,7 +111,8 @@ class AccMgnTest : public qm::testsupport::ProgramStateTest,
         commonioToken_.Release();
         callWindowsToken_.Release();
         alertListsToken_.Release();
-        AccMgnHooks() = {};
+        soundsToken_.Release();
+        Alerts = {};
         MccLink = nullptr;
         AccMgnFree();
         UserRights.Clear();
@@ -406,8 +414,6 @@ TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
 
 TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
 {
-    qm::Installation installed;
-    InstallDealer(installed);
     struct TSounds : TReplyMsgHost {
         void PlaySound(TSoundIndex sound) override { played.push_back(sound); }
         std::vector<TSoundIndex> played;
@@ -416,12 +422,9 @@ TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
     Alerts.MgnAlertSound1 = true;
     Alerts.MgnAlertSound2 = true;
     for (int level : {0, 1, 2})
-        AccMgnHooks().playMarginAlertSound(level);
+        PlayMarginAlertSound(level);
     EXPECT_EQ(sounds.played, (std::vector<TSoundIndex>{sndMgnAlert1, sndMgnAlert2}));
     replyMsgToken.Release();
-    Alerts = {};
-    MccHooks() = {};
-    SessionListHooks() = {};
 }
 
 } // namespace

@@ -169,9 +169,4 @@ void InstallDealer(qm::Installation& program)
     ConnectMarginLink();
     program.Install<MarginListLogin>(DealerLoginHost);
     SessionListHooks().clearMarginLists = ClearMarginSessionLists;
-    // Each alert level has its own sound and its own switch in the sound settings.
-    AccMgnHooks().playMarginAlertSound = [](int level) {
-        if (level == 0 || level == 1)
-            PlayEventSound(level == 0 ? sndMgnAlert1 : sndMgnAlert2);
-    };
 }

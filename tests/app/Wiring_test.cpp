@@ -123,7 +123,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&OptionHooks(), TOptionHooks, prodDevLoad),
         QM_HOOK(&OptionHooks(), TOptionHooks, fiAlertLoad),
         QM_HOOK(&OptionHooks(), TOptionHooks, fiAlertSave),
-        QM_HOOK(&AccMgnHooks(), TAccMgnHooks, playMarginAlertSound),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, initLoginReq),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, freeLoginReq),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, loginReqPoll),

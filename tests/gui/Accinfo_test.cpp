@@ -261,7 +261,6 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         webToken_.Release();
         ProfileLinks = {};
         if (margin_) {
-            AccMgnHooks() = {};
             MccHooks() = {};
             qm::loop::testing::ClearLoopSteps();
             AccMgnFree();

@@ -185,7 +185,6 @@ class CutMarginRoad : public ::testing::Test, public TCutMarginLog {
     {
         CutMarginStarted = false;
         logToken_.Release();
-        AccMgnHooks() = {};
         MccHooks() = {};
         dealerLoginToken_.Release();
         qm::loop::testing::ClearLoopSteps();
