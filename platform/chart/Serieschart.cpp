@@ -34,6 +34,13 @@ std::pair<double, int> RoundStep(double span)
     return {factor * unit, std::clamp(-(power + tenfold), 0, 12)};
 }
 
+// The box a text drawn from a baseline origin covers.
+QRectF TextBox(const QFontMetrics& metrics, QPointF origin, const QString& text)
+{
+    return {origin.x(), origin.y() - metrics.ascent(), static_cast<double>(metrics.horizontalAdvance(text)),
+            static_cast<double>(metrics.height())};
+}
+
 // The whole pixel a fractional position falls in once moved by `shift`.
 int PixelIndex(double v, double shift)
 {
@@ -196,6 +203,17 @@ std::pair<double, double> SeriesChart::Range(int axis) const
 }
 
 std::vector<std::pair<double, std::string>> SeriesChart::ValueLabels(int axis) const
+{
+    std::vector<std::pair<double, std::string>> labels = StepLabels(axis);
+    // A label that would run into the axis's title is left out.
+    if (const QRectF title = TitleRect(axis); !title.isEmpty())
+        std::erase_if(labels, [&](const auto& label) {
+            return LabelRect(axis, label.first, label.second).intersects(title);
+        });
+    return labels;
+}
+
+std::vector<std::pair<double, std::string>> SeriesChart::StepLabels(int axis) const
 {
     const Axis& a = axes_.at(axis);
     if (a.customLabels)
@@ -700,6 +718,58 @@ void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
     }
 }
 
+QPointF SeriesChart::LabelOrigin(int axis, double value, const QString& label) const
+{
+    const Axis& a = axes_.at(axis);
+    const QRect r = AxisRect(axis);
+    const QFontMetrics metrics(font());
+    const double at = PixelOf(axis, value);
+    switch (a.side) {
+    case AxisSide::Left:
+        return {r.left() - kTickLength - metrics.horizontalAdvance(label) - 2.0, at + 4};
+    case AxisSide::Right:
+        return {r.right() + kTickLength + 2.0, at + 4};
+    case AxisSide::Top:
+        return {at - metrics.horizontalAdvance(label) / 2.0, r.top() - kTickLength - 2.0};
+    case AxisSide::Bottom:
+        break;
+    }
+    return {at - metrics.horizontalAdvance(label) / 2.0, r.bottom() + kTickLength + 12.0};
+}
+
+QPointF SeriesChart::TitleOrigin(int axis) const
+{
+    const Axis& a = axes_.at(axis);
+    const QRect r = AxisRect(axis);
+    const QFontMetrics metrics(font());
+    const QString title = QString::fromStdString(a.title);
+    switch (a.side) {
+    case AxisSide::Left:
+        return {2, r.top() + 12.0};
+    case AxisSide::Right:
+        return {width() - metrics.horizontalAdvance(title) - 2.0, r.top() + 12.0};
+    case AxisSide::Top:
+        return {r.center().x() - metrics.horizontalAdvance(title) / 2.0, 12};
+    case AxisSide::Bottom:
+        break;
+    }
+    return {r.center().x() - metrics.horizontalAdvance(title) / 2.0, height() - 4.0};
+}
+
+QRectF SeriesChart::LabelRect(int axis, double value, const std::string& text) const
+{
+    const QString label = QString::fromStdString(text);
+    return TextBox(QFontMetrics(font()), LabelOrigin(axis, value, label), label);
+}
+
+QRectF SeriesChart::TitleRect(int axis) const
+{
+    const std::string& title = axes_.at(axis).title;
+    if (title.empty())
+        return {};
+    return TextBox(QFontMetrics(font()), TitleOrigin(axis), QString::fromStdString(title));
+}
+
 void SeriesChart::DrawAxis(QPainter& painter, int axis) const
 {
     const Axis& a = axes_.at(axis);
@@ -712,8 +782,6 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
         switch (a.side) {
         case AxisSide::Left:
             painter.drawLine(QPointF(r.left() - kTickLength, at), QPointF(r.left(), at));
-            painter.drawText(QPointF(r.left() - kTickLength - metrics.horizontalAdvance(label) - 2, at + 4),
-                             label);
             break;
         case AxisSide::Right:
             painter.drawLine(QPointF(r.right(), at), QPointF(r.right() + kTickLength, at));
@@ -724,38 +792,18 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(box);
             }
-            painter.drawText(QPointF(r.right() + kTickLength + 2, at + 4), label);
             break;
         case AxisSide::Top:
             painter.drawLine(QPointF(at, r.top() - kTickLength), QPointF(at, r.top()));
-            painter.drawText(QPointF(at - metrics.horizontalAdvance(label) / 2.0, r.top() - kTickLength - 2),
-                             label);
             break;
         case AxisSide::Bottom:
             painter.drawLine(QPointF(at, r.bottom()), QPointF(at, r.bottom() + kTickLength));
-            painter.drawText(
-                QPointF(at - metrics.horizontalAdvance(label) / 2.0, r.bottom() + kTickLength + 12), label);
             break;
         }
+        painter.drawText(LabelOrigin(axis, value, label), label);
     }
-    if (a.title.empty())
-        return;
-    const QString title = QString::fromStdString(a.title);
-    switch (a.side) {
-    case AxisSide::Left:
-        painter.drawText(QPointF(2, r.top() + 12), title);
-        break;
-    case AxisSide::Right:
-        painter.drawText(QPointF(width() - metrics.horizontalAdvance(title) - 2, r.top() + 12), title);
-        break;
-    case AxisSide::Top:
-        painter.drawText(QPointF(r.center().x() - metrics.horizontalAdvance(title) / 2.0, 12), title);
-        break;
-    case AxisSide::Bottom:
-        painter.drawText(QPointF(r.center().x() - metrics.horizontalAdvance(title) / 2.0, height() - 4),
-                         title);
-        break;
-    }
+    if (!a.title.empty())
+        painter.drawText(TitleOrigin(axis), QString::fromStdString(a.title));
 }
 
 } // namespace qm::chart

@@ -93,6 +93,28 @@ TEST_F(SeriesChartTest, ValueLabelsStandOnWholeStepsOfTheRange)
     }
 }
 
+TEST(SeriesChartLabels, NoneRunsIntoTheTitleOfItsAxis)
+{
+    // The pay-out chart's right axis: a title at its top beside the highest label.
+    SeriesChart chart;
+    chart.resize(520, 300);
+    chart.SetMargins(40, 10, 90, 30);
+    const int right = chart.AddAxis({.side = AxisSide::Right,
+                                     .automaticMinimum = false,
+                                     .automaticMaximum = false,
+                                     .minimum = -200000,
+                                     .maximum = 400000,
+                                     .title = "Pay Out"});
+    std::vector<std::string> texts;
+    for (const auto& [value, text] : chart.ValueLabels(right)) {
+        texts.push_back(text);
+        EXPECT_FALSE(chart.LabelRect(right, value, text).intersects(chart.TitleRect(right))) << text;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"-200000", "0", "200000"})) << "the top label gives way";
+    chart.AxisAt(right).title.clear();
+    EXPECT_EQ(chart.ValueLabels(right).size(), 4u) << "without a title it shows";
+}
+
 TEST_F(SeriesChartTest, ValuesAndPixelsMapBothWays)
 {
     const QRect plot = chart_.PlotRect();
