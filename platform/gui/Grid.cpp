@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCache>
 #include <QClipboard>
 #include <QDrag>
 #include <QHeaderView>
@@ -13,9 +14,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextOption>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,29 +43,82 @@ struct CellData {
     int8_t check = kNoCheckBox; // -1 none, 0 clear, 1 checked
 };
 
-// Draws selected cells as unselected while the grid hides its selection.
+// The laid-out texts of the cells a grid has shown, for the most recently
+// shown ones: a price that comes back is drawn from its placed glyphs
+// instead of being shaped, measured and elided again at every paint.
+class ShownTexts {
+  public:
+    // `text` as a cell `width` pixels wide shows it: elided, placed on its
+    // line by the horizontal `alignment`.
+    const QStaticText& Get(const QString& text, const QFont& font, int width, Qt::TextElideMode elide,
+                           Qt::Alignment alignment)
+    {
+        Key key{text, font, width, elide, alignment};
+        if (const QStaticText* shown = texts_.object(key))
+            return *shown;
+        auto* laid = new QStaticText(QFontMetrics(font).elidedText(text, elide, width));
+        laid->setTextFormat(Qt::PlainText);
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::ManualWrap);
+        laid->setTextOption(option);
+        laid->setTextWidth(width);
+        laid->prepare(QTransform(), font);
+        texts_.insert(std::move(key), laid);
+        return *laid;
+    }
+
+  private:
+    struct Key {
+        QString text;
+        QFont font;
+        int width;
+        Qt::TextElideMode elide;
+        Qt::Alignment alignment;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed)
+        {
+            return qHashMulti(seed, key.text, key.font, key.width, int(key.elide), int(key.alignment));
+        }
+    };
+    // Every cell of a quote window and the prices that come back to them;
+    // the least recently shown go first.
+    static constexpr int kKept = 256;
+    QCache<Key, QStaticText> texts_{kKept};
+};
+
+// What a cell of one line of plain text and nothing else paints (the cells
+// of the quote and price windows).
+struct LineLook {
+    QString text;
+    QFont font;
+    QColor textColour;
+    QColor background;
+    Qt::Alignment alignment;
+};
+
+// Paints the cells as the style's item view item, selected cells as
+// unselected while the grid hides its selection. An unselected cell of one
+// line of text is painted the same way without the style's text layout and
+// without the item option's generic look-ups: its background by the style,
+// its text from the shown texts.
 class GridDelegate : public QStyledItemDelegate {
   public:
-    GridDelegate(QObject* parent, const bool& selectionVisible)
-        : QStyledItemDelegate(parent), selectionVisible_(selectionVisible)
+    GridDelegate(QObject* parent, const GridModel& model, const bool& selectionVisible)
+        : QStyledItemDelegate(parent), model_(model), selectionVisible_(selectionVisible)
     {
     }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt(option);
-        opt.state &= ~QStyle::State_HasFocus;
-        if (!selectionVisible_)
-            opt.state &= ~QStyle::State_Selected;
-        painting_ = true;
-        QStyledItemDelegate::paint(painter, opt, index);
-        painting_ = false;
-    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // True while a cell paints: the model then keeps the text it gives.
     static bool Painting() { return painting_; }
 
   private:
+    void PaintLine(QPainter* painter, QStyleOptionViewItem& opt, const LineLook& look) const;
+
+    const GridModel& model_;
     const bool& selectionVisible_;
+    mutable ShownTexts shown_;
     static inline bool painting_ = false; // the GUI thread's only
 };
 
@@ -96,6 +154,10 @@ class GridModel : public QAbstractTableModel {
         return Contains(col, row) ? &rows_[size_t(row)][size_t(col)] : nullptr;
     }
     QString TextAt(int col, int row) const;
+    // The look of a cell being painted that shows one line of plain text and
+    // nothing else, in a view whose font is `viewFont`; none for any other
+    // cell. Keeps the text as the cell's painted one.
+    std::optional<LineLook> LineLookOf(const QModelIndex& index, const QFont& viewFont) const;
 
     void SetRowCount(int rows);
     void SetColCount(int cols);
@@ -203,6 +265,26 @@ void GridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataS
     }
 }
 
+std::optional<LineLook> GridModel::LineLookOf(const QModelIndex& index, const QFont& viewFont) const
+{
+    const int col = index.column();
+    const int row = index.row();
+    const CellData* cell = IsCell(index) ? At(col, row) : nullptr;
+    if (!cell || cell->check != kNoCheckBox)
+        return std::nullopt;
+    LineLook look;
+    look.text = TextAt(col, row);
+    cell->painted = look.text;
+    if (look.text.contains(QLatin1Char('\n')) || look.text.contains(QChar::LineSeparator))
+        return std::nullopt;
+    const CellStyle style = grid_->StyleOf(col, row);
+    look.font = grid_->FontOf(col, row, style).resolve(viewFont);
+    look.textColour = ToQColor(style.fontColor);
+    look.background = ToQColor(style.background);
+    look.alignment = grid_->AlignmentOf(col, row);
+    return look;
+}
+
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     CellData* cell = IsCell(index) ? At(index.column(), index.row()) : nullptr;
@@ -273,6 +355,61 @@ void GridModel::RemoveRows(int row, int count)
     endRemoveRows();
 }
 
+namespace {
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    opt.state &= ~QStyle::State_HasFocus;
+    if (!selectionVisible_)
+        opt.state &= ~QStyle::State_Selected;
+    const bool plain = index.model() == &model_ &&
+                       !(opt.state & (QStyle::State_Selected | QStyle::State_Editing)) &&
+                       opt.direction == Qt::LeftToRight;
+    if (plain) {
+        const std::optional<LineLook> look = model_.LineLookOf(index, opt.font);
+        // Lines under, over or through the text are left to the style.
+        const auto lined = [](const QFont& font) {
+            return font.underline() || font.overline() || font.strikeOut();
+        };
+        if (look && !lined(look->font) && (look->alignment & Qt::AlignVCenter)) {
+            PaintLine(painter, opt, *look);
+            return;
+        }
+    }
+    painting_ = true;
+    initStyleOption(&opt, index);
+    painting_ = false;
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+}
+
+// What the style's item paints for an unselected line of text, in the same
+// order and places.
+void GridDelegate::PaintLine(QPainter* painter, QStyleOptionViewItem& opt, const LineLook& look) const
+{
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    painter->save();
+    painter->setClipRect(opt.rect);
+    opt.backgroundBrush = look.background;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    if (!look.text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect line = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText& text = shown_.Get(look.text, look.font, line.width(), opt.textElideMode,
+                                             look.alignment & Qt::AlignHorizontal_Mask);
+        painter->setPen(look.textColour);
+        painter->setFont(look.font);
+        // The style centres the line on whole pixels.
+        const int height = qCeil(text.size().height());
+        painter->drawStaticText(QPointF(line.left(), line.top() + (line.height() - height) / 2), text);
+    }
+    painter->restore();
+}
+
+} // namespace
+
 // A view of the fixed cells. Its scroll range is laid out later than the
 // data's when rows or columns come and go: a position copied before that
 // would be cut to the old range and leave the fixed cells a row away from
@@ -295,7 +432,7 @@ class GridOverlay : public QTableView {
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
     setModel(model_);
-    setItemDelegate(new GridDelegate(this, selectionVisible_));
+    setItemDelegate(new GridDelegate(this, *model_, selectionVisible_));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);

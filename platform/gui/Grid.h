@@ -11,7 +11,8 @@
 // (OnGetCellText, for models that draw from their own data; a cell it does
 // not answer shows its stored text). A cell is
 // repainted only when its text, colours or check box change, or when the
-// window asks for it (RepaintCell, RepaintRow, RepaintAll).
+// window asks for it (RepaintCell, RepaintRow, RepaintAll). A text of one
+// line is laid out once and drawn again from that layout while it is shown.
 //
 // Colours of a cell, from weakest to strongest: the grid's colour (fixed
 // colour for fixed cells, the two band colours when bands are on), the cell's

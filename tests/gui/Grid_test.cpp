@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,200 @@ TEST_F(GridTest, AskedTextRepaintsOnlyWhenItDiffersFromThePaintedText)
     grid.RepaintCellIfTextChanged(1, 1);
     grid.RepaintCellIfTextChanged(9, 9); // outside the grid
     EXPECT_EQ(changed.size(), 1);
+}
+
+// The grid's own painting of its cells against what the style's item
+// painting (QStyledItemDelegate's) draws for the same cells.
+class GridPaintTest : public GridTest {
+  protected:
+    // The style's painting, with the grid's focus and hidden selection.
+    class StyleItems : public QStyledItemDelegate {
+      public:
+        explicit StyleItems(bool selectionVisible) : selectionVisible_(selectionVisible) {}
+        void paint(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const override
+        {
+            QStyleOptionViewItem opt(option);
+            opt.state &= ~QStyle::State_HasFocus;
+            if (!selectionVisible_)
+                opt.state &= ~QStyle::State_Selected;
+            QStyledItemDelegate::paint(painter, opt, index);
+        }
+
+      private:
+        bool selectionVisible_;
+    };
+
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        ShowPrices(grid);
+    }
+    static void ShowPrices(Grid& g)
+    {
+        for (int row = 0; row < g.RowCount(); ++row)
+            for (int col = 0; col < g.ColCount(); ++col)
+                g.SetCell(col, row, QStringLiteral("%1.%2").arg(col * 1234.5).arg(row));
+        g.show();
+    }
+    static QImage Painted(Grid& g)
+    {
+        QCoreApplication::processEvents(); // the scroll bars a sizing shows or hides
+        QImage image(g.size(), QImage::Format_RGB32);
+        g.render(&image);
+        return image;
+    }
+    static QImage PaintedByTheStyle(Grid& g, bool selectionVisible = true)
+    {
+        StyleItems style(selectionVisible);
+        QAbstractItemDelegate* own = g.itemDelegate();
+        QList<QTableView*> views = g.findChildren<QTableView*>();
+        views.append(&g);
+        for (QTableView* view : views)
+            view->setItemDelegate(&style);
+        QImage image = Painted(g);
+        for (QTableView* view : views)
+            view->setItemDelegate(own);
+        return image;
+    }
+    // The pixels of a cell's rectangle in the grid.
+    QImage CellOf(const QImage& image, int col, int row) const
+    {
+        return image.copy(grid.visualRect(grid.Model()->index(row, col)).translated(grid.viewport()->pos()));
+    }
+    static std::string Differences(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return "sizes differ";
+        int count = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                    first = QPoint(x, y);
+        return count == 0 ? std::string()
+                          : std::to_string(count) + " pixels, the first at " + std::to_string(first.x()) +
+                                "," + std::to_string(first.y());
+    }
+};
+
+// Texts on one line are laid out once and drawn from their glyphs; with
+// every look a cell can have, the picture is the style's.
+TEST_F(GridPaintTest, CellsPaintAsTheStyleItemsDo)
+{
+    struct Case {
+        const char* look;
+        std::function<void(Grid&)> set;
+        bool selectionVisible = true;
+    };
+    const auto align = [](Qt::Alignment alignment) {
+        return [alignment](Grid& g) { g.OnGetAlignment = [alignment](int, int) { return alignment; }; };
+    };
+    const Case cases[] = {
+        {"left", [](Grid&) {}},
+        {"right", align(Qt::AlignRight | Qt::AlignVCenter)},
+        {"centred", align(Qt::AlignCenter)},
+        {"top, painted by the style", align(Qt::AlignLeft | Qt::AlignTop)},
+        {"elided",
+         [](Grid& g) {
+             g.SetColWidth(1, 30);
+             g.SetColWidth(2, 4);
+             g.SetCell(3, 2, QStringLiteral("a text far wider than its column"));
+         }},
+        {"elided on the right",
+         [&align](Grid& g) {
+             align(Qt::AlignRight | Qt::AlignVCenter)(g);
+             g.SetColWidth(1, 30);
+         }},
+        {"bold, large, coloured",
+         [](Grid& g) {
+             g.OnGetCellColor = [](int col, int row, CellStyle& style) {
+                 style.fontStyle = col == 1   ? fsBold
+                                   : col == 2 ? fsItalic
+                                   : col == 4 ? fsUnderline | fsStrikeOut
+                                              : 0;
+                 style.fontSize = row == 3 ? 15 : 0;
+                 style.fontColor = row == 2 ? clRed : clNone;
+                 style.background = col == 3 ? clYellow : clNone;
+             };
+         }},
+        {"bands and a fixed font",
+         [](Grid& g) {
+             VclFont fixed;
+             fixed.size = 11;
+             fixed.style = fsBold;
+             g.SetFixedFont(fixed);
+             g.SetBands(true, clWhite, clCream);
+             g.SetFixedColor(clSilver);
+         }},
+        {"selected", [](Grid& g) { g.SetRow(2), g.SetCol(3); }},
+        {"selection hidden", [](Grid& g) { g.SetRow(2), g.SetCol(3), g.SetSelectionVisible(false); }, false},
+        {"grid line colour", [](Grid& g) { g.SetGridLineColor(clBlue); }},
+        {"empty, two lines and a check box, painted by the style",
+         [](Grid& g) {
+             g.SetCell(1, 1, QString());
+             g.SetCell(2, 1, QStringLiteral("two\nlines"));
+             g.AddCheckBox(3, 1, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        Grid g;
+        g.SetColCount(5);
+        g.SetRowCount(4);
+        g.resize(500, 200);
+        ShowPrices(g);
+        c.set(g);
+        EXPECT_EQ(Differences(Painted(g), PaintedByTheStyle(g, c.selectionVisible)), "");
+    }
+}
+
+// A text shown once is drawn again from what was laid out for it: what
+// changes since must show, what did not must stay as it was.
+TEST_F(GridPaintTest, AChangedCellShowsItsNewTextAndTheOthersStay)
+{
+    struct Case {
+        const char* change;
+        std::function<void(Grid&)> make;
+        bool column = false; // the change is the column's
+    };
+    const Case cases[] = {
+        {"a new text", [](Grid& g) { g.SetCell(2, 2, QStringLiteral("2470.5")); }},
+        {"a text shown before, in another cell",
+         [](Grid& g) { g.SetCell(2, 2, QStringLiteral("1234.5.1")); }},
+        {"the same text, narrower", [](Grid& g) { g.SetColWidth(2, 25); }, true},
+        {"the same text, bold",
+         [](Grid& g) {
+             g.OnGetCellColor = [](int col, int row, CellStyle& style) {
+                 style.fontStyle = col == 2 && row == 2 ? fsBold : 0;
+             };
+         }},
+        {"the same text, on the right",
+         [](Grid& g) {
+             g.OnGetAlignment = [](int col, int row) -> Qt::Alignment {
+                 return col == 2 && row == 2 ? Qt::AlignRight | Qt::AlignVCenter
+                                             : Qt::AlignLeft | Qt::AlignVCenter;
+             };
+         }},
+    };
+    grid.resize(700, 200); // no scroll bar comes or goes with a column's width
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        grid.SetCell(2, 2, QStringLiteral("2469.2"));
+        grid.SetColWidth(2, 100);
+        grid.OnGetCellColor = nullptr;
+        grid.OnGetAlignment = nullptr;
+        const QImage before = Painted(grid);
+        const QImage cellBefore = CellOf(before, 2, 2);
+        c.make(grid);
+        const QImage after = Painted(grid);
+        EXPECT_NE(Differences(cellBefore, CellOf(after, 2, 2)), "") << "the cell shows what it showed";
+        EXPECT_EQ(Differences(after, PaintedByTheStyle(grid)), "");
+        // The cells around it whose texts and widths stay.
+        for (const auto& [col, row] : {std::pair{1, 2}, {c.column ? 1 : 2, 1}, {c.column ? 1 : 2, 3}})
+            EXPECT_EQ(Differences(CellOf(before, col, row), CellOf(after, col, row)), "")
+                << col << "," << row;
+    }
 }
 
 TEST_F(GridTest, CellsOutsideTheGridAreIgnored)
