@@ -40,7 +40,10 @@ int32_t TodayYmd()
     uint16_t year = 0;
     uint16_t month = 0;
     uint16_t day = 0;
-    SplitDate(Today(), &year, &month, &day);
+    // The date of the present moment itself: working out its midnight first
+    // would cost a look at the zone file on every call, and the windows ask
+    // on every repaint of a pair.
+    SplitDate(GetNow(), &year, &month, &day);
     return year * 10000 + month * 100 + day;
 }
 
