@@ -1,6 +1,11 @@
 #include "platform/gui/Hintgate.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QPicture>
+
+#include <algorithm>
 
 namespace qm::gui {
 
@@ -38,10 +43,52 @@ int HintGate::heightForWidth(int width) const
     return control_->heightForWidth(width);
 }
 
-HintGate::Hints HintGate::HintsNow() const
+HintGate::Hints HintGate::HintsNow()
 {
-    return {control_->sizeHint(),    control_->minimumSizeHint(), control_->minimumSize(),
-            control_->maximumSize(), control_->sizePolicy(),      control_->hasHeightForWidth()};
+    const auto [size, least] = SizeHints();
+    return {size,
+            least,
+            control_->minimumSize(),
+            control_->maximumSize(),
+            control_->sizePolicy(),
+            control_->hasHeightForWidth()};
+}
+
+HintGate::LabelLook HintGate::LookOf(const QLabel& label)
+{
+    return {label.font(),
+            label.contentsMargins(),
+            label.maximumSize(),
+            label.sizePolicy(),
+            label.margin(),
+            label.indent(),
+            static_cast<int>(label.alignment()),
+            static_cast<int>(label.textFormat()),
+            static_cast<int>(label.layoutDirection()),
+            label.wordWrap(),
+            !label.pixmap().isNull() || !label.picture().isNull() || label.movie() != nullptr,
+            label.buddy() != nullptr};
+}
+
+std::pair<QSize, QSize> HintGate::SizeHints()
+{
+    const auto* label = qobject_cast<const QLabel*>(control_);
+    if (!label)
+        return {control_->sizeHint(), control_->minimumSizeHint()};
+    if (const LabelLook look = LookOf(*label); look != knownLook_) {
+        knownLook_ = look;
+        knownCount_ = 0;
+        nextKnown_ = 0;
+    }
+    const QString text = label->text();
+    for (std::size_t i = 0; i < knownCount_; ++i)
+        if (known_[i].text == text)
+            return {known_[i].size, known_[i].least};
+    KnownHints& entry = known_[nextKnown_];
+    nextKnown_ = (nextKnown_ + 1) % kKnownTexts;
+    knownCount_ = std::min(knownCount_ + 1, kKnownTexts);
+    entry = {text, label->sizeHint(), label->minimumSizeHint()};
+    return {entry.size, entry.least};
 }
 
 void HintGate::Follow(const Hints& hints)

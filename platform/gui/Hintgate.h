@@ -8,9 +8,18 @@
 // limits changed, so a layout that runs still places it exactly as before.
 #pragma once
 
+#include <QFont>
+#include <QMargins>
 #include <QSize>
 #include <QSizePolicy>
+#include <QString>
 #include <QWidget>
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+class QLabel;
 
 namespace qm::gui {
 
@@ -42,12 +51,46 @@ class HintGate : public QWidget {
         bool heightForWidth = false;
         bool operator==(const Hints&) const = default;
     };
-    Hints HintsNow() const;
+    Hints HintsNow();
     // Takes the control's limits and policy as the gate's own.
     void Follow(const Hints& hints);
 
+    // What a label's size hints follow besides its text.
+    struct LabelLook {
+        QFont font;
+        QMargins contents;
+        QSize maximum;
+        QSizePolicy policy;
+        int margin = 0;
+        int indent = 0;
+        int alignment = 0;
+        int format = 0;
+        int direction = 0;
+        bool wordWrap = false;
+        bool picture = false;
+        bool buddy = false;
+        bool operator==(const LabelLook&) const = default;
+    };
+    static LabelLook LookOf(const QLabel& label);
+    // The control's size hint and least size hint. A label's are kept for
+    // the texts it showed lately in the same look: a live figure keeps coming
+    // back to the same few texts, and a label works its hints out by laying
+    // its text out three times.
+    std::pair<QSize, QSize> SizeHints();
+
+    struct KnownHints {
+        QString text;
+        QSize size;
+        QSize least;
+    };
+    static constexpr std::size_t kKnownTexts = 16;
+
     QWidget* control_;
     Hints shown_;
+    LabelLook knownLook_;
+    std::array<KnownHints, kKnownTexts> known_;
+    std::size_t knownCount_ = 0;
+    std::size_t nextKnown_ = 0;
 };
 
 } // namespace qm::gui

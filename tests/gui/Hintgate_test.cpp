@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -65,9 +66,14 @@ TEST(HintGate, TheWindowLaysOutOnlyForAFigureThatNeedsOtherRoom)
     ASSERT_EQ(gated.FigureInWindow(), plain.FigureInWindow());
 
     const char* const texts[] = {
-        "Total P/L: 10.00",           "Total P/L: 20.00",
-        "Total P/L: 20.00",           "Total P/L: 1,234,567,890.00 HKD",
-        "Total P/L: -9.00",           "",
+        "Total P/L: 10.00",
+        "Total P/L: 20.00",
+        "Total P/L: 20.00",
+        "Total P/L: 1,234,567,890.00 HKD",
+        "Total P/L: -9.00",
+        "",
+        "Total P/L: 1,234,567,890.00 HKD", // texts shown before
+        "Total P/L: 10.00",
         "Total P/L: 3.00\nwhole day",
     };
     for (const char* text : texts) {
@@ -105,6 +111,37 @@ TEST(HintGate, FollowsTheLimitsAndTheShowingOfItsControl)
     EXPECT_EQ(gated.FigureInWindow(), plain.FigureInWindow());
     both([](QLabel& figure) { figure.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); });
     EXPECT_EQ(gated.FigureInWindow(), plain.FigureInWindow());
+}
+
+// A text the figure showed before needs other room once the figure's look
+// changed: its margins, indent, font or wrapping.
+TEST(HintGate, ATextShownBeforeTakesTheRoomOfTheFiguresLookNow)
+{
+    FigureWindow gated(true);
+    FigureWindow plain(false);
+    QFont large = gated.figure->font();
+    large.setPointSize(large.pointSize() * 2);
+    const std::vector<std::function<void(QLabel&)>> steps = {
+        [](QLabel& figure) { figure.setText("Total P/L: 10.00"); },
+        [](QLabel& figure) { figure.setText("Total P/L: 20.00"); },
+        [](QLabel& figure) { figure.setMargin(12); },
+        [](QLabel& figure) { figure.setText("Total P/L: 10.00"); },
+        [](QLabel& figure) { figure.setIndent(30); },
+        [](QLabel& figure) { figure.setText("Total P/L: 20.00"); },
+        [&large](QLabel& figure) { figure.setFont(large); },
+        [](QLabel& figure) { figure.setText("Total P/L: 10.00"); },
+        [](QLabel& figure) { figure.setText("Total P/L: 10.00 and a longer tail"); },
+        [](QLabel& figure) { figure.setWordWrap(true); },
+        [](QLabel& figure) { figure.setText("Total P/L: 10.00"); },
+    };
+    for (size_t step = 0; step < steps.size(); ++step) {
+        steps[step](*gated.figure);
+        steps[step](*plain.figure);
+        gated.Settle();
+        plain.Settle();
+        EXPECT_EQ(gated.FigureInWindow(), plain.FigureInWindow()) << step;
+        EXPECT_EQ(gated.beside->geometry(), plain.beside->geometry()) << step;
+    }
 }
 
 } // namespace
