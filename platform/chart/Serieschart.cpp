@@ -1,5 +1,6 @@
 #include "platform/chart/Serieschart.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -100,6 +101,65 @@ void AddToFill(std::vector<QRect>& fill, const QRect& rect)
     }
     fill.push_back(rect);
 }
+
+// Pixels the painter puts one to one on its device: an integral shift and
+// nothing that blends or smooths, so opaque whole-pixel shapes may be set
+// into an image and the image drawn in their place.
+bool PaintsWholePixels(const QPainter& painter)
+{
+    const QTransform& shift = painter.combinedTransform();
+    const QTransform& device = painter.deviceTransform();
+    const auto integral = [](const QTransform& t) {
+        return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+               t.dy() == std::floor(t.dy());
+    };
+    return integral(shift) && integral(device) && !painter.testRenderHint(QPainter::Antialiasing) &&
+           painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Candles set pixel by pixel into a transparent image over the part of the
+// plot they cover. The raster engine fills and outlines each body through its
+// general path, which costs far more than the few pixels a dense chart gives
+// a body; the pixels set here are the ones it paints, in the same order.
+class CandleLayer {
+  public:
+    explicit CandleLayer(const QRect& area)
+        : image_(area.size(), QImage::Format_ARGB32_Premultiplied), area_(area)
+    {
+        image_.fill(Qt::transparent);
+        bits_ = reinterpret_cast<QRgb*>(image_.bits());
+        stride_ = image_.bytesPerLine() / int(sizeof(QRgb));
+    }
+
+    void Fill(const QRect& rect, QRgb colour)
+    {
+        const QRect r = rect.translated(-area_.topLeft()).intersected(image_.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(bits_ + y * stride_ + r.left(), r.width(), colour);
+    }
+    // What drawRects gives a batch with a one-pixel pen: every inside first,
+    // then every outline, which runs through the pixels one past the right
+    // and bottom edges.
+    void Bodies(const std::vector<QRect>& bodies, QRgb inside, QRgb outline)
+    {
+        for (const QRect& body : bodies)
+            Fill(body, inside);
+        for (const QRect& body : bodies) {
+            const int x = body.x(), y = body.y(), w = body.width(), h = body.height();
+            Fill(QRect(x, y, w + 1, 1), outline);
+            Fill(QRect(x, y + h, w + 1, 1), outline);
+            Fill(QRect(x, y, 1, h + 1), outline);
+            Fill(QRect(x + w, y, 1, h + 1), outline);
+        }
+    }
+    void DrawOn(QPainter& painter) const { painter.drawImage(area_.topLeft(), image_); }
+
+  private:
+    QImage image_;
+    QRect area_;
+    QRgb* bits_ = nullptr;
+    int stride_ = 0;
+};
 
 } // namespace
 
@@ -610,6 +670,8 @@ void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
                 OutlinedPixels(x - half, std::min(open, close), x + half, std::max(open, close)))
             (up ? upBodies : downBodies).push_back(*body);
     }
+    if (!s.candleBars && DrawCandleLayer(painter, s, wicks, upBodies, downBodies))
+        return;
     painter.setPen(QPen(s.upColour, 1));
     painter.drawLines(upTicks.data(), static_cast<int>(upTicks.size()));
     painter.setPen(QPen(s.downColour, 1));
@@ -622,6 +684,40 @@ void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
     painter.drawRects(upBodies.data(), static_cast<int>(upBodies.size()));
     painter.setBrush(s.downColour);
     painter.drawRects(downBodies.data(), static_cast<int>(downBodies.size()));
+}
+
+bool SeriesChart::DrawCandleLayer(QPainter& painter, const Series& s, const std::vector<QRect>& wicks,
+                                  const std::vector<QRect>& upBodies,
+                                  const std::vector<QRect>& downBodies) const
+{
+    const bool opaque = s.colour.alpha() == 255 && s.upColour.alpha() == 255 && s.downColour.alpha() == 255;
+    if (!opaque || !PaintsWholePixels(painter))
+        return false;
+    QRect covered;
+    for (const QRect& wick : wicks)
+        covered |= wick;
+    for (const std::vector<QRect>* bodies : {&upBodies, &downBodies}) {
+        for (const QRect& body : *bodies) {
+            // An outline without width is drawn differently; leave it to the engine.
+            if (body.width() < 1)
+                return false;
+            covered |= body.adjusted(0, 0, 1, 1);
+        }
+    }
+    if (painter.hasClipping())
+        covered &= painter.clipBoundingRect().toAlignedRect();
+    if (!covered.isEmpty()) {
+        CandleLayer layer(covered);
+        for (const QRect& wick : wicks)
+            layer.Fill(wick, s.colour.rgba());
+        layer.Bodies(upBodies, s.upColour.rgba(), s.colour.rgba());
+        layer.Bodies(downBodies, s.downColour.rgba(), s.colour.rgba());
+        layer.DrawOn(painter);
+    }
+    // The pen and brush the engine's drawing leaves.
+    painter.setPen(QPen(s.colour, 1));
+    painter.setBrush(s.downColour);
+    return true;
 }
 
 void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const

@@ -216,6 +216,11 @@ class SeriesChart : public QWidget {
     AxisScale Scale(int axis) const;
     static double ToPixel(const AxisScale& scale, double value);
     void DrawCandles(QPainter& painter, const Series& series) const;
+    // Paints the wicks and bodies as pixels set into one image where the
+    // painter maps them one to one; false, having painted nothing, where it
+    // does not.
+    bool DrawCandleLayer(QPainter& painter, const Series& series, const std::vector<QRect>& wicks,
+                         const std::vector<QRect>& upBodies, const std::vector<QRect>& downBodies) const;
     void DrawLegend(QPainter& painter) const;
     void DrawAxis(class QPainter& painter, int axis) const;
     std::vector<std::pair<double, std::string>> StepLabels(int axis) const;
