@@ -7,6 +7,7 @@
 #include "links/Loginstate.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "session/Switchguard.h"
 
 TMultiSwitchHooks MultiSwitchHooks;
 TMultiTserverSwitching MultiTserverSwitching;
@@ -126,7 +127,7 @@ void TMultiTserverSwitching::OnHostReply(const TSwitchTarget& reply, int32_t cod
 
 void TMultiTserverSwitching::StartSwitch()
 {
-    if (MultiSwitchHooks.switchAllowed && !MultiSwitchHooks.switchAllowed()) {
+    if (!SessionEndGuard->SessionMayEnd()) {
         // A switch that cannot go ahead must not leave the handler busy.
         if (state_ == kSwitchHostAsked)
             Reset();
@@ -137,7 +138,7 @@ void TMultiTserverSwitching::StartSwitch()
     state_ = kSwitchLoggingOut;
     CallHook(MultiSwitchHooks.userLogoutQuiet);
     DebugPrint("Multi-Tserver Switch System.");
-    CallHook(MultiSwitchHooks.reapplyMenuRights);
+    SwitchMenuRights->Reapply();
 }
 
 void TMultiTserverSwitching::Connect()

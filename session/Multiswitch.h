@@ -35,11 +35,7 @@ struct TMultiSwitchHooks {
     std::function<bool(const char* text, const char* caption)> askYesNo;
     // Opens an account here; the account access result.
     std::function<int32_t(const char* account, int32_t access)> accessAccount;
-    // Whether the spread engine, the script strategies and the price alerts
-    // let the session end (each answers "allowed" until it exists).
-    std::function<bool()> switchAllowed;
     std::function<void()> userLogoutQuiet;
-    std::function<void()> reapplyMenuRights;
     // The trade link connects to the one host with the user id (the stored
     // password goes with it).
     std::function<void(const char* host, const char* userId)> connectTo;

@@ -1,4 +1,5 @@
 #include "session/Multiswitch.h"
+#include "session/Switchguard.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,11 @@ class MultiSwitchIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& calls_;
 };
 
-class MultiSwitchTest : public qm::testsupport::ProgramStateTest {
+class MultiSwitchTest : public qm::testsupport::ProgramStateTest, public TSessionEndGuard {
   protected:
     qm::SeamToken commonioToken_;
+    qm::SeamToken endGuardToken_;
+    bool SessionMayEnd() override { return switchAllowed_; }
     void SetUp() override
     {
         MultiTserverSwitching.Reset();
@@ -60,7 +63,7 @@ class MultiSwitchTest : public qm::testsupport::ProgramStateTest {
             Note("access " + std::string(account) + " " + std::to_string(access));
             return accessResult_;
         };
-        hooks.switchAllowed = [this] { return switchAllowed_; };
+        endGuardToken_ = SessionEndGuard.Install(*this);
         hooks.userLogoutQuiet = [this] { Note("logout"); };
         hooks.connectTo = [this](const char* host, const char* user) {
             Note("connect " + std::string(host) + " " + user);
@@ -71,6 +74,7 @@ class MultiSwitchTest : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         MultiSwitchHooks = TMultiSwitchHooks();
+        endGuardToken_.Release();
         MultiTserverSwitching.Reset();
         commonioToken_.Release();
         LoginSystemId[0] = '\0';

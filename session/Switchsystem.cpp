@@ -14,6 +14,7 @@
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Servernav.h"
+#include "session/Switchguard.h"
 
 TSwitchRequest SwitchRequest;
 TSwitchSystemHooks SwitchSystemHooks;
@@ -83,10 +84,7 @@ bool StartSystemSwitch(const TSwitchSystemRow& row)
         SwitchRequest.systemId = std::string(system.systemId).substr(0, 100);
         SwitchRequest.displayName = row.rowName.substr(0, 100);
         SwitchRequest.userId = row.userId.substr(0, 16);
-        SwitchRequest.host =
-            SwitchSystemHooks.profileHostOfName
-                ? SwitchSystemHooks.profileHostOfName(SwitchRequest.displayName).substr(0, 100)
-                : std::string();
+        SwitchRequest.host = SwitchProfileHosts->HostOfName(SwitchRequest.displayName).substr(0, 100);
         CloudState.serverName.clear();
     }
     if (SwitchRequest.systemId.empty() || SwitchRequest.userId.empty()) {
@@ -94,12 +92,12 @@ bool StartSystemSwitch(const TSwitchSystemRow& row)
         QueuePopupMsg("Switch System: SysName or SysUserId = Null!", caption.c_str());
         return false;
     }
-    if (SwitchSystemHooks.switchAllowed && !SwitchSystemHooks.switchAllowed())
+    if (!SessionEndGuard->SessionMayEnd())
         return false;
     SwitchSystemState = SwitchState::Requested;
     CallHook(SwitchSystemHooks.cliLogout);
     DebugPrint("Switch System.");
-    CallHook(SwitchSystemHooks.reapplyMenuRights);
+    SwitchMenuRights->Reapply();
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Seam.h"
+
 // The switch the window leaves for the login.
 struct TSwitchRequest {
     std::string systemId;    // 100 characters
@@ -21,14 +23,19 @@ struct TSwitchRequest {
 extern TSwitchRequest SwitchRequest;
 
 struct TSwitchSystemHooks {
-    // The "Host" of the first login-profile section named `name` in any language.
-    std::function<std::string(const std::string& name)> profileHostOfName;
-    // Whether the spread engine, strategies and alerts let the session end.
-    std::function<bool()> switchAllowed;
     std::function<void()> cliLogout;
-    std::function<void()> reapplyMenuRights;
 };
 extern TSwitchSystemHooks SwitchSystemHooks;
+
+// The login profiles, installed by the login windows. None installed: no
+// host, and the cloud profile's host is used.
+class TSwitchProfileHosts {
+  public:
+    virtual ~TSwitchProfileHosts() = default;
+    // The "Host" of the first login-profile section named `name` in any language.
+    virtual std::string HostOfName(const std::string& /*name*/) { return {}; }
+};
+inline qm::Seam<TSwitchProfileHosts> SwitchProfileHosts{"SwitchProfileHosts"};
 
 struct TSwitchSystemRow {
     std::string name;        // column 0

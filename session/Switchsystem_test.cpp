@@ -51,9 +51,15 @@ class SwitchSystemIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& calls_;
 };
 
-class SwitchSystemTest : public qm::testsupport::ProgramStateTest {
+class SwitchSystemTest : public qm::testsupport::ProgramStateTest, public TSwitchProfileHosts {
   protected:
     qm::SeamToken commonioToken_;
+    qm::SeamToken profileHostsToken_;
+    std::string HostOfName(const std::string& name) override
+    {
+        calls_.push_back("host of " + name);
+        return "profile.host:7000";
+    }
     void SetUp() override
     {
         SetLanguage(0);
@@ -64,16 +70,14 @@ class SwitchSystemTest : public qm::testsupport::ProgramStateTest {
                                  Profile("SYSB", "Broker", "b.test:9001")};
         commonioToken_ = qm::CommonioHost.Install(io_);
         SwitchSystemHooks.cliLogout = [this] { calls_.push_back("logout"); };
-        SwitchSystemHooks.profileHostOfName = [this](const std::string& name) {
-            calls_.push_back("host of " + name);
-            return std::string("profile.host:7000");
-        };
+        profileHostsToken_ = SwitchProfileHosts.Install(*this);
         TradeHosts.list = &tradeList_;
         SwitchSystemState = SwitchState::None;
     }
     void TearDown() override
     {
         SwitchSystemHooks = TSwitchSystemHooks();
+        profileHostsToken_.Release();
         SwitchRequest = TSwitchRequest();
         CasSystems = TCasSystemList();
         CloudState = TCloudState();
@@ -135,7 +139,7 @@ TEST_F(SwitchSystemTest, RowStartsTheSwitchAndTheLoginTickConnectsToTheTarget)
 
 TEST_F(SwitchSystemTest, WithoutAProfileHostTheCloudProfileHostIsUsed)
 {
-    SwitchSystemHooks.profileHostOfName = nullptr;
+    profileHostsToken_.Release();
     ASSERT_TRUE(StartSystemSwitch(SwitchSystemRows()[1]));
     SwitchSystemLogin();
     ASSERT_EQ(tradeList_.size(), 1u);

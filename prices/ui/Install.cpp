@@ -15,8 +15,7 @@
 #include "prices/ui/Tickerbox.h"
 #include "prices/ui/Treepricebox.h"
 #include "services/Shareddlgs.h"
-#include "session/Multiswitch.h"
-#include "session/Switchsystem.h"
+#include "session/Switchguard.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -70,6 +69,11 @@ bool SessionMayEnd()
            !busy(main.priceAlertsActive);
 }
 
+class TAlertsSessionEndGuard final : public TSessionEndGuard {
+  public:
+    bool SessionMayEnd() override { return ::SessionMayEnd(); }
+};
+
 // The alerts run only while their window exists; the main window's close,
 // logout and the system switches ask them first.
 void InstallPriceAlerts(qm::Installation& program)
@@ -78,8 +82,7 @@ void InstallPriceAlerts(qm::Installation& program)
     InstallPriceAlertSetting();
     qm::loop::AddPollStep("PriceAlert", {.follows = {"AccMgn"}, .precedes = {"ReplyMsg"}}, PriceAlertPoll);
     MainWindowHooks().priceAlertsActive = WarnActiveAlerts;
-    SwitchSystemHooks.switchAllowed = SessionMayEnd;
-    MultiSwitchHooks.switchAllowed = SessionMayEnd;
+    program.Install<TAlertsSessionEndGuard>(SessionEndGuard);
 }
 
 } // namespace

@@ -28,6 +28,11 @@ std::string ProfileHostOfName(const std::string& name)
     return {};
 }
 
+class TLoginProfileHosts final : public TSwitchProfileHosts {
+  public:
+    std::string HostOfName(const std::string& name) override { return ProfileHostOfName(name); }
+};
+
 } // namespace
 
 void InstallSessionUi(qm::Installation& program)
@@ -40,7 +45,7 @@ void InstallSessionUi(qm::Installation& program)
             frmLoginBox->WriteManualServers();
     };
     ServerNavHooks.writeManualServers = LoginMainHooks.writeManualServers;
-    SwitchSystemHooks.profileHostOfName = ProfileHostOfName;
+    program.Install<TLoginProfileHosts>(SwitchProfileHosts);
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };
     InstallPswChange(program);

@@ -32,6 +32,7 @@
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
+#include "session/Switchguard.h"
 #include "session/Switchsystem.h"
 #include "session/ui/Loginbox.h"
 #include "shell/Screenlock.h"
@@ -223,6 +224,15 @@ class TShellScreenLockHost : public TScreenLockHost {
     QPointer<TfrmLockDesktop> cover_;
 };
 
+class TMainMenuRights final : public TSwitchMenuRights {
+  public:
+    void Reapply() override
+    {
+        if (frmMain)
+            frmMain->ApplyMenuRights();
+    }
+};
+
 } // namespace
 
 void InstallSessionHooks(qm::Installation& program)
@@ -302,12 +312,7 @@ void InstallSessionHooks(qm::Installation& program)
         return MultiTserverSwitching.State() > kSwitchIdle;
     };
     MultiSwitchHooks.accessAccount = qm::wm::AccessAccount;
-    auto applyMenuRights = [] {
-        if (frmMain)
-            frmMain->ApplyMenuRights();
-    };
-    MultiSwitchHooks.reapplyMenuRights = applyMenuRights;
-    SwitchSystemHooks.reapplyMenuRights = applyMenuRights;
+    program.Install<TMainMenuRights>(SwitchMenuRights);
 
     program.Install<TShellBusinessDateHost>(BusinessDateHost);
     program.Install<TSessionCodemaskHost>(qm::CodemaskHost);

@@ -18,8 +18,10 @@
 #include "orders/Install.h"
 #include "orders/ui/Install.h"
 #include "platform/gui/Form.h"
+#include "prices/ui/Install.h"
 #include "session/Install.h"
 #include "session/Loginreq.h"
+#include "session/ui/Install.h"
 #include "shell/ui/Install.h"
 #include "tests/app/Programfixture.h"
 
@@ -104,6 +106,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"OrderApprovalQuestion", InstallOrders}, {"AccountDialogs", InstallAccountsUi},
         {"LimitChangeDialog", InstallDealerUi},   {"MarginAlertLists", InstallDealerUi},
         {"MarginCallWindows", InstallAccountsUi}, {"CutMarginLog", InstallAccountsUi},
+        {"SwitchProfileHosts", InstallSessionUi}, {"SwitchMenuRights", InstallShellUi},
+        {"SessionEndGuard", InstallPricesUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

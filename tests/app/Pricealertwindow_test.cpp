@@ -35,8 +35,7 @@
 #include "prices/Pricealertdata.h"
 #include "prices/ui/Pricealert.h"
 #include "prices/ui/Pricealertsetting.h"
-#include "session/Multiswitch.h"
-#include "session/Switchsystem.h"
+#include "session/Switchguard.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
@@ -76,13 +75,13 @@ TEST(PriceAlertProgram, ToolsPriceAlertOpensTheWindowThatHoldsTheSessionWhileAnA
     ASSERT_EQ(AddPriceAlert(-1, "HSIZ6", 20100, 0, 0, 0, none, 0, 1, 1), 0);
     ASSERT_TRUE(MainWindowHooks().priceAlertsActive);
     EXPECT_TRUE(MainWindowHooks().priceAlertsActive());
-    ASSERT_TRUE(SwitchSystemHooks.switchAllowed);
-    EXPECT_FALSE(SwitchSystemHooks.switchAllowed());
+    ASSERT_TRUE(SessionEndGuard.Installed());
+    EXPECT_FALSE(SessionEndGuard->SessionMayEnd());
     EXPECT_FALSE(window->Close());
     EXPECT_EQ(boxes, std::vector<std::string>(3, GetLangText(txt::StopAllPriceAlertFirst)));
     PriceAlertList()->At(0)->Running = 0;
     EXPECT_FALSE(MainWindowHooks().priceAlertsActive());
-    EXPECT_TRUE(MultiSwitchHooks.switchAllowed());
+    EXPECT_TRUE(SessionEndGuard->SessionMayEnd());
 
     ASSERT_TRUE(window->Close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
