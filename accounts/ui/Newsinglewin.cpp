@@ -60,6 +60,7 @@
 #include <QTabWidget>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace qm::gui;
@@ -212,14 +213,24 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     // The ticket and the toolbar show whole; the desk is never smaller, but
     // for the main window's area: a child's minimum sets the area's, which
     // would push the main window past the screen.
+    // It opens tall enough for the whole ticket above the account tables
+    // where the area has the room; in a lower area the ticket scrolls.
     QSize least = minimumSizeHint();
+    const int ticketHeight =
+        std::max(ticketScroll->sizeHint().height(), kSingleDesignHeight - kSingleAccountPanelHeight);
+    vertical->setSizes({ticketHeight, kSingleAccountPanelHeight});
+    QSize opening = QSize(kSingleDesignWidth, pnlLogo->sizeHint().height() + ticketHeight +
+                                                  vertical->handleWidth() + kSingleAccountPanelHeight)
+                        .expandedTo(least);
     if (QMdiArea* area = qm::gui::MdiArea()) {
         const int frame = area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
         const int title = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);
-        least = least.boundedTo(area->viewport()->size() - QSize(2 * frame, 2 * frame + title));
+        const QSize room = area->viewport()->size() - QSize(2 * frame, 2 * frame + title);
+        least = least.boundedTo(room);
+        opening = opening.boundedTo(room).expandedTo(least);
     }
     setMinimumSize(least);
-    resize(QSize(kSingleDesignWidth, kSingleDesignHeight).expandedTo(minimumSizeHint()));
+    resize(opening);
 }
 
 TfrmNewSingleWin::~TfrmNewSingleWin()
