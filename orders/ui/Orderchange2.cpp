@@ -253,6 +253,13 @@ void TfrmOrderChange2::SendDelete()
     SetModalResult(qm::gui::mrCancel);
 }
 
+// The window is kept for the session (each change shows it again): its
+// close box hides it as Cancel and Esc do.
+void TfrmOrderChange2::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Hide;
+}
+
 void TfrmOrderChange2::hideEvent(QHideEvent* event)
 {
     change_.Hide();

@@ -62,6 +62,7 @@ class TfrmOrderChange2 : public qm::gui::Form, private TSmallChangeView {
     qm::gui::CaptionButtons* captionButtons;
 
   protected:
+    void FormClose(qm::gui::CloseAction& action) override;
     void hideEvent(QHideEvent* event) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
 

@@ -447,6 +447,13 @@ void TfrmOrderChange3::SendDelete()
     Hide();
 }
 
+// The window is kept for the session (each change shows it again): its
+// close box hides it as Cancel and Esc do.
+void TfrmOrderChange3::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Hide;
+}
+
 void TfrmOrderChange3::hideEvent(QHideEvent* event)
 {
     tmrPoll->stop();

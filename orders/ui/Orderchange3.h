@@ -101,6 +101,7 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     QTimer* tmrPoll;
 
   protected:
+    void FormClose(qm::gui::CloseAction& action) override;
     void hideEvent(QHideEvent* event) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 
@@ -254,6 +255,32 @@ QWidget* Form::Frame() const
 void Form::SetCaption(const QString& caption)
 {
     Frame()->setWindowTitle(caption);
+    WidenToCaption();
+}
+
+// The title bar is the window manager's; its room for the caption is taken
+// as the style's title bar of the same width and buttons leaves it, the
+// caption measured in the window's font.
+void Form::WidenToCaption()
+{
+    QWidget* frame = Frame();
+    if (subWindow_ || !captionBar_ || options_.border == BorderStyle::None || frame->windowTitle().isEmpty())
+        return;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.text = frame->windowTitle();
+    bar.titleBarFlags = frame->windowFlags();
+    bar.rect =
+        QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const int room =
+        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, frame).width();
+    const int needed = QFontMetrics(frame->font()).horizontalAdvance(bar.text);
+    if (room >= needed)
+        return;
+    int width = frame->width() + needed - room;
+    if (const QScreen* screen = frame->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    frame->resize(std::max(width, frame->width()), frame->height());
 }
 QString Form::Caption() const
 {

@@ -87,6 +87,8 @@ class Form : public QWidget {
     // True from the moment a close frees the window until it is deleted.
     bool Closing() const { return closing_; }
 
+    // A window of its own (not an MDI child) widens to show the caption
+    // whole in its title bar, beside the bar's icon and buttons.
     void SetCaption(const QString& caption);
     QString Caption() const;
     void SetColor(TColor color);
@@ -183,6 +185,7 @@ class Form : public QWidget {
 
   private:
     void ApplyWindowFlags();
+    void WidenToCaption();
     void HideFrame();
     void EndModal(int result);
 

@@ -5,15 +5,17 @@
 // they open) at its default size; the classes DEMO1 may not open are opened
 // as DEALER1, and those still closed as AE1. The chart and quote windows
 // are given a product the sim streams, as a user gives it, and are judged
-// with its quotes, chart and labels shown. Each window must show its
-// labels, buttons, check boxes and column headers whole, with no text
-// running into another control and no control lower than its layout's
-// least, inside the main window's client area or the screen and clear of the
-// main menu bar, and in Chinese no text the text table has in the language
-// may be left in English.
+// with its quotes, chart and labels shown; the change of an order and the
+// administrator's limit dialogs are opened on an accessed account. Each
+// window must show its labels, buttons, check boxes, column headers and
+// title whole, with no text running into another control and no control
+// lower than its layout's least, inside the main window's client area or the
+// screen and clear of the main menu bar, and in Chinese no text the text
+// table has in the language may be left in English.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -29,6 +31,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <cctype>
@@ -48,12 +51,14 @@
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Statusbar.h"
+#include "services/Shareddlgs.h"
 #include "session/ui/Loginbox.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
@@ -94,10 +99,12 @@ constexpr LayoutScreen kLayoutScreens[] = {{"1366x768", QSize(1366, 768)}, {"160
 struct LayoutUser {
     const char* id;
     const char* password;
-    bool opensAccount; // the login opens the user's account
+    bool opensAccount;   // the login opens the user's account
+    const char* account; // a client account the user may access
 };
-constexpr LayoutUser kLayoutUsers[] = {
-    {"DEMO1", "demo1", true}, {"DEALER1", "dealer1", false}, {"AE1", "ae1", false}};
+constexpr LayoutUser kLayoutUsers[] = {{"DEMO1", "demo1", true, "DEMO1"},
+                                       {"DEALER1", "dealer1", false, "DEMO1"},
+                                       {"AE1", "ae1", false, "DEMO2"}};
 
 void LayoutSettle()
 {
@@ -309,6 +316,29 @@ QRect MenuBarArea()
     return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
 }
 
+// A top-level window's title as a window manager's title bar shows it (the
+// check runs without one): the style's title bar as wide as the window, with
+// the window's icon and buttons, holds the caption in the window's font.
+void CutTitle(const Form& window, std::vector<std::string>& faults)
+{
+    const QWidget* frame = window.Frame();
+    const QString caption = window.Caption();
+    if (caption.isEmpty())
+        return;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.text = caption;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.rect =
+        QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const int room =
+        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, frame).width();
+    const int needed = QFontMetrics(frame->font()).horizontalAdvance(caption);
+    if (room < needed)
+        faults.push_back("title '" + caption.toStdString() + "': " + std::to_string(room) + " for " +
+                         std::to_string(needed));
+}
+
 // What is wrong with the layout of `window` as it is shown now.
 std::vector<std::string> LayoutFaults(const Form& window)
 {
@@ -335,6 +365,7 @@ std::vector<std::string> LayoutFaults(const Form& window)
             faults.push_back("outside the screen" + at());
         if (outer.intersects(MenuBarArea()))
             faults.push_back("over the main menu bar" + at());
+        CutTitle(window, faults);
     }
     return faults;
 }
@@ -463,6 +494,63 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
         return refused;
     }
 
+    // The administrator's limit dialogs from the Admin menu, on a client
+    // account the user accesses first (they change the accessed account's).
+    void CheckLimitDialogs(const char* account)
+    {
+        std::vector<QAction*> items;
+        for (const char* name : {"mnuCreditChange", "mnuMaxMarginChange", "mnuMaxLoanLimitChange"})
+            if (QAction* item = frmMain->MenuItem(name); item && item->isVisible())
+                items.push_back(item);
+        if (items.empty())
+            return;
+        // The items open once the account is accessed.
+        if (AccLoginStatus != AccStatus::Accessed && qm::wm::SwitchAccount(account, 0) != 0)
+            items.clear();
+        if (!qm::testsupport::PollUntil(
+                [&items] {
+                    return !items.empty() && std::all_of(items.begin(), items.end(), [](const QAction* item) {
+                        return item->isEnabled();
+                    });
+                },
+                [] { QCoreApplication::processEvents(); }, kLayoutWaitSeconds)) {
+            faults_[std::string("the limit dialogs on account ") + account + " never open"] =
+                "TfrmLimitChange";
+            return;
+        }
+        for (QAction* item : items) {
+            opening_ = item->objectName().toStdString();
+            item->trigger();
+            LayoutSettle();
+        }
+    }
+
+    // The window a change of the accessed account's first order opens, as a
+    // double click in its order list opens it.
+    void CheckOrderChange()
+    {
+        if (AccLoginStatus != AccStatus::Accessed || !ClientAcc.AccOrderList ||
+            ClientAcc.AccOrderList->Count() == 0)
+            return;
+        const auto shownForms = [] {
+            std::set<Form*> forms;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* form = qobject_cast<Form*>(widget); form && form->Visible())
+                    forms.insert(form);
+            return forms;
+        };
+        const std::set<Form*> before = shownForms();
+        opening_ = "the order change";
+        qm::wm::ChangeOrder(*ClientAcc.AccOrderList->At(0));
+        LayoutSettle();
+        for (Form* form : shownForms())
+            if (!before.count(form)) {
+                Note(form->metaObject()->className(), *form);
+                form->Close();
+            }
+        LayoutSettle();
+    }
+
     // A window that shows a product's quotes or chart is given the product
     // as a user gives it, and judged once the product has loaded; false when
     // it never does.
@@ -579,6 +667,8 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
                 for (const std::string& fault : statusFaults)
                     faults_["status bar [" + std::to_string(language) + "] " + fault] = "TfrmMain";
                 const std::vector<std::string> closed = CheckEach(pending, screen.name);
+                CheckLimitDialogs(user.account);
+                CheckOrderChange();
                 if (firstPass)
                     refused = closed;
                 firstPass = false;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -289,6 +290,37 @@ TEST(TopLevelPlacementTest, WindowsOpenInsideTheScreen)
     centred.resize(300, 200);
     centred.Show();
     EXPECT_TRUE(screen.contains(centred.frameGeometry()));
+}
+
+// A window of its own widens to show a long caption whole in its title bar,
+// beside the bar's icon and buttons, and never narrows for a short one.
+TEST(TopLevelPlacementTest, AWindowWidensToItsCaption)
+{
+    const QString longCaption = QStringLiteral("Change/Delete Order #1003 - Index Future Dec");
+    struct Case {
+        const char* what;
+        FormOptions options;
+        QString caption;
+        bool widens;
+    } const cases[] = {
+        {"dialog, long", {.style = FormStyle::Dialog, .systemMenuOnly = true}, longCaption, true},
+        {"stay-on-top, long",
+         {.style = FormStyle::StayOnTop, .border = BorderStyle::Single, .systemMenuOnly = true},
+         longCaption,
+         true},
+        {"window, short", {.style = FormStyle::TopLevel}, QStringLiteral("Help"), false},
+    };
+    for (const Case& c : cases) {
+        Form window(c.options);
+        window.resize(200, 150);
+        window.SetCaption(c.caption);
+        const int text = QFontMetrics(window.font()).horizontalAdvance(c.caption);
+        if (c.widens)
+            EXPECT_GT(window.width(), text) << c.what;
+        else
+            EXPECT_EQ(window.width(), 200) << c.what;
+        EXPECT_EQ(window.height(), 150) << c.what;
+    }
 }
 
 // A top-level window that its constructor only sized, or left at the
