@@ -122,6 +122,18 @@ class TTicketScroll : public QScrollArea {
     }
 };
 
+// Lays out every layout in `root`, the innermost first: rows the set-up has
+// just shown count in the hints of the panels around them only once their
+// own layouts have run, which would otherwise wait for the event loop.
+void ActivateLayoutsWithin(QWidget* root)
+{
+    const QList<QWidget*> inner = root->findChildren<QWidget*>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it)
+        if (QLayout* layout = (*it)->layout())
+            layout->activate();
+    root->layout()->activate();
+}
+
 std::string Code16(const std::string& code)
 {
     return code.substr(0, 16);
@@ -154,24 +166,24 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(pnlLogo);
-    auto* vertical = new QSplitter(Qt::Vertical, this);
-    auto* top = new QSplitter(Qt::Horizontal, vertical);
-    auto* ticketScroll = new TTicketScroll(top);
-    ticketScroll->setWidget(ticketArea);
-    top->addWidget(ticketScroll);
+    desk_ = new QSplitter(Qt::Vertical, this);
+    auto* top = new QSplitter(Qt::Horizontal, desk_);
+    ticketScroll_ = new TTicketScroll(top);
+    ticketScroll_->setWidget(ticketArea);
+    top->addWidget(ticketScroll_);
     auto* pnlPrice = new QWidget(top);
     pnlPrice->setObjectName(QStringLiteral("pnlPrice"));
     BuildPricePanel(pnlPrice);
     top->addWidget(pnlPrice);
     top->setStretchFactor(1, 1);
     top->setSizes({kSingleDesignWidth - kSinglePricePanelWidth, kSinglePricePanelWidth});
-    auto* pnlAccInfo = new QWidget(vertical);
+    auto* pnlAccInfo = new QWidget(desk_);
     pnlAccInfo->setObjectName(QStringLiteral("pnlAccInfo"));
     BuildAccountPanel(pnlAccInfo);
-    vertical->addWidget(top);
-    vertical->addWidget(pnlAccInfo);
-    vertical->setSizes({kSingleDesignHeight - kSingleAccountPanelHeight, kSingleAccountPanelHeight});
-    root->addWidget(vertical, 1);
+    desk_->addWidget(top);
+    desk_->addWidget(pnlAccInfo);
+    desk_->setSizes({kSingleDesignHeight - kSingleAccountPanelHeight, kSingleAccountPanelHeight});
+    root->addWidget(desk_, 1);
 
     // The tables, in the order the window's grids need them.
     orderTbl_ = std::make_unique<TOrderTbl>(tblOrder, nullptr, nullptr, nullptr);
@@ -210,27 +222,6 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     ConnectToolbar();
     ShowLogoPanel(true);
     LoadSettings();
-    // The ticket and the toolbar show whole; the desk is never smaller, but
-    // for the main window's area: a child's minimum sets the area's, which
-    // would push the main window past the screen.
-    // It opens tall enough for the whole ticket above the account tables
-    // where the area has the room; in a lower area the ticket scrolls.
-    QSize least = minimumSizeHint();
-    const int ticketHeight =
-        std::max(ticketScroll->sizeHint().height(), kSingleDesignHeight - kSingleAccountPanelHeight);
-    vertical->setSizes({ticketHeight, kSingleAccountPanelHeight});
-    QSize opening = QSize(kSingleDesignWidth, pnlLogo->sizeHint().height() + ticketHeight +
-                                                  vertical->handleWidth() + kSingleAccountPanelHeight)
-                        .expandedTo(least);
-    if (QMdiArea* area = qm::gui::MdiArea()) {
-        const int frame = area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
-        const int title = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);
-        const QSize room = area->viewport()->size() - QSize(2 * frame, 2 * frame + title);
-        least = least.boundedTo(room);
-        opening = opening.boundedTo(room).expandedTo(least);
-    }
-    setMinimumSize(least);
-    resize(opening);
 }
 
 TfrmNewSingleWin::~TfrmNewSingleWin()
@@ -516,6 +507,38 @@ void TfrmNewSingleWin::InitWindow()
     CheckWebModeRadio();
     RefreshWebPane();
     ShowPage();
+    SizeToTicket();
+}
+
+// Once, as the window opens with the ticket's rows in (a desktop restores
+// its own size afterwards): the ticket and the toolbar show whole and the
+// desk is never smaller, but for the main window's area, since a child's
+// minimum sets the area's and would push the main window past the screen.
+// It opens tall enough for the whole ticket above the account tables where
+// the area has the room; in a lower area the ticket scrolls.
+void TfrmNewSingleWin::SizeToTicket()
+{
+    ActivateLayoutsWithin(this);
+    QSize least = minimumSizeHint();
+    const int ticketHeight =
+        std::max(ticketScroll_->sizeHint().height(), kSingleDesignHeight - kSingleAccountPanelHeight);
+    QSize opening = QSize(kSingleDesignWidth, pnlLogo->sizeHint().height() + ticketHeight +
+                                                  desk_->handleWidth() + kSingleAccountPanelHeight)
+                        .expandedTo(least);
+    if (QMdiArea* area = qm::gui::MdiArea()) {
+        const int frame = area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
+        const int title = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);
+        const QSize room = area->viewport()->size() - QSize(2 * frame, 2 * frame + title);
+        least = least.boundedTo(room);
+        opening = opening.boundedTo(room).expandedTo(least);
+    }
+    setMinimumSize(least);
+    SetClientSize(opening.width(), opening.height());
+    layout()->activate();
+    // The account tables keep their height; the ticket takes the rest.
+    desk_->setSizes({std::max(0, desk_->height() - desk_->handleWidth() - kSingleAccountPanelHeight),
+                     kSingleAccountPanelHeight});
+    KeepInsideArea();
 }
 
 void TfrmNewSingleWin::ApplyRights()

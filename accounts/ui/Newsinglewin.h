@@ -19,6 +19,8 @@
 
 class QListWidget;
 class QRadioButton;
+class QScrollArea;
+class QSplitter;
 class QTabWidget;
 class TComTradeTbl;
 class TOrderTbl;
@@ -138,6 +140,7 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void BuildPricePanel(QWidget* panel);
     void BuildQuotePanel(QWidget* panel);
     void BuildAccountPanel(QWidget* panel);
+    void SizeToTicket();
     void ConnectToolbar();
     void SetCaptions();
     void ApplyRights();
@@ -152,6 +155,8 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void LogOut();
     void FinishWebHandOver();
 
+    QScrollArea* ticketScroll_ = nullptr;
+    QSplitter* desk_ = nullptr;
     std::unique_ptr<TOrderTbl> orderTbl_;
     std::unique_ptr<TComTradeTbl> comTradeTbl_;
     TPosTbl posTbl_{0};

@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -97,6 +100,45 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowLeavesTheMainWindowItsSize)
     EXPECT_LE(area->minimumSizeHint().height(), area->height());
     EXPECT_EQ(frmMain->size(), before);
     single->Close();
+}
+
+// The single window opens, as the menu opens it, tall enough for its whole
+// ticket above the account tables where the main window's area has the room
+// (the usual screen); in the smallest screen's area the ticket scrolls, and
+// none of its rows is cut.
+TEST_F(AdvanceOrderProgram, TheSingleWindowOpensToItsWholeTicketWhereTheAreaHasRoomAndScrollsItElsewhere)
+{
+    struct Case {
+        const char* screen;
+        QSize mainWindow;
+        bool whole;
+    };
+    const Case cases[] = {{"1600x1000", QSize(1600, 1000), true}, {"1366x768", QSize(1366, 768), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        // The main window's own area at the screen's size stands in for the test's.
+        frmMain->resize(c.mainWindow);
+        frmMain->layout()->activate();
+        area_.resize(programArea_->size());
+        QCoreApplication::processEvents();
+        frmMain->MenuItem("mnuNewSingleWin")->trigger();
+        auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
+        ASSERT_NE(single, nullptr);
+        QCoreApplication::processEvents();
+        auto* scroll = single->findChild<QScrollArea*>(QStringLiteral("scrTicket"));
+        ASSERT_NE(scroll, nullptr);
+        const QWidget* ticket = scroll->widget();
+        const std::string sizes = "ticket " + std::to_string(ticket->height()) + " (least " +
+                                  std::to_string(ticket->minimumSizeHint().height()) + ") in " +
+                                  std::to_string(scroll->viewport()->height()) + ", window " +
+                                  std::to_string(single->Height()) + " in the area's " +
+                                  std::to_string(area_.viewport()->height());
+        EXPECT_GE(ticket->height(), ticket->minimumSizeHint().height()) << "a row is cut: " << sizes;
+        EXPECT_EQ(ticket->height() <= scroll->viewport()->height(), c.whole) << sizes;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, !c.whole) << sizes;
+        single->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(AdvanceOrderProgram, TheMenuOpensTheTicketWhichFollowsTheProductAndTheAccount)
