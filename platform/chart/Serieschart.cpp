@@ -270,7 +270,40 @@ std::vector<std::pair<double, std::string>> SeriesChart::ValueLabels(int axis) c
         std::erase_if(labels, [&](const auto& label) {
             return LabelRect(axis, label.first, label.second).intersects(title);
         });
+    // So is one another axis's label box would cover, such as the last
+    // price's box standing over the top of the pane below it.
+    if (!axes_.at(axis).labelBoxes)
+        if (const std::vector<QRectF> boxes = CoveringBoxes(axis); !boxes.empty())
+            std::erase_if(labels, [&](const auto& label) {
+                const QRectF rect = LabelRect(axis, label.first, label.second);
+                return std::ranges::any_of(boxes, [&](const QRectF& box) { return box.intersects(rect); });
+            });
+    // Labels across the plot, shifted in at its ends, keep clear of each other.
+    if (!IsVertical(axis)) {
+        std::vector<QRectF> taken;
+        std::erase_if(labels, [&](const auto& label) {
+            const QRectF rect = LabelRect(axis, label.first, label.second);
+            if (std::ranges::any_of(taken, [&](const QRectF& other) { return other.intersects(rect); }))
+                return true;
+            taken.push_back(rect);
+            return false;
+        });
+    }
     return labels;
+}
+
+std::vector<QRectF> SeriesChart::CoveringBoxes(int axis) const
+{
+    std::vector<QRectF> boxes;
+    for (int other = 0; other < static_cast<int>(axes_.size()); ++other) {
+        const Axis& a = axes_[static_cast<size_t>(other)];
+        if (other == axis || !a.visible || !a.labelBoxes)
+            continue;
+        for (const auto& [value, text] : ValueLabels(other))
+            if (const QRectF box = LabelBoxRect(other, value, text); !box.isEmpty())
+                boxes.push_back(box);
+    }
+    return boxes;
 }
 
 std::vector<std::pair<double, std::string>> SeriesChart::StepLabels(int axis) const
@@ -826,11 +859,13 @@ QPointF SeriesChart::LabelOrigin(int axis, double value, const QString& label) c
     case AxisSide::Right:
         return {r.right() + kTickLength + 2.0, at + 4};
     case AxisSide::Top:
-        return {at - metrics.horizontalAdvance(label) / 2.0, r.top() - kTickLength - 2.0};
     case AxisSide::Bottom:
         break;
     }
-    return {at - metrics.horizontalAdvance(label) / 2.0, r.bottom() + kTickLength + 12.0};
+    // Centred under its value, and shifted in at the widget's edges to show whole.
+    const double advance = metrics.horizontalAdvance(label);
+    const double x = std::max(std::min(at - advance / 2.0, width() - advance), 0.0);
+    return {x, a.side == AxisSide::Top ? r.top() - kTickLength - 2.0 : r.bottom() + kTickLength + 12.0};
 }
 
 QPointF SeriesChart::TitleOrigin(int axis) const
@@ -842,8 +877,18 @@ QPointF SeriesChart::TitleOrigin(int axis) const
     switch (a.side) {
     case AxisSide::Left:
         return {2, r.top() + 12.0};
-    case AxisSide::Right:
-        return {width() - metrics.horizontalAdvance(title) - 2.0, r.top() + 12.0};
+    case AxisSide::Right: {
+        // Below a label box that would cover it at the axis's top. A boxed
+        // axis's own title stays where it is: its labels, and so its boxes,
+        // give way to it.
+        QPointF origin(width() - metrics.horizontalAdvance(title) - 2.0, r.top() + 12.0);
+        if (a.labelBoxes)
+            return origin;
+        for (const QRectF& box : CoveringBoxes(axis))
+            if (box.intersects(TextBox(metrics, origin, title)))
+                origin.setY(std::ceil(box.bottom()) + 1 + metrics.ascent());
+        return origin;
+    }
     case AxisSide::Top:
         return {r.center().x() - metrics.horizontalAdvance(title) / 2.0, 12};
     case AxisSide::Bottom:
@@ -858,6 +903,18 @@ QRectF SeriesChart::LabelRect(int axis, double value, const std::string& text) c
     return TextBox(QFontMetrics(font()), LabelOrigin(axis, value, label), label);
 }
 
+QRectF SeriesChart::LabelBoxRect(int axis, double value, const std::string& text) const
+{
+    const Axis& a = axes_.at(axis);
+    if (!a.labelBoxes || a.side != AxisSide::Right)
+        return {};
+    const QFontMetrics metrics(font());
+    return {AxisRect(axis).right() + static_cast<double>(kTickLength),
+            PixelOf(axis, value) - metrics.height() / 2.0,
+            metrics.horizontalAdvance(QString::fromStdString(text)) + 4.0,
+            static_cast<double>(metrics.height())};
+}
+
 QRectF SeriesChart::TitleRect(int axis) const
 {
     const std::string& title = axes_.at(axis).title;
@@ -870,7 +927,6 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
 {
     const Axis& a = axes_.at(axis);
     const QRect r = AxisRect(axis);
-    const QFontMetrics metrics = painter.fontMetrics();
     painter.setPen(Qt::black);
     for (const auto& [value, text] : ValueLabels(axis)) {
         const double at = PixelOf(axis, value);
@@ -882,8 +938,7 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
         case AxisSide::Right:
             painter.drawLine(QPointF(r.right(), at), QPointF(r.right() + kTickLength, at));
             if (a.labelBoxes) {
-                const QRectF box(r.right() + kTickLength, at - metrics.height() / 2.0,
-                                 metrics.horizontalAdvance(label) + 4, metrics.height());
+                const QRectF box = LabelBoxRect(axis, value, text);
                 painter.fillRect(box, a.labelBoxColour);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(box);

@@ -153,12 +153,17 @@ class SeriesChart : public QWidget {
     std::pair<double, double> Range(int axis) const;
     // The labels an axis draws: its given labels, else the multiples of a
     // round step (1, 2 or 5 times a power of ten) inside its range, written
-    // with the step's decimals; none that would run into the axis's title.
+    // with the step's decimals; none that would run into the axis's title
+    // or stand under another axis's label box, and on a horizontal axis none
+    // that would run into another label.
     std::vector<std::pair<double, std::string>> ValueLabels(int axis) const;
     // The boxes an axis's label at a value and its title take (the title's
     // empty when it has none).
     QRectF LabelRect(int axis, double value, const std::string& text) const;
     QRectF TitleRect(int axis) const;
+    // The filled box under a label of an axis that draws its labels on boxes
+    // (empty on other axes).
+    QRectF LabelBoxRect(int axis, double value, const std::string& text) const;
     // Pixel of a value on an axis and back (the plot's coordinates).
     double PixelOf(int axis, double value) const;
     double ValueAt(int axis, double pixel) const;
@@ -224,6 +229,9 @@ class SeriesChart : public QWidget {
     void DrawLegend(QPainter& painter) const;
     void DrawAxis(class QPainter& painter, int axis) const;
     std::vector<std::pair<double, std::string>> StepLabels(int axis) const;
+    // The label boxes of the other axes, which an axis's labels and title
+    // must not stand under.
+    std::vector<QRectF> CoveringBoxes(int axis) const;
     // Where the text of a label and of the title starts (its baseline).
     QPointF LabelOrigin(int axis, double value, const QString& label) const;
     QPointF TitleOrigin(int axis) const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -113,6 +114,128 @@ TEST(SeriesChartLabels, NoneRunsIntoTheTitleOfItsAxis)
     EXPECT_EQ(texts, (std::vector<std::string>{"-200000", "0", "200000"})) << "the top label gives way";
     chart.AxisAt(right).title.clear();
     EXPECT_EQ(chart.ValueLabels(right).size(), 4u) << "without a title it shows";
+}
+
+// The daily chart's layout: room for the axes at the right and the dates
+// under the plot.
+void SetDailyMargins(SeriesChart& chart)
+{
+    chart.SetMargins(8, 8, 90, 24);
+}
+
+// A horizontal axis's labels show whole inside the widget, the ones at its
+// ends shifted in rather than cut, and never run into each other, whatever
+// the width and the labels' spacing; the label at the first bar stays.
+TEST(SeriesChartLabels, AcrossThePlotTheyShowWholeAndApart)
+{
+    struct Case {
+        const char* name;
+        int width;
+        double lo, hi;
+        // Custom labels "12/<value>" at these values; none: the steps.
+        std::vector<double> at;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"dates at both ends", 640, -0.5, 999.5, {0, 500, 999}, {"12/0", "12/500", "12/999"}},
+        {"a narrow window", 200, -0.5, 999.5, {0, 999}, {"12/0", "12/999"}},
+        {"labels too close to show all", 200, -0.5, 99.5, {0, 2, 50, 98, 99}, {"12/0", "12/50", "12/98"}},
+        {"whole steps", 150, 0.5, 3.5, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeriesChart chart;
+        chart.resize(c.width, 300);
+        SetDailyMargins(chart);
+        const int bottom = chart.AddAxis({.side = AxisSide::Bottom,
+                                          .automaticMinimum = false,
+                                          .automaticMaximum = false,
+                                          .minimum = c.lo,
+                                          .maximum = c.hi,
+                                          .customLabels = !c.at.empty()});
+        for (double value : c.at) {
+            char text[32];
+            std::snprintf(text, sizeof text, "12/%.0f", value);
+            chart.AxisAt(bottom).labels.emplace_back(value, text);
+        }
+        std::vector<std::string> shown;
+        std::vector<QRectF> rects;
+        for (const auto& [value, text] : chart.ValueLabels(bottom)) {
+            shown.push_back(text);
+            const QRectF rect = chart.LabelRect(bottom, value, text);
+            EXPECT_TRUE(rect.left() >= 0 && rect.right() <= c.width)
+                << "'" << text << "' at " << rect.left() << "-" << rect.right() << " in " << c.width;
+            for (const QRectF& other : rects)
+                EXPECT_FALSE(other.intersects(rect)) << "'" << text << "' runs into the label before";
+            rects.push_back(rect);
+        }
+        if (c.at.empty())
+            EXPECT_GE(shown.size(), 2u) << "some steps stand";
+        else
+            EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// The last price's box on the price pane's right covers no other axis's label
+// nor title: a covered label is left out, a covered title moves below the
+// box, and the labels it does not cover stand.
+TEST(SeriesChartLabels, NoneStandsUnderAnotherAxissLabelBox)
+{
+    struct Case {
+        const char* name;
+        double last; // on the price axis, 100 to 200
+        std::vector<std::string> priceShown;
+    };
+    const Case cases[] = {
+        {"at the price pane's foot, over the volume's top", 100, {"120", "140", "160", "180", "200"}},
+        {"on a price label", 160, {"100", "120", "140", "180", "200"}},
+        {"between the price labels", 130, {"100", "120", "140", "160", "180", "200"}},
+        {"at the top", 200, {"100", "120", "140", "160", "180"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeriesChart chart;
+        chart.resize(640, 400);
+        SetDailyMargins(chart);
+        const Axis fixedPrices{.side = AxisSide::Right,
+                               .endPercent = 70,
+                               .automaticMinimum = false,
+                               .automaticMaximum = false,
+                               .minimum = 100,
+                               .maximum = 200};
+        const int price = chart.AddAxis(fixedPrices);
+        Axis boxed = fixedPrices;
+        boxed.customLabels = true;
+        boxed.labelBoxes = true;
+        boxed.labels = {{c.last, std::to_string(static_cast<int>(c.last)) + ".5(456)"}};
+        const int last = chart.AddAxis(boxed);
+        const int volume = chart.AddAxis({.side = AxisSide::Right,
+                                          .startPercent = 70,
+                                          .automaticMinimum = false,
+                                          .automaticMaximum = false,
+                                          .minimum = 0,
+                                          .maximum = 8540,
+                                          .title = "Volume"});
+        const QRectF box = chart.LabelBoxRect(last, c.last, boxed.labels[0].second);
+        ASSERT_FALSE(box.isEmpty());
+        std::vector<std::string> priceShown;
+        for (const auto& [value, text] : chart.ValueLabels(price)) {
+            priceShown.push_back(text);
+            EXPECT_FALSE(box.intersects(chart.LabelRect(price, value, text))) << text;
+        }
+        EXPECT_EQ(priceShown, c.priceShown);
+        const auto volumeLabels = chart.ValueLabels(volume);
+        EXPECT_GE(volumeLabels.size(), 3u) << "the volume's lower labels stand";
+        for (const auto& [value, text] : volumeLabels) {
+            EXPECT_FALSE(box.intersects(chart.LabelRect(volume, value, text))) << text;
+            EXPECT_FALSE(chart.TitleRect(volume).intersects(chart.LabelRect(volume, value, text))) << text;
+        }
+        EXPECT_FALSE(box.intersects(chart.TitleRect(volume)));
+        EXPECT_LE(chart.TitleRect(volume).bottom(), chart.AxisRect(volume).bottom())
+            << "the title stays on its pane";
+        chart.AxisAt(last).visible = false;
+        EXPECT_EQ(chart.ValueLabels(price).size(), 6u) << "a hidden box covers nothing";
+    }
 }
 
 TEST_F(SeriesChartTest, ValuesAndPixelsMapBothWays)

@@ -115,6 +115,40 @@ TEST_F(DailyChartWindow, PanesStackByWeightAndTheLastTradeIsLabelledAtItsPrice)
     EXPECT_EQ(image.pixelColor(x, y), chart.SeriesAt(W::kSerCandle).upColour);
 }
 
+// At any width the dates under the bars show whole inside the chart and
+// apart, the first bar's date among them, and the last trade's box covers no
+// label nor title of another axis.
+TEST_F(DailyChartWindow, ItsPaintedTextsShowWholeAndUncovered)
+{
+    using W = TfrmDailyChart;
+    qm::chart::SeriesChart& chart = *window_.ChartWidget();
+    ASSERT_FALSE(window_.Chart().BottomLabels().empty());
+    ASSERT_EQ(window_.Chart().BottomLabels().front().first, 0.0);
+    for (int width : {800, 420, 260}) {
+        SCOPED_TRACE(width);
+        chart.resize(width, 400);
+        const auto dates = chart.ValueLabels(W::kAxisBottom);
+        ASSERT_FALSE(dates.empty());
+        EXPECT_EQ(dates.front(), window_.Chart().BottomLabels().front()) << "the first bar's date stands";
+        std::vector<QRectF> rects;
+        for (const auto& [value, text] : dates) {
+            const QRectF rect = chart.LabelRect(W::kAxisBottom, value, text);
+            EXPECT_TRUE(rect.left() >= 0 && rect.right() <= width) << text;
+            for (const QRectF& other : rects)
+                EXPECT_FALSE(other.intersects(rect)) << text;
+            rects.push_back(rect);
+        }
+        const auto& last = chart.AxisAt(W::kAxisLast).labels;
+        ASSERT_EQ(last.size(), 1u);
+        const QRectF box = chart.LabelBoxRect(W::kAxisLast, last[0].first, last[0].second);
+        for (int axis : {W::kAxisPrice, W::kAxisVolume}) {
+            for (const auto& [value, text] : chart.ValueLabels(axis))
+                EXPECT_FALSE(box.intersects(chart.LabelRect(axis, value, text))) << text;
+            EXPECT_FALSE(box.intersects(chart.TitleRect(axis)));
+        }
+    }
+}
+
 // A zoom narrows the price axis; the label axis follows it shortly after,
 // and the next load shows all the bars again.
 TEST_F(DailyChartWindow, TheLabelAxisFollowsAZoomAndANewLoadUndoesIt)
