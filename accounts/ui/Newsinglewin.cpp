@@ -501,6 +501,12 @@ void TfrmNewSingleWin::InitWindow()
     comTradeTbl_->SetupGrid();
     for (auto& view : quoteViews_)
         view->Setup();
+    // The tables' titles are short in Chinese while names, prices and times
+    // arrive after the window is laid out: their columns grow to whatever
+    // they show. The detail grid starts from its empty cells.
+    tblDetail->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail})
+        grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     UpdateLanguage();
     AccountLoaded();
     ApplyRights();
@@ -842,6 +848,22 @@ void TfrmNewSingleWin::RefreshQuoteGrids()
     for (auto& view : quoteViews_)
         ShowDetailGrid(*view, shown, false);
     MergeDetailGridHeads(tblLast, tblOrderQ, tblRelatedLink);
+    FitQuoteDetail();
+}
+
+// The detail grid and the code above it are as wide as its titles and values
+// (never narrower than the design's column); room beyond them goes to the
+// values, which stand at the right edge.
+void TfrmNewSingleWin::FitQuoteDetail()
+{
+    if (tblDetail->ColCount() < 2)
+        return;
+    const int frame = 2 * tblDetail->frameWidth();
+    const int width =
+        std::max(kSingleQuoteLeftWidth, frame + tblDetail->ColWidth(0) + tblDetail->ColWidth(1));
+    tblDetail->SetColWidth(1, width - frame - tblDetail->ColWidth(0));
+    tblDetail->setFixedWidth(width);
+    txtCode->setFixedWidth(width);
 }
 
 // --- Web pages ------------------------------------------------------------------------------

@@ -147,6 +147,7 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void ShowModelGrids();
     void SetQuoteProduct(const std::string& code);
     void RefreshQuoteGrids();
+    void FitQuoteDetail();
     void NavigateCurrentUrl();
     void EnableUrlInput();
     void CheckWebModeRadio();

@@ -721,13 +721,25 @@ void Grid::RepaintCellIfTextChanged(int col, int row)
 
 void Grid::RepaintRow(int row)
 {
-    if (row >= 0 && row < RowCount())
-        model_->RowsChanged(row, row);
+    if (row < 0 || row >= RowCount())
+        return;
+    WidenColumnsToRows(row, row);
+    model_->RowsChanged(row, row);
 }
 
 void Grid::RepaintAll()
 {
+    WidenColumnsToRows(0, RowCount() - 1);
     model_->RowsChanged(0, RowCount() - 1);
+}
+
+void Grid::WidenColumnsToRows(int first, int last)
+{
+    if (growPadding_ < 0)
+        return;
+    for (int row = first; row <= last; ++row)
+        for (int col = 0; col < ColCount(); ++col)
+            WidenColumnToText(col, row, growPadding_);
 }
 
 void Grid::SetColWidth(int col, int width)

@@ -95,8 +95,9 @@ class Grid : public QTableView {
     int TextWidth(const QString& text, bool fixedCell = false) const;
     // From now on a cell given a text wider than its column widens the
     // column to the text plus `padding` (never narrows it), whether the text
-    // is set or asked for at a repaint: prices and volumes that grow after a
-    // sizing show whole. Merged cells are left out.
+    // is set or asked for at a repaint of the cell, its row or the grid:
+    // prices and volumes that grow after a sizing show whole. Merged cells
+    // are left out.
     void SetColumnsGrowToTexts(int padding) { growPadding_ = padding; }
     // Widens a shown, unmerged column to the text of its cell in `row` plus
     // `padding` when the text is wider; never narrows it.
@@ -210,6 +211,8 @@ class Grid : public QTableView {
     bool IsFixed(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
     QFont FontOf(int col, int row, const CellStyle& style) const;
     int PaintedTextWidth(int col, int row) const;
+    // The growing columns widened to the texts of rows first..last.
+    void WidenColumnsToRows(int first, int last);
     void ApplyPalette();
     void RightClick(QTableView* view, const QPoint& pos, const QPoint& globalPos);
     // Views over the same model that keep the fixed rows, the fixed columns

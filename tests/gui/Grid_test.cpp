@@ -575,7 +575,7 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
 TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
 {
     const QString wide = QStringLiteral("1,234,567,890");
-    enum class Via { Set, AskedIfChanged, AskedAtRepaint };
+    enum class Via { Set, AskedIfChanged, AskedAtRepaint, AskedAtRowRepaint, AskedAtWholeRepaint };
     struct Case {
         const char* name;
         bool grows;
@@ -588,11 +588,14 @@ TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
         {"a wider text set", true, Via::Set, 1, wide, true},
         {"a wider text asked for", true, Via::AskedIfChanged, 1, wide, true},
         {"a wider text asked for at a repaint", true, Via::AskedAtRepaint, 1, wide, true},
+        {"a wider text asked for at its row's repaint", true, Via::AskedAtRowRepaint, 1, wide, true},
+        {"a wider text asked for at the grid's repaint", true, Via::AskedAtWholeRepaint, 1, wide, true},
         {"a shorter text", true, Via::Set, 1, QStringLiteral("1"), false},
         {"a merged cell", true, Via::Set, 2, wide, false},
         {"a merged cell repainted", true, Via::AskedAtRepaint, 2, wide, false},
         {"a grid not told to", false, Via::Set, 1, wide, false},
         {"a grid not told to, repainted", false, Via::AskedAtRepaint, 1, wide, false},
+        {"a grid not told to, repainted whole", false, Via::AskedAtWholeRepaint, 1, wide, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -616,6 +619,10 @@ TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
             };
             if (c.via == Via::AskedIfChanged)
                 grid.RepaintCellIfTextChanged(1, 1);
+            else if (c.via == Via::AskedAtRowRepaint)
+                grid.RepaintRow(1);
+            else if (c.via == Via::AskedAtWholeRepaint)
+                grid.RepaintAll();
             else
                 grid.RepaintCell(1, 1);
         }

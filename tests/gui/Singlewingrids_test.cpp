@@ -1,0 +1,175 @@
+// The single window's grids in Simplified Chinese, whose column titles are
+// narrower than what the columns show: an order, a company trade and the
+// quote values that arrive after the window is laid out show whole.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "accounts/ui/Install.h"
+#include "accounts/ui/Newsinglewin.h"
+#include "core/Clock.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Rights.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
+#include "links/Loginstate.h"
+#include "links/Pricetestkit.h"
+#include "links/Tccdata.h"
+#include "links/Updateacc.h"
+#include "platform/gui/Grid.h"
+#include "prices/ui/Install.h"
+#include "shell/ui/Windowfactory.h"
+
+namespace {
+
+constexpr const char* kProduct = "HSIZ6";
+
+class SingleWindowGrids : public qm::test::PriceStoreTest {
+  protected:
+    void SetUp() override
+    {
+        PriceStoreTest::SetUp();
+        qm::SetClockSource(&clock_);
+        ASSERT_EQ(InitUpdateAcc(), 0);
+        ASSERT_EQ(InitClientLogData(), 0);
+        TTradeClassData tradeClass{}; // the class that lets the quote show the product's values
+        qm::CopyCode(tradeClass.InstrumentCode, "HSI");
+        ASSERT_EQ(TradeClassList->AddRecord(tradeClass), 0);
+        TProduct future = qm::test::MakeProduct(kProduct, 0, 1, "Index Future Dec");
+        qm::CopyCode(future.InstrumentCode, "HSI");
+        future.ProductType = kProdFuture;
+        Add(future);
+        SetRight(Right::PriceDetail, true);
+        InstallPricesUi(installed_);
+        InstallAccountsUi(installed_);
+        SetLanguage(LANG_SIMPLIFIED);
+        UserLoginStatus = UserStatus::LoggedIn; // the window opens for a logged-in user
+        window_ = static_cast<TfrmNewSingleWin*>(qm::wm::OpenWindow("TfrmNewSingleWin"));
+        ASSERT_NE(window_, nullptr);
+        window_->Show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        delete window_;
+        UserLoginStatus = UserStatus::Idle;
+        SetLanguage(LANG_ENGLISH);
+        FreeClientLogData();
+        FreeUpdateAcc();
+        qm::SetClockSource(nullptr);
+        PriceStoreTest::TearDown();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The window's poll after the tables' half-second checks are due.
+    void Poll()
+    {
+        clock_.AdvanceMilliseconds(600);
+        window_->PollDataChg();
+        Settle();
+    }
+    static void AddOrder()
+    {
+        TSentOrder sent{};
+        TAccOrder& order = sent.Order;
+        order.OrderNo = 1003;
+        qm::CopyCode(order.ProdCode, kProduct);
+        std::memcpy(order.ProdName, "Index Future Dec", 16);
+        order.BuySell = 'S';
+        order.Qty = 1;
+        order.Price = 20450;
+        order.Status = 1; // waiting
+        order.TimeStamp = 46009.36;
+        ASSERT_EQ(SentOrderList->AddRecord(sent), 0);
+    }
+    static void AddTrade()
+    {
+        TCompanyTradeData trade{};
+        qm::CopyCode(trade.Order.ProdCode, kProduct);
+        std::memcpy(trade.Order.ProdName, "Index Future Dec", 16);
+        trade.Order.BuySell = 'B';
+        trade.Order.Qty = 2;
+        trade.Order.Price = 20001;
+        trade.Order.OrderNo = 1001;
+        trade.Time = 1766022439;
+        trade.Source = 'O';
+        ASSERT_EQ(CompanyTradeList->AddRecord(trade), 0);
+    }
+    // Every shown cell's text fits its column: its width in the font it is
+    // painted with, the painter's margin on either side and the padding the
+    // columns grow by.
+    static std::vector<std::string> CutCells(const qm::gui::Grid* grid)
+    {
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        std::vector<std::string> cut;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                const QString text = grid->Cell(col, row);
+                if (text.isEmpty() || grid->isColumnHidden(col))
+                    continue;
+                const int needed = QFontMetrics(grid->FontOf(col, row)).horizontalAdvance(text) + 2 * margin +
+                                   WindowOptions.AutoColumnPadding;
+                if (grid->ColWidth(col) < needed)
+                    cut.push_back(text.toStdString() + " in " + std::to_string(grid->ColWidth(col)) + " of " +
+                                  std::to_string(needed));
+            }
+        return cut;
+    }
+
+    qm::FakeClock clock_{1766022439};
+    qm::Installation installed_;
+    TfrmNewSingleWin* window_ = nullptr;
+};
+
+TEST_F(SingleWindowGrids, AnOrderAndATradeArrivingAfterTheLayoutShowWhole)
+{
+    AddOrder();
+    AddTrade();
+    Poll();
+    ASSERT_EQ(window_->tblOrder->RowCount(), 2);
+    ASSERT_EQ(window_->tblComTrade->RowCount(), 2);
+    EXPECT_EQ(CutCells(window_->tblOrder), std::vector<std::string>{});
+    EXPECT_EQ(CutCells(window_->tblComTrade), std::vector<std::string>{});
+}
+
+TEST_F(SingleWindowGrids, TheQuoteDetailShowsItsTitlesAndValuesWhole)
+{
+    window_->txtProdCode->setText(QString::fromLatin1(kProduct));
+    window_->ApplyTypedProduct();
+    window_->SetQuotePanelVisible(true);
+    Poll();
+    // The product's prices arrive once it is quoted.
+    TProduct& future = *PriceList->FindRecordForUpdate(qm::test::Key(kProduct));
+    future.TradePrice[0] = 19977;
+    future.TradeQty[0] = 12;
+    future.PrevClose = 20100;
+    future.OpenPrice = 20050;
+    future.HighPrice = 20480;
+    future.LowPrice = 19870;
+    future.Volume = 2345678901;
+    future.Turnover = 4567890123456;
+    Poll();
+    const qm::gui::Grid* detail = window_->tblDetail;
+    ASSERT_EQ(detail->ColCount(), 2);
+    int values = 0;
+    for (int row = 0; row < detail->RowCount(); ++row)
+        values += detail->Cell(1, row).isEmpty() ? 0 : 1;
+    ASSERT_GT(values, 10) << "the product's values are not shown";
+    EXPECT_EQ(CutCells(detail), std::vector<std::string>{});
+    EXPECT_GE(detail->viewport()->width(), detail->ColWidth(0) + detail->ColWidth(1))
+        << "the values run past the grid's edge";
+    EXPECT_EQ(window_->txtCode->width(), detail->width()) << "the code stands over the grid";
+}
+
+} // namespace
