@@ -503,7 +503,8 @@ void TfrmNewSingleWin::InitWindow()
         view->Setup();
     // The tables' titles are short in Chinese while names, prices and times
     // arrive after the window is laid out: their columns grow to whatever
-    // they show. The detail grid starts from its empty cells.
+    // they show. The detail grid starts from its titles.
+    RefreshQuoteGrids();
     tblDetail->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
     for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail})
         grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
@@ -594,6 +595,10 @@ void TfrmNewSingleWin::PollDataChg()
     }
     tabTrade->Table().Poll();
     comTradeTbl_->Poll();
+    // The trades' product names are filled in once their products load: the
+    // grid shows them, and its columns grow to them.
+    if (SingleListChanged(CompanyTradeList.get()))
+        tblComTrade->RepaintAll();
     ShowPositionRows(posTbl_, tblPos, false);
     if (grids)
         ShowModelGrids();

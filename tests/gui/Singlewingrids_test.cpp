@@ -1,6 +1,7 @@
 // The single window's grids in Simplified Chinese, whose column titles are
 // narrower than what the columns show: an order, a company trade and the
-// quote values that arrive after the window is laid out show whole.
+// quote values that arrive after the window is laid out show whole, and so
+// does a trade's product name filled in after the trade is shown.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -97,7 +98,6 @@ class SingleWindowGrids : public qm::test::PriceStoreTest {
     {
         TCompanyTradeData trade{};
         qm::CopyCode(trade.Order.ProdCode, kProduct);
-        std::memcpy(trade.Order.ProdName, "Index Future Dec", 16);
         trade.Order.BuySell = 'B';
         trade.Order.Qty = 2;
         trade.Order.Price = 20001;
@@ -136,6 +136,9 @@ TEST_F(SingleWindowGrids, AnOrderAndATradeArrivingAfterTheLayoutShowWhole)
 {
     AddOrder();
     AddTrade();
+    Poll();
+    // The trade's product name is filled in after it is shown.
+    ASSERT_EQ(FillCompanyTradeProductNames(true, nullptr), 0);
     Poll();
     ASSERT_EQ(window_->tblOrder->RowCount(), 2);
     ASSERT_EQ(window_->tblComTrade->RowCount(), 2);
