@@ -44,6 +44,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Flowlayout.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "services/Profile.h"
@@ -55,6 +56,7 @@
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
 #include "session/Pswcipher.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -240,10 +242,7 @@ void TfrmAccBox::Register()
     Answer<TradeResetEvent, TfrmAccBox>([](TfrmAccBox& w, TradeResetEvent&) { w.RefreshAll(false); });
     Answer<RefreshAccBoxTradesEvent, TfrmAccBox>(
         [](TfrmAccBox& w, RefreshAccBoxTradesEvent&) { w.RefreshAll(false); });
-    Answer<SaveDesktopEvent, TfrmAccBox>(
-        [](TfrmAccBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmAccBox>(
-        [](TfrmAccBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmAccBox>();
     Answer<BlotterRecordEvent, TfrmAccBox>(
         [](TfrmAccBox& w, BlotterRecordEvent& e) { w.BlotterTab().RecordChanged(e.index); });
     Answer<LinkStateEvent<LinkKind::TradeBlotter>, TfrmAccBox>(
@@ -1404,11 +1403,7 @@ void TfrmAccBox::ApplyEditColumnOption()
 
 void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteInteger(section, "PageIndex", pgcClientAcc->currentIndex());
     file.WriteInteger(section, "SummaryHSplitPos", pnlMkt->width());
     file.WriteInteger(section, "NetPosVSplitPos", tblNetPos->height());
@@ -1443,11 +1438,7 @@ TBaseTbl* TfrmAccBox::TradeTable() const
 
 void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     int32_t lock = 1;
     std::vector<int32_t> ids = ReadColumns(file, ColumnsSection(section, "OrderColumns"), 16, lock);
     orderTbl_->SetLockColumnCount(lock);

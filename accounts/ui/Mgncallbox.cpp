@@ -19,6 +19,7 @@
 #include "platform/gui/Menus.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Desktop.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -588,8 +589,5 @@ void InstallMgnCallWindows()
         [](TfrmMgnCallAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmMgnCallAccBox>(
         [](TfrmMgnCallAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmMgnCallAccBox>(
-        [](TfrmMgnCallAccBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmMgnCallAccBox>(
-        [](TfrmMgnCallAccBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmMgnCallAccBox>();
 }

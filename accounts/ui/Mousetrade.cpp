@@ -22,6 +22,8 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -79,10 +81,7 @@ void TfrmMouseTrade::Register()
     Answer<LanguageEvent, TfrmMouseTrade>([](TfrmMouseTrade& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<DisplaySettingsEvent, TfrmMouseTrade>(
         [](TfrmMouseTrade& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
-    Answer<SaveDesktopEvent, TfrmMouseTrade>(
-        [](TfrmMouseTrade& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmMouseTrade>(
-        [](TfrmMouseTrade& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmMouseTrade>();
     Answer<FillOrderEntryEvent, TfrmMouseTrade>([](TfrmMouseTrade& w, FillOrderEntryEvent& e) {
         w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
     });
@@ -788,11 +787,7 @@ bool TfrmMouseTrade::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMouseTrade::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteInteger(section, "IsCtpVirev2Eruro", clickTradeKind_);
     file.WriteString(section, "Product", ProductText());
     file.WriteBool(section, "LockId", chkLockId->isChecked());
@@ -805,11 +800,7 @@ void TfrmMouseTrade::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmMouseTrade::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     clickTradeKind_ = std::clamp(file.ReadInteger(section, "IsCtpVirev2Eruro", 0), 0, 2);
     chkLockId->setChecked(file.ReadBool(section, "LockId", false));
     const std::string product = file.ReadString(section, "Product", "");

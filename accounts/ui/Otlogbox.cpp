@@ -4,6 +4,8 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
+#include "platform/gui/Formplace.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -117,10 +119,7 @@ void TfrmOrderTradeLog::Register()
         [](TfrmOrderTradeLog& w, DisplaySettingsEvent&) { w.Table().ApplyColors(); });
     Answer<LanguageEvent, TfrmOrderTradeLog>(
         [](TfrmOrderTradeLog& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmOrderTradeLog>(
-        [](TfrmOrderTradeLog& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderTradeLog>(
-        [](TfrmOrderTradeLog& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderTradeLog>();
 }
 
 TfrmOrderTradeLog::TfrmOrderTradeLog(QWidget* owner)
@@ -149,18 +148,10 @@ void TfrmOrderTradeLog::FormClose(qm::gui::CloseAction& action)
 
 void TfrmOrderTradeLog::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmOrderTradeLog::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
 }

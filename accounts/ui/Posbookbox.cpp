@@ -9,7 +9,9 @@
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Formplace.h"
 #include "services/Shareddlgs.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
@@ -35,10 +37,7 @@ void TfrmPosBookBox::Register()
     Answer<DisplaySettingsEvent, TfrmPosBookBox>(
         [](TfrmPosBookBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmPosBookBox>([](TfrmPosBookBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmPosBookBox>(
-        [](TfrmPosBookBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmPosBookBox>(
-        [](TfrmPosBookBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmPosBookBox>();
 }
 
 TfrmPosBookBox::TfrmPosBookBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -196,21 +195,13 @@ void TfrmPosBookBox::OnUnderlyingChosen()
 
 void TfrmPosBookBox::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteInteger(section, "HSplitPos", tblBookSummary->width());
 }
 
 void TfrmPosBookBox::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     const int split = file.ReadInteger(section, "HSplitPos", tblBookSummary->width());
     splBook->setSizes({split, std::max(0, width() - split)});
 }

@@ -12,6 +12,8 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Formplace.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
@@ -48,10 +50,7 @@ void TfrmPos::Register()
     Answer<DisplaySettingsEvent, TfrmPos>(
         [](TfrmPos& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmPos>([](TfrmPos& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmPos>(
-        [](TfrmPos& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmPos>(
-        [](TfrmPos& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmPos>();
 }
 
 TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -252,11 +251,7 @@ void TfrmPos::EditColumns()
 
 void TfrmPos::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     const std::string columns = ColumnsSection(section);
     const std::vector<int32_t>& ids = table_.Columns();
     file.WriteInteger(columns, "ColCount", static_cast<int32_t>(ids.size()));
@@ -267,11 +262,7 @@ void TfrmPos::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmPos::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     const std::string columns = ColumnsSection(section);
     const int32_t count = std::clamp(file.ReadInteger(columns, "ColCount", 0), 0, kPosColumnCount);
     std::vector<int32_t> ids;

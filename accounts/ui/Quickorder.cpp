@@ -18,7 +18,9 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "services/Shareddlgs.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
@@ -65,10 +67,7 @@ void TfrmQuickOrderEntry::Register()
         [](TfrmQuickOrderEntry& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
     Answer<LanguageEvent, TfrmQuickOrderEntry>(
         [](TfrmQuickOrderEntry& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmQuickOrderEntry>(
-        [](TfrmQuickOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmQuickOrderEntry>(
-        [](TfrmQuickOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmQuickOrderEntry>();
     Answer<FillOrderEntryEvent, TfrmQuickOrderEntry>([](TfrmQuickOrderEntry& w, FillOrderEntryEvent& e) {
         if (e.quantity != 0)
             w.SetProductQty(e.product.Text(), e.price, e.quantity, e.side);
@@ -523,9 +522,7 @@ void TfrmQuickOrderEntry::PriceReadyUpdate()
 
 void TfrmQuickOrderEntry::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
     file.WriteBool(section, "LockId", locked_);
     file.WriteBool(section, "HotKey", chkHotKey->isChecked());
     file.WriteBool(section, "ShowJoin", showJoin_);
@@ -539,9 +536,7 @@ void TfrmQuickOrderEntry::SaveDesktop(TRegIniFile& file, const std::string& sect
 
 void TfrmQuickOrderEntry::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormPlace(*this, file, section);
     locked_ = file.ReadBool(section, "LockId", locked_);
     chkLockId->setChecked(locked_);
     chkHotKey->setChecked(file.ReadBool(section, "HotKey", chkHotKey->isChecked()));

@@ -15,9 +15,11 @@
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "platform/gui/Formplace.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "session/Loginreq.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -120,10 +122,7 @@ void TfrmAllTradeBlotter::Register()
         [](TfrmAllTradeBlotter& w, BlotterReplyEvent&) { w.ReloadTables(); });
     Answer<BlotterResetEvent, TfrmAllTradeBlotter>(
         [](TfrmAllTradeBlotter& w, BlotterResetEvent&) { w.ReapplyFilter(); });
-    Answer<SaveDesktopEvent, TfrmAllTradeBlotter>(
-        [](TfrmAllTradeBlotter& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmAllTradeBlotter>(
-        [](TfrmAllTradeBlotter& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmAllTradeBlotter>();
 }
 
 TfrmAllTradeBlotter::TfrmAllTradeBlotter(QWidget* owner)
@@ -1003,11 +1002,7 @@ void TfrmAllTradeBlotter::ProductEntered()
 
 void TfrmAllTradeBlotter::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     const std::string columns = BlotterColumnsSection(section);
     const std::vector<int32_t> ids =
         confirmMode_ ? rememberedColumns_ : table_->GetColumns(kBlotterColumnCount);
@@ -1024,11 +1019,7 @@ void TfrmAllTradeBlotter::SaveDesktop(TRegIniFile& file, const std::string& sect
 
 void TfrmAllTradeBlotter::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     const std::string columns = BlotterColumnsSection(section);
     // At most the twenty columns there are; ids outside them are dropped.
     const int32_t count = std::clamp(file.ReadInteger(columns, "ColCount", 0), 0, kBlotterColumnCount);

@@ -26,6 +26,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "services/Webopeners.h"
@@ -1062,11 +1063,7 @@ std::string UdfSection(const std::string& section, int32_t slot)
 
 void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteBool(section, "ChartDdeLink", ChartDdeLink());
     file.WriteInteger(section, "DecInPrice", chart_->Data().decInPrice);
     file.WriteBool(section, "LockId", chart_->LockId);
@@ -1112,11 +1109,7 @@ void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
             AppMessageBox(text, "CliPollExc", kMbOk);
         }
     };
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     const bool ddeLink = file.ReadBool(section, "ChartDdeLink", false);
     chart_->Data().decInPrice = file.ReadInteger(section, "DecInPrice", 2);
     chart_->LockId = file.ReadBool(section, "LockId", chart_->LockId);

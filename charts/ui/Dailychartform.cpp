@@ -17,6 +17,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
@@ -625,11 +626,7 @@ void TfrmDailyChart::Print()
 void TfrmDailyChart::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
     const TDailySettings& s = chart_->Settings();
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Product", chart_->Product().substr(0, 16));
     file.WriteBool(section, "LockId", chart_->LockId());
     file.WriteInteger(section, "ChartPeriodSet", chart_->PeriodKind());
@@ -666,11 +663,7 @@ void TfrmDailyChart::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmDailyChart::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     TDailySettings& s = chart_->Settings();
     const std::string product = file.ReadString(section, "Product", "").substr(0, 16);
     const bool locked = file.ReadBool(section, "LockId", chart_->LockId());

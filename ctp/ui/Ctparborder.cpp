@@ -42,9 +42,11 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Hintgate.h"
 #include "platform/gui/Registry.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -145,10 +147,7 @@ void TfrmCtpArbOrderEntry::Register()
         [](TfrmCtpArbOrderEntry& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCtpArbOrderEntry>(
         [](TfrmCtpArbOrderEntry& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmCtpArbOrderEntry>(
-        [](TfrmCtpArbOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmCtpArbOrderEntry>(
-        [](TfrmCtpArbOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmCtpArbOrderEntry>();
 }
 
 TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
@@ -985,11 +984,7 @@ void TfrmCtpArbOrderEntry::ShowClickTrade(int32_t kind)
 
 void TfrmCtpArbOrderEntry::SaveDesktop(TRegIniFile& ini, const std::string& section)
 {
-    ini.WriteInteger(section, "WindowState", WindowState());
-    ini.WriteInteger(section, "Left", Left());
-    ini.WriteInteger(section, "Top", Top());
-    ini.WriteInteger(section, "Width", Width());
-    ini.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, ini, section);
     TArbEntryDesk desk;
     desk.follow = chkFollow->isChecked();
     desk.pair = pair_;

@@ -47,10 +47,12 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
@@ -129,8 +131,7 @@ void TfrmCtpArbOrderEntry2::Register()
     Answer<CtpAccountEvent, W>([](W& w, CtpAccountEvent&) { w.AccountChanged(); });
     Answer<ReloadAccountListEvent, W>([](W& w, ReloadAccountListEvent&) { w.LoadAccMaskSettings(); });
     Answer<ClientAccountListEvent, W>([](W& w, ClientAccountListEvent&) { w.SyncAccount(); });
-    Answer<SaveDesktopEvent, W>([](W& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, W>([](W& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<W>();
     Answer<ArbPairBroadcastEvent, W>([](W& w, ArbPairBroadcastEvent& e) { w.SelectPair(e.pair); });
     AnswerArbPairToWindows<W>();
 }
@@ -910,7 +911,7 @@ void TfrmCtpArbOrderEntry2::LoadAccMaskSettings()
 
 void TfrmCtpArbOrderEntry2::SaveDesktop(TRegIniFile& ini, const std::string& section)
 {
-    SaveArbWindowPlace(*this, ini, section);
+    SaveFormBounds(*this, ini, section);
     ini.WriteBool(section, "ShowProduct", showPairGrid_);
     ini.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
     ini.WriteString(section, "VQXAccNo", cboAccNo->currentText().toStdString());

@@ -12,8 +12,10 @@
 #include "ctp/ui/Ctpgridcontrol.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -109,10 +111,7 @@ void TfrmCtpArbOrderBox::Register()
         [](TfrmCtpArbOrderBox& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCtpArbOrderBox>(
         [](TfrmCtpArbOrderBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmCtpArbOrderBox>(
-        [](TfrmCtpArbOrderBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmCtpArbOrderBox>(
-        [](TfrmCtpArbOrderBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmCtpArbOrderBox>();
 }
 
 TfrmCtpArbOrderBox::TfrmCtpArbOrderBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -193,7 +192,7 @@ void TfrmCtpArbOrderBox::RefreshAll()
 
 void TfrmCtpArbOrderBox::SaveDesktop(TRegIniFile& ini, const std::string& section)
 {
-    SaveArbWindowPlace(*this, ini, section);
+    SaveFormBounds(*this, ini, section);
 }
 
 void TfrmCtpArbOrderBox::LoadDesktop(const TRegIniFile& ini, const std::string& section)
@@ -250,15 +249,6 @@ void TfrmOrderTrade::RefreshAll()
 }
 
 // --- Places ------------------------------------------------------------------
-
-void SaveArbWindowPlace(const qm::gui::Form& form, TRegIniFile& ini, const std::string& section)
-{
-    ini.WriteInteger(section, "WindowState", form.WindowState());
-    ini.WriteInteger(section, "Left", form.Left());
-    ini.WriteInteger(section, "Top", form.Top());
-    ini.WriteInteger(section, "Width", form.Width());
-    ini.WriteInteger(section, "Height", form.Height());
-}
 
 void LoadArbWindowPlace(qm::gui::Form& form, const TRegIniFile& ini, const std::string& section)
 {

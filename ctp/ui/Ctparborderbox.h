@@ -104,6 +104,6 @@ class TfrmOrderTrade : public qm::gui::Form {
 
 // Opens Spreader Info, or brings the open one forward.
 void OpenCtpArbOrderBox();
-// The desktop keys every spread window keeps of its place.
-void SaveArbWindowPlace(const qm::gui::Form& form, TRegIniFile& ini, const std::string& section);
+// Reads back the place a spread window keeps (SaveFormBounds), its bounds set
+// in one move.
 void LoadArbWindowPlace(qm::gui::Form& form, const TRegIniFile& ini, const std::string& section);

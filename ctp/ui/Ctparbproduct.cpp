@@ -15,7 +15,9 @@
 #include "ctp/ui/Ctpgridcontrol.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -31,10 +33,7 @@ void TfrmCtpArbProductEntry::Register()
         [](TfrmCtpArbProductEntry& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCtpArbProductEntry>(
         [](TfrmCtpArbProductEntry& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmCtpArbProductEntry>(
-        [](TfrmCtpArbProductEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmCtpArbProductEntry>(
-        [](TfrmCtpArbProductEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmCtpArbProductEntry>();
     AnswerArbPairToWindows<TfrmCtpArbProductEntry>();
 }
 
@@ -138,7 +137,7 @@ void TfrmCtpArbProductEntry::mnuEditColumnClick()
 
 void TfrmCtpArbProductEntry::SaveDesktop(TRegIniFile& ini, const std::string& section)
 {
-    SaveArbWindowPlace(*this, ini, section);
+    SaveFormBounds(*this, ini, section);
     WriteArbPairDesktop(ini, section, CurrentArbPair());
 }
 

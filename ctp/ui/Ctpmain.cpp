@@ -10,9 +10,11 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Statusbar.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -82,10 +84,7 @@ void TfrmCTPMain::Register()
     Answer<PollDataChgEvent, TfrmCTPMain>([](TfrmCTPMain& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCTPMain>([](TfrmCTPMain& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<CtpLogoutEvent, TfrmCTPMain>([](TfrmCTPMain& w, CtpLogoutEvent&) { w.ShowStatus(); });
-    Answer<SaveDesktopEvent, TfrmCTPMain>(
-        [](TfrmCTPMain& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmCTPMain>(
-        [](TfrmCTPMain& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmCTPMain>();
 }
 
 TfrmCTPMain::TfrmCTPMain(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -307,21 +306,13 @@ QString TfrmCTPMain::StatusText() const
 
 void TfrmCTPMain::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteBool(section, "ShowOrderTradeMsg", chkMsgPopup->isChecked());
 }
 
 void TfrmCTPMain::LoadDesktop(TRegIniFile& file, std::string_view section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     TCtpDataLink* data = CtpData();
     const bool show = file.ReadBool(section, "ShowOrderTradeMsg", data ? data->ShowOrderTradeMsg : true);
     if (data)

@@ -33,8 +33,10 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Dragcursor.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -94,10 +96,7 @@ void TfrmCtpPrice::Register()
     Answer<PollDataChgEvent, TfrmCtpPrice>([](TfrmCtpPrice& w, PollDataChgEvent&) { w.RefreshAll(); });
     Answer<LanguageEvent, TfrmCtpPrice>([](TfrmCtpPrice& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<CtpLogoutEvent, TfrmCtpPrice>([](TfrmCtpPrice& w, CtpLogoutEvent&) { w.Close(); });
-    Answer<SaveDesktopEvent, TfrmCtpPrice>(
-        [](TfrmCtpPrice& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmCtpPrice>(
-        [](TfrmCtpPrice& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmCtpPrice>();
 }
 
 TfrmCtpPrice::TfrmCtpPrice(QWidget* owner)
@@ -370,11 +369,7 @@ void TfrmCtpPrice::SaveUserLists()
 
 void TfrmCtpPrice::SaveDesktop(TRegIniFile& ini, const std::string& section)
 {
-    ini.WriteInteger(section, "WindowState", WindowState());
-    ini.WriteInteger(section, "Left", Left());
-    ini.WriteInteger(section, "Top", Top());
-    ini.WriteInteger(section, "Width", Width());
-    ini.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, ini, section);
     if (const auto root = UserListRoot())
         SaveCtpPriceLists(ini, *root, lists_);
 }

@@ -39,6 +39,7 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
@@ -47,6 +48,7 @@
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "shell/ui/Accountreset.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -155,10 +157,7 @@ void TfrmAccMgn::Register()
     Answer<ClearDataEvent, TfrmAccMgn>([](TfrmAccMgn& w, ClearDataEvent&) { w.ShowCurrentAccount(); });
     Answer<AccountLoadedEvent, TfrmAccMgn>(
         [](TfrmAccMgn& w, AccountLoadedEvent&) { w.ShowCurrentAccount(); });
-    Answer<SaveDesktopEvent, TfrmAccMgn>(
-        [](TfrmAccMgn& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmAccMgn>(
-        [](TfrmAccMgn& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmAccMgn>();
     Answer<ReloadAccountListEvent, TfrmAccMgn>(
         [](TfrmAccMgn& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
     Answer<LinkStateEvent<LinkKind::Margin>, TfrmAccMgn>(
@@ -785,11 +784,7 @@ void TfrmAccMgn::EditColumns(int tag)
 
 void TfrmAccMgn::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteInteger(section, "AEHSplitPos", pnlAEMargin->width());
     file.WriteInteger(section, "AlertHSplitPos", pnlMgnAlert->width());
     file.WriteBool(section, "ShowAlert", captionButtons->IsDown(kBtnMgnAlert));
@@ -801,11 +796,7 @@ void TfrmAccMgn::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmAccMgn::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     const int aeWidth = file.ReadInteger(section, "AEHSplitPos", pnlAEMargin->width());
     const int alertWidth = file.ReadInteger(section, "AlertHSplitPos", pnlMgnAlert->width());
     splMgn->setSizes({std::max(0, Width() - aeWidth - alertWidth), std::max(0, aeWidth)});

@@ -17,8 +17,10 @@
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -34,10 +36,7 @@ void TfrmAETrade::Register()
     Answer<PriceReadyEvent, TfrmAETrade>([](TfrmAETrade& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
     Answer<ProductLoadedInAETradeEvent, TfrmAETrade>(
         [](TfrmAETrade& w, ProductLoadedInAETradeEvent& e) { w.RefreshProduct(e.product.Text()); });
-    Answer<SaveDesktopEvent, TfrmAETrade>(
-        [](TfrmAETrade& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmAETrade>(
-        [](TfrmAETrade& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmAETrade>();
 }
 
 TfrmAETrade::TfrmAETrade(QWidget* owner)
@@ -292,11 +291,7 @@ void TfrmAETrade::SetSplitPosition(int height)
 
 void TfrmAETrade::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteBool(section, "AutoChangeAcc", AutoChangeAcc);
     file.WriteInteger(section, "OrderVSplitPos", SplitPosition());
     file.WriteBool(section, "HideConfirmedTrade", tradeTbl_->HideConfirmed());
@@ -304,11 +299,7 @@ void TfrmAETrade::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmAETrade::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     // One switch for every AE trade window: the window loaded last decides.
     AutoChangeAcc = file.ReadBool(section, "AutoChangeAcc", true);
     SetSplitPosition(file.ReadInteger(section, "OrderVSplitPos", SplitPosition()));

@@ -27,6 +27,7 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/web/Webbrowser.h"
@@ -38,6 +39,7 @@
 #include "session/Jsonhelp.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
@@ -305,10 +307,7 @@ void TfrmAETradeReport::Register()
         [](TfrmAETradeReport& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmAETradeReport>(
         [](TfrmAETradeReport& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmAETradeReport>(
-        [](TfrmAETradeReport& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmAETradeReport>(
-        [](TfrmAETradeReport& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmAETradeReport>();
 }
 
 TfrmAETradeReport::TfrmAETradeReport(QWidget* owner)
@@ -525,11 +524,7 @@ void TfrmAETradeReport::OpenConfirmation(int32_t row)
 
 void TfrmAETradeReport::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteBool(section, "AutoChangeAcc", AutoChangeAcc);
     file.WriteBool(section, "HideConfirmedTrade", hideConfirmed_);
     file.WriteInteger(section, "AutoDoneTrdInterval", doneTradeInterval_);
@@ -540,11 +535,7 @@ void TfrmAETradeReport::SaveDesktop(TRegIniFile& file, const std::string& sectio
 
 void TfrmAETradeReport::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     AutoChangeAcc = file.ReadBool(section, "AutoChangeAcc", true);
     doneTradeInterval_ = file.ReadInteger(section, "AutoDoneTrdInterval", doneTradeInterval_);
     if (TTradeReports* reports = TradeReportHost->Reports()) {

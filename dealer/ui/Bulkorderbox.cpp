@@ -26,10 +26,12 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -151,10 +153,7 @@ void TfrmBulkOrderBox::Register()
         [](TfrmBulkOrderBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<RefreshOrderEntryControlsEvent, TfrmBulkOrderBox>(
         [](TfrmBulkOrderBox& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
-    Answer<SaveDesktopEvent, TfrmBulkOrderBox>(
-        [](TfrmBulkOrderBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmBulkOrderBox>(
-        [](TfrmBulkOrderBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmBulkOrderBox>();
 }
 
 TfrmBulkOrderBox::TfrmBulkOrderBox(QWidget* owner)
@@ -537,14 +536,10 @@ void TfrmBulkOrderBox::FocusAfterSend()
 
 void TfrmBulkOrderBox::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
 }
 
 void TfrmBulkOrderBox::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormPlace(*this, file, section);
 }

@@ -30,8 +30,10 @@
 #include "orders/ui/Accountlist.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Sharedwindows.h"
@@ -143,10 +145,7 @@ void TfrmFinanInspectorBox::Register()
         [](TfrmFinanInspectorBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmFinanInspectorBox>(
         [](TfrmFinanInspectorBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmFinanInspectorBox>(
-        [](TfrmFinanInspectorBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmFinanInspectorBox>(
-        [](TfrmFinanInspectorBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmFinanInspectorBox>();
     Answer<AccountLoadedEvent, TfrmFinanInspectorBox>(
         [](TfrmFinanInspectorBox& w, AccountLoadedEvent&) { w.ShowCurrentAccount(); });
     Answer<ClearDataEvent, TfrmFinanInspectorBox>(
@@ -389,20 +388,12 @@ void TfrmFinanInspectorBox::DeleteRow(int row)
 
 void TfrmFinanInspectorBox::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmFinanInspectorBox::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     chkSound->setChecked(FIAlertStore->sound);
     chkMsg->setChecked(FIAlertStore->msg);
 }

@@ -10,12 +10,14 @@
 #include "dealer/ui/Orderapproval.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "session/Loginreq.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -156,10 +158,7 @@ void TfrmOrderApprove::Register()
     Answer<DisplaySettingsEvent, TfrmOrderApprove>(
         [](TfrmOrderApprove& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmOrderApprove>([](TfrmOrderApprove& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmOrderApprove>(
-        [](TfrmOrderApprove& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderApprove>(
-        [](TfrmOrderApprove& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderApprove>();
 }
 
 TfrmOrderApprove::TfrmOrderApprove(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -254,21 +253,13 @@ void TfrmOrderApprove::FormClose(qm::gui::CloseAction& action)
 
 void TfrmOrderApprove::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "ReqType", std::string(1, Kind()));
 }
 
 void TfrmOrderApprove::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     const std::string kind = file.ReadString(section, "ReqType", "");
     if (!kind.empty())
         SetKind(kind[0]);

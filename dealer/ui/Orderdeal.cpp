@@ -22,10 +22,12 @@
 #include "orders/Orderconfirm.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "session/Loginreq.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -122,10 +124,7 @@ void TfrmOrderDeal::Register()
     Answer<DisplaySettingsEvent, TfrmOrderDeal>(
         [](TfrmOrderDeal& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmOrderDeal>([](TfrmOrderDeal& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmOrderDeal>(
-        [](TfrmOrderDeal& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderDeal>(
-        [](TfrmOrderDeal& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderDeal>();
 }
 
 TfrmOrderDeal::TfrmOrderDeal(QWidget* owner)
@@ -293,18 +292,10 @@ void TfrmOrderDeal::UpdateLanguage()
 
 void TfrmOrderDeal::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmOrderDeal::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
 }

@@ -18,6 +18,7 @@
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
 #include "orders/ui/Quotereqbox.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Profile.h"
 #include "services/Shareddlgs.h"
@@ -1108,11 +1109,7 @@ void TfrmOptPrice::CascadeStep()
 
 void TfrmOptPrice::SaveSettings(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteInteger(section, "OptBackColor", blackStyle_ ? 1 : 0);
     if (!webMode_) {
         // The boxes name the series' market, so that a restore finds it.
@@ -1169,11 +1166,7 @@ void TfrmOptPrice::LoadSettings(TRegIniFile& file, std::string_view section)
     SetColumnMode(HasRight(Right::OptionTrading) ? file.ReadInteger(section, "ColumnMode", kOptModePrice)
                                                  : kOptModePrice);
     chkEnterOrder->setChecked(file.ReadBool(section, "EnterOrderMode", false));
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     SetBlackStyle(file.ReadInteger(section, "OptBackColor", 0) != 0);
     SetLocked(file.ReadBool(section, "OptIsLock", locked_));
 }

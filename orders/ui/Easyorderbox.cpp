@@ -25,6 +25,7 @@
 #include "platform/gui/Guard.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -94,10 +95,7 @@ void TfrmEasyOrderBox::Register()
     Answer<LanguageEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<DisplaySettingsEvent, TfrmEasyOrderBox>(
         [](TfrmEasyOrderBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
-    Answer<SaveDesktopEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmEasyOrderBox>();
 }
 
 TfrmEasyOrderBox::TfrmEasyOrderBox(QWidget* owner)

@@ -8,6 +8,7 @@
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Neworderentry.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "shell/ui/Mainwin.h"
 
 #include <QCheckBox>
@@ -20,9 +21,7 @@ using namespace qm::gui;
 
 void TfrmNewOrderEntry::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
     file.WriteBool(section, "ShowFuncKeyPanel", Control("pnlFuncKeys")->isVisibleTo(this));
     file.WriteInteger(section, "OrderEntryType", orderPage_);
     file.WriteInteger(section, "TabProductIndex", tabProduct->currentIndex());

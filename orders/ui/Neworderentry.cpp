@@ -28,6 +28,7 @@
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "session/Multiswitch.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -139,10 +140,7 @@ void TfrmNewOrderEntry::Register()
     });
     Answer<ClientAccountListEvent, TfrmNewOrderEntry>(
         [](TfrmNewOrderEntry& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
-    Answer<SaveDesktopEvent, TfrmNewOrderEntry>(
-        [](TfrmNewOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmNewOrderEntry>(
-        [](TfrmNewOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmNewOrderEntry>();
 }
 
 // --- Construction ---------------------------------------------------------------

@@ -14,9 +14,11 @@
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Guard.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -178,10 +180,7 @@ void TfrmOrderChart::Register()
         if (e.ticker)
             w.OnTicker(*e.ticker);
     });
-    Answer<SaveDesktopEvent, TfrmOrderChart>(
-        [](TfrmOrderChart& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderChart>(
-        [](TfrmOrderChart& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderChart>();
 }
 
 TfrmOrderChart::TfrmOrderChart(QWidget* owner)
@@ -732,11 +731,7 @@ void TfrmOrderChart::SetPeriod(int32_t period)
 
 void TfrmOrderChart::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Product", prodCode_);
     file.WriteBool(section, "LockId", lockId_);
     file.WriteInteger(section, "ChartPeriod", chartPeriod_);
@@ -749,11 +744,7 @@ void TfrmOrderChart::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmOrderChart::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     SetLockId(file.ReadBool(section, "LockId", lockId_));
     ChangeProduct(file.ReadString(section, "Product", ""));
     SetPeriod(file.ReadInteger(section, "ChartPeriod", kDefaultPeriod));

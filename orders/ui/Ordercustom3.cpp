@@ -21,6 +21,7 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
@@ -683,9 +684,7 @@ bool TfrmOrderCustom3::TakeProduct(const std::string& code)
 
 void TfrmOrderCustom3::SaveTicketDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
     file.WriteBool(section, "LockId", chkLockId->isChecked());
     file.WriteBool(section, "ShowPrice", showPrice_);
     file.WriteString(section, "Product", txtProdCode->text().toStdString());
@@ -700,9 +699,7 @@ void TfrmOrderCustom3::SaveTicketDesktop(TRegIniFile& file, const std::string& s
 
 void TfrmOrderCustom3::LoadTicketFields(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormPlace(*this, file, section);
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
     ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
     txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));

@@ -27,9 +27,11 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Guard.h"
 #include "services/Shareddlgs.h"
 #include "session/Multiswitch.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -116,10 +118,7 @@ void TfrmOrderEntry2::Register()
         [](TfrmOrderEntry2& w, ClientAccountListEvent&) { w.FillAccountCombo(); });
     Answer<DisplaySettingsEvent, TfrmOrderEntry2>(
         [](TfrmOrderEntry2& w, DisplaySettingsEvent&) { w.ApplyColors(); });
-    Answer<SaveDesktopEvent, TfrmOrderEntry2>(
-        [](TfrmOrderEntry2& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderEntry2>(
-        [](TfrmOrderEntry2& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderEntry2>();
     Answer<RefreshOrderEntryControlsEvent, TfrmOrderEntry2>(
         [](TfrmOrderEntry2& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
     Answer<PollDataChgEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, PollDataChgEvent&) { w.PollDataChg(); });
@@ -718,9 +717,7 @@ void TfrmOrderEntry2::OpenAccInfoPage()
 // Width and height stay out: the form has a fixed size.
 void TfrmOrderEntry2::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
     file.WriteBool(section, "LockId", chkLockId->isChecked());
     file.WriteBool(section, "ShowPrice", pnlPrice->isVisibleTo(this));
     file.WriteString(section, "Product", txtProdCode->text().toStdString());
@@ -728,9 +725,7 @@ void TfrmOrderEntry2::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmOrderEntry2::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormPlace(*this, file, section);
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
     ShowPriceDepth(file.ReadBool(section, "ShowPrice", pnlPrice->isVisibleTo(this)));
     txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));

@@ -34,6 +34,7 @@
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "session/Multiswitch.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -101,10 +102,7 @@ void TfrmOrderEntry3::Register()
     Answer<PollDataChgEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<DisplaySettingsEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
-    Answer<SaveDesktopEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderEntry3>();
     // An entry linked to an order chart is saved with the chart, not by the desktop.
     Answer<DesktopSaveQueryEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, DesktopSaveQueryEvent& e) { e.skip = w.LinkedChart() != nullptr; });

@@ -26,6 +26,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -98,10 +99,7 @@ void TfrmOrderEntry4::Register()
         [](TfrmOrderEntry4& w, ApplyPreferencesEvent&) { w.ApplyPreferences(); });
     Answer<RefreshOrderEntryControlsEvent, TfrmOrderEntry4>(
         [](TfrmOrderEntry4& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
-    Answer<SaveDesktopEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderEntry4>();
 }
 
 TfrmOrderEntry4::TfrmOrderEntry4(QWidget* owner) : TfrmOrderCustom3(owner, kInlandBaseHeight)

@@ -11,8 +11,10 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
@@ -65,10 +67,7 @@ void TfrmOrderEntryMM2::Register()
         [](TfrmOrderEntryMM2& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmOrderEntryMM2>(
         [](TfrmOrderEntryMM2& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmOrderEntryMM2>(
-        [](TfrmOrderEntryMM2& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmOrderEntryMM2>(
-        [](TfrmOrderEntryMM2& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmOrderEntryMM2>();
 }
 
 TfrmOrderEntryMM2::TfrmOrderEntryMM2(QWidget* owner)
@@ -348,9 +347,7 @@ void TfrmOrderEntryMM2::StepQty(char side, int level, int32_t direction)
 
 void TfrmOrderEntryMM2::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
     file.WriteString(section, "Product", product_);
     file.WriteString(section, "MidPrice", EditText(txtMidPrice));
     for (int n = 1; n <= kLevels; ++n) {
@@ -364,9 +361,7 @@ void TfrmOrderEntryMM2::SaveDesktop(TRegIniFile& file, const std::string& sectio
 
 void TfrmOrderEntryMM2::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormPlace(*this, file, section);
     SetProduct(file.ReadString(section, "Product", ""));
     UpdateLanguage();
     txtMidPrice->setText(qm::gui::FromUtf8(file.ReadString(section, "MidPrice", "")));

@@ -6,7 +6,9 @@
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Pricewatch.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -30,25 +32,6 @@ TProduct ProductOf(const std::string& code)
 {
     const TProduct* found = code.empty() ? nullptr : FindProduct(code.c_str());
     return found ? *found : TProduct{};
-}
-
-// The window desktop values shared by both windows.
-void SaveBounds(qm::gui::Form& form, TRegIniFile& file, const std::string& section)
-{
-    file.WriteInteger(section, "WindowState", form.WindowState());
-    file.WriteInteger(section, "Left", form.Left());
-    file.WriteInteger(section, "Top", form.Top());
-    file.WriteInteger(section, "Width", form.Width());
-    file.WriteInteger(section, "Height", form.Height());
-}
-
-void LoadBounds(qm::gui::Form& form, TRegIniFile& file, const std::string& section)
-{
-    form.SetLeft(file.ReadInteger(section, "Left", form.Left()));
-    form.SetTop(file.ReadInteger(section, "Top", form.Top()));
-    form.SetWidth(file.ReadInteger(section, "Width", form.Width()));
-    form.SetHeight(file.ReadInteger(section, "Height", form.Height()));
-    form.SetWindowState(file.ReadInteger(section, "WindowState", form.WindowState()));
 }
 
 } // namespace
@@ -175,10 +158,7 @@ void TfrmFXFut::Register()
     Answer<PollDataChgEvent, TfrmFXFut>([](TfrmFXFut& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<LanguageEvent, TfrmFXFut>([](TfrmFXFut& w, LanguageEvent&) { w.Refresh(); });
     Answer<PriceReadyEvent, TfrmFXFut>([](TfrmFXFut& w, PriceReadyEvent&) { w.Refresh(); });
-    Answer<SaveDesktopEvent, TfrmFXFut>(
-        [](TfrmFXFut& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmFXFut>(
-        [](TfrmFXFut& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmFXFut>();
 }
 
 TfrmFXFut::TfrmFXFut(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -228,12 +208,12 @@ void TfrmFXFut::Refresh()
 
 void TfrmFXFut::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    SaveBounds(*this, file, section);
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmFXFut::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    LoadBounds(*this, file, section);
+    LoadFormBounds(*this, file, section);
 }
 
 // --- The one-product window -----------------------------------------------------------
@@ -246,10 +226,7 @@ void TfrmFXFutChild::Register()
     Answer<PollDataChgEvent, TfrmFXFutChild>([](TfrmFXFutChild& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<LanguageEvent, TfrmFXFutChild>([](TfrmFXFutChild& w, LanguageEvent&) { w.Refresh(); });
     Answer<PriceReadyEvent, TfrmFXFutChild>([](TfrmFXFutChild& w, PriceReadyEvent&) { w.Refresh(); });
-    Answer<SaveDesktopEvent, TfrmFXFutChild>(
-        [](TfrmFXFutChild& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmFXFutChild>(
-        [](TfrmFXFutChild& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmFXFutChild>();
 }
 
 TfrmFXFutChild::TfrmFXFutChild(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -299,14 +276,14 @@ void TfrmFXFutChild::Refresh()
 
 void TfrmFXFutChild::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    SaveBounds(*this, file, section);
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Product", table_->Product());
     file.WriteBool(section, "LockId", locked_);
 }
 
 void TfrmFXFutChild::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    LoadBounds(*this, file, section);
+    LoadFormBounds(*this, file, section);
     locked_ = file.ReadBool(section, "LockId", locked_);
     table_->SetProduct(file.ReadString(section, "Product", ""));
 }

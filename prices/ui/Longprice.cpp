@@ -12,7 +12,9 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
@@ -267,10 +269,7 @@ void TfrmLongPrice::Register()
         [](TfrmLongPrice& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LinkStateEvent<LinkKind::LongPrice>, TfrmLongPrice>(
         [](TfrmLongPrice& w, LinkStateEvent<LinkKind::LongPrice>& e) { w.LongPriceLinkState(e.up); });
-    Answer<SaveDesktopEvent, TfrmLongPrice>(
-        [](TfrmLongPrice& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmLongPrice>(
-        [](TfrmLongPrice& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmLongPrice>();
 }
 
 TfrmLongPrice::TfrmLongPrice(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -444,11 +443,7 @@ void TfrmLongPrice::ApplyCaptions()
 
 void TfrmLongPrice::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Product", table_->Product());
     file.WriteInteger(section, "ProductIndex", productIndex_);
     file.WriteInteger(section, "ViewMode", table_->ViewMode());
@@ -457,11 +452,7 @@ void TfrmLongPrice::SaveDesktop(TRegIniFile& file, const std::string& section)
 
 void TfrmLongPrice::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     productIndex_ = file.ReadInteger(section, "ProductIndex", productIndex_);
     const int32_t mode = file.ReadInteger(section, "ViewMode", table_->ViewMode());
     const std::string code = file.ReadString(section, "Product", "");

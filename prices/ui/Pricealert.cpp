@@ -6,11 +6,13 @@
 #include "core/Textids.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Registry.h"
 #include "prices/ui/Pricealertsetting.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
@@ -164,10 +166,7 @@ void TfrmPriceAlert::Register()
         w.ApplyColors();
         w.ReloadGrids();
     });
-    Answer<SaveDesktopEvent, TfrmPriceAlert>(
-        [](TfrmPriceAlert& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmPriceAlert>(
-        [](TfrmPriceAlert& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmPriceAlert>();
 }
 
 TfrmPriceAlert::TfrmPriceAlert(QWidget* owner)
@@ -343,21 +342,13 @@ void TfrmPriceAlert::mnuDeleteAllClick()
 
 void TfrmPriceAlert::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     SavePriceAlerts();
 }
 
 void TfrmPriceAlert::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
 }
 
 TfrmPriceAlert* PriceAlertWindow()

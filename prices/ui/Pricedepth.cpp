@@ -16,9 +16,11 @@
 #include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -274,10 +276,7 @@ void TfrmPriceDepth::Register()
         [](TfrmPriceDepth& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LinkStateEvent<LinkKind::Price>, TfrmPriceDepth>(
         [](TfrmPriceDepth& w, LinkStateEvent<LinkKind::Price>& e) { w.PriceLinkState(e.up); });
-    Answer<SaveDesktopEvent, TfrmPriceDepth>(
-        [](TfrmPriceDepth& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmPriceDepth>(
-        [](TfrmPriceDepth& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmPriceDepth>();
 }
 
 TfrmPriceDepth::TfrmPriceDepth(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -504,11 +503,7 @@ void TfrmPriceDepth::InputProduct()
 
 void TfrmPriceDepth::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Product", product_);
     file.WriteBool(section, "LockId", locked_);
     file.WriteBool(section, "ShowVertical", table_->Vertical());
@@ -525,11 +520,7 @@ void TfrmPriceDepth::LoadDesktop(TRegIniFile& file, const std::string& section)
     table_->SetVertical(file.ReadBool(section, "ShowVertical", table_->Vertical()));
     table_->SetEnterOrderMode(file.ReadBool(section, "EnterOrderMode", false));
     table_->SetLevelSetting(file.ReadInteger(section, "ViewDepthLevel", 0));
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     UpdateButtons();
     UpdateCaption();
 }

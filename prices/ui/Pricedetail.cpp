@@ -16,10 +16,12 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "prices/Quotegrids.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Brokercolor.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
@@ -227,10 +229,7 @@ void TfrmPriceDetail::Register()
         [](TfrmPriceDetail& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<BrokerColorsEvent, TfrmPriceDetail>(
         [](TfrmPriceDetail& w, BrokerColorsEvent&) { w.View(TDetailGrid::OrderQ).grid->RepaintAll(); });
-    Answer<SaveDesktopEvent, TfrmPriceDetail>(
-        [](TfrmPriceDetail& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmPriceDetail>(
-        [](TfrmPriceDetail& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmPriceDetail>();
 }
 
 TfrmPriceDetail::TfrmPriceDetail(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -693,9 +692,7 @@ void TfrmPriceDetail::LinkedDoubleClick(int32_t col, int32_t row)
 
 void TfrmPriceDetail::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, file, section);
     file.WriteString(section, "Product", product_);
     file.WriteBool(section, "LockId", lockId_);
     file.WriteBool(section, "HideRight", hideRight_);
@@ -717,9 +714,7 @@ void TfrmPriceDetail::LoadDesktop(TRegIniFile& file, const std::string& section)
     const std::string product = file.ReadString(section, "Product", "");
     if (!product.empty())
         SetProduct(product);
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormPlace(*this, file, section);
     const std::pair<TDetailGrid, const char*> sizes[] = {
         {TDetailGrid::OrderQ, "OrderQTblFontSize"}, {TDetailGrid::Related, "RelatedTblFontSize"},
         {TDetailGrid::BidAsk, "BidAskTblFontSize"}, {TDetailGrid::Last, "LastTblFontSize"},

@@ -15,9 +15,11 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -278,10 +280,7 @@ void TfrmTicker2::Register()
         [](TfrmTicker2& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LinkStateEvent<LinkKind::Ticker>, TfrmTicker2>(
         [](TfrmTicker2& w, LinkStateEvent<LinkKind::Ticker>& e) { w.SetLinkState(e.up); });
-    Answer<SaveDesktopEvent, TfrmTicker2>(
-        [](TfrmTicker2& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmTicker2>(
-        [](TfrmTicker2& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmTicker2>();
 }
 
 TfrmTicker2::TfrmTicker2(QWidget* owner)
@@ -505,11 +504,7 @@ void TfrmTicker2::ListTapeRecords()
 
 void TfrmTicker2::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Product", prodCode_);
     file.WriteBool(section, "LockId", lockId_);
     file.WriteBool(section, "ShowId", mnuShowId->isChecked());
@@ -535,11 +530,7 @@ void TfrmTicker2::LoadDesktop(TRegIniFile& file, const std::string& section)
     ListTapeRecords();
     table_->SetShowId(mnuShowId->isChecked());
     table_->SetAutoSize(isAutoSize_);
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     if (!isAutoSize_) {
         int32_t shown = 0;
         for (int32_t col = 0; col < tcColumnCount; ++col)

@@ -12,6 +12,7 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
@@ -780,11 +781,7 @@ void TfrmTreePriceBox::LoadDefaultLists()
 
 void TfrmTreePriceBox::SaveSettings(TRegIniFile& ini, const std::string& section)
 {
-    ini.WriteInteger(section, "WindowState", WindowState());
-    ini.WriteInteger(section, "Left", Left());
-    ini.WriteInteger(section, "Top", Top());
-    ini.WriteInteger(section, "Width", Width());
-    ini.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, ini, section);
     ini.WriteInteger(section, "PageIndex", PageIndex());
     ini.WriteInteger(section, "TreeHSplitPos", tvwPrice->width());
     ini.WriteInteger(section, "ShowTree", PageControl1->isVisible() ? 1 : 0);

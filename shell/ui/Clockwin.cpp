@@ -4,6 +4,7 @@
 #include "core/Kvttimer.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -115,11 +116,7 @@ void TfrmClock::UpdateLanguage()
 
 void TfrmClock::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmClock::LoadDesktop(TRegIniFile& file, std::string_view section)

@@ -18,6 +18,7 @@
 #include "core/Textids.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Timer.h"
 #include "session/Linkcheck.h"
 #include "session/Servernav.h"
@@ -323,11 +324,7 @@ void TfrmConStatus::FormClose(CloseAction& action)
 
 void TfrmConStatus::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteBool(section, "ShowServerPanel", captionButtons->IsDown(kBtnShowChangeServer));
 }
 

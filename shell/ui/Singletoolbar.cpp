@@ -13,6 +13,7 @@
 #include "links/Tccdata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
@@ -367,11 +368,7 @@ void TfrmSingleWinToolbarBox::RefreshWebPane()
 
 void TfrmSingleWinToolbarBox::SaveDesktop(TRegIniFile& file, std::string_view section) const
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmSingleWinToolbarBox::PollLinks()

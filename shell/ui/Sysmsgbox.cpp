@@ -11,10 +11,12 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Guard.h"
 #include "services/Businessdate.h"
 #include "session/Loginreq.h"
 #include "shell/Sysmsg.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
@@ -51,10 +53,7 @@ void TfrmSysMsgBox::Register()
     }});
     Answer<PollDataChgEvent, TfrmSysMsgBox>([](TfrmSysMsgBox& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<LanguageEvent, TfrmSysMsgBox>([](TfrmSysMsgBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmSysMsgBox>(
-        [](TfrmSysMsgBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmSysMsgBox>(
-        [](TfrmSysMsgBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmSysMsgBox>();
 }
 
 TfrmSysMsgBox::TfrmSysMsgBox(QWidget* owner) : Form({.style = FormStyle::MdiChild}, owner)
@@ -219,11 +218,7 @@ void TfrmSysMsgBox::UpdateLanguage()
 
 void TfrmSysMsgBox::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteInteger(section, "MsgType", kind_);
     file.WriteBool(section, "ShowMsgSound", showMsgSound);
     file.WriteBool(section, "ShowMsgPopup", showMsgPopup);
@@ -231,11 +226,7 @@ void TfrmSysMsgBox::SaveDesktop(TRegIniFile& file, std::string_view section)
 
 void TfrmSysMsgBox::LoadDesktop(TRegIniFile& file, std::string_view section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     kind_ = int16_t(file.ReadInteger(section, "MsgType", kind_));
     showMsgSound = file.ReadBool(section, "ShowMsgSound", showMsgSound);
     showMsgPopup = file.ReadBool(section, "ShowMsgPopup", showMsgPopup);

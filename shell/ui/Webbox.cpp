@@ -5,9 +5,11 @@
 #include "core/Options.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/web/Webbrowser.h"
 #include "services/Webopeners.h"
 #include "shell/Webbox.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -35,10 +37,7 @@ void TfrmWebBox::Register()
     Answer<LanguageEvent, TfrmWebBox>([](TfrmWebBox& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<WebLinkChangedEvent, TfrmWebBox>(
         [](TfrmWebBox& w, WebLinkChangedEvent& e) { w.WebLinkChanged(e.category); });
-    Answer<SaveDesktopEvent, TfrmWebBox>(
-        [](TfrmWebBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmWebBox>(
-        [](TfrmWebBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmWebBox>();
     Answer<CloseWebBoxEvent, TfrmWebBox>([](TfrmWebBox& w, CloseWebBoxEvent& e) {
         if (!e.checkOnly) {
             w.Close();
@@ -233,11 +232,7 @@ void TfrmWebBox::PollDataChg()
 
 void TfrmWebBox::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     file.WriteString(section, "Page", home_);
     file.WriteBool(section, "ToolBar", toolBar_);
     file.WriteInteger(section, "WebId", mode_);
@@ -245,11 +240,7 @@ void TfrmWebBox::SaveDesktop(TRegIniFile& file, std::string_view section)
 
 void TfrmWebBox::LoadDesktop(TRegIniFile& file, std::string_view section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     home_ = file.ReadString(section, "Page", "");
     toolBar_ = file.ReadBool(section, "ToolBar", false);
     mode_ = file.ReadInteger(section, "WebId", kWebBoxChart);

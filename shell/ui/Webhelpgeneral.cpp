@@ -5,12 +5,14 @@
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
 #include "services/Websession.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "shell/Webpages.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
@@ -32,10 +34,7 @@ void TfrmWebHelpGeneral::Register()
     RegisterWindowClass<TfrmWebHelpGeneral>({.needsLogin = false});
     Answer<RefreshWebHelpGeneralEvent, TfrmWebHelpGeneral>(
         [](TfrmWebHelpGeneral& w, RefreshWebHelpGeneralEvent&) { w.Refresh(); });
-    Answer<SaveDesktopEvent, TfrmWebHelpGeneral>(
-        [](TfrmWebHelpGeneral& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmWebHelpGeneral>(
-        [](TfrmWebHelpGeneral& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmWebHelpGeneral>();
 }
 
 TfrmWebHelpGeneral::TfrmWebHelpGeneral(QWidget* owner)
@@ -91,11 +90,7 @@ void TfrmWebHelpGeneral::HandleTitle(const std::string& text)
 
 void TfrmWebHelpGeneral::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     if (!CloudState.brokerPortalLink.empty())
         file.WriteString(section, "CustomerService", CloudState.brokerPortalLink.substr(0, 255));
     file.WriteInteger(section, "WebHelpId", webHelpId_);
@@ -103,11 +98,7 @@ void TfrmWebHelpGeneral::SaveDesktop(TRegIniFile& file, std::string_view section
 
 void TfrmWebHelpGeneral::LoadDesktop(TRegIniFile& file, std::string_view section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
     CloudState.brokerPortalLink =
         file.ReadString(section, "CustomerService", CloudState.brokerPortalLink).substr(0, 255);
     webHelpId_ = file.ReadInteger(section, "WebHelpId", webHelpId_);

@@ -5,11 +5,13 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Pagetitle.h"
 #include "shell/Weborder.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -47,10 +49,7 @@ void TfrmWebOrderEntry::Register()
         [](TfrmWebOrderEntry& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<LanguageEvent, TfrmWebOrderEntry>(
         [](TfrmWebOrderEntry& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmWebOrderEntry>(
-        [](TfrmWebOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmWebOrderEntry>(
-        [](TfrmWebOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmWebOrderEntry>();
 }
 
 TfrmWebOrderEntry::TfrmWebOrderEntry(QWidget* owner)
@@ -206,18 +205,10 @@ void TfrmWebOrderEntry::FormClose(CloseAction& action)
 
 void TfrmWebOrderEntry::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmWebOrderEntry::LoadDesktop(TRegIniFile& file, std::string_view section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
 }

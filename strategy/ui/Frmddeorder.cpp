@@ -13,9 +13,11 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Ddeordertbl.h"
@@ -237,10 +239,7 @@ void TfrmDdeOrder2::Register(std::shared_ptr<TProgramOrderDesk> desk)
          }});
     Answer<PollDataChgEvent, TfrmDdeOrder2>([](TfrmDdeOrder2& w, PollDataChgEvent&) { w.Poll(); });
     Answer<LanguageEvent, TfrmDdeOrder2>([](TfrmDdeOrder2& w, LanguageEvent&) { w.SetLanguage(); });
-    Answer<SaveDesktopEvent, TfrmDdeOrder2>(
-        [](TfrmDdeOrder2& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmDdeOrder2>(
-        [](TfrmDdeOrder2& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmDdeOrder2>();
 }
 
 void TfrmDdeOrder2::AttachTradeLink(const std::shared_ptr<TProgramOrderDesk>& desk, TTccLink& link)
@@ -473,21 +472,13 @@ void TfrmDdeOrder2::SaveOrders()
 
 void TfrmDdeOrder2::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
     SaveOrders();
 }
 
 void TfrmDdeOrder2::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
 }
 
 void TfrmDdeOrder2::Poll()

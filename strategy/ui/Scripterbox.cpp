@@ -9,6 +9,7 @@
 #include "platform/basic/Scripteditor.h"
 #include "platform/basic/Sourceexplorer.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
 #include "platform/web/Webbrowser.h"
 #include "services/Weblinks.h"
 #include "services/Websession.h"
@@ -466,9 +467,7 @@ void TfrmScripter::UpdateButtons(bool running)
 
 void TfrmScripter::SaveSingleModeSettings(TRegIniFile& ini, const std::string& section)
 {
-    ini.WriteInteger(section, "WindowState", WindowState());
-    ini.WriteInteger(section, "Left", Left());
-    ini.WriteInteger(section, "Top", Top());
+    SaveFormPlace(*this, ini, section);
     // The help pane's width is not the window's own.
     ini.WriteInteger(section, "Width",
                      Width() - (pnlWeb != nullptr && pnlWeb->isVisible() ? kHelpPaneWidth : 0));
@@ -482,11 +481,7 @@ void TfrmScripter::SaveSingleModeSettings(TRegIniFile& ini, const std::string& s
 
 void TfrmScripter::LoadSingleModeSettings(TRegIniFile& ini, const std::string& section)
 {
-    SetLeft(ini.ReadInteger(section, "Left", Left()));
-    SetTop(ini.ReadInteger(section, "Top", Top()));
-    SetWidth(ini.ReadInteger(section, "Width", Width()));
-    SetHeight(ini.ReadInteger(section, "Height", Height()));
-    SetWindowState(ini.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, ini, section);
     tblMsgBox->setMinimumWidth(
         std::max(kValueGridWidth, ini.ReadInteger(section, "TableWidth", kValueGridWidth)));
     LoadSource(ini, section);
@@ -500,11 +495,7 @@ void TfrmScripter::SaveSettings(TRegIniFile& ini, const std::string& section)
 {
     if (!StrategyList)
         return;
-    ini.WriteInteger(section, "WindowState", WindowState());
-    ini.WriteInteger(section, "Left", Left());
-    ini.WriteInteger(section, "Top", Top());
-    ini.WriteInteger(section, "Width", Width());
-    ini.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, ini, section);
     ini.WriteString(section, "ProdCode", ProdCode);
     ini.WriteInteger(section, "RunTimeInterval", runner_.RunTimeInterval());
     ini.WriteInteger(section, "RunIntervalType", runner_.RunIntervalType());
@@ -528,11 +519,7 @@ void TfrmScripter::SaveSettings(TRegIniFile& ini, const std::string& section)
 
 void TfrmScripter::LoadSettings(TRegIniFile& ini, const std::string& section, const std::string& prodCode)
 {
-    SetLeft(ini.ReadInteger(section, "Left", Left()));
-    SetTop(ini.ReadInteger(section, "Top", Top()));
-    SetWidth(ini.ReadInteger(section, "Width", Width()));
-    SetHeight(ini.ReadInteger(section, "Height", Height()));
-    SetWindowState(ini.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, ini, section);
     ProdCode = prodCode.empty() ? ini.ReadString(section, "ProdCode", "") : prodCode;
     ProdCode = ProdCode.substr(0, 16);
     const int32_t interval = ini.ReadInteger(section, "RunTimeInterval", 1);

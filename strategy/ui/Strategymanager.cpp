@@ -7,6 +7,8 @@
 #include "links/Pricereq.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Formplace.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Strategybacktest.h"
@@ -77,10 +79,7 @@ void TfrmStrategyManager::Register()
                 e.stop = true;
             }
         });
-    Answer<SaveDesktopEvent, TfrmStrategyManager>(
-        [](TfrmStrategyManager& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmStrategyManager>(
-        [](TfrmStrategyManager& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmStrategyManager>();
 }
 
 TfrmStrategyManager::TfrmStrategyManager(QWidget* owner)
@@ -250,11 +249,7 @@ void TfrmStrategyManager::FormClose(qm::gui::CloseAction& action)
 
 void TfrmStrategyManager::SaveDesktop(TRegIniFile& ini, const std::string& section)
 {
-    ini.WriteInteger(section, "WindowState", WindowState());
-    ini.WriteInteger(section, "Left", Left());
-    ini.WriteInteger(section, "Top", Top());
-    ini.WriteInteger(section, "Width", Width());
-    ini.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, ini, section);
     SaveStrategies();
 }
 

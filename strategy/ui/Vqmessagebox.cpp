@@ -4,6 +4,8 @@
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "platform/gui/Formplace.h"
+#include "shell/ui/Desktopanswers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -35,10 +37,7 @@ void TfrmMsgBox::Register()
     });
     Answer<DisplaySettingsEvent, TfrmMsgBox>([](TfrmMsgBox& w, DisplaySettingsEvent&) { w.ApplyColors(); });
     Answer<LanguageEvent, TfrmMsgBox>([](TfrmMsgBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<SaveDesktopEvent, TfrmMsgBox>(
-        [](TfrmMsgBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
-    Answer<LoadDesktopEvent, TfrmMsgBox>(
-        [](TfrmMsgBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    AnswerDesktop<TfrmMsgBox>();
 }
 
 TfrmMsgBox::TfrmMsgBox(QWidget* owner)
@@ -85,18 +84,10 @@ void TfrmMsgBox::FormClose(qm::gui::CloseAction& action)
 
 void TfrmMsgBox::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
-    file.WriteInteger(section, "WindowState", WindowState());
-    file.WriteInteger(section, "Left", Left());
-    file.WriteInteger(section, "Top", Top());
-    file.WriteInteger(section, "Width", Width());
-    file.WriteInteger(section, "Height", Height());
+    SaveFormBounds(*this, file, section);
 }
 
 void TfrmMsgBox::LoadDesktop(TRegIniFile& file, const std::string& section)
 {
-    SetLeft(file.ReadInteger(section, "Left", Left()));
-    SetTop(file.ReadInteger(section, "Top", Top()));
-    SetWidth(file.ReadInteger(section, "Width", Width()));
-    SetHeight(file.ReadInteger(section, "Height", Height()));
-    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    LoadFormBounds(*this, file, section);
 }
