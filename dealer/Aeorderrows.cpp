@@ -34,11 +34,6 @@ constexpr TextId kAEOrderTitles[kAEOrderColumnCount] = {
     txt::OrderListPrice, txt::Valid,          txt::OrderListCond, txt::OrderListStatus, txt::OrderListTraded,
     txt::Initiator,      txt::OrderListRef,   txt::TStamp,        txt::ExtOrderNo};
 
-std::string OrderField16(const char* field)
-{
-    return std::string(field, strnlen(field, 16));
-}
-
 bool SameField16(const char* a, const char* b)
 {
     return std::strncmp(a, b, 16) == 0;
@@ -112,9 +107,9 @@ TAEOrderRows::Row TAEOrderRows::MakeRow(const TAEOrder& record)
     row.key.OrderNo = record.OrderNo;
     const TAccOrder& order = record.Order;
     auto& c = row.cells;
-    c[aoAcc] = OrderField16(record.AccNo);
+    c[aoAcc] = KeyedField16(record.AccNo);
     c[aoOrderNo] = std::to_string(record.OrderNo);
-    c[aoId] = OrderField16(order.ProdCode);
+    c[aoId] = KeyedField16(order.ProdCode);
     const double multiplier = GetTradeClassMultiplierByCode(order.ProdCode);
     const std::string qty = ScaledQtyStr(order.Qty, multiplier);
     c[aoOsBQty] = order.BuySell == 'B' ? qty : "";
@@ -125,8 +120,8 @@ TAEOrderRows::Row TAEOrderRows::MakeRow(const TAEOrder& record)
     c[aoCond] = ConditionText(order);
     c[aoStatus] = OrderStatusText(order.Status, order.Flags);
     c[aoTraded] = ScaledQtyStr(order.TradedQty, multiplier);
-    c[aoInitiator] = OrderField16(order.Initiator);
-    c[aoRef] = OrderField16(order.Ref) + OrderField16(order.Ref2);
+    c[aoInitiator] = KeyedField16(order.Initiator);
+    c[aoRef] = KeyedField16(order.Ref) + KeyedField16(order.Ref2);
     char stamp[32];
     c[aoTStamp] = FormatDateTime(static_cast<time_t>(order.TimeStamp), stamp, sizeof stamp);
     c[aoExtOrderNo] = FormatOrderId(order.ExtOrderNo);
@@ -148,27 +143,9 @@ void TAEOrderRows::Refresh()
 
 TRowsChange TAEOrderRows::UpdateChanged()
 {
-    if (!AEOrderList || !AEOrderList->IsChanged())
-        return TRowsChange::None;
-    if (AEOrderList->IsStructureChanged()) {
-        Refresh();
-        return TRowsChange::Rebuilt;
-    }
-    const int32_t count = AEOrderList->Count();
-    for (int32_t i = 0; i < count; ++i) {
-        const TAEOrder* record = AEOrderList->At(i);
-        if (!record || !AEOrderList->IsUpdated(i) || !Passes(*record))
-            continue;
-        const int32_t row = FindRow(record->AccNo, record->OrderNo);
-        if (row < 1)
-            continue;
-        if (rows_.empty())
-            rows_.push_back(MakeRow(*record));
-        else
-            rows_[static_cast<size_t>(row - 1)] = MakeRow(*record);
-        changedRows_.push_back(row);
-    }
-    return TRowsChange::Rows;
+    return UpdateKeyedRows(
+        AEOrderList.get(), rows_, changedRows_, [this](const auto& record) { return MakeRow(record); },
+        [this](const TAEOrder& record) { return Passes(record); }, [this] { Refresh(); });
 }
 
 void TAEOrderRows::RefreshProduct(const std::string& code)
@@ -184,44 +161,31 @@ void TAEOrderRows::RefreshProduct(const std::string& code)
 
 std::string TAEOrderRows::Cell(int32_t col, int32_t row) const
 {
-    if (col < 0 || col >= kAEOrderColumnCount)
-        return {};
-    if (row == 0)
-        return Title(col);
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
-        return {};
-    return rows_[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(col)];
+    return KeyedRowCell(rows_, kAEOrderColumnCount, col, row, [this](int32_t c) { return Title(c); });
 }
 
 int32_t TAEOrderRows::FindRow(const char* account, int32_t orderNo) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].key.OrderNo == orderNo && SameField16(rows_[i].key.AccNo, account))
-            return static_cast<int32_t>(i) + 1;
-    // The blank row stands for the list until its first order is drawn.
-    return rows_.empty() ? 1 : -1;
+    return FindKeyedRow(rows_, account, orderNo);
 }
 
 bool TAEOrderRows::OrderOfRow(int32_t row, TAEOrder& record) const
 {
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
+    const Row* drawn = KeyedRowAt(rows_, row);
+    if (!drawn)
         return false;
-    const TAEOrderKey& key = rows_[static_cast<size_t>(row - 1)].key;
+    const TAEOrderKey& key = drawn->key;
     return FindAEOrder(key.AccNo, key.OrderNo, record);
 }
 
 std::string TAEOrderRows::AccountOfRow(int32_t row) const
 {
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
-        return {};
-    return OrderField16(rows_[static_cast<size_t>(row - 1)].key.AccNo);
+    return KeyedRowAccount(rows_, row);
 }
 
 std::vector<int32_t> TAEOrderRows::TakeChangedRows()
 {
-    std::vector<int32_t> changed;
-    changed.swap(changedRows_);
-    return changed;
+    return std::exchange(changedRows_, {});
 }
 
 int32_t TAEOrderRows::SortByColumn(int32_t col, bool ascending, int32_t selectedRow)
@@ -253,7 +217,7 @@ void TAEOrderRows::ActOnSelected(uint8_t requestType, const std::vector<int32_t>
         TAEOrder record;
         if (!OrderOfRow(row, record))
             continue;
-        const std::string account = OrderField16(record.AccNo);
+        const std::string account = KeyedField16(record.AccNo);
         int allParts = 0;
         if (requestType == kAEReqDelete) {
             if (ConfirmSplitOrderRequest(requestType, record.Order, &allParts) != 0)
@@ -288,7 +252,7 @@ void TAEOrderRows::Queue(uint8_t requestType, const TAEOrder& record, bool allPa
         if (std::any_of(done.begin(), done.end(), [&](const TAEOrderKey& k) { return SameKey(k, key); }))
             continue;
         done.push_back(key);
-        (void)AddReqForAccountOrders(requestType, OrderField16(part.AccNo).c_str(), part.Order, 0, 0, false);
+        (void)AddReqForAccountOrders(requestType, KeyedField16(part.AccNo).c_str(), part.Order, 0, 0, false);
     }
 }
 
@@ -360,14 +324,14 @@ void TAEOrderRows::SwitchToAccountAt(int32_t row)
 void TAEOrderRows::ChangeOrderAt(int32_t row)
 {
     ActOnOrderAt(row, [](const TAEOrder& record) {
-        (void)qm::wm::ChangeOrderWithText(record.Order, OrderField16(record.AccNo), 1);
+        (void)qm::wm::ChangeOrderWithText(record.Order, KeyedField16(record.AccNo), 1);
     });
 }
 
 void TAEOrderRows::DeleteOrderAt(int32_t row)
 {
     ActOnOrderAt(row, [](const TAEOrder& record) {
-        qm::wm::DeleteOrderWithText(record.Order, OrderField16(record.AccNo));
+        qm::wm::DeleteOrderWithText(record.Order, KeyedField16(record.AccNo));
     });
 }
 

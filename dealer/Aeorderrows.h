@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dealer/Aeinfo.h"
+#include "dealer/Keyedrows.h"
 
 enum TAEOrderColumn : int32_t {
     aoAcc,
@@ -34,9 +35,6 @@ enum TAEOrderColumn : int32_t {
 // The one switch of every AE trade window: each action on a row first makes
 // the row's account the current account. A desktop load sets it; on by default.
 extern bool AutoChangeAcc;
-
-// What an incremental update did to the rows.
-enum class TRowsChange { None, Rows, Rebuilt };
 
 class TAEOrderRows {
   public:

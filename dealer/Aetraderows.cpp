@@ -8,6 +8,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Textids.h"
+#include "dealer/Keyedrows.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -28,11 +29,6 @@ constexpr TextId kAETradeGroupTitles[kAETradeGroupColumnCount] = {
 
 // The compact form has no Report and no Initiator column.
 constexpr int32_t kCompactSkipped = 2;
-
-std::string TradeField16(const char* field)
-{
-    return std::string(field, strnlen(field, 16));
-}
 
 const TTradeLogData* TradeAt(int32_t position)
 {
@@ -142,11 +138,11 @@ std::string TAETradeRows::FlatCell(int32_t id, int32_t position) const
     case atReport:
         return Reported(*trade) ? GetLangText(txt::BlotterReported) : "";
     case atInitiator:
-        return TradeField16(order.Initiator);
+        return KeyedField16(order.Initiator);
     case atAcc:
-        return TradeField16(trade->AccNo);
+        return KeyedField16(trade->AccNo);
     case atId:
-        return TradeField16(order.ProdCode);
+        return KeyedField16(order.ProdCode);
     case atBQty:
     case atSQty:
         if (order.BuySell != (id == atBQty ? 'B' : 'S'))
@@ -159,7 +155,7 @@ std::string TAETradeRows::FlatCell(int32_t id, int32_t position) const
         return FormatDateTime(trade->Time, text, sizeof text);
     }
     case atRef:
-        return TradeField16(order.Ref) + TradeField16(order.Ref2);
+        return KeyedField16(order.Ref) + KeyedField16(order.Ref2);
     case atTradeNo:
         return std::to_string(trade->TradeNo);
     case atOrderNo:
@@ -169,7 +165,7 @@ std::string TAETradeRows::FlatCell(int32_t id, int32_t position) const
     case atStatus:
         return TradeStatusText(order.Status, order.Flags);
     case atCode548:
-        return TradeField16(order.Code548);
+        return KeyedField16(order.Code548);
     case atPosition:
         return std::to_string(position);
     default:
@@ -205,7 +201,7 @@ void TAETradeRows::AddToGroup(int32_t position, bool draw)
     const TTradeLogData* trade = TradeAt(position);
     if (!trade)
         return;
-    const std::string account = TradeField16(trade->AccNo);
+    const std::string account = KeyedField16(trade->AccNo);
     const int32_t number = trade->Order.OrderNo != 0 ? trade->Order.OrderNo : -position;
     const std::string key = std::to_string(number) + "@" + account;
     auto [found, added] = groupOfKey_.try_emplace(key, groups_.size());
@@ -245,7 +241,7 @@ void TAETradeRows::DrawGroup(Group& group) const
     c[agReport] = reported == 0         ? ""
                   : reported == counted ? GetLangText(txt::BlotterReported)
                                         : GetLangText(txt::PartialReported);
-    c[agId] = TradeField16(last->ProdCode);
+    c[agId] = KeyedField16(last->ProdCode);
     c[agSide] = SideTextUpper(last->BuySell);
     if (totalQty != 0) {
         c[agTradedQty] = std::to_string(totalQty);
@@ -326,7 +322,7 @@ bool TAETradeRows::UpdateChanged()
         if (grouped_) {
             const TTradeLogData* trade = TradeAt(i);
             const int32_t number = trade->Order.OrderNo != 0 ? trade->Order.OrderNo : -i;
-            const auto found = groupOfKey_.find(std::to_string(number) + "@" + TradeField16(trade->AccNo));
+            const auto found = groupOfKey_.find(std::to_string(number) + "@" + KeyedField16(trade->AccNo));
             if (found != groupOfKey_.end()) {
                 DrawGroup(groups_[found->second]);
                 changedRows_.push_back(static_cast<int32_t>(found->second) + 1);
@@ -354,7 +350,7 @@ void TAETradeRows::RefreshProduct(const std::string& code)
     }
     for (size_t r = 0; r < shown_.size(); ++r)
         if (const TTradeLogData* trade = TradeAt(shown_[r]);
-            trade && TradeField16(trade->Order.ProdCode) == code)
+            trade && KeyedField16(trade->Order.ProdCode) == code)
             changedRows_.push_back(static_cast<int32_t>(r) + 1);
 }
 

@@ -23,17 +23,12 @@ using Col = TApprovalColumn;
 // The longest approval reason the server takes.
 constexpr size_t kApprovalReasonMax = 999;
 
-std::string ApprovalField16(const char* field)
-{
-    return std::string(field, strnlen(field, 16));
-}
-
 // The Order# cell: in an AE view the dealer reference and the number.
 std::string ApprovalOrderNoText(const TApprovalData& record)
 {
     if (!AccessedAsAE)
         return std::to_string(record.OrderNo);
-    return ApprovalField16(record.Order.Ref2) + ":" + std::to_string(record.OrderNo);
+    return KeyedField16(record.Order.Ref2) + ":" + std::to_string(record.OrderNo);
 }
 
 void WriteApprovalFlag(const char* name, bool value)
@@ -87,7 +82,7 @@ bool MayApprove(char kind)
 bool SendApprovalChoice(const TApprovalData& record, const TApprovalChoice& choice)
 {
     const std::string reason = choice.reason.substr(0, kApprovalReasonMax);
-    const std::string account = ApprovalField16(record.AccNo);
+    const std::string account = KeyedField16(record.AccNo);
     if (SendApprovalActionReq(LoginSession.userId, static_cast<int8_t>(choice.action),
                               static_cast<int8_t>(record.Kind), account.c_str(), record.Order, record.Amount,
                               reason.c_str()) >= 0)
@@ -198,13 +193,13 @@ TApprovalRows::Row TApprovalRows::MakeRow(const TApprovalData& record) const
             break;
         }
         case Col::Acc:
-            cell = ApprovalField16(record.AccNo);
+            cell = KeyedField16(record.AccNo);
             break;
         case Col::OrderNo:
             cell = ApprovalOrderNoText(record);
             break;
         case Col::Id:
-            cell = ApprovalField16(order.ProdCode);
+            cell = KeyedField16(order.ProdCode);
             break;
         case Col::BQty:
             cell = order.BuySell == 'B' ? ScaledQtyStr(order.Qty, multiplier) : "";
@@ -236,7 +231,7 @@ TApprovalRows::Row TApprovalRows::MakeRow(const TApprovalData& record) const
             break;
         }
         case Col::Initiator:
-            cell = ApprovalField16(order.Initiator);
+            cell = KeyedField16(order.Initiator);
             break;
         }
         row.cells.push_back(std::move(cell));
@@ -260,55 +255,27 @@ void TApprovalRows::Refresh()
 
 TRowsChange TApprovalRows::UpdateChanged()
 {
-    TApprovalList* list = List();
-    if (!list || !list->IsChanged())
-        return TRowsChange::None;
-    if (list->IsStructureChanged()) {
-        Refresh();
-        return TRowsChange::Rebuilt;
-    }
-    const int32_t count = list->Count();
-    for (int32_t i = 0; i < count; ++i) {
-        const TApprovalData* record = list->At(i);
-        if (!record || !list->IsUpdated(i))
-            continue;
-        const int32_t row = FindRow(record->AccNo, record->OrderNo);
-        if (row < 1)
-            continue;
-        if (rows_.empty())
-            rows_.push_back(MakeRow(*record));
-        else
-            rows_[static_cast<size_t>(row - 1)] = MakeRow(*record);
-        changedRows_.push_back(row);
-    }
-    return TRowsChange::Rows;
+    return UpdateKeyedRows(
+        List(), rows_, changedRows_, [this](const auto& record) { return MakeRow(record); },
+        [](const auto&) { return true; }, [this] { Refresh(); });
 }
 
 std::string TApprovalRows::Cell(int32_t col, int32_t row) const
 {
-    if (col < 0 || col >= ColumnCount())
-        return {};
-    if (row == 0)
-        return Title(col);
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
-        return {};
-    return rows_[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(col)];
+    return KeyedRowCell(rows_, ColumnCount(), col, row, [this](int32_t c) { return Title(c); });
 }
 
 int32_t TApprovalRows::FindRow(const char* account, int32_t orderNo) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].key.OrderNo == orderNo && std::strncmp(rows_[i].key.AccNo, account, 16) == 0)
-            return static_cast<int32_t>(i) + 1;
-    // The blank row stands for the list until its first request is drawn.
-    return rows_.empty() ? 1 : -1;
+    return FindKeyedRow(rows_, account, orderNo);
 }
 
 bool TApprovalRows::RecordOfRow(int32_t row, TApprovalData& record) const
 {
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
+    const Row* drawn = KeyedRowAt(rows_, row);
+    if (!drawn)
         return false;
-    const TApprovalKey& key = rows_[static_cast<size_t>(row - 1)].key;
+    const TApprovalKey& key = drawn->key;
     if (key.OrderNo == 0)
         return false;
     TApprovalList* list = List();
@@ -321,16 +288,12 @@ bool TApprovalRows::RecordOfRow(int32_t row, TApprovalData& record) const
 
 std::string TApprovalRows::AccountOfRow(int32_t row) const
 {
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
-        return {};
-    return ApprovalField16(rows_[static_cast<size_t>(row - 1)].key.AccNo);
+    return KeyedRowAccount(rows_, row);
 }
 
 std::vector<int32_t> TApprovalRows::TakeChangedRows()
 {
-    std::vector<int32_t> changed;
-    changed.swap(changedRows_);
-    return changed;
+    return std::exchange(changedRows_, {});
 }
 
 void TApprovalRows::ApproveReject(int32_t row, const Confirm& confirm) const

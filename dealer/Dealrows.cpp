@@ -21,11 +21,6 @@ constexpr TextId kDealTitles[kDealColumnCount] = {
     txt::OrderListPrice, txt::Valid,          txt::OrderListCond, txt::OrderListStatus, txt::OrderListTraded,
     txt::OrderListRef,   txt::TStamp,         txt::ExtOrderNo,    txt::Initiator};
 
-std::string DealField16(const char* field)
-{
-    return std::string(field, strnlen(field, 16));
-}
-
 // A request the queue refused is said once, with its cause; the selection
 // stays. Without the rights to act on an account not accessed, the account
 // must be accessed first.
@@ -88,10 +83,10 @@ TOrderDealRows::Row TOrderDealRows::MakeRow(const TDealOrder& record)
     row.cells.resize(kDealColumnCount);
     const TAccOrder& order = record.Order;
     auto& c = row.cells;
-    c[dcAcc] = DealField16(record.AccNo);
-    c[dcOrderNo] = AccessedAsAE ? DealField16(order.Ref2) + ":" + std::to_string(record.OrderNo)
+    c[dcAcc] = KeyedField16(record.AccNo);
+    c[dcOrderNo] = AccessedAsAE ? KeyedField16(order.Ref2) + ":" + std::to_string(record.OrderNo)
                                 : std::to_string(record.OrderNo);
-    c[dcId] = DealField16(order.ProdCode);
+    c[dcId] = KeyedField16(order.ProdCode);
     c[dcOsBQty] = order.BuySell == 'B' ? std::to_string(order.Qty) : "";
     c[dcOsSQty] = order.BuySell == 'S' ? std::to_string(order.Qty) : "";
     c[dcPrice] = FormatPrice(order.Price, order.DecInPrice, 1);
@@ -99,11 +94,11 @@ TOrderDealRows::Row TOrderDealRows::MakeRow(const TDealOrder& record)
     c[dcCond] = ConditionText(order);
     c[dcStatus] = OrderStatusText(order.Status, order.Flags);
     c[dcTraded] = std::to_string(order.TradedQty);
-    c[dcRef] = DealField16(order.Ref2);
+    c[dcRef] = KeyedField16(order.Ref2);
     char stamp[32];
     c[dcTStamp] = FormatDateTime(static_cast<time_t>(order.TimeStamp), stamp, sizeof stamp);
     c[dcExtOrderNo] = FormatOrderId(order.ExtOrderNo);
-    c[dcInitiator] = DealField16(order.Initiator);
+    c[dcInitiator] = KeyedField16(order.Initiator);
     return row;
 }
 
@@ -121,53 +116,27 @@ void TOrderDealRows::Refresh()
 
 TRowsChange TOrderDealRows::UpdateChanged()
 {
-    TDealOrderList* list = DealOrderList(1);
-    if (!list || !list->IsChanged())
-        return TRowsChange::None;
-    if (list->IsStructureChanged()) {
-        Refresh();
-        return TRowsChange::Rebuilt;
-    }
-    for (int32_t i = 0; i < list->Count(); ++i) {
-        const TDealOrder* record = list->At(i);
-        if (!record || !list->IsUpdated(i))
-            continue;
-        const int32_t row = FindRow(record->AccNo, record->OrderNo);
-        if (row < 1)
-            continue;
-        if (rows_.empty())
-            rows_.push_back(MakeRow(*record));
-        else
-            rows_[static_cast<size_t>(row - 1)] = MakeRow(*record);
-        changedRows_.push_back(row);
-    }
-    return TRowsChange::Rows;
+    return UpdateKeyedRows(
+        DealOrderList(1), rows_, changedRows_, [this](const auto& record) { return MakeRow(record); },
+        [](const auto&) { return true; }, [this] { Refresh(); });
 }
 
 std::string TOrderDealRows::Cell(int32_t col, int32_t row) const
 {
-    if (col < 0 || col >= kDealColumnCount)
-        return {};
-    if (row == 0)
-        return Title(col);
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
-        return {};
-    return rows_[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(col)];
+    return KeyedRowCell(rows_, kDealColumnCount, col, row, [this](int32_t c) { return Title(c); });
 }
 
 int32_t TOrderDealRows::FindRow(const char* account, int32_t orderNo) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].key.OrderNo == orderNo && std::strncmp(rows_[i].key.AccNo, account, 16) == 0)
-            return static_cast<int32_t>(i) + 1;
-    return rows_.empty() ? 1 : -1;
+    return FindKeyedRow(rows_, account, orderNo);
 }
 
 bool TOrderDealRows::RecordOfRow(int32_t row, TDealOrder& record) const
 {
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
+    const Row* drawn = KeyedRowAt(rows_, row);
+    if (!drawn)
         return false;
-    TDealOrderKey key = rows_[static_cast<size_t>(row - 1)].key;
+    TDealOrderKey key = drawn->key;
     TDealOrderList* list = DealOrderList(1);
     const TDealOrder* found = list && key.OrderNo != 0 ? list->FindRecord(&key) : nullptr;
     if (!found)
@@ -178,16 +147,12 @@ bool TOrderDealRows::RecordOfRow(int32_t row, TDealOrder& record) const
 
 std::string TOrderDealRows::AccountOfRow(int32_t row) const
 {
-    if (row < 1 || row > static_cast<int32_t>(rows_.size()))
-        return {};
-    return DealField16(rows_[static_cast<size_t>(row - 1)].key.AccNo);
+    return KeyedRowAccount(rows_, row);
 }
 
 std::vector<int32_t> TOrderDealRows::TakeChangedRows()
 {
-    std::vector<int32_t> changed;
-    changed.swap(changedRows_);
-    return changed;
+    return std::exchange(changedRows_, {});
 }
 
 bool TOrderDealRows::Request(int32_t row, uint8_t requestType, const Dialogs& dialogs) const
@@ -198,7 +163,7 @@ bool TOrderDealRows::Request(int32_t row, uint8_t requestType, const Dialogs& di
     const TDealButtons allowed = DealButtonsOf(DealButtonState(record.Order.Status));
     if (!(requestType == kDealLock ? allowed.lock : requestType == kDealDone ? allowed.done : allowed.fail))
         return false;
-    const std::string account = DealField16(record.AccNo);
+    const std::string account = KeyedField16(record.AccNo);
     TAccOrder order = record.Order;
     if (requestType == kDealDone && DoneNeedsOrderNumber(order.Status)) {
         if (!dialogs.orderAdded || !dialogs.orderAdded(account.c_str(), order))
@@ -230,5 +195,5 @@ void TOrderDealRows::Trade(int32_t row, const Dialogs& dialogs) const
     if (!RecordOfRow(row, record) || !DealButtonsOf(DealButtonState(record.Order.Status)).trade ||
         !dialogs.trade)
         return;
-    dialogs.trade(DealField16(record.AccNo).c_str(), record.Order);
+    dialogs.trade(KeyedField16(record.AccNo).c_str(), record.Order);
 }
