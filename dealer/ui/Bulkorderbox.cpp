@@ -22,6 +22,7 @@
 #include "orders/ui/Orderwindowhover.h"
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Sideradios.h"
+#include "orders/ui/Ticketanswers.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -139,15 +140,7 @@ void TfrmBulkOrderBox::Register()
     RegisterWindowClass<TfrmBulkOrderBox>(
         {.required = {Right::BulkOrder, Right::Administrator},
          .setUp = [](Form& form) { static_cast<TfrmBulkOrderBox&>(form).ApplyColors(); }});
-    Answer<FillOrderEntryEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillOrderEntryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
-    Answer<FillFromChartEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillFromChartEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
-    });
-    Answer<FillFromCategoryEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillFromCategoryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
+    AnswerPickedProduct<TfrmBulkOrderBox, &TfrmBulkOrderBox::SetProductPrice>();
     Answer<LanguageEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<DisplaySettingsEvent, TfrmBulkOrderBox>(
         [](TfrmBulkOrderBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });

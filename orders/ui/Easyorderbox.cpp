@@ -19,6 +19,7 @@
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderwindowhover.h"
 #include "orders/ui/Pricewheel.h"
+#include "orders/ui/Ticketanswers.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -72,15 +73,7 @@ void TfrmEasyOrderBox::Register()
                                                box.UpdateControls();
                                                box.ApplyDisplaySettings();
                                            }});
-    Answer<FillOrderEntryEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, FillOrderEntryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
-    Answer<FillFromChartEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, FillFromChartEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
-    });
-    Answer<FillFromCategoryEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, FillFromCategoryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
+    AnswerPickedProduct<TfrmEasyOrderBox, &TfrmEasyOrderBox::SetProductPrice>();
     Answer<AccountLoadedEvent, TfrmEasyOrderBox>(
         [](TfrmEasyOrderBox& w, AccountLoadedEvent&) { w.AccountLoaded(); });
     Answer<ClearDataEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, ClearDataEvent&) { w.AccountLoaded(); });

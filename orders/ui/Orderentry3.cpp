@@ -25,6 +25,7 @@
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "orders/ui/Sideradios.h"
+#include "orders/ui/Ticketanswers.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -78,14 +79,7 @@ void TfrmOrderEntry3::Register()
         {.setUp = [](Form& form) { static_cast<TfrmOrderEntry3&>(form).UpdateControls(); }});
     Answer<OpenForProductEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, OpenForProductEvent& e) { w.LockOnProduct(e.product.Text()); });
-    Answer<FillOrderEntryEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, FillOrderEntryEvent& e) {
-        w.FillFromClick(e.product.Text(), e.price, e.quantity, e.side);
-    });
-    Answer<FillFromChartEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, FillFromChartEvent& e) { w.FillFromClick(e.product.Text(), e.price, 0, 0); });
-    Answer<FillFromCategoryEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, FillFromCategoryEvent& e) {
-        w.FillFromClick(e.product.Text(), e.price, e.quantity, e.side);
-    });
+    AnswerPickedProduct<TfrmOrderEntry3, &TfrmOrderEntry3::FillFromClick>();
     Answer<ShowProductInOrderEntryEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, ShowProductInOrderEntryEvent& e) {
             w.FillFromClick(e.product.Text(), 0, 0, 0);

@@ -21,6 +21,7 @@
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderwindowhover.h"
 #include "orders/ui/Pricewheel.h"
+#include "orders/ui/Ticketanswers.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
@@ -73,15 +74,7 @@ void TfrmOrderEntry4::Register()
                                               ticket.UpdateControls();
                                               ticket.ApplyColors();
                                           }});
-    Answer<FillOrderEntryEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillOrderEntryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
-    Answer<FillFromChartEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillFromChartEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, 0, 0);
-    });
-    Answer<FillFromCategoryEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillFromCategoryEvent& e) {
-        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
-    });
+    AnswerPickedProduct<TfrmOrderEntry4, &TfrmOrderEntry4::SetProductPrice>();
     Answer<AccountLoadedEvent, TfrmOrderEntry4>(
         [](TfrmOrderEntry4& w, AccountLoadedEvent&) { w.RefreshAccount(); });
     Answer<ClearDataEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, ClearDataEvent&) { w.RefreshAccount(); });
