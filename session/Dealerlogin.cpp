@@ -101,8 +101,10 @@ void CheckDealerLink(const TDealerLinkCheck& check)
     const int16_t code = kLinkTable[check.kind].linkCode;
     switch (event) {
     case kLinkEventConnected:
-        status = LinkStatus::Connected;
         hosts.reloginMark = kReloginNone;
+        if (CloseLinkOutsideSession(check.kind, *check.link))
+            break;
+        status = LinkStatus::Connected;
         if (check.sendLogin() == 0)
             status = LinkStatus::LoginSent;
         break;

@@ -136,17 +136,18 @@ void MoveOtherLink(int kind)
     }
 }
 
-// A relogin can complete before a price-side link of the lost session has
-// closed; the new session's address requests skip a link that is not closed,
-// and its close (while logging out) marks nothing, so it would stay down.
-// Such a link connects to its current host once it has closed. (A link the
-// address requests took is at "address requested" by then.)
+// A login can complete before a link of the last session has closed (one
+// logging out, or one closed without login as it connected between the
+// sessions); the new session's address requests skip a link that is not
+// closed, and its close marks nothing, so it would stay down. Such a link
+// connects to its current host once it has closed. (A link the address
+// requests took is at "address requested" by then.)
 void BringUpLinksOfTheLastSession()
 {
     const bool loggedIn = UserLoginStatus == UserStatus::LoggedIn;
     const bool justLoggedIn = loggedIn && LastUserStatus != UserStatus::LoggedIn;
     LastUserStatus = UserLoginStatus;
-    for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
+    for (int kind = 0; kind < kLinkKindCount; ++kind) {
         KvtSockCli* link = LinkSlots[kind];
         if (!loggedIn || !link) {
             LateFromLastSession[kind] = false;

@@ -13,6 +13,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Qpclink.h"
@@ -270,6 +271,31 @@ TEST_F(LinkCheckTest, PriceLinkStillLoggingOutWhenTheRelogInCompletesComesBack)
     EXPECT_TRUE(LinkLoginStatus[kLinkPrice] == LinkStatus::Connecting || !Price().IsClosed())
         << "connecting again";
     Price().Close();
+    UserLoginStatus = UserStatus::Idle;
+}
+
+// A link closed without its login as it connected between two sessions,
+// still closing when the next login completes, comes back once it has closed:
+// a price link and the administrator's margin-check link alike.
+TEST_F(LinkCheckTest, LinkClosedBetweenSessionsComesBackAfterTheNextLogin)
+{
+    SetRight(Right::Administrator, true);
+    for (const int kind : {int{kLinkPrice}, int{kLinkMarginCheck}}) {
+        SCOPED_TRACE(kind);
+        *OtherHosts[kind].list = RefusingHosts(1);
+        OtherHosts[kind].hostIndex = 0;
+        UserLoginStatus = UserStatus::Idle;
+        CheckRelogin();
+        LinkLoginStatus[kind] = LinkStatus::LoggedOut;
+        UserLoginStatus = UserStatus::LoggedIn;
+        CheckRelogin();
+        LinkLoginStatus[kind] = LinkStatus::Idle; // its close
+        CheckRelogin();
+        EXPECT_TRUE(LinkLoginStatus[kind] == LinkStatus::Connecting || !LinkSlots[kind]->IsClosed())
+            << "connecting again";
+        LinkSlots[kind]->Close();
+        LinkLoginStatus[kind] = LinkStatus::Idle;
+    }
     UserLoginStatus = UserStatus::Idle;
 }
 

@@ -711,6 +711,16 @@ void RequestLinkAddress(int16_t code)
     CallHook(LoginLinkHooks.resetLinkRequests, slot);
 }
 
+bool CloseLinkOutsideSession(int kind, KvtSockCli& link)
+{
+    if (UserLoginStatus == UserStatus::LoggedIn)
+        return false;
+    LinkLoginStatus[kind] = LinkStatus::LoggedOut;
+    (void)link.Disconnect(); // a link already closing needs nothing more
+    WriteLog("%s connected outside a session: closed without login", kLinkTable[kind].logName);
+    return true;
+}
+
 int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index,
                         int32_t& mapping)
 {

@@ -106,6 +106,13 @@ void SendLogin();
 void RequestServerAddress();
 void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t returnCode, const char* text);
 void RequestLinkAddress(int16_t code);
+// Closes, without its login, a link other than the trade link that
+// connected while no user is logged in: such a link logs in with the
+// logged-in session's user id and login key, and between two sessions the id
+// may be the next user's while the key is still the last one's (a refused
+// login would end the next session). Its close marks nothing, and the next
+// session's login brings it up again. True when the link was closed.
+bool CloseLinkOutsideSession(int kind, KvtSockCli& link);
 // The host index of a price-side link (83, 87, 88) for its next connect.
 void SetLinkHostIndex(int16_t code, int32_t index);
 // Connects a link to the host at `index` of its list (an empty host: the

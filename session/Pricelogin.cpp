@@ -86,8 +86,10 @@ void CheckLoginPS(int kind)
     TLinkHosts& hosts = OtherHosts[kind];
     switch (event) {
     case kLinkEventConnected:
-        status = LinkStatus::Connected;
         hosts.reloginMark = kReloginNone;
+        if (CloseLinkOutsideSession(kind, *link))
+            break;
+        status = LinkStatus::Connected;
         if (SendPriceLogin(*link) == 0)
             status = LinkStatus::LoginSent;
         break;

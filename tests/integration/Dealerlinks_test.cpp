@@ -17,6 +17,7 @@
 #include "links/Mcclink.h"
 #include "links/Tbclink.h"
 #include "session/Dealerlogin.h"
+#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
@@ -108,6 +109,7 @@ class DealerLinksTest : public ::testing::Test {
         MccHooks() = {};
         dealerLoginToken_.Release();
         LoginLinkHooks = {};
+        LinkSetHooks.changeLanguage = nullptr;
     }
     void SeedOrder(const char* account)
     {
@@ -203,6 +205,31 @@ TEST_F(DealerLinksTest, AnAEWithoutTheBlotterRightGetsOnlyTheMarginLink)
         Poll();
     EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], LinkStatus::LoggedIn);
     EXPECT_EQ(TradeBlotterCount(), 0);
+}
+
+// A margin link brought back while the next user logs in logs in with that
+// user's id and key once the login is accepted, and the next session keeps
+// its trade link.
+TEST_F(DealerLinksTest, AMarginLinkBackDuringTheNextLoginLogsInAsTheNextUser)
+{
+    InstallLinkCheck();
+    Login("DEALER1", "dealer01");
+    ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkMarginCheck] == LinkStatus::LoggedIn; }));
+    ASSERT_EQ(CliLogout(), 0);
+    ASSERT_TRUE(PollUntil([] {
+        return (UserLoginStatus == UserStatus::LoggedOut || UserLoginStatus == UserStatus::Idle) &&
+               MccLink->IsClosed();
+    }));
+    LinkLoginStatus[kLinkMarginCheck] = LinkStatus::Idle;
+    RequestLinkAddress(kLinkCodeMarginCheck); // connects at the next poll, after AE1's login has set its user
+    Login("AE1", "ae01");
+    ASSERT_TRUE(PollUntil([this] {
+        return LinkLoginStatus[kLinkMarginCheck] == LinkStatus::LoggedIn && watched_.size() == 1 &&
+               watched_.count("ACC2") == 1;
+    })) << "margin "
+        << int(LinkLoginStatus[kLinkMarginCheck]);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
+    EXPECT_NE(TradeHosts.reloginMark, kReloginBroken);
 }
 
 } // namespace

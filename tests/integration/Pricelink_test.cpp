@@ -23,6 +23,7 @@
 #include "links/Pricereq.h"
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
+#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
@@ -45,6 +46,9 @@ system_id = SYSPRICE
 password = secret01
 rights = 0, 0, 0, 0, 0, 0
 accounts = ACC1
+[user USER02]
+password = secret02
+rights = 0, 0, 0, 0, 0, 0
 [user SCRAMBLE]
 password = scramble
 rights = 0, 0, 0, 0, 0, 0x04000000
@@ -112,6 +116,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
         FreePriceData();
         QpcHooks() = {};
         LoginLinkHooks = {};
+        LinkSetHooks.changeLanguage = nullptr;
     }
     void Poll()
     {
@@ -304,6 +309,65 @@ TEST_P(PriceLinkTest, PlainPriceLinkRefusedForItsKeySaysWhy)
         return false;
     }));
     ExpectNoLoginKeySent();
+}
+
+// One user logs out and the next logs in while a price link comes back up:
+// a link dropped by a language change just before the logout, which the
+// relogin check reconnects, or a link brought back while the next login is
+// under way. Each price login carries the id and key of one session, and a
+// refused price login never cuts off the next user's session.
+TEST_P(PriceLinkTest, PriceLoginsAcrossAUserSwitchCarryOneSessionsIdAndKey)
+{
+    enum class Reconnect { LanguageChangeBeforeLogout, DuringTheNextLogin };
+    struct Case {
+        const char* name;
+        Reconnect reconnect;
+    };
+    const Case cases[] = {
+        {"language change before the logout", Reconnect::LanguageChangeBeforeLogout},
+        {"link brought back during the next login", Reconnect::DuringTheNextLogin},
+    };
+    InstallLinkCheck();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Login("USER01", "secret01");
+        const auto& received = prices_[0]->Logic().Received();
+        const size_t seen = received.size();
+        if (c.reconnect == Reconnect::LanguageChangeBeforeLogout)
+            CliChangeLanguage(CurrentLanguage());
+        ASSERT_EQ(CliLogout(), 0);
+        ASSERT_TRUE(PollUntil(
+            [] { return UserLoginStatus == UserStatus::LoggedOut || UserLoginStatus == UserStatus::Idle; }));
+        // A link brought back here connects at the next poll, after the
+        // next login has set its user.
+        if (c.reconnect == Reconnect::DuringTheNextLogin) {
+            ASSERT_TRUE(PollUntil([] { return QpcLinks[kLinkPrice]->IsClosed(); }));
+            LinkLoginStatus[kLinkPrice] = LinkStatus::Idle;
+            RequestLinkAddress(kLinkCodePrice);
+        }
+        Login("USER02", "secret02");
+        EXPECT_NE(TradeHosts.reloginMark, kReloginBroken);
+
+        std::string lastUser;
+        for (size_t i = seen; i < received.size(); ++i) {
+            if (received[i].id != kMsgPriceLogin)
+                continue;
+            EXPECT_EQ(received[i].refusal, "");
+            const TMsgData body(GetParam().textFrames ? TMsgData::kText : TMsgData::kBinary,
+                                static_cast<const void*>(received[i].body.data()),
+                                static_cast<uint32_t>(received[i].body.size()));
+            char user[17] = {};
+            body.GetBytes(tag::UserId, user, 16);
+            lastUser = user;
+        }
+        EXPECT_EQ(lastUser, "USER02"); // the price link of USER02's session is USER02's
+
+        ASSERT_EQ(CliLogout(), 0);
+        ASSERT_TRUE(PollUntil([] {
+            return UserLoginStatus == UserStatus::Idle && QpcLinks[kLinkPrice]->IsClosed() &&
+                   QpcLinks[kLinkLongPrice]->IsClosed() && QpcLinks[kLinkInformation]->IsClosed();
+        }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PriceLinkTest,
