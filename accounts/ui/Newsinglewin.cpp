@@ -529,9 +529,11 @@ void TfrmNewSingleWin::SizeToTicket()
     QSize least = minimumSizeHint();
     const int ticketHeight =
         std::max(ticketScroll_->sizeHint().height(), kSingleDesignHeight - kSingleAccountPanelHeight);
-    QSize opening = QSize(kSingleDesignWidth, pnlLogo->sizeHint().height() + ticketHeight +
-                                                  desk_->handleWidth() + kSingleAccountPanelHeight)
-                        .expandedTo(least);
+    // Above the desk stands the logo panel, whose fixed height its hint leaves out.
+    const int aboveDesk = height() - desk_->height();
+    QSize opening =
+        QSize(kSingleDesignWidth, aboveDesk + ticketHeight + desk_->handleWidth() + kSingleAccountPanelHeight)
+            .expandedTo(least);
     if (QMdiArea* area = qm::gui::MdiArea()) {
         const int frame = area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
         const int title = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);

@@ -47,6 +47,8 @@
 #include "platform/gui/Registry.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
+#include "services/Profile.h"
+#include "services/Weblinks.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
@@ -105,9 +107,16 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowLeavesTheMainWindowItsSize)
 // The single window opens, as the menu opens it, tall enough for its whole
 // ticket above the account tables where the main window's area has the room
 // (the usual screen); in the smallest screen's area the ticket scrolls, and
-// none of its rows is cut.
+// none of its rows is cut. The broker's logo stands above them, as the
+// profile names it.
 TEST_F(AdvanceOrderProgram, TheSingleWindowOpensToItsWholeTicketWhereTheAreaHasRoomAndScrollsItElsewhere)
 {
+    struct KeptLogoPage {
+        std::string page = ProfileLinks.logoPage;
+        ~KeptLogoPage() { ProfileLinks.logoPage = page; }
+    } kept;
+    const std::string page = WebLink(10);
+    ProfileLinks.logoPage = page.substr(0, page.find("/web/")) + "/web/logo.php";
     struct Case {
         const char* screen;
         QSize mainWindow;
@@ -125,6 +134,7 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowOpensToItsWholeTicketWhereTheAreaHasR
         auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
         ASSERT_NE(single, nullptr);
         QCoreApplication::processEvents();
+        EXPECT_TRUE(single->pnlLogo->isVisibleTo(single)) << LogoPageLink();
         auto* scroll = single->findChild<QScrollArea*>(QStringLiteral("scrTicket"));
         ASSERT_NE(scroll, nullptr);
         const QWidget* ticket = scroll->widget();
