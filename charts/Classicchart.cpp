@@ -42,6 +42,23 @@ std::string ClassicPrintf(const char* format, auto... args)
     return text;
 }
 
+// The least room between two texts on a sub-window's header line.
+constexpr int32_t kHeaderTextGap = 4;
+
+// Draws a header line's texts at their set places, each moved right where the
+// one before would run into it, so a long bar time or caption stays whole.
+void DrawHeaderLine(qm::DrawSurface& surface, int32_t y, const std::vector<std::string>& texts,
+                    const std::vector<int32_t>& lefts, const std::vector<int32_t>& colours)
+{
+    int32_t end = lefts.empty() ? 0 : lefts[0] - kHeaderTextGap;
+    for (size_t i = 0; i < texts.size() && i < lefts.size(); ++i) {
+        const int32_t x = std::max(lefts[i], end + kHeaderTextGap);
+        surface.SetTextColor(colours[i]);
+        surface.TextOut(x, y, texts[i]);
+        end = x + surface.TextWidth(texts[i]);
+    }
+}
+
 } // namespace
 
 TClassicChart::TClassicChart(std::unique_ptr<TClassicChartPort> port, TClassicChartView view)
@@ -602,18 +619,25 @@ void TClassicChart::Paint(qm::DrawSurface& surface)
     surface.SetBkColor(data_.settings.backgroundcol);
     const int32_t top0 = data_.graph.subwins[0].rcSub.top;
     // In cross-hair mode the bar under the mouse, in any classic chart.
-    const std::vector<std::string> texts = BarTexts(CrossHair ? ClassicMouseBar->Bar() : n - 1);
-    const int32_t xs[] = {5, 120, 180, 240, 300};
-    surface.SetTextColor(data_.settings.backgroundcol == 0 ? 0xFFFFFF : 0);
-    for (size_t i = 0; i < texts.size() && i < std::size(xs); ++i)
-        surface.TextOut(xs[i], top0, texts[i]);
     for (int32_t s = 0; s < kClassicSubwins && s < data_.graph.subwinCount; ++s) {
+        std::vector<std::string> texts;
+        std::vector<int32_t> lefts;
+        std::vector<int32_t> colours;
+        // The price sub-window's line starts with the bar's time and prices.
+        if (s == 0) {
+            constexpr int32_t kBarTextLefts[] = {5, 120, 180, 240, 300};
+            texts = BarTexts(CrossHair ? ClassicMouseBar->Bar() : n - 1);
+            texts.resize(std::min(texts.size(), std::size(kBarTextLefts)));
+            lefts.assign(kBarTextLefts, kBarTextLefts + texts.size());
+            colours.assign(texts.size(), data_.settings.backgroundcol == 0 ? 0xFFFFFF : 0);
+        }
         const std::vector<TLegendItem>& items = data_.legends[s];
         for (size_t i = 0; i < items.size(); ++i) {
-            surface.SetTextColor(items[i].color);
-            surface.TextOut(LegendX(s, static_cast<int32_t>(i) + 1), data_.graph.subwins[s].rcSub.top,
-                            LegendCaption(items[i], data_.decInPrice));
+            texts.push_back(LegendCaption(items[i], data_.decInPrice));
+            lefts.push_back(LegendX(s, static_cast<int32_t>(i) + 1));
+            colours.push_back(items[i].color);
         }
+        DrawHeaderLine(surface, s == 0 ? top0 : data_.graph.subwins[s].rcSub.top, texts, lefts, colours);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "charts/Fmfunctions.h"
 #include "charts/Newvqchartgraph.h"
 #include "core/Textids.h"
+#include "ta/Recsurface.h"
 #include "tests/support/Recordingio.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,56 @@ TEST_F(ClassicChart, CaptionsZoomScaleAndTexts)
               (std::vector<std::string>{"T 2026-1-1-9:50:00", "O 20000", "H 20010", "L 19990", "C 20005"}));
     EXPECT_EQ(chart.DataBoxText(0),
               "Bar: 0\nT: 2026-1-1-9:50:0\n O: 20000\n H: 20010\n L: 19990\n C: 20005\nV: 100");
+}
+
+// The price sub-window's header line: the bar's time and prices, then the
+// averages' captions. A two-digit month, day and hour make the time wider than
+// its set room; each text still shows whole inside the chart and apart from
+// the next, and texts that fit keep their set places.
+TEST_F(ClassicChart, TheHeaderLineKeepsEachTextWholeAndApart)
+{
+    struct Case {
+        const char* name;
+        int64_t firstBar;
+        int32_t width;
+        bool setPlaces;
+    };
+    constexpr int64_t kDecember18 = kModelTen + 351 * 86400 + 3600; // 2026-12-18 11:00
+    for (const Case& c : {Case{"January, before ten", kModelTen - 3600, 800, true},
+                          Case{"December, late morning", kDecember18, 800, false},
+                          Case{"December, a narrower chart", kDecember18, 600, false}}) {
+        SCOPED_TRACE(c.name);
+        PortRecord record;
+        TClassicChart shown(std::make_unique<RecordingClassicPort>(record), TClassicChartView{});
+        shown.SetProduct("HSIZ6");
+        ASSERT_FALSE(record.done.empty());
+        record.done.back()(ModelAnswer(30, c.firstBar));
+        ASSERT_TRUE(shown.AddIndicator(kKindSma, 0));
+        shown.Resize(c.width, 500);
+        qm::RecordingSurface surface(c.width, 500);
+        shown.Paint(surface);
+
+        const int32_t top = shown.Data().graph.subwins[0].rcSub.top;
+        std::vector<const qm::SurfCall*> line;
+        for (const qm::SurfCall& call : surface.Calls())
+            if (call.op == qm::SurfCall::kText && call.points[0].y == top)
+                line.push_back(&call);
+        const std::vector<std::string> bar = shown.BarTexts(29);
+        ASSERT_GE(line.size(), bar.size() + 2) << "the bar's texts and the averages' captions";
+        for (size_t i = 0; i < bar.size(); ++i)
+            EXPECT_EQ(line[i]->text, bar[i]);
+        surface.SetFont({.face = "Arial", .pixelHeight = 11});
+        int32_t end = 0;
+        for (const qm::SurfCall* text : line) {
+            const int32_t left = text->points[0].x;
+            EXPECT_GT(left, end) << "'" << text->text << "' runs into the text before it";
+            end = left + surface.TextWidth(text->text);
+        }
+        EXPECT_LE(line[bar.size() - 1]->points[0].x + surface.TextWidth(bar.back()), c.width)
+            << "the bar's close inside the chart";
+        if (c.setPlaces)
+            EXPECT_EQ(line[1]->points[0].x, 120) << "'" << line[1]->text << "' at its set place";
+    }
 }
 
 TEST_F(ClassicChart, TheIndicatorMenuAddsAKindOnceAndLiveTradesKeepIt)
