@@ -613,10 +613,11 @@ void SeriesChart::paintEvent(QPaintEvent*)
         painter.setPen(Qt::black);
         painter.drawText(plot.left() + 4, plot.bottom() - 4, QString::fromStdString(cornerText_));
     }
-    if (!annotation_.empty()) {
+    // On the plot's background, so the series under it leave it readable.
+    for (const TextLine& line : AnnotationLines()) {
+        painter.fillRect(line.rect, palette().color(QPalette::Window));
         painter.setPen(Qt::black);
-        painter.drawText(plot.left() + 4, plot.top() + painter.fontMetrics().ascent() + 2,
-                         QString::fromStdString(annotation_));
+        painter.drawText(line.rect.left(), line.rect.top() + painter.fontMetrics().ascent(), line.text);
     }
     DrawLegend(painter);
     if (zoomFrom_) {
@@ -626,6 +627,45 @@ void SeriesChart::paintEvent(QPaintEvent*)
     }
     paintRanges_.clear();
     paintScales_.clear();
+}
+
+std::vector<SeriesChart::TextLine> SeriesChart::AnnotationLines() const
+{
+    std::vector<TextLine> lines;
+    if (annotation_.empty())
+        return lines;
+    const QFontMetrics metrics(font());
+    const QRect plot = PlotRect();
+    const int room = plot.width() - 8;
+    std::vector<QString> texts;
+    const QString whole = QString::fromStdString(annotation_);
+    if (metrics.horizontalAdvance(whole) <= room) {
+        texts.push_back(whole);
+    } else {
+        // A word without "=" belongs to the item before it: the clock of a
+        // time, a trade's source.
+        QStringList items;
+        for (const QString& word : whole.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (items.isEmpty() || word.contains(QLatin1Char('=')))
+                items.push_back(word);
+            else
+                items.back() += QLatin1Char(' ') + word;
+        }
+        for (const QString& item : items) {
+            const QString longer = texts.empty() ? QString() : texts.back() + QLatin1Char(' ') + item;
+            if (!texts.empty() && metrics.horizontalAdvance(longer) <= room)
+                texts.back() = longer;
+            else
+                texts.push_back(item);
+        }
+    }
+    int top = plot.top() + 2;
+    for (const QString& text : texts) {
+        lines.push_back(
+            {QRect(plot.left() + 4, top, metrics.horizontalAdvance(text), metrics.height()), text});
+        top += metrics.height();
+    }
+    return lines;
 }
 
 QRect SeriesChart::LegendRect() const
@@ -647,7 +687,8 @@ QRect SeriesChart::LegendRect() const
     const int height = rows * metrics.height() + 4;
     const QRect plot = PlotRect();
     // Under the annotation at the left, where the newest points are not.
-    return QRect(plot.left() + 4, plot.top() + metrics.height() + 6, width, height);
+    const int annotationLines = std::max<int>(1, static_cast<int>(AnnotationLines().size()));
+    return QRect(plot.left() + 4, plot.top() + annotationLines * metrics.height() + 6, width, height);
 }
 
 void SeriesChart::DrawLegend(QPainter& painter) const

@@ -141,6 +141,13 @@ class SeriesChart : public QWidget {
     // The text in the upper left corner of the plot, over the series.
     void SetAnnotation(const std::string& text);
     const std::string& Annotation() const { return annotation_; }
+    struct TextLine {
+        QRect rect;
+        QString text;
+    };
+    // The annotation as drawn: on one line where the plot is wide enough,
+    // else its "name=value" items on as many lines as they need.
+    std::vector<TextLine> AnnotationLines() const;
     void SetLegendVisible(bool visible);
     bool LegendVisible() const { return legendVisible_; }
     // The legend's box (empty while hidden or with nothing to list).

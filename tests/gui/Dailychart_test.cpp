@@ -6,6 +6,7 @@
 #include "base/registry/Regtestdir.h"
 #include "charts/ui/Childprefer.h"
 #include "charts/ui/Dailychartform.h"
+#include "core/Langtext.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Dialogs.h"
 
@@ -147,6 +148,54 @@ TEST_F(DailyChartWindow, ItsPaintedTextsShowWholeAndUncovered)
             EXPECT_FALSE(box.intersects(chart.TitleRect(axis)));
         }
     }
+}
+
+// The bar under the cross-hair is written in the plot's upper left corner in
+// each language: at a narrow width on more lines, each whole inside the plot,
+// on the plot's background over the candles, with nothing left out and the
+// legend below it.
+TEST_F(DailyChartWindow, TheCrossHairsValuesShowWholeInThePlot)
+{
+    using W = TfrmDailyChart;
+    qm::chart::SeriesChart& chart = *window_.ChartWidget();
+    chart.SetLegendVisible(true);
+    const int32_t found = CurrentLanguage();
+    for (int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+        qm::testing::RestoreLanguage(language);
+        window_.UpdateLanguage();
+        for (int width : {800, 420, 260}) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", width " << width);
+            chart.resize(width, 400);
+            chart.MoveCursor(0, 39);
+            const QString annotation = QString::fromStdString(chart.Annotation());
+            ASSERT_FALSE(annotation.isEmpty());
+            const auto lines = chart.AnnotationLines();
+            ASSERT_FALSE(lines.empty());
+            QStringList texts;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                EXPECT_TRUE(chart.PlotRect().contains(lines[i].rect)) << lines[i].text.toStdString();
+                if (i > 0)
+                    EXPECT_FALSE(lines[i].rect.intersects(lines[i - 1].rect)) << lines[i].text.toStdString();
+                EXPECT_FALSE(lines[i].rect.intersects(chart.LegendRect())) << lines[i].text.toStdString();
+                texts.push_back(lines[i].text);
+            }
+            EXPECT_EQ(texts.join(QLatin1Char(' ')), annotation.simplified());
+            if (width == 800)
+                EXPECT_EQ(lines.size(), 1u) << "one line where it fits";
+            if (width == 260)
+                EXPECT_GT(lines.size(), 1u);
+
+            QImage image(chart.size(), QImage::Format_RGB32);
+            chart.render(&image);
+            const qm::chart::Series& candles = chart.SeriesAt(W::kSerCandle);
+            for (const auto& line : lines)
+                for (int y = line.rect.top(); y <= line.rect.bottom(); ++y)
+                    for (int x = line.rect.left(); x <= line.rect.right(); ++x)
+                        ASSERT_NE(image.pixelColor(x, y), candles.upColour) << "a candle over the values";
+        }
+    }
+    qm::testing::RestoreLanguage(found);
+    window_.UpdateLanguage();
 }
 
 // A zoom narrows the price axis; the label axis follows it shortly after,
