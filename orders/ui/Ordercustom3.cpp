@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,8 @@ using namespace qm::gui;
 namespace {
 
 constexpr int kQtyPanelHeight = 30;
+// Where the account's name starts when it is short enough.
+constexpr int kAccNameLeft = 250;
 constexpr int kPricePanelHeight = 184;
 // The visible part of an iceberg is a 32-bit quantity.
 constexpr int kMaxVisibleQty = 999999999;
@@ -126,7 +129,7 @@ void TfrmOrderCustom3::BuildControls()
     btnAccInfo->setText(QStringLiteral("*"));
     btnAccInfo->setFocusPolicy(Qt::NoFocus);
     chkLockAccNo = Place(new QCheckBox(this), 186, 8, 60);
-    lblAccName = Place(new QLabel(this), 250, 10, 136, 18);
+    lblAccName = Place(new QLabel(this), kAccNameLeft, 10, 112, 18);
     lblProdCode = NewPlainLabel({}, this, 8, 38);
     txtProdCode = Place(new QLineEdit(this), 60, 34, 120);
     txtProdCode->setMaxLength(kCodeSize);
@@ -254,6 +257,27 @@ void TfrmOrderCustom3::PressQtyKey(int32_t key)
     if (const auto qty =
             qtyKeys_.ApplyKey(product_.c_str(), txtPrice->text().toStdString(), txtQty->text().toStdString()))
         txtQty->setText(FromUtf8(*qty));
+}
+
+void TfrmOrderCustom3::ShowAccountName(const QString& name)
+{
+    constexpr int kGap = 4;
+    const int right = captionButtons->x() - kGap;
+    // The lock beside it keeps only the width its text needs.
+    chkLockAccNo->resize(chkLockAccNo->sizeHint().width(), chkLockAccNo->height());
+    const int leftmost = chkLockAccNo->x() + chkLockAccNo->width() + kGap;
+    lblAccName->setText(name);
+    lblAccName->setToolTip(QString());
+    int needed = lblAccName->sizeHint().width();
+    if (needed > right - leftmost) {
+        const QFontMetrics metrics = lblAccName->fontMetrics();
+        const int margins = needed - metrics.horizontalAdvance(name);
+        lblAccName->setText(metrics.elidedText(name, Qt::ElideRight, right - leftmost - margins));
+        lblAccName->setToolTip(name);
+        needed = lblAccName->sizeHint().width();
+    }
+    const int left = std::max(leftmost, std::min(kAccNameLeft, right - needed));
+    lblAccName->setGeometry(left, lblAccName->y(), right - left, lblAccName->height());
 }
 
 void TfrmOrderCustom3::ShowQtyCaptions()

@@ -255,6 +255,10 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // false when it did not step (a disabled edit among them).
     bool StepConditionText(QLineEdit* edit, int32_t direction);
     void ShowQtyCaptions();
+    // The account's name beside the lock, right up to the caption buttons:
+    // a longer name takes the room the lock's text leaves, and one wider
+    // than all the room shows cut with an ellipsis, whole in its hint.
+    void ShowAccountName(const QString& name);
     void PressQtyKey(int32_t key);
     // The depth grid hands the selected price over only while the panel shows it.
     void UpdateAutoPrice();

@@ -352,10 +352,10 @@ void TfrmOrderEntry3::UpdateCaption()
     const std::string current = qm::CodeText(ClientAcc.AccNo);
     if (!current.empty() && cboAccNo->currentText().toStdString().substr(0, kCodeSize) == current &&
         info != nullptr) {
-        lblAccName->setText(FromUtf8(qm::CodeText(info->Name, sizeof info->Name)));
+        ShowAccountName(FromUtf8(qm::CodeText(info->Name, sizeof info->Name)));
         txtAECode->setText(FromUtf8(qm::CodeText(info->AEId, sizeof info->AEId)));
     } else if (cboAccNo->currentText().isEmpty()) {
-        lblAccName->clear();
+        ShowAccountName(QString());
         txtAECode->clear();
     }
 }

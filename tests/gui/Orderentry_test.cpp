@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -49,6 +50,7 @@
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
 #include "tests/gui/Ordersim.h"
+#include "tests/gui/Textfit.h"
 
 namespace {
 
@@ -198,6 +200,38 @@ TEST_F(OrderEntry, SpeaksThreeLanguagesAndRegisters)
         form_->UpdateLanguage();
         EXPECT_EQ(form_->btnBuy->text().toStdString(), FindLangText(language, txt::BuyUpper));
         EXPECT_FALSE(form_->lblPrice->text().isEmpty());
+    }
+}
+
+// The account's name that arrives while the form shows sits between the
+// lock and the caption buttons: whole where the room allows, else cut with
+// the whole name in its hint.
+TEST_F(OrderEntry, TheAccountsNameShowsClearOfTheLockAndTheCaptionButtons)
+{
+    const struct {
+        const char* name;
+        bool whole;
+    } cases[] = {
+        {"Chan", true},
+        {"Demo Account One", true},
+        {"A Name Far Wider Than The Ticket Allows", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAccInfo* info = ClientAcc.Info();
+        ASSERT_NE(info, nullptr);
+        std::memset(info->Name, 0, sizeof info->Name);
+        std::memcpy(info->Name, c.name, std::min(std::strlen(c.name), sizeof info->Name));
+        form_->AccountLoaded();
+        EXPECT_EQ(qm::testing::CutTexts(form_), std::vector<std::string>{});
+        if (c.whole) {
+            EXPECT_EQ(form_->lblAccName->text().toStdString(), c.name);
+            EXPECT_TRUE(form_->lblAccName->toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(form_->lblAccName->text().endsWith(QChar(0x2026)))
+                << form_->lblAccName->text().toStdString();
+            EXPECT_EQ(form_->lblAccName->toolTip().toStdString(), c.name);
+        }
     }
 }
 
