@@ -36,6 +36,7 @@
 #include "platform/gui/Timer.h"
 #include "platform/web/Navpolicy.h"
 #include "platform/web/Webbrowser.h"
+#include "prices/Detailgrids.h"
 #include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
 #include "services/Webopeners.h"
@@ -62,6 +63,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace qm::gui;
 
@@ -506,7 +508,12 @@ void TfrmNewSingleWin::InitWindow()
     // they show. The detail grid starts from its titles.
     RefreshQuoteGrids();
     tblDetail->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
-    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail})
+    // The depth starts spread over the design's width, bids left, asks right.
+    const std::vector<int32_t> depthWidths =
+        BidAskColumnWidths(kSingleQuoteGridWidth - 2 * tblBidAsk->frameWidth());
+    for (int col = 0; col < tblBidAsk->ColCount() && col < int(depthWidths.size()); ++col)
+        tblBidAsk->SetColWidth(col, depthWidths[size_t(col)]);
+    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail, tblBidAsk})
         grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     UpdateLanguage();
     AccountLoaded();
@@ -856,6 +863,7 @@ void TfrmNewSingleWin::RefreshQuoteGrids()
         ShowDetailGrid(*view, shown, false);
     MergeDetailGridHeads(tblLast, tblOrderQ, tblRelatedLink);
     FitQuoteDetail();
+    FitQuoteDepth();
 }
 
 // The detail grid and the code above it are as wide as its titles and values
@@ -871,6 +879,16 @@ void TfrmNewSingleWin::FitQuoteDetail()
     tblDetail->SetColWidth(1, width - frame - tblDetail->ColWidth(0));
     tblDetail->setFixedWidth(width);
     txtCode->setFixedWidth(width);
+}
+
+// The depth grid is as wide as its columns, which grow to the orders,
+// quantities and prices they show, and never narrower than the design's.
+void TfrmNewSingleWin::FitQuoteDepth()
+{
+    int columns = 0;
+    for (int col = 0; col < tblBidAsk->ColCount(); ++col)
+        columns += tblBidAsk->ColWidth(col);
+    tblBidAsk->setFixedWidth(std::max(kSingleQuoteGridWidth, 2 * tblBidAsk->frameWidth() + columns));
 }
 
 // --- Web pages ------------------------------------------------------------------------------

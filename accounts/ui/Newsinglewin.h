@@ -148,6 +148,7 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void SetQuoteProduct(const std::string& code);
     void RefreshQuoteGrids();
     void FitQuoteDetail();
+    void FitQuoteDepth();
     void NavigateCurrentUrl();
     void EnableUrlInput();
     void CheckWebModeRadio();

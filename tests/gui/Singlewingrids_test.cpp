@@ -175,4 +175,43 @@ TEST_F(SingleWindowGrids, TheQuoteDetailShowsItsTitlesAndValuesWhole)
     EXPECT_EQ(window_->txtCode->width(), detail->width()) << "the code stands over the grid";
 }
 
+// The depth grid, full on both sides: every level's orders, quantity and
+// price show whole, and the best prices in the coloured head row stand
+// inside it, clear of its edges.
+TEST_F(SingleWindowGrids, TheDepthShowsEveryLevelWholeInsideItsRows)
+{
+    window_->txtProdCode->setText(QString::fromLatin1(kProduct));
+    window_->ApplyTypedProduct();
+    window_->SetQuotePanelVisible(true);
+    Poll();
+    TProduct& future = *PriceList->FindRecordForUpdate(qm::test::Key(kProduct));
+    future.BidLevels = 5;
+    future.AskLevels = 5;
+    for (int level = 0; level < 5; ++level) {
+        future.BidPrice[level] = 19980 - level;
+        future.AskPrice[level] = 19981 + level;
+        future.BidQty[level] = 1234 + level;
+        future.AskQty[level] = 2345 + level;
+        future.BidOrders[level] = 88 + level;
+        future.AskOrders[level] = 99 + level;
+    }
+    Poll();
+    const qm::gui::Grid* depth = window_->tblBidAsk;
+    ASSERT_EQ(depth->ColCount(), 6);
+    ASSERT_EQ(depth->Cell(2, 0), QStringLiteral("19980"));
+    ASSERT_EQ(depth->Cell(2, 1), QStringLiteral("19980"));
+    EXPECT_EQ(CutCells(depth), std::vector<std::string>{});
+    int columns = 0;
+    for (int col = 0; col < depth->ColCount(); ++col)
+        columns += depth->ColWidth(col);
+    EXPECT_GE(depth->viewport()->width(), columns) << "the asks run past the grid's edge";
+    int rows = 0;
+    for (int row = 0; row < depth->RowCount(); ++row) {
+        const int text = QFontMetrics(depth->FontOf(2, row)).height();
+        EXPECT_GE(depth->RowHeight(row), text + 2) << "row " << row << " leaves its text no room";
+        rows += depth->RowHeight(row);
+    }
+    EXPECT_GE(depth->viewport()->height(), rows) << "the last level runs past the grid's foot";
+}
+
 } // namespace
