@@ -64,6 +64,7 @@ void TCellTexts::Set(int32_t col, int32_t row, std::string text)
 TShownProduct ShownProduct(const std::string& code)
 {
     TShownProduct shown;
+    shown.named = !code.empty();
     if (!PriceList || code.empty())
         return shown;
     char key[kCodeSize];
@@ -115,7 +116,7 @@ std::string DtStateText(const TShownProduct& shown, bool listComplete, int32_t b
 {
     const TProduct& p = shown.record;
     if (!shown.known)
-        return listComplete ? "???" : "";
+        return listComplete && shown.named ? "???" : "";
     if (p.ExpiryDate != 0 && p.ExpiryDate < businessDate)
         return GetLangText(txt::Exp);
     if (IsSuspended(p))

@@ -30,6 +30,7 @@ class TCellTexts {
 // store does not know the code.
 struct TShownProduct {
     TProduct record{};
+    bool named = false; // a product was chosen at all
     bool known = false;
 };
 TShownProduct ShownProduct(const std::string& code);
@@ -42,7 +43,8 @@ constexpr int32_t kDetailHighlightRow = 1;
 // or trust have no title.
 TCellTexts DetailTitles(uint8_t productType);
 // Values of column 1. An unknown product shows "???" as its state once the
-// product list is complete, and nothing else.
+// product list is complete, and nothing else; with no product chosen the
+// column is empty.
 TCellTexts DetailValues(const TShownProduct& shown, bool productListComplete, int32_t businessDate);
 
 // --- Bid/ask levels: orders, quantity, price per side ------------------------

@@ -79,6 +79,10 @@ TEST_F(DetailGrids, StateAndGatedValues)
     EXPECT_EQ(unknown.At(0, 0), "???");
     for (int32_t row = 1; row < kDetailRows; ++row)
         EXPECT_EQ(unknown.At(0, row), "") << row;
+    // No product chosen yet: nothing is unknown, the column stays empty.
+    const TCellTexts none = Values("", true);
+    for (int32_t row = 0; row < kDetailRows; ++row)
+        EXPECT_EQ(none.At(0, row), "") << row;
 
     // Expired before the business date wins over an open session.
     Future().ExpiryDate = 20261211;
