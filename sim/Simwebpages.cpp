@@ -109,11 +109,14 @@ std::string ChildPageScript(const std::string& query)
 std::string SimWebPage(const std::string& path, const std::string& query)
 {
     const std::string name = PageSafe(path.substr(path.rfind('/') + 1));
-    // The broker's logo banner above the account window.
+    // The broker's logo banner above the account window. The banner's pane
+    // is of a fixed height: the name stands centred in whatever height the
+    // pane has, so a taller font line never pushes it past the foot.
     if (name == "logo.php")
         return "<html><head><meta charset='utf-8'><title>Sim logo</title></head>"
-               "<body style='margin:0;background:#0b3d6e;color:#fff;font:bold 20px sans-serif'>"
-               "<div style='padding:16px'>Quelmont Demo Broker</div></body></html>";
+               "<body style='margin:0;height:100vh;display:flex;align-items:center;overflow:hidden;"
+               "background:#0b3d6e;color:#fff;font:bold 20px/1.2 sans-serif'>"
+               "<div id='name' style='padding:0 16px'>Quelmont Demo Broker</div></body></html>";
     std::string title = "Sim " + name;
     std::string script;
     const std::string page = PageQueryValue(query, "page");

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +94,7 @@
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
+#include "sim/Simwebpages.h"
 #include "tests/gui/Simwebservice.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
@@ -642,6 +645,47 @@ TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
     box.AccountLoaded(true);
     box.LoadLogoPage();
     EXPECT_TRUE(loads.empty());
+}
+
+// The demo broker's logo page in the pane's own fixed height: the broker's
+// name stands whole inside it, as far from its foot as from its top.
+TEST_F(AccountInfoWindow, TheDemoBrokersLogoNameStandsWholeInThePane)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm-logoname-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "logo.html") << qm::sim::SimWebPage("/web/logo.php", "");
+    LogoBrowser browser(folder.string());
+    qm::SeamToken webToken = qm::web::WebHost.Install(browser);
+    struct Pane final : TAccBoxLogoPane {
+        QWidget* Create(QWidget* parent, TWebPaneEvents events) override
+        {
+            return NewWebPane(parent, std::move(events));
+        }
+        void Navigate(QWidget* pane, const std::string& address) override { NavigateWebPane(pane, address); }
+    } pane;
+    qm::SeamToken paneToken = AccBoxLogoPane.Install(pane);
+    ProfileLinks.logoPage = "file://" + (folder / "logo.html").string();
+    window_->LoadLogoPage();
+    auto* logo = qobject_cast<qm::web::TCppWebBrowser*>(window_->webLogo);
+    ASSERT_NE(logo, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->DocumentTitle() == "Sim logo"; }, 30000));
+    logo->RunScript("var box = document.getElementById('name').getBoundingClientRect();"
+                    "document.title = 'name ' + Math.round(box.top) + ' ' +"
+                    " Math.round(window.innerHeight - box.bottom);");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->DocumentTitle().starts_with("name "); }, 30000));
+    int above = -1;
+    int below = -1;
+    ASSERT_EQ(std::sscanf(logo->DocumentTitle().c_str(), "name %d %d", &above, &below), 2)
+        << logo->DocumentTitle();
+    EXPECT_GE(above, 0) << "cut at the top";
+    EXPECT_GE(below, 0) << "cut at the foot";
+    EXPECT_LE(std::abs(above - below), 1)
+        << "the name is not centred: " << above << " above, " << below << " below";
+
+    delete window_->webLogo; // its page answers to this test
+    window_->webLogo = nullptr;
+    std::filesystem::remove_all(folder);
 }
 
 // A new window the logo page asks for opens in the desktop's browser: at
