@@ -620,6 +620,12 @@ void TfrmAccBox::FormShow()
     summaryTbl_.SetupGrid();
     comTradeTbl_->SetupGrid();
     comTradeTbl_->ApplyColors();
+    // Orders and trades come before their products' names, which are filled
+    // in once the products load: these grids' columns grow to the names.
+    tblOrder->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
+    tblComTrade->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
+    if (TBaseTbl* trades = TradeTable())
+        trades->Grid()->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     mnuNetPosOnly->setChecked(WindowOptions.NetPosColMode == 1);
     pgcClientAcc->setCurrentWidget(tabOrder);
     SetShowPosition(false);
@@ -865,10 +871,14 @@ void TfrmAccBox::PollDataChg()
     if (grids)
         ShowModelGrids();
 
-    // A trade replaced in place (a dealer's change or delete) shows at once;
-    // new trades come through the table's own timer.
-    if (tradeTabWidget && pgcClientAcc->currentWidget() == tabTrade && ListChanged(TradeLogList.get()))
+    // A trade replaced in place (a dealer's change or delete) or given its
+    // product's name shows at once; new trades come through the tables' own
+    // timers. A name changes no count, so the tables' checks miss it: the
+    // grids repaint, in front or not, and their columns grow to the names.
+    if (tradeTabWidget && ListChanged(TradeLogList.get()))
         AccBoxTradeTab->Refresh(tradeTabWidget, false);
+    if (ListChanged(CompanyTradeList.get()))
+        tblComTrade->RepaintAll();
 
     // Timers.
     if (tradeTabWidget && pgcClientAcc->currentWidget() == tabTrade)
