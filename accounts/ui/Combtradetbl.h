@@ -6,32 +6,25 @@
 // and quantity to the order tickets; Ctrl+C copies the selected rows.
 #pragma once
 
-#include "accounts/Combtrade.h"
-#include "core/Vcltimer.h"
-#include "core/ui/Basetbl.h"
+#include "accounts/ui/Tradelisttbl.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 class QStatusBar;
 struct TCompanyTradeData;
 
-class TComTradeTbl : public TBaseTbl {
+class TComTradeTbl : public TTradeListTbl {
   public:
     // The status bar may be null.
     TComTradeTbl(qm::gui::Grid* grid, QStatusBar* statusBar);
-    ~TComTradeTbl() override;
 
     void SetupGrid();
-    void ApplyColors();
     void UpdateLanguage();
     void UpdateColumns();
     // UpdateColumns, then a full rebuild.
     void Refresh() override;
-    // The check step: a rebuild when the list's count changed.
-    void Poll();
     // Product names were filled in: the cells are drawn from the list, so
     // only the widths follow.
     void RefreshProduct(const char* product);
@@ -39,17 +32,14 @@ class TComTradeTbl : public TBaseTbl {
     // The web order log of the current row's order; nothing while another
     // user's account is looked at.
     void ShowOrderLog();
-    void CopyAll();
     // The cell drawing back on a grid the owner shared with another model.
     void RestoreDrawHandler();
     void UpdateStatus();
     // The trade of a grid row; null for the header or a row past the list.
     const TCompanyTradeData* TradeOfRow(int32_t row) const;
-    int32_t ShownCount() const { return check_.ShownCount(); }
 
     void DefaultColumns() override;
     std::vector<std::string> ColumnNames() override;
-    std::optional<std::string> CellText(int32_t col, int32_t row) override;
     void CellStyle(int32_t col, int32_t row, TCellColors& colors) override;
 
     // Set by the owner while another grid stands in its place: the status
@@ -58,17 +48,13 @@ class TComTradeTbl : public TBaseTbl {
 
   private:
     void Rebuild();
-    void AutoSize();
     void ClickCell(int32_t col, int32_t row, bool doubleClick);
     void SelectRowColours(int32_t row);
-    void CopySelection();
-    std::vector<int32_t> ShownColumnIds() const;
+
+    int32_t ListCount() const override;
+    void CountChanged(int32_t before) override;
+    std::string RowCellText(int32_t row, int32_t id) const override;
+    std::string SelectionText() const override;
 
     QStatusBar* statusBar_;
-    TColor colors_[7] = {};
-    TComTradeCheck check_;
-    TVclIntervalTimer checkTimer_;
-    TVclIntervalTimer delayedAutoSizeTimer_;
-    bool delayedAutoSizePending_ = false;
-    std::vector<std::string> captions_;
 };

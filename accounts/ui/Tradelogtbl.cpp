@@ -23,21 +23,14 @@
 #include "session/Loginreq.h"
 #include "shell/ui/Mainwin.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstring>
-#include <exception>
-#include <optional>
 
 namespace {
 
-enum TTradeLogColour { kTlFore, kTlBack, kTlBack2, kTlFixedFont, kTlFixed, kTlSelectionFont, kTlSelection };
-constexpr double kTradeLogCheckSeconds = 0.5;
 constexpr int32_t kTradeLogEditTag = 2;
 
 bool TradeLogSimpleStyle()
@@ -53,20 +46,13 @@ int32_t TradeLogCount()
 
 } // namespace
 
-TTradeLogTbl::TTradeLogTbl(qm::gui::Grid* grid, QStatusBar* statusBar) : TBaseTbl(grid), statusBar_(statusBar)
+TTradeLogTbl::TTradeLogTbl(qm::gui::Grid* grid, QStatusBar* statusBar)
+    : TTradeListTbl(grid, "TradeLog", kTradeLogEditTag), statusBar_(statusBar)
 {
     captions_ = ColumnNames();
     amsColumns_ = (UserRights.Word(1) & 1u) != 0;
-    checkTimer_.Start(kTradeLogCheckSeconds);
-    delayedAutoSizeTimer_.Start(kTradeLogCheckSeconds);
     columnCount = kTradeLogColumnCount;
-    SetRowPopupTag(kTradeLogEditTag);
     DefaultColumns();
-}
-
-TTradeLogTbl::~TTradeLogTbl()
-{
-    UnbindGrid();
 }
 
 TTradeLogView TTradeLogTbl::View() const
@@ -90,60 +76,16 @@ std::vector<std::string> TTradeLogTbl::ColumnNames()
 
 void TTradeLogTbl::SetupGrid()
 {
+    SetupListGrid(true);
     qm::gui::Grid* grid = Grid();
-    grid->SetFixedCols(0);
-    grid->SetFixedRows(1);
-    grid->SetGridLineWidth(0);
-    grid->SetColumnSizing(true);
-    grid->SetRowSelect(true);
-    grid->SetRangeSelect(true);
-    grid->SetHintsForLongTexts(true);
-    grid->SetClipboardKeys(false); // Ctrl+C copies the selection, below
-    BindPainter(TCellAlign::Left);
     grid->OnClickCell = [this](int, int row) { ClickCell(row); };
     grid->OnDblClickCell = [this](int col, int row) { DoubleClickCell(col, row); };
-    grid->OnRightClickCell = [this](int col, int row) {
-        if (row >= 1 && Grid()->SelectedRows().size() <= 1) {
-            Grid()->SetRow(row);
-            Grid()->SetCol(col);
-        }
-        ChoosePopup(row < 1);
-        if (QMenu* menu = Grid()->PopupMenuOf(); row < 1 && menu != nullptr)
-            menu->setProperty("tag", kTradeLogEditTag);
-    };
     grid->OnGridHint = [this](int, int row) {
         const TTradeLogData* trade = TradeOfRow(row);
         return QString::fromUtf8(trade != nullptr ? TradeLogGroupHint(*trade).c_str() : "");
     };
-    grid->OnKeyDown = [this](qm::gui::KeyCode& key) {
-        WriteLog("TradeLog KeyDown:");
-        if ((key.shift & qm::gui::ssCtrl) != 0 && key.code == 'C')
-            CopySelection();
-    };
-    grid->OnColumnResized = [this](int col, int width) {
-        int32_t fitted = width;
-        FitColumnWidth(col, fitted);
-        if (fitted != width)
-            Grid()->SetColWidth(col, fitted);
-    };
     grid->SetRowCount(2);
     grid->SetColCount(VisibleColCount());
-}
-
-void TTradeLogTbl::ApplyColors()
-{
-    const TColor defaults[7] = {0, 0, 0, 0x000080, 0xC0C0C0, 0xFFFFFF, 0x000080};
-    std::copy(std::begin(defaults), std::end(defaults), colors_);
-    colors_[kTlFore] = DesktopColors.foreground;
-    colors_[kTlBack] = DesktopColors.background;
-    colors_[kTlBack2] = DesktopColors.background2;
-    qm::gui::Grid* grid = Grid();
-    grid->SetFontColor(colors_[kTlFore]);
-    grid->SetColor(colors_[kTlBack]);
-    grid->SetFixedFontColor(colors_[kTlFixedFont]);
-    grid->SetFixedColor(colors_[kTlFixed]);
-    grid->SetSelectionColors(colors_[kTlBack], colors_[kTlFore]);
-    grid->SetBands(true, colors_[kTlBack], colors_[kTlBack2]);
 }
 
 void TTradeLogTbl::UpdateLanguage()
@@ -171,11 +113,6 @@ void TTradeLogTbl::SetFilterDeleted(bool on)
     RefreshRows();
 }
 
-void TTradeLogTbl::AutoSize()
-{
-    ApplyAllWidths();
-}
-
 void TTradeLogTbl::LayOut(bool fromStart)
 {
     qm::gui::Grid* grid = Grid();
@@ -194,20 +131,7 @@ void TTradeLogTbl::LayOut(bool fromStart)
         SetRowCount(count);
     }
     const int32_t rows = DataRowCount();
-    if (rows > 0) {
-        grid->SetRowCount(rows + 1);
-        grid->SetSelectionColors(colors_[kTlSelection], colors_[kTlSelectionFont]);
-        grid->SetGridLineWidth(1);
-    } else {
-        grid->SetRowCount(2);
-        grid->SetSelectionColors(colors_[kTlBack], colors_[kTlFore]);
-        grid->SetGridLineWidth(0);
-    }
-    // A lock of every column leaves the last one free.
-    int32_t locked = lockColumnCount;
-    if (locked >= VisibleColCount())
-        --locked;
-    grid->SetFixedCols(rows > 0 ? std::max(locked, 0) : 0);
+    ShowRows(rows, VisibleColCount());
     check_.SetShownCount(count);
     if (rows > 0 && !WindowOptions.FocusRowOff)
         grid->SetRow(filterDeleted_ || SortAscending() ? rows : 1);
@@ -218,29 +142,14 @@ void TTradeLogTbl::LayOut(bool fromStart)
         AutoSize();
 }
 
-void TTradeLogTbl::Poll()
+int32_t TTradeLogTbl::ListCount() const
 {
-    if (checkTimer_.CheckDue()) {
-        const int32_t before = check_.ShownCount();
-        switch (check_.Step(TradeLogCount())) {
-        case TComTradeCheck::Action::Rebuild:
-            delayedAutoSizePending_ = false;
-            // A shorter list was cleared: every row again.
-            LayOut(TradeLogCount() < before);
-            checkTimer_.Restart();
-            break;
-        case TComTradeCheck::Action::DelayedAutoSize:
-            delayedAutoSizePending_ = true;
-            delayedAutoSizeTimer_.Restart();
-            break;
-        case TComTradeCheck::Action::None:
-            break;
-        }
-    }
-    if (delayedAutoSizePending_ && delayedAutoSizeTimer_.IsDue()) {
-        delayedAutoSizePending_ = false;
-        AutoSize();
-    }
+    return TradeLogCount();
+}
+
+void TTradeLogTbl::CountChanged(int32_t before)
+{
+    LayOut(TradeLogCount() < before);
 }
 
 void TTradeLogTbl::UpdateChanged()
@@ -251,10 +160,7 @@ void TTradeLogTbl::UpdateChanged()
 
 const TTradeLogData* TTradeLogTbl::TradeOfRow(int32_t row) const
 {
-    const int32_t key = KeyOfRow(row);
-    if (TradeLogList == nullptr || key < 0 || key >= TradeLogList->Count())
-        return nullptr;
-    return TradeLogList->At(key);
+    return ListRecordAt(TradeLogList.get(), KeyOfRow(row));
 }
 
 const TTradeLogData* TTradeLogTbl::CurrentTrade() const
@@ -270,21 +176,16 @@ bool TTradeLogTbl::LessRow(int32_t keyA, int32_t keyB)
     return TradeLogLess(*TradeLogList->At(keyA), *TradeLogList->At(keyB), ColumnIdAt(SortColumn()), View());
 }
 
-std::optional<std::string> TTradeLogTbl::CellText(int32_t col, int32_t row)
+std::string TTradeLogTbl::RowCellText(int32_t row, int32_t id) const
 {
-    const int32_t id = ColumnIdAt(col);
-    if (row == 0)
-        return id >= 0 && size_t(id) < captions_.size() ? captions_[size_t(id)] : std::string();
     const TTradeLogData* trade = TradeOfRow(row);
-    if (trade == nullptr)
-        return std::string();
-    return TradeLogCellText(*trade, id, View());
+    return trade != nullptr ? TradeLogCellText(*trade, id, View()) : std::string();
 }
 
 void TTradeLogTbl::CellStyle(int32_t, int32_t row, TCellColors& colors)
 {
-    colors.text = row == 0 ? colors_[kTlFixedFont] : colors_[kTlFore];
-    colors.background = colors_[kTlBack];
+    colors.text = row == 0 ? Colour(kFixedFont) : Colour(kFore);
+    colors.background = Colour(kBack);
     colors.fontStyle = 0;
 }
 
@@ -296,20 +197,7 @@ void TTradeLogTbl::ClickCell(int32_t row)
     if (AccessedAsAE)
         return;
     const TTradeLogData* trade = TradeOfRow(row);
-    TColor colour = colors_[kTlSelection];
-    if (trade != nullptr && trade->Order.BuySell == 'B')
-        colour = DesktopColors.bid;
-    else if (trade != nullptr && trade->Order.BuySell == 'S')
-        colour = DesktopColors.ask;
-    Grid()->SetSelectionColors(colour, colors_[kTlSelectionFont]);
-}
-
-std::vector<int32_t> TTradeLogTbl::ShownColumnIds() const
-{
-    std::vector<int32_t> ids;
-    for (int32_t col = 0; col < VisibleColCount(); ++col)
-        ids.push_back(ColumnIdAt(col));
-    return ids;
+    ColourSelectionBySide(trade != nullptr ? trade->Order.BuySell : '\0');
 }
 
 std::vector<int32_t> TTradeLogTbl::ShownIndexes()
@@ -320,25 +208,13 @@ std::vector<int32_t> TTradeLogTbl::ShownIndexes()
     return indexes;
 }
 
-void TTradeLogTbl::CopySelection()
+std::string TTradeLogTbl::SelectionText() const
 {
-    try {
-        std::vector<int32_t> indexes;
-        for (int row : Grid()->SelectedRows())
-            if (row >= 1)
-                indexes.push_back(KeyOfRow(row));
-        const std::string text = TradeLogCopyText(indexes, ShownColumnIds(), View());
-        if (!text.empty())
-            QApplication::clipboard()->setText(QString::fromUtf8(text.c_str()));
-    } catch (const std::exception& error) {
-        WriteLog("TradeLog KeyDown:%s", error.what());
-    }
-}
-
-void TTradeLogTbl::CopyAll()
-{
-    WriteLog("TradeLog CopyAll");
-    CopyToClipboard();
+    std::vector<int32_t> indexes;
+    for (int row : Grid()->SelectedRows())
+        if (row >= 1)
+            indexes.push_back(KeyOfRow(row));
+    return TradeLogCopyText(indexes, ShownColumnIds(), View());
 }
 
 void TTradeLogTbl::WriteHtml(std::vector<std::string>& lines)

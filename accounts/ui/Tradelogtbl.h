@@ -9,12 +9,10 @@
 
 #include "accounts/Accinfo.h"
 
-#include "accounts/Combtrade.h"
 #include "accounts/Tradelog.h"
+#include "accounts/ui/Tradelisttbl.h"
 #include "base/seam/Installation.h"
 #include "core/Langtext.h"
-#include "core/Vcltimer.h"
-#include "core/ui/Basetbl.h"
 
 #include <QWidget>
 
@@ -30,27 +28,22 @@ class QMenu;
 class QStatusBar;
 struct TTradeLogData;
 
-class TTradeLogTbl : public TBaseTbl {
+class TTradeLogTbl : public TTradeListTbl {
   public:
     // The status bar may be null.
     TTradeLogTbl(qm::gui::Grid* grid, QStatusBar* statusBar);
-    ~TTradeLogTbl() override;
 
     void SetupGrid();
-    void ApplyColors();
     void UpdateLanguage();
     // The header, then RefreshRows.
     void Refresh() override;
     // Every row laid out again from the list.
     void RefreshRows();
-    // The row-count check and the deferred sizing.
-    void Poll();
     // Trades changed in place: their cells are drawn from the list.
     void UpdateChanged();
     // Deleted trades hidden (on) or shown; the rows are laid out again.
     void SetFilterDeleted(bool on);
     bool FilterDeleted() const { return filterDeleted_; }
-    void CopyAll();
     // The rows laid out again, then the trades table of the account report.
     void WriteHtml(std::vector<std::string>& lines);
 
@@ -71,33 +64,29 @@ class TTradeLogTbl : public TBaseTbl {
     bool LessRow(int32_t keyA, int32_t keyB) override;
     void DefaultColumns() override;
     std::vector<std::string> ColumnNames() override;
-    std::optional<std::string> CellText(int32_t col, int32_t row) override;
     void CellStyle(int32_t col, int32_t row, TCellColors& colors) override;
 
   private:
     void LayOut(bool fromStart);
-    void AutoSize();
     void ClickCell(int32_t row);
     // With the AE confirmation right the Status cell marks the trade as
     // confirmed and any other cell shows its order; with the confirmation
     // report right instead, the broker's report page of the trade opens.
     void DoubleClickCell(int32_t col, int32_t row);
-    void CopySelection();
-    std::vector<int32_t> ShownColumnIds() const;
     std::vector<int32_t> ShownIndexes();
     const TTradeLogData* CurrentTrade() const;
     TTradeLogView View() const;
 
+    int32_t ListCount() const override;
+    // A shorter list was cleared: every row again.
+    void CountChanged(int32_t before) override;
+    std::string RowCellText(int32_t row, int32_t id) const override;
+    std::string SelectionText() const override;
+
     QStatusBar* statusBar_;
-    TColor colors_[7] = {};
-    TComTradeCheck check_;
-    TVclIntervalTimer checkTimer_;
-    TVclIntervalTimer delayedAutoSizeTimer_;
-    bool delayedAutoSizePending_ = false;
     bool amsColumns_ = false;
     bool filterDeleted_ = false;
     std::vector<int32_t> filtered_; // record indexes shown while deleted trades are hidden
-    std::vector<std::string> captions_;
 };
 
 // The Clear Trade tab's page: the trade grid with its status bar, the trade
