@@ -6,7 +6,7 @@
 #include "links/Optioncache.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // per volatility point). After the runs it prints the time per option of
 // each, the reference's time over the one call's, and the largest
 // differences from the reference next to the bounds the model is held to.
-#include "options/Vqoption.h"
+#include "pricing/Vqoption.h"
 
 #include <benchmark/benchmark.h>
 #include <ql/pricingengines/blackcalculator.hpp>

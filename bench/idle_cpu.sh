@@ -7,7 +7,7 @@
 #   bench/idle_cpu.sh [path/to/quelmont] [idle seconds]
 set -eu
 
-program=${1:-build/bench/shell/app/quelmont}
+program=${1:-build/bench/app/quelmont}
 idle=${2:-10}
 settle=3
 

@@ -31,7 +31,7 @@ root=$PWD
 build=${1:-build/bench}
 seconds=${2:-10}
 settle=5
-program=$build/shell/app/quelmont
+program=$build/app/quelmont
 sim=${STREAM_SIM:-$build/sim/quelmont-sim}
 for binary in "$program" "$sim"; do
   if [[ ! -x $binary ]]; then

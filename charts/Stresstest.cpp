@@ -10,7 +10,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Pricetick.h"
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "links/Optioncache.h"
 #include "links/Pricetestkit.h"
 #include "links/Pricetext.h"
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Logicfolders.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "fuzz/Fuzzkit.h"
@@ -28,7 +29,6 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Logicfolders.h"
 #include "tests/support/Keptinstallation.h"
 
 namespace {

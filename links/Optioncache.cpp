@@ -8,7 +8,7 @@
 #include "core/Clock.h"
 #include "core/Commonio.h"
 #include "links/Pricetick.h"
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 namespace {
 

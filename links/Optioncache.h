@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "links/Pricedata.h"
-#include "options/Vqoption.h"
+#include "pricing/Vqoption.h"
 
 // Copies the products' best prices into their option records and the
 // underlyings' prices into the options on them, flags what changed, and

@@ -9,7 +9,7 @@
 
 #include "core/Clock.h"
 #include "links/Optioncache.h"
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 namespace {
 

@@ -112,7 +112,7 @@ if ((EUID == 0)); then
 fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
   echo "No display found: the terminal runs on a virtual one (xvfb-run)."
-  xvfb-run -a build/demo/shell/app/quelmont
+  xvfb-run -a build/demo/app/quelmont
 else
-  build/demo/shell/app/quelmont
+  build/demo/app/quelmont
 fi

@@ -12,7 +12,7 @@
 #include "links/Pricetext.h"
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
-#include "options/Vqoption.h"
+#include "pricing/Vqoption.h"
 
 #include <algorithm>
 #include <cstdio>

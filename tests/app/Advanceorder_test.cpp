@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "accounts/ui/Newsinglewin.h"
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -52,7 +53,6 @@
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"

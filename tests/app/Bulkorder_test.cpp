@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
@@ -36,7 +37,6 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simaccount.h"

@@ -49,6 +49,7 @@
 
 #include "Sampleplugins.h"
 #include "accounts/ui/Mousetrade.h"
+#include "app/Folders.h"
 #include "base/dde/Ddeclient.h"
 #include "base/dde/Ddeserver.h"
 #include "base/registry/Reginifile.h"
@@ -126,7 +127,6 @@
 #include "session/Loginsettings.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "accounts/ui/Tradedlgs.h"
+#include "app/Folders.h"
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "dealer/Aeinfo.h"
@@ -47,7 +48,6 @@
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "sim/Simcommand.h"
 #include "sim/Simcontrol.h"

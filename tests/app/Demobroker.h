@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "base/seam/Installation.h"
 #include "core/Kvtsslsock.h"
@@ -26,7 +27,6 @@
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Fanout.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Kvtsslsock.h"
 #include "core/Rights.h"
@@ -36,7 +37,6 @@
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -37,7 +38,6 @@
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"

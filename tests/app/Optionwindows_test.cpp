@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "accounts/ui/Accbox.h"
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/ui/Dailychartform.h"
 #include "core/Acmapping.h"
@@ -45,7 +46,6 @@
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Sharedwindows.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
@@ -37,7 +38,6 @@
 #include "prices/ui/Pricealertsetting.h"
 #include "session/Switchguard.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"

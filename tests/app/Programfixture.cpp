@@ -4,13 +4,13 @@
 
 #include <map>
 
+#include "app/Folders.h"
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Timer.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Prefer.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "accounts/ui/Accbox.h"
+#include "app/Folders.h"
 #include "core/Ddeservice.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
@@ -32,7 +33,6 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "strategy/ui/Frmddeorder.h"
 #include "tests/app/Programfixture.h"

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "base/seam/Installation.h"
 #include "charts/Newvqchart.h"
@@ -48,7 +49,6 @@
 #include "session/Loginsettings.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"

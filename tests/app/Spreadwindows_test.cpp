@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Codemask.h"
 #include "core/Commonio.h"
@@ -53,7 +54,6 @@
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Demobroker.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "core/Commondata.h"
 #include "core/Options.h"
 #include "core/Regini.h"
@@ -29,7 +30,6 @@
 #include "platform/gui/Registry.h"
 #include "session/Loginreply.h"
 #include "shell/Mainloop.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "strategy/Storeorderdefine.h"
 #include "strategy/ui/Frmstoreorder.h"

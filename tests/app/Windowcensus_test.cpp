@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -34,7 +35,6 @@
 #include "platform/gui/Registry.h"
 #include "session/ui/Loginbox.h"
 #include "shell/Mainmenu.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Smalldlgs.h"
 #include "tests/app/Programfixture.h"

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "accounts/ui/Newsinglewin.h"
+#include "app/Folders.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartwindows.h"
@@ -60,7 +61,6 @@
 #include "platform/gui/Statusbar.h"
 #include "services/Shareddlgs.h"
 #include "session/ui/Loginbox.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"

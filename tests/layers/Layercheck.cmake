@@ -4,7 +4,8 @@
 #   cmake -DROOT=<source tree> -P Layercheck.cmake
 #
 # Each table row names a folder (first column, in backticks) and, in its last
-# column, the folders its files may include (in backticks; `*` for any). A
+# column, the folders its files may include (in backticks; `*` for any), all
+# of them in rows below its own. A
 # file belongs to the longest folder of the table that contains it; so does
 # an included file. A folder may always include itself, and test programs
 # (*_test.cpp) and the test kits beside them (*testkit.h) may include
@@ -47,6 +48,20 @@ if(NOT folders)
   message(FATAL_ERROR "Layercheck: the Layout table of README.md has no folder rows with a may-include column")
 endif()
 
+set(faults 0)
+# The table is the structure's picture, the program at the top: a row names
+# only folders whose rows stand below it, so every arrow runs down.
+set(above "")
+foreach(folder IN LISTS folders)
+  list(APPEND above "${folder}")
+  foreach(allowed IN LISTS "allowed_${folder}")
+    if(allowed IN_LIST above)
+      message("README.md: the row of ${folder} names ${allowed}, which stands above it in the Layout table")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
 # The longest folder of the table holding `dir` ("" when none).
 function(owning_folder dir out)
   set(best "")
@@ -79,7 +94,6 @@ foreach(top IN LISTS tops)
 endforeach()
 list(SORT sources)
 
-set(faults 0)
 foreach(source IN LISTS sources)
   get_filename_component(dir "${source}" DIRECTORY)
   owning_folder("${dir}" from)
@@ -113,7 +127,7 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "Layercheck: ${faults} include(s) break the layers of README.md")
+  message(FATAL_ERROR "Layercheck: ${faults} fault(s) break the layers of README.md")
 endif()
 list(LENGTH sources count)
 message("Layercheck: ${count} files keep to their layers")

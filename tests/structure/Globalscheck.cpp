@@ -26,8 +26,9 @@
 // from the branch REF (main; its remote copy origin/REF when the clone has
 // no local one): a line that copy lacks fails, so a branch cannot grow the
 // list by adding a finding and its line together, and a branch behind REF
-// is not blamed for the lines REF has dropped since. --base-file names that
-// copy directly.
+// is not blamed for the lines REF has dropped since; a line of a file git
+// sees as moved since the fork is held against its old path. --base-file
+// names that copy directly.
 //
 // The scanner reads C++ the simple way: comments, literals and preprocessor
 // lines are blanked, braces are classified as namespace, type, function or
@@ -954,6 +955,42 @@ bool CommandOutput(const std::string& command, std::string& text)
     return pclose(pipe) == 0;
 }
 
+// The files git sees as moved between the commit `fork` and the working
+// tree, old path to new; empty when git cannot say.
+std::map<std::string, std::string> RenamedSince(const std::string& git, const std::string& fork)
+{
+    std::map<std::string, std::string> renamed;
+    std::string text;
+    if (!CommandOutput(git + "diff --name-status -M --diff-filter=R '" + fork + "' 2>/dev/null", text))
+        return renamed;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        // "R<score>\t<old>\t<new>"
+        const size_t first = line.find('\t');
+        const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+        if (second != std::string::npos)
+            renamed[line.substr(first + 1, second - first - 1)] = line.substr(second + 1);
+    }
+    return renamed;
+}
+
+// The lines ("<kind> <file> <name>") with the files that moved since named by
+// their new path: a finding that moved with its file is not a new one.
+std::multiset<std::string> FollowRenames(const std::multiset<std::string>& lines,
+                                         const std::map<std::string, std::string>& renamed)
+{
+    std::multiset<std::string> followed;
+    for (const std::string& line : lines) {
+        const size_t from = line.find(' ');
+        const size_t to = from == std::string::npos ? from : line.find(' ', from + 1);
+        const auto moved =
+            to == std::string::npos ? renamed.end() : renamed.find(line.substr(from + 1, to - from - 1));
+        followed.insert(moved == renamed.end() ? line
+                                               : line.substr(0, from + 1) + moved->second + line.substr(to));
+    }
+    return followed;
+}
+
 // The allow-list as it stood where HEAD forked from the branch `ref` (or
 // from origin/`ref`), read with git; false when git cannot give it (no
 // repository, no such branch, no common commit). `base` names the commit.
@@ -984,7 +1021,7 @@ bool ListAtForkPoint(const fs::path& tree, const fs::path& list, const std::stri
     if (!CommandOutput(git + "show '" + fork + ":./" + relative + "' 2>/dev/null", text))
         return false;
     std::istringstream in(text);
-    lines = ListLines(in);
+    lines = FollowRenames(ListLines(in), RenamedSince(git, fork));
     base = ref + " (" + fork.substr(0, 8) + ")";
     return true;
 }

@@ -63,6 +63,17 @@ commit "work adds one"
 expect "a branch adds a line" "$repo" "function low/A.cpp g_new"
 git clone --quiet --branch work "$repo" "$work/clone"
 expect "a clone with main only as origin/main" "$work/clone" "function low/A.cpp g_new"
+git checkout --quiet -b moved main
+mkdir mid
+git mv low/A.cpp mid/A.cpp
+sed -i 's| low/A.cpp | mid/A.cpp |' upward.allow
+expect "a finding that moved with its file, before the commit" "$repo" pass
+commit "the file moves"
+expect "a finding that moved with its file" "$repo" pass
+echo 'std::function<void()> g_moved;' >>mid/A.cpp
+echo "function mid/A.cpp g_moved" >>upward.allow
+commit "the moved file adds one"
+expect "a moved file adds a line" "$repo" "function mid/A.cpp g_moved"
 git checkout --quiet main
 expect "main against itself" "$repo" pass
 

@@ -1,4 +1,4 @@
-#include "options/Vqoption.h"
+#include "pricing/Vqoption.h"
 
 #include <bit>
 #include <cmath>

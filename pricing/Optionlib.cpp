@@ -1,4 +1,4 @@
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 bool AllPositive4(double a, double b, double c, double d)
 {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "options/Vqoption.h"
+#include "pricing/Vqoption.h"
 
 // Whether all four values are above 0 (NaN is not).
 bool AllPositive4(double a, double b, double c, double d);

@@ -1,4 +1,4 @@
-#include "shell/app/Logicfolders.h"
+#include "app/Logicfolders.h"
 
 #include "accounts/Install.h"
 #include "api/Install.h"

@@ -1,7 +1,8 @@
-#include "shell/app/Folders.h"
+#include "app/Folders.h"
 
 #include "accounts/ui/Install.h"
 #include "api/ui/Install.h"
+#include "app/Logicfolders.h"
 #include "charts/ui/Install.h"
 #include "core/Loopsteps.h"
 #include "ctp/ui/Install.h"
@@ -11,7 +12,6 @@
 #include "prices/ui/Install.h"
 #include "session/ui/Install.h"
 #include "shell/Datachg.h"
-#include "shell/app/Logicfolders.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"

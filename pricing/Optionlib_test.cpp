@@ -1,4 +1,4 @@
-#include "options/Optionlib.h"
+#include "pricing/Optionlib.h"
 
 #include <cmath>
 

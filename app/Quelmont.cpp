@@ -17,9 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/Folders.h"
 #include "core/Commonio.h"
 #include "platform/gui/Dialogs.h"
-#include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 
