@@ -6,6 +6,7 @@
 #include "charts/ui/Chartframe.h"
 #include "charts/ui/Chartlogged.h"
 #include "charts/ui/Chartquotepanel.h"
+#include "charts/ui/Charttoolpictures.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
@@ -107,16 +108,17 @@ constexpr TIndicatorItem kIndicatorItems[] = {
 // ticked with it.
 struct TDrawTool {
     const char* button;
-    const char* sign;
+    const char* sign; // none: the button shows its picture
     int32_t mode;
     const char* item;
+    TChartToolPicture picture = TChartToolPicture::Select;
 };
 constexpr TDrawTool kDrawTools[] = {
     {"btnLine", "/", kDrawSegment, "pmnToolLine2"},
     {"btnRect", "[]", kDrawRectangle, "pmnRect1"},
     {"btnEllipse", "O", kDrawEllipse, "pmnEllicpse1"},
     {"btnGannFan", "GF", kDrawGannFan, "pmnGannFan1"},
-    {"btnFibonacci", "Fib", kDrawFibonacci, "pmnFibonacci1"},
+    {"btnFibonacci", nullptr, kDrawFibonacci, "pmnFibonacci1", TChartToolPicture::Fibonacci},
     {"btnHorLine", "--", kDrawHorLine, "pmnHorLine1"},
     {"btnInfiniteLine", "//", kDrawBeeline, "pmnInfiniteLine1"},
     {"btnFibTime", "FT", kDrawFibTime, "pmnTimeDivider1"},
@@ -459,14 +461,18 @@ void TChartCommandSet::BuildToolButtons()
         toolColumn_->setSpacing(0);
         frame_.AddLeftBar(toolBar2);
     }
-    NewButton(
-        "btnSelect", QStringLiteral("Sel"), [this] { SelectTool(); }, true);
+    ShowChartToolPicture(*NewButton(
+                             "btnSelect", {}, [this] { SelectTool(); }, true),
+                         TChartToolPicture::Select);
     NewButton(
         "btnCrossover", QStringLiteral("+|"), [this] { CrossoverTool(); }, true);
-    for (const TDrawTool& tool : kDrawTools)
-        NewButton(
+    for (const TDrawTool& tool : kDrawTools) {
+        QToolButton* button = NewButton(
             tool.button, QString::fromUtf8(tool.sign),
             [this, tool] { DrawTool(tool.mode, tool.button, tool.item); }, true);
+        if (tool.sign == nullptr)
+            ShowChartToolPicture(*button, tool.picture);
+    }
     NewButton(
         "btnCombinationShape", QStringLiteral("KC"), [this] { CombinationTool(); }, true);
     // A text note leaves every tool button up.

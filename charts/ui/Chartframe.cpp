@@ -16,6 +16,7 @@
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartproductkeys.h"
 #include "charts/ui/Chartquotepanel.h"
+#include "charts/ui/Charttoolpictures.h"
 #include "charts/ui/Charttrading.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Codemask.h"
@@ -184,16 +185,16 @@ void TChartFrame::BuildControls()
     btnClickPrc_->setText(QStringLiteral("[%1]").arg(QString::fromUtf8(GetLangText(txt::SnapShot))));
     btnPrice_ = new QToolButton(pnlTop_);
     btnPrice_->setObjectName(QStringLiteral("btnPrice"));
-    btnPrice_->setText(QStringLiteral("Show Price"));
+    ShowChartToolPicture(*btnPrice_, TChartToolPicture::QuotePanel);
     connect(btnPrice_, &QToolButton::clicked, this, [this] { btnAnModePriceButtonClick(); });
     btnPos_ = new QToolButton(pnlTop_);
     btnPos_->setObjectName(QStringLiteral("btnPos"));
-    btnPos_->setText(QStringLiteral("Show Pos/Price"));
+    ShowChartToolPicture(*btnPos_, TChartToolPicture::QuoteWithPosition);
     btnPos_->setCheckable(true);
     connect(btnPos_, &QToolButton::clicked, this, [this] { btnAnModeButtonClick(); });
     btnBW_ = new QToolButton(pnlTop_);
     btnBW_->setObjectName(QStringLiteral("btnBW"));
-    btnBW_->setText(QStringLiteral("B/W"));
+    ShowChartToolPicture(*btnBW_, TChartToolPicture::BlackWhite);
     connect(btnBW_, &QToolButton::clicked, this, [this] { btnDefaultColorButtonClick(); });
     top->addWidget(txtProdCode_);
     top->addWidget(txtCursor_);

@@ -10,6 +10,7 @@
 #include "charts/ui/Chartenginedialogs.h"
 #include "charts/ui/Chartframe.h"
 #include "charts/ui/Chartpictureprint.h"
+#include "charts/ui/Charttoolpictures.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -46,9 +47,14 @@ void ShowNotSaved(const std::string& path, const std::string& reason)
 void TChartCommandSet::BuildToolCommands()
 {
     // Save or Print: the menu items perform their tool buttons.
-    NewButton("btnSave", QStringLiteral("Save"), [this] { SaveChartPicture(); })->hide();
-    NewButton("btnSaveData", QStringLiteral("Save Data"), [this] { SaveChartData(); })->hide();
-    NewButton("btnPrint", QStringLiteral("Print"), [this] { PrintChart(); });
+    QToolButton* save = NewButton("btnSave", {}, [this] { SaveChartPicture(); });
+    QToolButton* saveData = NewButton("btnSaveData", {}, [this] { SaveChartData(); });
+    QToolButton* print = NewButton("btnPrint", {}, [this] { PrintChart(); });
+    ShowChartToolPicture(*save, TChartToolPicture::SavePicture);
+    ShowChartToolPicture(*saveData, TChartToolPicture::SaveData);
+    ShowChartToolPicture(*print, TChartToolPicture::Print);
+    save->hide();
+    saveData->hide();
     QMenu* files = NewMenu("pmnSaveorPrint", pmChartStyle_);
     Forwarder(files, "pmnSave", "btnSave");
     Forwarder(files, "pmnSaveData", "btnSaveData");

@@ -2220,6 +2220,42 @@ TEST_F(ChartWindows, TheClassicChartsItemsHintsAndPagesFollowTheLanguage)
     ChartSettle();
 }
 
+// The tool buttons the design shows as pictures with a hint show a picture
+// and no word in any language, in each chart window.
+TEST_F(ChartWindows, TheToolButtonsDrawnAsPicturesShowNoWordsInAnyLanguage)
+{
+    const int32_t languageBefore = CurrentLanguage();
+    const char* const pictured[] = {"btnPrice", "btnPos",      "btnBW",     "btnPrint",
+                                    "btnSave",  "btnSaveData", "btnSelect", "btnFibonacci"};
+    std::vector<TChartFrame*> frames;
+    for (const char* windowClass : {"TfrmNewVQChart", "TfrmNewVQChart2", "TfrmNewVQChart3"})
+        frames.push_back(ChartFrameOf(qm::wm::OpenWindow(windowClass)));
+    for (const int language : {LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
+        SetLanguage(language);
+        ChartSettle();
+        for (TChartFrame* frame : frames) {
+            ASSERT_TRUE(frame);
+            for (const char* name : pictured) {
+                SCOPED_TRACE(std::string(name) + " in window " +
+                             std::to_string(int(frame->Commands().Kind())) + ", language " +
+                             std::to_string(language));
+                const auto* button = frame->findChild<QToolButton*>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->text().toStdString(), "");
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+                int inked = 0;
+                for (int y = 0; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x)
+                        inked += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+                EXPECT_GT(inked, picture.width()) << "a blank picture";
+            }
+        }
+    }
+    SetLanguage(languageBefore);
+    ChartSettle();
+}
+
 TEST_F(ChartWindows, TheLanguageSwitchReCaptionsEveryOpenChartWindowFromItsTable)
 {
     const int32_t languageBefore = CurrentLanguage();
