@@ -112,6 +112,38 @@ class TOrderFormsHost : public TOrderForms {
     void OpenQuoteRequest(const char* product) override { (void)::OpenQuoteRequest(product); }
 };
 
+// The order windows the shared dialogs open; each is made before this is
+// installed and lives as long as the program.
+class TOrderDialogWindows final : public TOrderDialogs {
+  public:
+    void ShowChangeForOrder(const TAccOrder& order) override { frmOrderChange3->ShowForOrder(order); }
+    int32_t DeleteInChange(const TAccOrder& order) override { return frmOrderChange3->DeleteOrder(order); }
+    void SetChangePresetText(bool on, const std::string& account) override
+    {
+        frmOrderChange3->SetPresetText(on, account);
+    }
+    void ShowShortChangeForOrder(const TAccOrder& order) override { frmOrderChange2->ShowForOrder(order); }
+    int32_t DeleteInShortChange(const TAccOrder& order) override
+    {
+        return frmOrderChange2->DeleteOrder(order);
+    }
+    void ShowComboChangeForOrder(const TAccOrder& order) override
+    {
+        frmChangeComboOrder->ShowForComboOrder(order);
+    }
+    void ShowMarketOrder(int32_t mode, const char* product, char side, int32_t price, int32_t quantity,
+                         int32_t flag, int32_t presetValue) override
+    {
+        frmMarketOrderEntry->ShowOrder(mode, product, side, price, quantity, static_cast<char>(flag),
+                                       presetValue != 0);
+    }
+    void ShowTargetPosition(int32_t mode, const char* product, int32_t value, int32_t flag) override
+    {
+        frmTargetPositionEntry->Open(mode, product, value, static_cast<char>(flag));
+    }
+    void ShowOddLot(const char* product) override { frmOddLotTrade->ShowProduct(product); }
+};
+
 } // namespace
 
 namespace {
@@ -197,27 +229,7 @@ void InstallOrdersUi(qm::Installation& program)
     SetSharedWindow("TargetPositionEntry", frmTargetPositionEntry);
     program.Install<TClosePosMonitorLines>(ClosePosLines);
     frmOddLotTrade = new TfrmOddLotTrade;
-    SetOrderDialogs({
-        .changeShowForOrder = [](const TAccOrder& order) { frmOrderChange3->ShowForOrder(order); },
-        .changeDeleteOrder = [](const TAccOrder& order) { return frmOrderChange3->DeleteOrder(order); },
-        .changeSetPresetText =
-            [](bool on, const std::string& account) { frmOrderChange3->SetPresetText(on, account); },
-        .change2ShowForOrder = [](const TAccOrder& order) { frmOrderChange2->ShowForOrder(order); },
-        .change2DeleteOrder = [](const TAccOrder& order) { return frmOrderChange2->DeleteOrder(order); },
-        .comboChangeShowForOrder =
-            [](const TAccOrder& order) { frmChangeComboOrder->ShowForComboOrder(order); },
-        .marketOrderShow =
-            [](int32_t mode, const char* product, char side, int32_t price, int32_t qty, int32_t flag,
-               int32_t presetValue) {
-                frmMarketOrderEntry->ShowOrder(mode, product, side, price, qty, static_cast<char>(flag),
-                                               presetValue != 0);
-            },
-        .targetPositionShow =
-            [](int32_t mode, const char* product, int32_t qty, int32_t side) {
-                frmTargetPositionEntry->Open(mode, product, qty, static_cast<char>(side));
-            },
-        .oddLotShow = [](const char* product) { frmOddLotTrade->ShowProduct(product); },
-    });
+    program.Install<TOrderDialogWindows>(OrderDialogs);
     program.Install<TOrderFormsHost>(OrderForms);
     InstallOrderQueueQuestions(program);
 }

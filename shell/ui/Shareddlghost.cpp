@@ -25,12 +25,6 @@
 
 namespace {
 
-TOrderDialogs& OrderDialogs()
-{
-    static TOrderDialogs dialogs;
-    return dialogs;
-}
-
 class TShellDialogHost : public qm::wm::TSharedDialogHost {
   public:
     int32_t SendAccAccessReq(char* account, int32_t mode) override
@@ -70,48 +64,39 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     void ChartTradingEntryShowOrder(const TAccOrder& order) override { ChartTradingForms->ShowOrder(order); }
     void OrderChange3ShowForOrder(const TAccOrder& order) override
     {
-        if (OrderDialogs().changeShowForOrder)
-            OrderDialogs().changeShowForOrder(order);
+        OrderDialogs->ShowChangeForOrder(order);
     }
     int32_t OrderChange3DeleteOrder(const TAccOrder& order) override
     {
-        return OrderDialogs().changeDeleteOrder ? OrderDialogs().changeDeleteOrder(order) : -1;
+        return OrderDialogs->DeleteInChange(order);
     }
     void OrderChange3SetPresetText(bool on, const std::string& text) override
     {
-        if (OrderDialogs().changeSetPresetText)
-            OrderDialogs().changeSetPresetText(on, text);
+        OrderDialogs->SetChangePresetText(on, text);
     }
-    bool HasComboOrderChange() override { return static_cast<bool>(OrderDialogs().comboChangeShowForOrder); }
+    bool HasComboOrderChange() override { return OrderDialogs.Installed(); }
     void ComboOrderChangeShowForOrder(const TAccOrder& order) override
     {
-        OrderDialogs().comboChangeShowForOrder(order);
+        OrderDialogs->ShowComboChangeForOrder(order);
     }
     void OrderChange2ShowForOrder(const TAccOrder& order) override
     {
-        if (OrderDialogs().change2ShowForOrder)
-            OrderDialogs().change2ShowForOrder(order);
+        OrderDialogs->ShowShortChangeForOrder(order);
     }
     int32_t OrderChange2DeleteOrder(const TAccOrder& order) override
     {
-        return OrderDialogs().change2DeleteOrder ? OrderDialogs().change2DeleteOrder(order) : -1;
+        return OrderDialogs->DeleteInShortChange(order);
     }
     void MarketOrderEntryShowMode(int32_t mode, const char* product, char side, int32_t price,
                                   int32_t quantity, int32_t flag, int32_t presetValue) override
     {
-        if (OrderDialogs().marketOrderShow)
-            OrderDialogs().marketOrderShow(mode, product, side, price, quantity, flag, presetValue);
+        OrderDialogs->ShowMarketOrder(mode, product, side, price, quantity, flag, presetValue);
     }
     void TargetPositionEntryShowMode(int32_t mode, const char* product, int32_t value, int32_t flag) override
     {
-        if (OrderDialogs().targetPositionShow)
-            OrderDialogs().targetPositionShow(mode, product, value, flag);
+        OrderDialogs->ShowTargetPosition(mode, product, value, flag);
     }
-    void OddLotTradeShow(const char* product) override
-    {
-        if (OrderDialogs().oddLotShow)
-            OrderDialogs().oddLotShow(product);
-    }
+    void OddLotTradeShow(const char* product) override { OrderDialogs->ShowOddLot(product); }
     void OrderChange3SetPresetValue(int32_t value) override { OrderForms->SetReleasePriceOnHide(value != 0); }
     void OrderChange3ShowChangeOnly() override { OrderForms->ShowCurrentChangeOnly(); }
     void OrderChange3ChangeManualTrade(const TAccOrder& trade, int64_t tradeNumber) override
@@ -176,11 +161,6 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 };
 
 } // namespace
-
-void SetOrderDialogs(TOrderDialogs dialogs)
-{
-    OrderDialogs() = std::move(dialogs);
-}
 
 void ApplyTopmostToToolWindows()
 {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "base/seam/Installation.h"
@@ -51,21 +50,30 @@ class TOrderForms {
 };
 inline qm::Seam<TOrderForms> OrderForms{"OrderForms"};
 
-// The order dialogs answer for the host once their folder installs them.
-struct TOrderDialogs {
-    std::function<void(const TAccOrder&)> changeShowForOrder{};
-    std::function<int32_t(const TAccOrder&)> changeDeleteOrder{};
-    std::function<void(bool on, const std::string& account)> changeSetPresetText{};
-    std::function<void(const TAccOrder&)> change2ShowForOrder{};
-    std::function<int32_t(const TAccOrder&)> change2DeleteOrder{};
-    std::function<void(const TAccOrder&)> comboChangeShowForOrder{};
-    std::function<void(int32_t mode, const char* product, char side, int32_t price, int32_t quantity,
-                       int32_t flag, int32_t presetValue)>
-        marketOrderShow{};
-    std::function<void(int32_t mode, const char* product, int32_t value, int32_t flag)> targetPositionShow{};
-    std::function<void(const char* product)> oddLotShow{};
+// The order change forms (the full one and the short one, and the combo
+// order's), the market order and target position entries and the odd-lot
+// window, installed by the order windows. None installed: nothing opens, a
+// delete answers -1 and there is no combo order change.
+class TOrderDialogs {
+  public:
+    virtual ~TOrderDialogs() = default;
+    virtual void ShowChangeForOrder(const TAccOrder& /*order*/) {}
+    virtual int32_t DeleteInChange(const TAccOrder& /*order*/) { return -1; }
+    virtual void SetChangePresetText(bool /*on*/, const std::string& /*account*/) {}
+    virtual void ShowShortChangeForOrder(const TAccOrder& /*order*/) {}
+    virtual int32_t DeleteInShortChange(const TAccOrder& /*order*/) { return -1; }
+    virtual void ShowComboChangeForOrder(const TAccOrder& /*order*/) {}
+    virtual void ShowMarketOrder(int32_t /*mode*/, const char* /*product*/, char /*side*/, int32_t /*price*/,
+                                 int32_t /*quantity*/, int32_t /*flag*/, int32_t /*presetValue*/)
+    {
+    }
+    virtual void ShowTargetPosition(int32_t /*mode*/, const char* /*product*/, int32_t /*value*/,
+                                    int32_t /*flag*/)
+    {
+    }
+    virtual void ShowOddLot(const char* /*product*/) {}
 };
-void SetOrderDialogs(TOrderDialogs dialogs);
+inline qm::Seam<TOrderDialogs> OrderDialogs{"OrderDialogs"};
 // The dealer's trade dialogs and the Auto Liquidation window, installed by
 // the account windows. None installed: nothing opens, and the dialogs
 // answer 0.

@@ -107,7 +107,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"LimitChangeDialog", InstallDealerUi},   {"MarginAlertLists", InstallDealerUi},
         {"MarginCallWindows", InstallAccountsUi}, {"CutMarginLog", InstallAccountsUi},
         {"SwitchProfileHosts", InstallSessionUi}, {"SwitchMenuRights", InstallShellUi},
-        {"SessionEndGuard", InstallPricesUi},
+        {"SessionEndGuard", InstallPricesUi},     {"OrderDialogs", InstallOrdersUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

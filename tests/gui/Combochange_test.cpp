@@ -17,6 +17,20 @@
 
 namespace {
 
+// The combo order change dialog the order actions open, and how it closed.
+class ComboDialogOnly final : public TOrderDialogs {
+  public:
+    ComboDialogOnly(TfrmChangeComboOrder& dialog, int& result) : dialog_(dialog), result_(result) {}
+    void ShowComboChangeForOrder(const TAccOrder& order) override
+    {
+        result_ = dialog_.ShowForComboOrder(order);
+    }
+
+  private:
+    TfrmChangeComboOrder& dialog_;
+    int& result_;
+};
+
 class ComboChange : public qm::test::OrderSimTest {
   protected:
     qm::Installation installed_;
@@ -28,13 +42,10 @@ class ComboChange : public qm::test::OrderSimTest {
         OrderRequest.MaxQty = 0; // no quantity limit question
         dialog_ = new TfrmChangeComboOrder;
         InstallSharedDialogHost(installed_);
-        SetOrderDialogs({.comboChangeShowForOrder = [this](const TAccOrder& order) {
-            result_ = dialog_->ShowForComboOrder(order);
-        }});
+        installed_.Install<ComboDialogOnly>(OrderDialogs, *dialog_, result_);
     }
     void TearDown() override
     {
-        SetOrderDialogs({});
         delete dialog_;
         OrderSimTest::TearDown();
     }

@@ -18,6 +18,16 @@
 
 namespace {
 
+// The odd-lot window its menu entry point opens.
+class OddLotFormOnly final : public TOrderDialogs {
+  public:
+    explicit OddLotFormOnly(TfrmOddLotTrade& form) : form_(form) {}
+    void ShowOddLot(const char* product) override { form_.ShowProduct(product); }
+
+  private:
+    TfrmOddLotTrade& form_;
+};
+
 class OddLotForm : public qm::test::OrderSimTest {
   protected:
     qm::Installation installed_;
@@ -41,12 +51,11 @@ class OddLotForm : public qm::test::OrderSimTest {
         };
         data.oddLotListDone = [this] { form_->OnListComplete(); };
         InstallSharedDialogHost(installed_);
-        SetOrderDialogs({.oddLotShow = [this](const char* product) { form_->ShowProduct(product); }});
+        installed_.Install<OddLotFormOnly>(OrderDialogs, *form_);
         server_->Logic().OddLots().Set("HSIF6", {{700001, 88, 20100, 1, 'B'}, {700002, 1234, 20200, 2, 'S'}});
     }
     void TearDown() override
     {
-        SetOrderDialogs({});
         delete form_;
         qm::oddlot::SetSenders({});
         OrderSimTest::TearDown();

@@ -21,6 +21,16 @@
 
 namespace {
 
+// Keeps each order the chart hands to the change form.
+class ChangeRecorder final : public TOrderDialogs {
+  public:
+    explicit ChangeRecorder(std::vector<TAccOrder>& handed) : handed_(handed) {}
+    void ShowChangeForOrder(const TAccOrder& order) override { handed_.push_back(order); }
+
+  private:
+    std::vector<TAccOrder>& handed_;
+};
+
 class OrderChartWindow : public qm::test::OrderSimTest {
   protected:
     qm::Installation installed_;
@@ -31,7 +41,7 @@ class OrderChartWindow : public qm::test::OrderSimTest {
             return;
         SetRight(Right::OrderChart, true);
         InstallSharedDialogHost(installed_);
-        SetOrderDialogs({.changeShowForOrder = [this](const TAccOrder& order) { handed_.push_back(order); }});
+        installed_.Install<ChangeRecorder>(OrderDialogs, handed_);
         chart_ = new TfrmOrderChart;
         chart_->resize(640, 480);
         chart_->Show();
@@ -48,7 +58,6 @@ class OrderChartWindow : public qm::test::OrderSimTest {
     void TearDown() override
     {
         afterPoll_ = nullptr;
-        SetOrderDialogs({});
         delete chart_;
         OrderSimTest::TearDown();
     }

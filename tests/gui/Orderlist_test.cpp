@@ -49,6 +49,17 @@ namespace {
 
 // The order sim's broker and logged-in link, with the list and the change
 // dialog open on its account.
+// The order change form the list's actions open.
+class ChangeFormOnly final : public TOrderDialogs {
+  public:
+    explicit ChangeFormOnly(TfrmOrderChange3& form) : form_(form) {}
+    void ShowChangeForOrder(const TAccOrder& order) override { form_.ShowForOrder(order); }
+    int32_t DeleteInChange(const TAccOrder& order) override { return form_.DeleteOrder(order); }
+
+  private:
+    TfrmOrderChange3& form_;
+};
+
 class OrderList : public qm::test::OrderSimTest {
   protected:
     qm::Installation installed_;
@@ -67,11 +78,7 @@ class OrderList : public qm::test::OrderSimTest {
         };
         InstallSharedDialogHost(installed_);
         change_ = new TfrmOrderChange3;
-        SetOrderDialogs({
-            .changeShowForOrder = [this](const TAccOrder& order) { change_->ShowForOrder(order); },
-            .changeDeleteOrder = [this](const TAccOrder& order) { return change_->DeleteOrder(order); },
-            .changeSetPresetText = {},
-        });
+        installed_.Install<ChangeFormOnly>(OrderDialogs, *change_);
         list_ = new TfrmOrderList;
         list_->Show();
         list_->AccountLoaded();
@@ -82,7 +89,6 @@ class OrderList : public qm::test::OrderSimTest {
         afterPoll_ = nullptr;
         delete list_;
         delete change_;
-        SetOrderDialogs({});
         TccLink = nullptr;
         OrderListState = {};
         OrderSimTest::TearDown();

@@ -22,6 +22,19 @@
 
 namespace {
 
+// The target position entry the position table's opener opens.
+class TargetEntryOnly final : public TOrderDialogs {
+  public:
+    explicit TargetEntryOnly(TfrmTargetPositionEntry& entry) : entry_(entry) {}
+    void ShowTargetPosition(int32_t mode, const char* product, int32_t qty, int32_t side) override
+    {
+        entry_.Open(mode, product, qty, static_cast<char>(side));
+    }
+
+  private:
+    TfrmTargetPositionEntry& entry_;
+};
+
 class TargetPositionForms : public qm::test::OrderSimTest {
   protected:
     qm::Installation installed_;
@@ -41,10 +54,7 @@ class TargetPositionForms : public qm::test::OrderSimTest {
         installed_.Install<TClosePosMonitorLines>(ClosePosLines);
         entry_ = new TfrmTargetPositionEntry;
         InstallSharedDialogHost(installed_);
-        SetOrderDialogs(
-            {.targetPositionShow = [this](int32_t mode, const char* product, int32_t qty, int32_t side) {
-                entry_->Open(mode, product, qty, static_cast<char>(side));
-            }});
+        installed_.Install<TargetEntryOnly>(OrderDialogs, *entry_);
         TAccOrder order{};
         qm::CopyCode(order.ProdCode, "HSIF6");
         order.BuySell = 'B';
@@ -56,7 +66,6 @@ class TargetPositionForms : public qm::test::OrderSimTest {
     }
     void TearDown() override
     {
-        SetOrderDialogs({});
         delete entry_;
         SetTargetPosSenders({});
         OrderSimTest::TearDown();
