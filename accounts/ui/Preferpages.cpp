@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "base/os/Eventsound.h"
 #include "core/Options.h"
 #include "core/Textids.h"
+#include "links/Replymsg.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Form.h"
 
@@ -72,7 +72,7 @@ TMarginWatchdogPage::TMarginWatchdogPage() : page_(new QWidget)
         // The sound box lets the user hear the sound they switch on.
         QObject::connect(l.chkMASound, &QCheckBox::clicked, page_, [sound = sounds[i]](bool checked) {
             if (checked)
-                qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName);
+                ReplyMsgHost->PlaySound(sound);
         });
     }
     auto* sleep = new QHBoxLayout;

@@ -29,8 +29,7 @@ void TSoundPlayer::Fail(const std::string& line)
     if (failureLogged_)
         return;
     failureLogged_ = true;
-    if (log)
-        log(line);
+    LogFailure(line);
 }
 
 void TSoundPlayer::ReapFinished()
@@ -80,17 +79,6 @@ int TSoundPlayer::PlayFile(const std::string& fileName)
     }
     pid_ = pid;
     return 0;
-}
-
-TSoundPlayer& EventSoundPlayer()
-{
-    static TSoundPlayer player;
-    return player;
-}
-
-int PlayEventSound(const std::string& fileName)
-{
-    return EventSoundPlayer().PlayFile(fileName);
 }
 
 } // namespace qm::os

@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 
 namespace qm::os {
@@ -15,7 +14,7 @@ class TSoundPlayer {
   public:
     // The player program and the options before the file name.
     explicit TSoundPlayer(std::string program = "aplay", std::string option = "-q");
-    ~TSoundPlayer();
+    virtual ~TSoundPlayer();
     TSoundPlayer(const TSoundPlayer&) = delete;
     TSoundPlayer& operator=(const TSoundPlayer&) = delete;
 
@@ -26,8 +25,9 @@ class TSoundPlayer {
     void Stop();
     pid_t PlayingPid() const { return pid_; }
 
-    // Where the first failure goes; empty: nowhere.
-    std::function<void(const std::string& line)> log;
+  protected:
+    // Where the first failure goes; by default nowhere.
+    virtual void LogFailure(const std::string& /*line*/) {}
 
   private:
     void ReapFinished();
@@ -38,10 +38,5 @@ class TSoundPlayer {
     pid_t pid_ = -1;
     bool failureLogged_ = false;
 };
-
-// The program's player; what the play functions of the terminal use.
-TSoundPlayer& EventSoundPlayer();
-// EventSoundPlayer().PlayFile.
-int PlayEventSound(const std::string& fileName);
 
 } // namespace qm::os

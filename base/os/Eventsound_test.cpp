@@ -70,17 +70,30 @@ TEST_F(EventSound, ANewSoundStopsThePlayingOneAndTheNameIsNeverShellText)
     EXPECT_EQ(player.PlayingPid(), -1);
 }
 
+// A player that keeps the failures it logs.
+class LoggingPlayer final : public qm::os::TSoundPlayer {
+  public:
+    LoggingPlayer(std::string program, std::vector<std::string>& logged)
+        : TSoundPlayer(std::move(program), ""), logged_(logged)
+    {
+    }
+
+  protected:
+    void LogFailure(const std::string& line) override { logged_.push_back(line); }
+
+  private:
+    std::vector<std::string>& logged_;
+};
+
 TEST_F(EventSound, MissingFileOrPlayerFailsAtOnceAndIsLoggedOnce)
 {
     std::vector<std::string> logged;
-    qm::os::TSoundPlayer noPlayer(dir_ + "/no-such-player", "");
-    noPlayer.log = [&](const std::string& line) { logged.push_back(line); };
+    LoggingPlayer noPlayer(dir_ + "/no-such-player", logged);
     EXPECT_EQ(noPlayer.PlayFile(wave_), -1);
     EXPECT_EQ(noPlayer.PlayFile(wave_), -1);
     EXPECT_EQ(logged.size(), 1u);
 
-    qm::os::TSoundPlayer player(player_, "");
-    player.log = [&](const std::string& line) { logged.push_back(line); };
+    LoggingPlayer player(player_, logged);
     EXPECT_EQ(player.PlayFile(dir_ + "/missing.wav"), -1);
     EXPECT_EQ(player.PlayFile(""), -1);
     EXPECT_EQ(logged.size(), 2u);

@@ -15,12 +15,12 @@
 #include <map>
 #include <utility>
 
-#include "base/os/Eventsound.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Textids.h"
 #include "links/Clicall.h"
+#include "links/Replymsg.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -316,7 +316,7 @@ void TfrmPrefer::ConnectHandlers()
                               {chkNewApprovalSound, sndNewApproval}})
         connect(box, &QCheckBox::clicked, this, [sound = sound](bool checked) {
             if (checked)
-                qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName);
+                ReplyMsgHost->PlaySound(sound);
         });
     connect(chkOneKeyClose, &QCheckBox::toggled, txtOneKeyTickes, &QLineEdit::setEnabled);
     connect(txtIdleTimeMin, &QLineEdit::textEdited, this, [this] { txtIdleTimeMinChange(); });

@@ -46,6 +46,13 @@ void DeletePopup(QPointer<TfrmPopupMsg>& popup)
 
 // The replies go to the pop-ups, the desktop's colours, the event sounds and
 // the general message list.
+// The program's event sounds, one at a time; the first failure goes to the
+// log.
+class TLoggedSoundPlayer final : public qm::os::TSoundPlayer {
+  protected:
+    void LogFailure(const std::string& line) override { WriteLog("%s", line.c_str()); }
+};
+
 class TPopupReplyHost : public TReplyMsgHost {
   public:
     void QueueMessage(std::string_view text, std::string_view caption, int32_t colour, int32_t language,
@@ -67,7 +74,7 @@ class TPopupReplyHost : public TReplyMsgHost {
     }
     void PlaySound(TSoundIndex sound) override
     {
-        qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName);
+        (void)sounds_.PlayFile(Alerts.SoundSettings[sound].fileName);
     }
     std::string CurrentUserId() override { return std::string(LoginSession.userId); }
     void AddGeneralMessage(int16_t type, std::string_view text) override
@@ -75,6 +82,9 @@ class TPopupReplyHost : public TReplyMsgHost {
         const std::string copy(text);
         AddGenMsg(static_cast<int32_t>(std::time(nullptr)), type, copy.c_str(), 0, 0);
     }
+
+  private:
+    TLoggedSoundPlayer sounds_;
 };
 
 } // namespace
@@ -109,7 +119,6 @@ void InstallReplyMsg(qm::Installation& program)
 {
     program.Install<TPopupReplyHost>(ReplyMsgHost);
 
-    qm::os::EventSoundPlayer().log = [](const std::string& line) { WriteLog("%s", line.c_str()); };
     using namespace qm::loop;
     AddInitStep("InitReplyMsg", {.follows = {"AccMgnInit"}, .precedes = {"InitMultiReq"}}, InitReplyMsg);
     AddFreeStep("FreeReplyMsg", {.follows = {"FreeMultiReq"}, .precedes = {"AccMgnFree"}}, FreeReplyMsg);

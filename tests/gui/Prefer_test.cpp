@@ -21,6 +21,7 @@
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "links/Replymsg.h"
 #include "platform/gui/Dialogs.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -187,6 +188,42 @@ TEST_F(PreferDialogTest, ButtonsOfWindowsNotBuiltAreHidden)
     });
     EXPECT_EQ(table.opened, 1);
     EXPECT_EQ(help.page, "help=09010000");
+}
+
+// Records the sounds the dialog has played.
+class SoundRecorder final : public TReplyMsgHost {
+  public:
+    explicit SoundRecorder(std::vector<TSoundIndex>& played) : played_(played) {}
+    void PlaySound(TSoundIndex sound) override { played_.push_back(sound); }
+
+  private:
+    std::vector<TSoundIndex>& played_;
+};
+
+// A sound box switched on plays its own sound, so the user hears what they
+// chose; switched off it plays nothing.
+TEST_F(PreferDialogTest, ASoundBoxSwitchedOnPlaysItsSound)
+{
+    std::vector<TSoundIndex> played;
+    installed_.Install<SoundRecorder>(ReplyMsgHost, played);
+    struct Case {
+        QCheckBox* TfrmPrefer::*box;
+        TSoundIndex sound;
+    } const cases[] = {
+        {&TfrmPrefer::chkOrderConfirmSound, sndConfirm},    {&TfrmPrefer::chkReqDoneSound, sndAccepted},
+        {&TfrmPrefer::chkReqErrorSound, sndError},          {&TfrmPrefer::chkTradeSound, sndTrade},
+        {&TfrmPrefer::chkNewApprovalSound, sndNewApproval},
+    };
+    ShowWith([&](TfrmPrefer& dialog) {
+        for (const Case& c : cases) {
+            QCheckBox* box = dialog.*c.box;
+            box->setChecked(false);
+            played.clear();
+            box->click();
+            box->click();
+            EXPECT_EQ(played, std::vector<TSoundIndex>{c.sound}) << box->objectName().toStdString();
+        }
+    });
 }
 
 TEST_F(PreferDialogTest, CaptionsFollowTheLanguage)
