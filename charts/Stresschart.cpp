@@ -31,6 +31,8 @@ int32_t StressLabelStep(int32_t shown)
 // A label starts this far left of its bar, and keeps this gap to the next.
 constexpr int32_t kLabelLead = 16;
 constexpr int32_t kLabelGap = 6;
+// The cross-hair's readings keep this far from its lines.
+constexpr int32_t kCrossTextGap = 2;
 // The title, over the right axis, ends this far inside the graph's right edge.
 constexpr int32_t kTitleMargin = 4;
 constexpr const char* kTitle = "PRICE/P&L";
@@ -172,14 +174,27 @@ void TStressChart::DrawCrosshair(qm::DrawSurface& surface)
     surface.SetBrush({});
     surface.SetTextColor(0);
     const fmRect& g = graph_.rcGraph;
+    const fmRect& plot = graph_.rcPlot;
+    // Each reading stands beside its line inside the plot: past the plot's
+    // edge it would be cut, or run into the value axis's labels.
     if (crossX_ >= g.left && crossX_ < g.right) {
         surface.Line(crossX_, g.top, crossX_, g.bottom);
-        if (crossBar_ >= 0 && crossBar_ < static_cast<int32_t>(priceTexts_.size()))
-            surface.TextOut(crossX_ + 2, g.bottom - 20, priceTexts_[static_cast<size_t>(crossBar_)]);
+        if (crossBar_ >= 0 && crossBar_ < static_cast<int32_t>(priceTexts_.size())) {
+            const std::string& price = priceTexts_[static_cast<size_t>(crossBar_)];
+            const int32_t width = surface.TextWidth(price);
+            int32_t left = crossX_ + kCrossTextGap;
+            if (left + width > plot.right)
+                left = crossX_ - kCrossTextGap - width;
+            surface.TextOut(std::max(left, plot.left), g.bottom - 20, price);
+        }
     }
     if (crossY_ >= g.top && crossY_ < g.bottom) {
         surface.Line(g.left, crossY_, g.right, crossY_);
-        surface.TextOut(graph_.rcPlot.left, crossY_ + 2, crossText_);
+        const int32_t height = surface.Metrics().height;
+        int32_t top = crossY_ + kCrossTextGap;
+        if (top + height > plot.bottom)
+            top = crossY_ - kCrossTextGap - height;
+        surface.TextOut(plot.left, std::max(top, plot.top), crossText_);
     }
 }
 

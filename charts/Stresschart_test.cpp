@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "charts/Stresschart.h"
 #include "ta/Recsurface.h"
@@ -163,6 +166,68 @@ TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitleNorPastThePlot)
         }
         EXPECT_EQ(spans.front().text, result.priceTexts.at(static_cast<size_t>(chart.FirstBar())))
             << "the first shown bar has its label";
+    }
+}
+
+// The cross-hair's readings, the price under its vertical line and the
+// total beside its horizontal one, stand whole inside the plot wherever the
+// cross is: by the value axis at the last bar, at the first bar, at the
+// plot's top and foot, at a larger screen scale too.
+TEST(StressChartCrosshair, ItsReadingsStandWholeInsideThePlot)
+{
+    struct Case {
+        bool lastBar;
+        bool foot;
+        int32_t dpi;
+    };
+    const Case cases[] = {{true, true, 96}, {false, false, 96}, {true, false, 144}, {false, true, 144}};
+    const TStressResult result = Scenarios(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lastBar ? "last" : "first") + " bar, " + (c.foot ? "foot" : "top") +
+                     ", dpi " + std::to_string(c.dpi));
+        TStressChart chart;
+        chart.Resize(550, 400);
+        ASSERT_TRUE(chart.SetScenarios(result));
+        qm::RecordingSurface surface(550, 400, c.dpi);
+        chart.Paint(surface);
+        const fmRect plot = chart.PlotArea();
+        chart.ToggleCrosshair();
+        const int32_t y = c.foot ? plot.bottom - 2 : plot.top + 2;
+        // The bars end a few short of the plot's right edge: the mouse at the last one.
+        int32_t x = c.lastBar ? plot.right - 1 : plot.left + 2;
+        while (x > plot.left && !chart.MouseMove(surface, x, y))
+            --x;
+        ASSERT_EQ(chart.CrossBar(), c.lastBar ? chart.BarCount() - 1 : chart.FirstBar());
+        qm::RecordingSurface painted(550, 400, c.dpi);
+        chart.Paint(painted);
+        // The horizontal line at the mouse: the price is the text before it,
+        // the total the text after it.
+        const std::vector<qm::SurfCall>& calls = painted.Calls();
+        const auto across = std::find_if(calls.begin(), calls.end(), [y](const qm::SurfCall& call) {
+            return call.op == qm::SurfCall::kLine && call.points.at(0).y == y && call.points.at(1).y == y;
+        });
+        ASSERT_NE(across, calls.end());
+        const auto isText = [](const qm::SurfCall& call) { return call.op == qm::SurfCall::kText; };
+        const auto price = std::find_if(std::make_reverse_iterator(across), calls.rend(), isText);
+        const auto total = std::find_if(across, calls.end(), isText);
+        ASSERT_TRUE(price != calls.rend() && total != calls.end());
+        EXPECT_EQ(price->text, result.priceTexts.at(static_cast<size_t>(chart.CrossBar())));
+        EXPECT_EQ(total->text, chart.CrossText());
+        qm::RecordingSurface measure(550, 400, c.dpi);
+        for (const qm::SurfCall* text : {&*price, &*total}) {
+            measure.SetFont(text->font);
+            const int32_t left = text->points.at(0).x;
+            const int32_t top = text->points.at(0).y;
+            const int32_t right = left + measure.TextWidth(text->text);
+            const int32_t bottom = top + measure.Metrics().height;
+            EXPECT_TRUE(left >= plot.left && right <= plot.right)
+                << "'" << text->text << "' at " << left << "-" << right << " in " << plot.left << "-"
+                << plot.right;
+            if (text == &*total)
+                EXPECT_TRUE(top >= plot.top && bottom <= plot.bottom)
+                    << "'" << text->text << "' at " << top << "-" << bottom << " in " << plot.top << "-"
+                    << plot.bottom;
+        }
     }
 }
 
