@@ -65,21 +65,30 @@ struct TClearTradeDownload {
     bool noDataPage = false;
 };
 
+// The downloads of both kinds and what they loaded, made at first use.
+struct TClearTradeDownloads {
+    TClearTradeDownload allTrades;
+    TClearTradeDownload orderTrades;
+    int loadState = kClearTradeLoadIdle;
+    std::vector<TTradeLogData> orderTradeList;
+    bool orderTradesLoaded = false;
+};
+
+TClearTradeDownloads& Downloads()
+{
+    static TClearTradeDownloads download;
+    return download;
+}
+
 TClearTradeDownload& AllTradesDownload()
 {
-    static TClearTradeDownload download;
-    return download;
+    return Downloads().allTrades;
 }
 
 TClearTradeDownload& OrderTradesDownload()
 {
-    static TClearTradeDownload download;
-    return download;
+    return Downloads().orderTrades;
 }
-
-int gClearTradeLoadState = kClearTradeLoadIdle;
-std::vector<TTradeLogData> gOrderTrades;
-bool gOrderTradesLoaded = false;
 
 bool ReadClearTradePage(const char* body, size_t length, TClearTradePage page,
                         std::vector<TTradeLogData>& trades)
@@ -91,13 +100,13 @@ bool ReadClearTradePage(const char* body, size_t length, TClearTradePage page,
 
 void AllTradesFailed()
 {
-    if (gClearTradeLoadState == kClearTradeLoadRunning)
-        gClearTradeLoadState = kClearTradeLoadFailed;
+    if (Downloads().loadState == kClearTradeLoadRunning)
+        Downloads().loadState = kClearTradeLoadFailed;
 }
 
 void OnAllTrades(const char* body, size_t length)
 {
-    if (gClearTradeLoadState != kClearTradeLoadRunning)
+    if (Downloads().loadState != kClearTradeLoadRunning)
         return;
     std::vector<TTradeLogData> trades;
     if (!ReadClearTradePage(body, length, TClearTradePage::AllTrades, trades)) {
@@ -118,7 +127,7 @@ void OnAllTrades(const char* body, size_t length)
     SuppressTradePopups = false;
     if (ClearTradeHost->SendLoadTrades(last) != 0)
         WriteLog("LoadClearTrades: trades after %d not asked for", last);
-    gClearTradeLoadState = kClearTradeLoadDone;
+    Downloads().loadState = kClearTradeLoadDone;
 }
 
 void OrderTradesFailed()
@@ -134,8 +143,8 @@ void OnOrderTrades(const char* body, size_t length)
         OrderTradesFailed();
         return;
     }
-    gOrderTrades = std::move(trades);
-    gOrderTradesLoaded = true;
+    Downloads().orderTradeList = std::move(trades);
+    Downloads().orderTradesLoaded = true;
     ClearTradeHost->OrderTradesLoaded();
 }
 
@@ -187,9 +196,9 @@ bool LoadClearTrades(const char* account, int32_t orderNo)
     if (download.request.Busy())
         download.request.Cancel();
     if (all)
-        gClearTradeLoadState = kClearTradeLoadRunning;
+        Downloads().loadState = kClearTradeLoadRunning;
     else
-        gOrderTradesLoaded = false;
+        Downloads().orderTradesLoaded = false;
     const std::string url =
         ClearTradeDownloadUrl(WebLink(kWebDataBase), account, orderNo, LoginSession.userId);
     if (url.empty()) {
@@ -235,17 +244,17 @@ bool IsLoadingAllTrades()
 
 int ClearTradeLoadState()
 {
-    return gClearTradeLoadState;
+    return Downloads().loadState;
 }
 
 const std::vector<TTradeLogData>& OrderClearTrades()
 {
-    return gOrderTrades;
+    return Downloads().orderTradeList;
 }
 
 bool OrderClearTradesLoaded()
 {
-    return gOrderTradesLoaded;
+    return Downloads().orderTradesLoaded;
 }
 
 void ResetClearTradeDownloads()
@@ -255,9 +264,9 @@ void ResetClearTradeDownloads()
             download->request.Cancel();
         download->noDataPage = false;
     }
-    gClearTradeLoadState = kClearTradeLoadIdle;
-    gOrderTrades.clear();
-    gOrderTradesLoaded = false;
+    Downloads().loadState = kClearTradeLoadIdle;
+    Downloads().orderTradeList.clear();
+    Downloads().orderTradesLoaded = false;
 }
 
 void PollClearTradeDownloads()

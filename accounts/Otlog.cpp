@@ -21,10 +21,14 @@ constexpr uint8_t kOtlogRequestInactivate = 9;
 using TOrdTradeLogList = __TSingleKeyList<TOrdTradeLogData, sizeof(TOrdTradeLogData), int32_t, 4, 0,
                                           kKeyCompareBytes | kKeyUnique, 1>;
 
-std::unique_ptr<TOrdTradeLogList> gOtlog;
-int32_t gOtlogNextNo = 0;
-int32_t gOtlogHanded = 0;
-bool gOtlogFeed = false;
+// The log and its hand-over to the order trade message window: the module's one object.
+struct TOtlogState {
+    std::unique_ptr<TOrdTradeLogList> list;
+    int32_t nextNo = 0;
+    int32_t handed = 0;
+    bool feed = false;
+};
+TOtlogState gOtlog;
 
 std::string OtlogTimeText(int64_t seconds)
 {
@@ -41,45 +45,45 @@ int32_t OtlogNow()
 
 int OrdTradeLogCreate()
 {
-    gOtlogNextNo = 0;
-    gOtlogHanded = 0;
-    gOtlog = std::make_unique<TOrdTradeLogList>(kOrdTradeLogCapacity, 0);
+    gOtlog.nextNo = 0;
+    gOtlog.handed = 0;
+    gOtlog.list = std::make_unique<TOrdTradeLogList>(kOrdTradeLogCapacity, 0);
     return 0;
 }
 
 void OrdTradeLogFree()
 {
-    gOtlogNextNo = 0;
-    gOtlogHanded = 0;
-    gOtlog.reset();
+    gOtlog.nextNo = 0;
+    gOtlog.handed = 0;
+    gOtlog.list.reset();
 }
 
 void OrdTradeLogClear()
 {
-    if (gOtlog)
-        (void)gOtlog->ClearList();
-    gOtlogNextNo = 0;
-    gOtlogHanded = 0;
+    if (gOtlog.list)
+        (void)gOtlog.list->ClearList();
+    gOtlog.nextNo = 0;
+    gOtlog.handed = 0;
 }
 
 void OrdTradeLogAdd(int32_t time, int16_t kind, const char* text, const TAccOrder& order, const char* accNo)
 {
-    if (!gOtlog)
+    if (!gOtlog.list)
         return;
-    if (gOtlog->Count() >= kOrdTradeLogCapacity) {
-        (void)gOtlog->Delete(0);
+    if (gOtlog.list->Count() >= kOrdTradeLogCapacity) {
+        (void)gOtlog.list->Delete(0);
         // Never below 0: with nothing handed yet, the next poll still starts at the oldest entry.
-        if (gOtlogHanded > 0)
-            --gOtlogHanded;
+        if (gOtlog.handed > 0)
+            --gOtlog.handed;
     }
     TOrdTradeLogData entry{};
-    entry.LogNo = gOtlogNextNo++;
+    entry.LogNo = gOtlog.nextNo++;
     entry.LogTime = time;
     entry.Kind = kind;
     std::snprintf(entry.Text, sizeof entry.Text, "%s", text);
     std::memcpy(entry.AccNo, accNo, strnlen(accNo, sizeof entry.AccNo));
     entry.Order = order;
-    (void)gOtlog->AddRecord(entry);
+    (void)gOtlog.list->AddRecord(entry);
 }
 
 void OrdTradeLogOrderReply(uint8_t requestType, const char* accNo, const TAccOrder& order, int32_t returnCode,
@@ -119,39 +123,39 @@ std::string OrdTradeLogFormatResult(uint8_t requestType, int32_t returnCode, con
 
 void OrdTradeLogStartFeed()
 {
-    gOtlogHanded = 0;
-    gOtlogFeed = true;
+    gOtlog.handed = 0;
+    gOtlog.feed = true;
 }
 
 void OrdTradeLogStopFeed()
 {
-    gOtlogHanded = 0;
-    gOtlogFeed = false;
+    gOtlog.handed = 0;
+    gOtlog.feed = false;
 }
 
 void OrdTradeLogPoll()
 {
-    if (!gOtlog || !gOtlogFeed)
+    if (!gOtlog.list || !gOtlog.feed)
         return;
-    const int32_t count = gOtlog->Count();
-    if (count == gOtlogHanded)
+    const int32_t count = gOtlog.list->Count();
+    if (count == gOtlog.handed)
         return;
-    if (count < gOtlogHanded)
-        gOtlogHanded = count;
-    while (gOtlogHanded < count) {
-        const TOrdTradeLogData entry = *gOtlog->At(gOtlogHanded++);
+    if (count < gOtlog.handed)
+        gOtlog.handed = count;
+    while (gOtlog.handed < count) {
+        const TOrdTradeLogData entry = *gOtlog.list->At(gOtlog.handed++);
         OrdTradeLogSink->Entry(entry);
     }
 }
 
 int32_t OrdTradeLogCount()
 {
-    return gOtlog ? gOtlog->Count() : 0;
+    return gOtlog.list ? gOtlog.list->Count() : 0;
 }
 
 const TOrdTradeLogData* OrdTradeLogAt(int32_t index)
 {
-    return gOtlog && index >= 0 && index < gOtlog->Count() ? gOtlog->At(index) : nullptr;
+    return gOtlog.list && index >= 0 && index < gOtlog.list->Count() ? gOtlog.list->At(index) : nullptr;
 }
 
 std::array<std::string, kOrdTradeLogColumns> OrdTradeLogCells(const TOrdTradeLogData& entry)

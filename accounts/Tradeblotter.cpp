@@ -28,13 +28,17 @@ struct TBlotterStore {
     std::unordered_map<int32_t, int32_t> rows;
 };
 
-std::unique_ptr<TBlotterStore> gBlotter;
-int gLoadState = kBlotterLoadIdle;
-bool gAccountDataLoaded = false;
-bool gWindowSeen = false;
-TVclIntervalTimer gLoadTimer;
-int32_t gNotifiedCount = 0;
-bool gRecordReplaced = false;
+// The store and its load from login to logout: the module's one object.
+struct TBlotterState {
+    std::unique_ptr<TBlotterStore> store; // null before login and without memory
+    int loadState = kBlotterLoadIdle;
+    bool accountDataLoaded = false;
+    bool windowSeen = false;
+    TVclIntervalTimer loadTimer;
+    int32_t notifiedCount = 0;
+    bool recordReplaced = false;
+};
+TBlotterState gBlotter;
 
 void AnnounceRow(int32_t index, int newRow)
 {
@@ -57,21 +61,21 @@ void CopyEntry(TTradeBlotter& entry, int32_t version, int32_t updateTime, const 
 int32_t AppendEntry(int32_t blotterId, int32_t version, int32_t updateTime, const char* accNo,
                     const char* aeNo, const TAccOrder& order)
 {
-    TTradeBlotter* entry = gBlotter->list.AppendEmpty();
+    TTradeBlotter* entry = gBlotter.store->list.AppendEmpty();
     if (!entry)
         return -1;
     std::memset(entry, 0, sizeof *entry);
     entry->BlotterId = blotterId;
     CopyEntry(*entry, version, updateTime, accNo, aeNo, order);
-    const int32_t row = gBlotter->list.Count() - 1;
-    gBlotter->rows[blotterId] = row;
+    const int32_t row = gBlotter.store->list.Count() - 1;
+    gBlotter.store->rows[blotterId] = row;
     return row;
 }
 
 void ClearEntries()
 {
-    gBlotter->list.ClearList();
-    gBlotter->rows.clear();
+    gBlotter.store->list.ClearList();
+    gBlotter.store->rows.clear();
 }
 
 // A record field of at most 16 characters as text.
@@ -94,10 +98,10 @@ void AppendNonEmpty(std::vector<std::string>* list, const std::string& value)
 
 template <class Visit> void ForEachEntry(Visit visit)
 {
-    if (!gBlotter)
+    if (!gBlotter.store)
         return;
-    for (int32_t i = 0; i < gBlotter->list.Count(); ++i)
-        visit(*gBlotter->list.At(i));
+    for (int32_t i = 0; i < gBlotter.store->list.Count(); ++i)
+        visit(*gBlotter.store->list.At(i));
 }
 
 void CollectOrEmpty(std::vector<std::string>& list, const std::string& value, TextId emptyTextId)
@@ -114,55 +118,55 @@ bool TTradeBlotterHost::HasBlotterRight()
 
 int TradeBlotterCreate()
 {
-    gLoadState = kBlotterLoadIdle;
-    gAccountDataLoaded = false;
-    gLoadTimer.Init();
-    gNotifiedCount = 0;
-    gRecordReplaced = false;
-    gBlotter = std::make_unique<TBlotterStore>();
-    if (gBlotter->list.Capacity() <= 0)
-        gBlotter.reset(); // no memory: every operation does nothing
+    gBlotter.loadState = kBlotterLoadIdle;
+    gBlotter.accountDataLoaded = false;
+    gBlotter.loadTimer.Init();
+    gBlotter.notifiedCount = 0;
+    gBlotter.recordReplaced = false;
+    gBlotter.store = std::make_unique<TBlotterStore>();
+    if (gBlotter.store->list.Capacity() <= 0)
+        gBlotter.store.reset(); // no memory: every operation does nothing
     return 0;
 }
 
 int TradeBlotterFree()
 {
-    gWindowSeen = false;
-    gNotifiedCount = 0;
-    gLoadState = kBlotterLoadIdle;
-    gBlotter.reset();
+    gBlotter.windowSeen = false;
+    gBlotter.notifiedCount = 0;
+    gBlotter.loadState = kBlotterLoadIdle;
+    gBlotter.store.reset();
     return 0;
 }
 
 void TradeBlotterReset()
 {
-    gLoadState = kBlotterLoadIdle;
-    gAccountDataLoaded = false;
-    if (gBlotter)
+    gBlotter.loadState = kBlotterLoadIdle;
+    gBlotter.accountDataLoaded = false;
+    if (gBlotter.store)
         ClearEntries();
 }
 
 void TradeBlotterAddOrUpdate(int32_t blotterId, int32_t version, int32_t updateTime, const char* accNo,
                              const char* aeNo, const TAccOrder& order, bool notify)
 {
-    if (!gBlotter)
+    if (!gBlotter.store)
         return;
-    const auto found = gBlotter->rows.find(blotterId);
-    if (found == gBlotter->rows.end()) {
+    const auto found = gBlotter.store->rows.find(blotterId);
+    if (found == gBlotter.store->rows.end()) {
         const int32_t row = AppendEntry(blotterId, version, updateTime, accNo, aeNo, order);
         if (row >= 0 && notify)
             AnnounceRow(row, 0);
         return;
     }
     const int32_t row = found->second;
-    TTradeBlotter entry = *gBlotter->list.At(row);
+    TTradeBlotter entry = *gBlotter.store->list.At(row);
     if (version <= entry.Version)
         return; // the same report again, or an older one
     CopyEntry(entry, version, updateTime, accNo, aeNo, order);
-    gBlotter->list.Replace(row, entry);
+    gBlotter.store->list.Replace(row, entry);
     if (notify)
         AnnounceRow(row, 0);
-    gRecordReplaced = true;
+    gBlotter.recordReplaced = true;
 }
 
 void TradeBlotterPoll()
@@ -174,62 +178,63 @@ void TradeBlotterPoll()
 void TradeBlotterLoadStep()
 {
     TTradeBlotterHost& host = (*TradeBlotterHost);
-    if (!host.HasBlotterRight() || !gWindowSeen || !gAccountDataLoaded)
+    if (!host.HasBlotterRight() || !gBlotter.windowSeen || !gBlotter.accountDataLoaded)
         return;
     // The states are tested in this order within one call.
-    if (gLoadState == kBlotterLoadIdle)
-        gLoadState = kBlotterLoadStart;
-    if (gLoadState == kBlotterLoadStart && host.StartDownload()) {
-        gLoadTimer.Start(kDownloadWaitSeconds);
-        gLoadState = kBlotterLoadWaiting;
+    if (gBlotter.loadState == kBlotterLoadIdle)
+        gBlotter.loadState = kBlotterLoadStart;
+    if (gBlotter.loadState == kBlotterLoadStart && host.StartDownload()) {
+        gBlotter.loadTimer.Start(kDownloadWaitSeconds);
+        gBlotter.loadState = kBlotterLoadWaiting;
     }
-    if (gLoadState == kBlotterLoadWaiting && gLoadTimer.IsDue()) {
+    if (gBlotter.loadState == kBlotterLoadWaiting && gBlotter.loadTimer.IsDue()) {
         // Too late: the answer must not arrive over the follow-up's entries.
         host.AbortDownload();
-        gLoadState = kBlotterLoadFollowUp;
+        gBlotter.loadState = kBlotterLoadFollowUp;
     }
-    if (gLoadState == kBlotterLoadFollowUp && host.SendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
-        gLoadState = kBlotterLoadAnswered;
-    if (gLoadState == kBlotterLoadAnswered)
-        gLoadState = kBlotterLoadDone;
+    if (gBlotter.loadState == kBlotterLoadFollowUp &&
+        host.SendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
+        gBlotter.loadState = kBlotterLoadAnswered;
+    if (gBlotter.loadState == kBlotterLoadAnswered)
+        gBlotter.loadState = kBlotterLoadDone;
 }
 
 void TradeBlotterNotifyNew()
 {
-    if (!gBlotter)
+    if (!gBlotter.store)
         return;
-    const int32_t count = gBlotter->list.Count();
-    if (count == gNotifiedCount)
+    const int32_t count = gBlotter.store->list.Count();
+    if (count == gBlotter.notifiedCount)
         return;
-    if (count < gNotifiedCount)
-        gNotifiedCount = 0; // the list was cleared
-    while (gNotifiedCount < count) {
-        const int32_t row = gNotifiedCount++;
+    if (count < gBlotter.notifiedCount)
+        gBlotter.notifiedCount = 0; // the list was cleared
+    while (gBlotter.notifiedCount < count) {
+        const int32_t row = gBlotter.notifiedCount++;
         AnnounceRow(row, 1);
     }
 }
 
 void TradeBlotterClearChanges()
 {
-    if (!gBlotter)
+    if (!gBlotter.store)
         return;
-    gBlotter->list.ClearUpdated();
-    gBlotter->list.ClearStructureChanged();
+    gBlotter.store->list.ClearUpdated();
+    gBlotter.store->list.ClearStructureChanged();
 }
 
 void TradeBlotterSetAccountDataLoaded()
 {
-    gAccountDataLoaded = true;
+    gBlotter.accountDataLoaded = true;
 }
 
 void TradeBlotterSetWindowSeen()
 {
-    gWindowSeen = true;
+    gBlotter.windowSeen = true;
 }
 
 void TradeBlotterDownloadAnswer(const std::vector<TTradeBlotter>& entries)
 {
-    if (!gBlotter || gLoadState != kBlotterLoadWaiting)
+    if (!gBlotter.store || gBlotter.loadState != kBlotterLoadWaiting)
         return;
     ClearEntries();
     int32_t latest = 0;
@@ -239,52 +244,52 @@ void TradeBlotterDownloadAnswer(const std::vector<TTradeBlotter>& entries)
     }
     // Duplicates in the answer make fewer entries than lines: count entries,
     // or the next poll would take the store as cleared and announce all again.
-    gNotifiedCount = gBlotter->list.Count();
+    gBlotter.notifiedCount = gBlotter.store->list.Count();
     const bool sent = TradeBlotterHost->SendFollowUp(latest);
-    gLoadState = sent ? kBlotterLoadAnswered : kBlotterLoadFollowUp;
+    gBlotter.loadState = sent ? kBlotterLoadAnswered : kBlotterLoadFollowUp;
 }
 
 void TradeBlotterDownloadFailed()
 {
-    if (gLoadState == kBlotterLoadWaiting)
-        gLoadState = kBlotterLoadFollowUp;
+    if (gBlotter.loadState == kBlotterLoadWaiting)
+        gBlotter.loadState = kBlotterLoadFollowUp;
 }
 
 bool TradeBlotterExists()
 {
-    return gBlotter != nullptr;
+    return gBlotter.store != nullptr;
 }
 
 int32_t TradeBlotterCount()
 {
-    return gBlotter ? gBlotter->list.Count() : 0;
+    return gBlotter.store ? gBlotter.store->list.Count() : 0;
 }
 
 const TTradeBlotter* TradeBlotterAt(int32_t index)
 {
-    if (!gBlotter || index < 0 || index >= gBlotter->list.Count())
+    if (!gBlotter.store || index < 0 || index >= gBlotter.store->list.Count())
         return nullptr;
-    return gBlotter->list.At(index);
+    return gBlotter.store->list.At(index);
 }
 
 int TradeBlotterLoadState()
 {
-    return gLoadState;
+    return gBlotter.loadState;
 }
 
 int32_t TradeBlotterNotifiedCount()
 {
-    return gNotifiedCount;
+    return gBlotter.notifiedCount;
 }
 
 bool TradeBlotterTakeReplaced()
 {
-    return std::exchange(gRecordReplaced, false);
+    return std::exchange(gBlotter.recordReplaced, false);
 }
 
 bool TradeBlotterStructureChanged()
 {
-    return gBlotter && gBlotter->list.IsStructureChanged();
+    return gBlotter.store && gBlotter.store->list.IsStructureChanged();
 }
 
 void TradeBlotterCollectFilterValues(std::vector<std::string>* accounts, std::vector<std::string>* initiators,

@@ -39,13 +39,6 @@ constexpr uint32_t kSaltStep = 0xC2B2AE35;
 constexpr uint32_t kMultiplier = 0x01000193;
 constexpr std::string_view kSalt = "Quelmont";
 
-std::atomic<bool> g_fatal{false};
-
-// The log's user tag, pushed by the GUI thread whenever the account or the
-// trade link changes; every thread that logs reads it under the lock.
-std::mutex g_userTagMutex;
-std::string g_userTag = "NotLoggedIn";
-
 std::string g_exePath;
 std::string g_dataFolder;
 
@@ -94,12 +87,6 @@ std::string TagPart(std::string text, size_t max)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '[' || c == ']')
             c = '_';
     return text;
-}
-
-std::string UserTag()
-{
-    std::lock_guard lock(g_userTagMutex);
-    return g_userTag;
 }
 
 std::string LocalTimeText(time_t now)
@@ -217,6 +204,13 @@ struct Log {
     };
     std::vector<OpenBurst> bursts;
     TimeStamp stamp;
+    // The user tag of its lines, pushed by the GUI thread whenever the
+    // account or the trade link changes; every thread that logs reads it
+    // under its own lock.
+    std::mutex userTagMutex;
+    std::string userTag = "NotLoggedIn";
+    // Set once a fatal error was logged.
+    std::atomic<bool> fatal{false};
 
     bool InBurst() const
     {
@@ -226,6 +220,12 @@ struct Log {
     }
 };
 Log g_log;
+
+std::string UserTag()
+{
+    std::lock_guard lock(g_log.userTagMutex);
+    return g_log.userTag;
+}
 
 // Answers 0, or the error number of the failure.
 int OpenRingFile(RingFile& file, const std::string& path, time_t now)
@@ -437,7 +437,7 @@ void FatalError(const char* format, ...)
     std::string text = FormatV(kLogFormatMax, format, args);
     va_end(args);
     WriteLogText(text);
-    g_fatal = true;
+    g_log.fatal = true;
 }
 
 LogBurst::LogBurst()
@@ -495,7 +495,7 @@ void WriteWaitingLogLinesOnCrash()
 
 bool IsFatalErrorSet()
 {
-    return g_fatal;
+    return g_log.fatal;
 }
 
 int WriteExceptLog(const char* format, ...)
@@ -648,8 +648,8 @@ void SetLogUserTag(std::string_view account, std::string_view serverName)
                           ? std::string("NotLoggedIn")
                           : TagPart(std::string(account), kAccountMax) + "@" +
                                 TagPart(std::string(serverName), kServerNameMax);
-    std::lock_guard lock(g_userTagMutex);
-    g_userTag = std::move(tag);
+    std::lock_guard lock(g_log.userTagMutex);
+    g_log.userTag = std::move(tag);
 }
 
 std::string TradeServerName()
@@ -690,7 +690,7 @@ void ResetCommonio()
 {
     std::lock_guard lock(g_log.mutex);
     g_log.chain = kLogChainStart;
-    g_fatal = false;
+    g_log.fatal = false;
     g_log.ringFiles.clear();
     g_log.crashFd = -1;
     g_log.file = RingFile{};

@@ -31,9 +31,13 @@ constexpr const char* kCp936 = "CP936";
 constexpr const char* kServerBig5 = "BIG5-HKSCS";
 constexpr const char* kEnglishCodePage = "CP1252";
 
-bool g_iconvPresent = true;
-bool g_iconvLoaded = false;
-iconv_t g_converters[4] = {kNoConverter, kNoConverter, kNoConverter, kNoConverter};
+// The conversion library and the converters opened from it.
+struct Converters {
+    bool iconvPresent = true;
+    bool iconvLoaded = false;
+    iconv_t open[4] = {kNoConverter, kNoConverter, kNoConverter, kNoConverter};
+};
+Converters g_converters;
 const char* const kConverterNames[4][2] = {
     {"UTF-8", "BIG5-HKSCS"}, {"UTF-8", "GB2312"}, {"BIG5-HKSCS", "UTF-8"}, {"GB2312", "UTF-8"}};
 
@@ -267,27 +271,27 @@ const char* ServerCodePage(int32_t language)
 
 int32_t LoadIconv()
 {
-    if (!g_iconvPresent)
+    if (!g_converters.iconvPresent)
         return -1;
-    g_iconvLoaded = true;
+    g_converters.iconvLoaded = true;
     return 0;
 }
 
 int32_t UnloadIconv()
 {
-    g_iconvLoaded = false;
+    g_converters.iconvLoaded = false;
     return 0;
 }
 
 int32_t OpenIconvConverters()
 {
-    if (!g_iconvLoaded)
+    if (!g_converters.iconvLoaded)
         return -1;
     for (int i = 0; i < 4; ++i) {
-        if (g_converters[i] != kNoConverter)
+        if (g_converters.open[i] != kNoConverter)
             continue;
-        g_converters[i] = iconv_open(kConverterNames[i][0], kConverterNames[i][1]);
-        if (g_converters[i] == kNoConverter)
+        g_converters.open[i] = iconv_open(kConverterNames[i][0], kConverterNames[i][1]);
+        if (g_converters.open[i] == kNoConverter)
             return -1;
     }
     return 0;
@@ -295,21 +299,21 @@ int32_t OpenIconvConverters()
 
 int32_t CloseIconvConverters()
 {
-    if (!g_iconvLoaded)
+    if (!g_converters.iconvLoaded)
         return -1;
     for (const int i : {ICONV_GB_TO_UTF8, ICONV_BIG5_TO_UTF8, ICONV_UTF8_TO_BIG5, ICONV_UTF8_TO_GB}) {
-        if (g_converters[i] != kNoConverter)
-            iconv_close(g_converters[i]);
-        g_converters[i] = kNoConverter;
+        if (g_converters.open[i] != kNoConverter)
+            iconv_close(g_converters.open[i]);
+        g_converters.open[i] = kNoConverter;
     }
     return 0;
 }
 
 std::string IconvConvert(const char* text, TIconvConverter converter)
 {
-    if (!g_iconvLoaded || !text || converter < ICONV_BIG5_TO_UTF8 || converter > ICONV_UTF8_TO_GB)
+    if (!g_converters.iconvLoaded || !text || converter < ICONV_BIG5_TO_UTF8 || converter > ICONV_UTF8_TO_GB)
         return "";
-    const iconv_t cd = g_converters[converter];
+    const iconv_t cd = g_converters.open[converter];
     if (cd == kNoConverter)
         return "";
     ResetConverter(cd);
@@ -437,9 +441,9 @@ std::string CutToDbcsBytes(std::string utf8, size_t maxBytes)
 
 void SetIconvPresent(bool present)
 {
-    g_iconvPresent = present;
+    g_converters.iconvPresent = present;
     if (!present)
-        g_iconvLoaded = false;
+        g_converters.iconvLoaded = false;
 }
 
 } // namespace qm

@@ -12,9 +12,13 @@ constexpr int32_t kLanguageCount = 3;
 constexpr const char* kSettingSection = "General";
 constexpr const char* kSettingName = "Language";
 
-const TLangTable* g_tables = kBuiltinLangTables;
-int32_t g_language = LANG_ENGLISH;
-int32_t g_serverLanguage = LANG_ENGLISH;
+// The text tables in use and the languages chosen.
+struct Languages {
+    const TLangTable* tables = kBuiltinLangTables;
+    int32_t user = LANG_ENGLISH;
+    int32_t server = LANG_ENGLISH;
+};
+Languages g_language;
 
 bool IsLanguage(int32_t language)
 {
@@ -35,10 +39,10 @@ const char* FindText(int32_t language, int32_t id)
 {
     if (!IsLanguage(language))
         return "";
-    if (const char* text = FindInTable(g_tables[language], id))
+    if (const char* text = FindInTable(g_language.tables[language], id))
         return text;
     if (language != LANG_ENGLISH)
-        if (const char* text = FindInTable(g_tables[LANG_ENGLISH], id))
+        if (const char* text = FindInTable(g_language.tables[LANG_ENGLISH], id))
             return text;
     return "";
 }
@@ -57,7 +61,7 @@ const char* FindLangText(int32_t language, TextId id)
 
 const char* GetLangText(TextId id)
 {
-    return FindText(g_language, static_cast<int32_t>(id));
+    return FindText(g_language.user, static_cast<int32_t>(id));
 }
 
 const char* GetMonthText(int32_t month)
@@ -83,23 +87,23 @@ int32_t LanguageCharset(int32_t language)
 
 int32_t CurrentCharset()
 {
-    return LanguageCharset(g_language);
+    return LanguageCharset(g_language.user);
 }
 
 int32_t CurrentLanguage()
 {
-    return g_language;
+    return g_language.user;
 }
 
 int32_t ServerLanguage()
 {
-    return g_serverLanguage;
+    return g_language.server;
 }
 
 void SetServerLanguage(int32_t language)
 {
     // A server that names a language we have no tables for sends English texts.
-    g_serverLanguage = IsLanguage(language) ? language : LANG_ENGLISH;
+    g_language.server = IsLanguage(language) ? language : LANG_ENGLISH;
 }
 
 void ReadLanguageSetting()
@@ -107,11 +111,11 @@ void ReadLanguageSetting()
     TRegIniPtr root = OpenRootIni();
     if (!root)
         return;
-    const int32_t value = root->ReadInteger(kSettingSection, kSettingName, g_language);
+    const int32_t value = root->ReadInteger(kSettingSection, kSettingName, g_language.user);
     (void)CloseIni(std::move(root)); // only read: nothing to save
     // A damaged setting must not leave every caption blank.
     if (IsLanguage(value))
-        g_language = value;
+        g_language.user = value;
 }
 
 void WriteLanguageSetting()
@@ -119,7 +123,7 @@ void WriteLanguageSetting()
     TRegIniPtr root = OpenRootIni();
     if (!root)
         return;
-    root->WriteInteger(kSettingSection, kSettingName, g_language);
+    root->WriteInteger(kSettingSection, kSettingName, g_language.user);
     (void)CloseIni(std::move(root)); // a failed save is in the program log
 }
 
@@ -138,7 +142,7 @@ void SetLanguage(int32_t language)
 {
     if (!IsLanguage(language))
         return;
-    g_language = language;
+    g_language.user = language;
     WriteLanguageSetting();
     RecaptionAll();
 }
@@ -147,7 +151,7 @@ namespace qm {
 
 void SetLangTables(const TLangTable* tables)
 {
-    g_tables = tables ? tables : kBuiltinLangTables;
+    g_language.tables = tables ? tables : kBuiltinLangTables;
 }
 
 namespace testing {
@@ -155,7 +159,7 @@ namespace testing {
 void RestoreLanguage(int32_t language)
 {
     if (IsLanguage(language))
-        g_language = language;
+        g_language.user = language;
 }
 
 } // namespace testing
