@@ -31,6 +31,7 @@
 #include "links/Pricedata.h"
 #include "links/Tbclink.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Keptdialog.h"
 #include "platform/gui/Registry.h"
 #include "services/Sessionlists.h"
 #include "services/Shareddlgs.h"
@@ -42,17 +43,12 @@
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
-#include <QPointer>
-
 namespace {
 
-// The account dialogs: one of each for the program's life, made when first asked for.
+// The account dialogs: one of each under the main window, made when first asked for.
 template <class Dialog> Dialog& AccountDialog()
 {
-    static QPointer<Dialog> dialog;
-    if (!dialog)
-        dialog = new Dialog(frmMain);
-    return *dialog;
+    return qm::gui::KeptDialog<Dialog>(frmMain);
 }
 
 // The log of the Auto Liquidation window opened last.

@@ -7,6 +7,7 @@
 #include "core/Options.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
+#include "platform/gui/Keptdialog.h"
 #include "shell/ui/Shareddlghost.h"
 
 #include <QVBoxLayout>
@@ -89,8 +90,7 @@ namespace {
 
 template <class Dialog> Dialog& BookPLDialog()
 {
-    static Dialog* dialog = new Dialog;
-    return *dialog;
+    return qm::gui::KeptDialog<Dialog>(nullptr);
 }
 
 class TBookPLDialogs final : public TBookDialogs {

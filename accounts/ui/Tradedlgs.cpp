@@ -13,6 +13,7 @@
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Keptdialog.h"
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -375,8 +376,7 @@ namespace {
 // Each dialog is made once, on its first use, and kept.
 template <class Dialog> Dialog& TradeDialog()
 {
-    static Dialog* dialog = new Dialog;
-    return *dialog;
+    return qm::gui::KeptDialog<Dialog>(nullptr);
 }
 
 class TTradeDialogWindows final : public TTradeDialogs {

@@ -4,17 +4,11 @@
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Keptdialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
-
-namespace {
-
-QPointer<TfrmVQChartLine> chartlineDialog;
-
-} // namespace
 
 TfrmVQChartLine::TfrmVQChartLine(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::Dialog,
@@ -40,9 +34,7 @@ TfrmVQChartLine::~TfrmVQChartLine() = default;
 
 TfrmVQChartLine& ChartLineDialog()
 {
-    if (!chartlineDialog)
-        chartlineDialog = new TfrmVQChartLine(qm::gui::MainForm());
-    return *chartlineDialog;
+    return qm::gui::KeptDialog<TfrmVQChartLine>(qm::gui::MainForm());
 }
 
 int TfrmVQChartLine::ShowModalFor(int32_t mode, int32_t index)

@@ -10,6 +10,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Keptdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -36,8 +36,6 @@
 namespace {
 
 using Col = TSettingColumn;
-
-QPointer<TfrmChartSettingBox> chartsettingboxDialog;
 
 constexpr int kRowHeight = 21;
 
@@ -172,9 +170,7 @@ TfrmChartSettingBox::~TfrmChartSettingBox() = default;
 
 TfrmChartSettingBox& ChartSettingDialog()
 {
-    if (!chartsettingboxDialog)
-        chartsettingboxDialog = new TfrmChartSettingBox(qm::gui::MainForm());
-    return *chartsettingboxDialog;
+    return qm::gui::KeptDialog<TfrmChartSettingBox>(qm::gui::MainForm());
 }
 
 int TfrmChartSettingBox::ExecuteIndicator(TNewVQChart* chart, int32_t id, bool isNew, int32_t priceField)

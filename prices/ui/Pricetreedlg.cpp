@@ -8,10 +8,10 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Smalldlgs.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -170,7 +170,8 @@ void InstallPriceTreeDialog()
 {
     TfrmPriceTree::Register();
     TfrmInputProduct::SetPickProduct([](char(&code)[16]) -> int32_t {
-        static QPointer<TfrmPriceTree> dialog;
+        // The shared windows keep the one tree, made when first asked for.
+        auto* dialog = dynamic_cast<TfrmPriceTree*>(qm::wm::SharedWindow("PriceTree"));
         if (!dialog) {
             dialog = new TfrmPriceTree;
             qm::wm::SetSharedWindow("PriceTree", dialog);

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPointer>
 #include <QPushButton>
 
 #include <string>
@@ -13,13 +12,12 @@
 #include "links/Replymsg.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Keptdialog.h"
 #include "session/Challenge.h"
 
 using namespace qm::gui;
 
 namespace {
-
-QPointer<TfrmUserChallenge> frmUserChallenge;
 
 void SetTextColour(QLineEdit* edit, QPalette::ColorRole source)
 {
@@ -196,19 +194,17 @@ void InstallUserChallenge()
         UserChallengeDialog()->PrepareUserChallenge(question);
     };
     ChallengeHooks.resetAnswer = [] {
-        if (frmUserChallenge)
-            frmUserChallenge->ResetUserChallenge();
+        if (auto* dialog = FindKeptDialog<TfrmUserChallenge>(MainForm()))
+            dialog->ResetUserChallenge();
     };
     ChallengeHooks.approved = [] {
-        if (frmUserChallenge)
-            frmUserChallenge->ApproveUserChallenge();
+        if (auto* dialog = FindKeptDialog<TfrmUserChallenge>(MainForm()))
+            dialog->ApproveUserChallenge();
     };
     ChallengeHooks.showError = [](int32_t code, const char* text) { ShowServerError("", code, text, 0); };
 }
 
 TfrmUserChallenge* UserChallengeDialog()
 {
-    if (!frmUserChallenge)
-        frmUserChallenge = new TfrmUserChallenge(MainForm());
-    return frmUserChallenge;
+    return &KeptDialog<TfrmUserChallenge>(MainForm());
 }

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,13 +16,12 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Keptdialog.h"
 #include "session/Pswchange.h"
 
 using namespace qm::gui;
 
 namespace {
-
-QPointer<TfrmPswChg> frmPswChg;
 
 // The typed text as bytes; wiped by the caller.
 std::string Typed(const QLineEdit* edit)
@@ -138,13 +136,13 @@ class PswChangeDialog : public TPswChangeHost {
   public:
     void ShowPasswordResult(int32_t code, const char* text) override
     {
-        if (frmPswChg)
-            frmPswChg->ShowPasswordResult(code, text);
+        if (auto* dialog = FindKeptDialog<TfrmPswChg>(MainForm()))
+            dialog->ShowPasswordResult(code, text);
     }
     void ClosePasswordChange() override
     {
-        if (frmPswChg)
-            frmPswChg->ClosePasswordChange();
+        if (auto* dialog = FindKeptDialog<TfrmPswChg>(MainForm()))
+            dialog->ClosePasswordChange();
     }
 };
 
@@ -159,14 +157,14 @@ TfrmPswChg* ShowPswChange()
 {
     if (!CliIsUserLoggedIn())
         return nullptr;
-    if (!frmPswChg)
-        frmPswChg = new TfrmPswChg(MainForm());
-    frmPswChg->show();
-    frmPswChg->raise();
-    return frmPswChg;
+    TfrmPswChg& dialog = KeptDialog<TfrmPswChg>(MainForm());
+    dialog.show();
+    dialog.raise();
+    return &dialog;
 }
 
 bool IsPswChangeVisible()
 {
-    return frmPswChg && frmPswChg->isVisible();
+    const TfrmPswChg* dialog = FindKeptDialog<TfrmPswChg>(MainForm());
+    return dialog && dialog->isVisible();
 }

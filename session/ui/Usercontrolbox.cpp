@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Keptdialog.h"
 
 using namespace qm::gui;
 
@@ -70,9 +70,7 @@ void TfrmUserCtrl::btnChallengeOffClick()
 
 void ShowUserCtrl()
 {
-    static QPointer<TfrmUserCtrl> form;
-    if (!form)
-        form = new TfrmUserCtrl(MainForm());
-    form->Show();
-    form->BringToFront();
+    TfrmUserCtrl& form = qm::gui::KeptDialog<TfrmUserCtrl>(MainForm());
+    form.Show();
+    form.BringToFront();
 }

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Keptdialog.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
 #include "shell/ui/Mainwin.h"
@@ -143,8 +143,5 @@ void TfrmAbout::ShowPage(const std::string& page)
 
 void ShowAboutBox()
 {
-    static QPointer<TfrmAbout> box;
-    if (!box)
-        box = new TfrmAbout(MainForm());
-    box->ShowModal();
+    qm::gui::KeptDialog<TfrmAbout>(MainForm()).ShowModal();
 }

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/ui/Debugwin.h"
+#include "platform/gui/Keptdialog.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Smalldlgs.h"
@@ -10,17 +11,24 @@
 #include <QEventLoop>
 
 QPointer<TfrmPopupMsg> frmPopupMsg;
-QPointer<TfrmInputProduct> frmInputProduct;
-QPointer<TfrmEditHost> frmEditHost;
-QPointer<TfrmDebug> frmDebug;
 QPointer<TfrmInput> frmInput;
 
 void CreateAutoForms(TfrmMain* main)
 {
     frmMain = main;
     frmPopupMsg = new TfrmPopupMsg(main);
-    frmInputProduct = new TfrmInputProduct(main);
-    frmEditHost = new TfrmEditHost(main);
-    frmDebug = new TfrmDebug(main);
+    (void)qm::gui::KeptDialog<TfrmInputProduct>(main);
+    (void)qm::gui::KeptDialog<TfrmEditHost>(main);
+    (void)qm::gui::KeptDialog<TfrmDebug>(main);
     frmInput = new TfrmInput(main);
+}
+
+TfrmInputProduct* InputProductBox()
+{
+    return qm::gui::FindKeptDialog<TfrmInputProduct>(frmMain);
+}
+
+TfrmDebug* DebugBox()
+{
+    return qm::gui::FindKeptDialog<TfrmDebug>(frmMain);
 }

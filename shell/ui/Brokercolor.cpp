@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Keptdialog.h"
 #include "shell/Brokercolor.h"
 #include "shell/ui/Fanout.h"
 
@@ -118,10 +118,7 @@ void TfrmEditBrokerColor::EditRowColour(int row)
 
 int EditBrokerColors()
 {
-    static QPointer<TfrmEditBrokerColor> box;
-    if (!box)
-        box = new TfrmEditBrokerColor(MainForm());
-    box->Execute();
+    qm::gui::KeptDialog<TfrmEditBrokerColor>(MainForm()).Execute();
     BroadcastBrokerColors();
     return SaveBrokerColors();
 }

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Formplace.h"
+#include "platform/gui/Keptdialog.h"
 #include "platform/gui/Timer.h"
 #include "session/Linkcheck.h"
 #include "session/Servernav.h"
@@ -91,10 +91,7 @@ void TfrmConInfo::FormShow()
 
 TfrmConInfo* ConInfoBox()
 {
-    static QPointer<TfrmConInfo> box;
-    if (!box)
-        box = new TfrmConInfo(MainForm());
-    return box;
+    return &qm::gui::KeptDialog<TfrmConInfo>(MainForm());
 }
 
 // --- Connection Status ---------------------------------------------------------

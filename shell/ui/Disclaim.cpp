@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Keptdialog.h"
 #include "platform/web/Webbrowser.h"
 
 using namespace qm::gui;
@@ -100,8 +100,5 @@ void TfrmDisclaimer::ShowBrowser(const std::string& address)
 
 int32_t ShowDisclaimerDialog()
 {
-    static QPointer<TfrmDisclaimer> box;
-    if (!box)
-        box = new TfrmDisclaimer(MainForm());
-    return box->Execute();
+    return qm::gui::KeptDialog<TfrmDisclaimer>(MainForm()).Execute();
 }

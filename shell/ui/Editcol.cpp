@@ -3,11 +3,11 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Keptdialog.h"
 #include "platform/gui/Vcltypes.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -139,9 +139,6 @@ int TfrmEditCol::Setup(TEditColumnsRequest& request)
 void InstallEditColumnsDialog()
 {
     SetEditColumnsDialog([](TEditColumnsRequest& request) {
-        static QPointer<TfrmEditCol> form;
-        if (!form)
-            form = new TfrmEditCol;
-        return form->Setup(request);
+        return qm::gui::KeptDialog<TfrmEditCol>(nullptr).Setup(request);
     });
 }

@@ -460,8 +460,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuAbout", ShowAbout},
         {"mnuDebugBox",
          [] {
-             if (frmDebug)
-                 frmDebug->ShowDebug();
+             if (TfrmDebug* box = DebugBox())
+                 box->ShowDebug();
          }},
         {"mnuShowStatusBar", [this] { mnuShowStatusBarClick(); }},
         {"mnuPrintUserOptions", DumpOptions},

@@ -42,12 +42,13 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     }
     int32_t InputProduct(qm::wm::Code16& product, bool* lockId) override
     {
-        return frmInputProduct ? frmInputProduct->Execute(product, lockId) : -1;
+        TfrmInputProduct* box = InputProductBox();
+        return box ? box->Execute(product, lockId) : -1;
     }
     void DebugShow() override
     {
-        if (frmDebug)
-            frmDebug->ShowDebug();
+        if (TfrmDebug* box = DebugBox())
+            box->ShowDebug();
     }
     void UpgradeShowModal() override
     {
