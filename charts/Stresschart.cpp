@@ -31,8 +31,10 @@ int32_t StressLabelStep(int32_t shown)
 // A label starts this far left of its bar, and keeps this gap to the next.
 constexpr int32_t kLabelLead = 16;
 constexpr int32_t kLabelGap = 6;
-// The cross-hair's readings keep this far from its lines.
+// The cross-hair's readings keep this far from its lines; its price stands
+// this far above the graph's foot.
 constexpr int32_t kCrossTextGap = 2;
+constexpr int32_t kCrossPriceRise = 20;
 // The title, over the right axis, ends this far inside the graph's right edge.
 constexpr int32_t kTitleMargin = 4;
 constexpr const char* kTitle = "PRICE/P&L";
@@ -174,28 +176,58 @@ void TStressChart::DrawCrosshair(qm::DrawSurface& surface)
     surface.SetBrush({});
     surface.SetTextColor(0);
     const fmRect& g = graph_.rcGraph;
-    const fmRect& plot = graph_.rcPlot;
-    // Each reading stands beside its line inside the plot: past the plot's
-    // edge it would be cut, or run into the value axis's labels.
-    if (crossX_ >= g.left && crossX_ < g.right) {
+    const bool vertical = crossX_ >= g.left && crossX_ < g.right;
+    const bool horizontal = crossY_ >= g.top && crossY_ < g.bottom;
+    const TCrossReadings readings = PlaceCrossReadings(surface, vertical, horizontal);
+    if (vertical)
         surface.Line(crossX_, g.top, crossX_, g.bottom);
-        if (crossBar_ >= 0 && crossBar_ < static_cast<int32_t>(priceTexts_.size())) {
-            const std::string& price = priceTexts_[static_cast<size_t>(crossBar_)];
-            const int32_t width = surface.TextWidth(price);
-            int32_t left = crossX_ + kCrossTextGap;
-            if (left + width > plot.right)
-                left = crossX_ - kCrossTextGap - width;
-            surface.TextOut(std::max(left, plot.left), g.bottom - 20, price);
-        }
-    }
-    if (crossY_ >= g.top && crossY_ < g.bottom) {
+    if (readings.price)
+        surface.TextOut(readings.priceBox.left, readings.priceBox.top, *readings.price);
+    if (horizontal) {
         surface.Line(g.left, crossY_, g.right, crossY_);
-        const int32_t height = surface.Metrics().height;
+        surface.TextOut(readings.totalBox.left, readings.totalBox.top, crossText_);
+    }
+}
+
+// Each reading stands whole inside the plot, clear of the lines and of the
+// other: past the plot's edge it would be cut or run into the value axis's
+// labels. The price stands beside the vertical line near the graph's foot,
+// above the horizontal line where that would strike it through; the total
+// under the horizontal line at the plot's left, above it at the plot's foot,
+// and at the plot's right where the price already stands there.
+TStressChart::TCrossReadings TStressChart::PlaceCrossReadings(qm::DrawSurface& surface, bool vertical,
+                                                              bool horizontal) const
+{
+    const fmRect& plot = graph_.rcPlot;
+    const int32_t height = surface.Metrics().height;
+    const auto box = [height](int32_t left, int32_t top, int32_t width) {
+        return fmRect{left, top, left + width, top + height};
+    };
+    TCrossReadings readings;
+    if (vertical && crossBar_ >= 0 && crossBar_ < static_cast<int32_t>(priceTexts_.size())) {
+        readings.price = &priceTexts_[static_cast<size_t>(crossBar_)];
+        const int32_t width = surface.TextWidth(*readings.price);
+        int32_t left = crossX_ + kCrossTextGap;
+        if (left + width > plot.right)
+            left = crossX_ - kCrossTextGap - width;
+        int32_t top = graph_.rcGraph.bottom - kCrossPriceRise;
+        if (horizontal && crossY_ >= top && crossY_ < top + height)
+            top = crossY_ - kCrossTextGap - height;
+        readings.priceBox = box(std::max(left, plot.left), top, width);
+    }
+    if (horizontal) {
+        const int32_t width = surface.TextWidth(crossText_);
         int32_t top = crossY_ + kCrossTextGap;
         if (top + height > plot.bottom)
             top = crossY_ - kCrossTextGap - height;
-        surface.TextOut(plot.left, std::max(top, plot.top), crossText_);
+        readings.totalBox = box(plot.left, std::max(top, plot.top), width);
+        const fmRect& price = readings.priceBox;
+        const fmRect& total = readings.totalBox;
+        if (readings.price && price.left < total.right && total.left < price.right &&
+            price.top < total.bottom && total.top < price.bottom)
+            readings.totalBox = box(plot.right - width, total.top, width);
     }
+    return readings;
 }
 
 void TStressChart::ZoomIn()

@@ -69,6 +69,14 @@ class TStressChart {
     void DrawPriceLabels(qm::DrawSurface& surface);
     int32_t TitleLeft(qm::DrawSurface& surface) const;
     void DrawCrosshair(qm::DrawSurface& surface);
+    // Where the cross-hair's price (under the vertical line) and total
+    // (beside the horizontal one) stand.
+    struct TCrossReadings {
+        const std::string* price = nullptr; // none without a bar under the cross
+        fmRect priceBox{};
+        fmRect totalBox{};
+    };
+    TCrossReadings PlaceCrossReadings(qm::DrawSurface& surface, bool vertical, bool horizontal) const;
 
     fmGraph graph_{};
     fmBars bars_{};

@@ -170,9 +170,9 @@ TEST(StressChartLabels, NeverRunIntoEachOtherNorIntoTheTitleNorPastThePlot)
 }
 
 // The cross-hair's readings, the price under its vertical line and the
-// total beside its horizontal one, stand whole inside the plot wherever the
-// cross is: by the value axis at the last bar, at the first bar, at the
-// plot's top and foot, at a larger screen scale too.
+// total beside its horizontal one, stand whole inside the plot and clear of
+// the lines wherever the cross is: by the value axis at the last bar, at the
+// first bar, at the plot's top and foot, at a larger screen scale too.
 TEST(StressChartCrosshair, ItsReadingsStandWholeInsideThePlot)
 {
     struct Case {
@@ -192,7 +192,8 @@ TEST(StressChartCrosshair, ItsReadingsStandWholeInsideThePlot)
         chart.Paint(surface);
         const fmRect plot = chart.PlotArea();
         chart.ToggleCrosshair();
-        const int32_t y = c.foot ? plot.bottom - 2 : plot.top + 2;
+        // At the foot, the mouse where the price reading stands.
+        const int32_t y = c.foot ? plot.bottom - 12 : plot.top + 2;
         // The bars end a few short of the plot's right edge: the mouse at the last one.
         int32_t x = c.lastBar ? plot.right - 1 : plot.left + 2;
         while (x > plot.left && !chart.MouseMove(surface, x, y))
@@ -214,6 +215,11 @@ TEST(StressChartCrosshair, ItsReadingsStandWholeInsideThePlot)
         EXPECT_EQ(price->text, result.priceTexts.at(static_cast<size_t>(chart.CrossBar())));
         EXPECT_EQ(total->text, chart.CrossText());
         qm::RecordingSurface measure(550, 400, c.dpi);
+        struct Box {
+            std::string text;
+            int32_t left, right, top, bottom;
+        };
+        std::vector<Box> spans;
         for (const qm::SurfCall* text : {&*price, &*total}) {
             measure.SetFont(text->font);
             const int32_t left = text->points.at(0).x;
@@ -227,7 +233,13 @@ TEST(StressChartCrosshair, ItsReadingsStandWholeInsideThePlot)
                 EXPECT_TRUE(top >= plot.top && bottom <= plot.bottom)
                     << "'" << text->text << "' at " << top << "-" << bottom << " in " << plot.top << "-"
                     << plot.bottom;
+            EXPECT_FALSE(top <= y && y < bottom)
+                << "the horizontal line strikes '" << text->text << "' through";
+            spans.push_back({text->text, left, right, top, bottom});
         }
+        EXPECT_FALSE(spans[0].left < spans[1].right && spans[1].left < spans[0].right &&
+                     spans[0].top < spans[1].bottom && spans[1].top < spans[0].bottom)
+            << "'" << spans[0].text << "' and '" << spans[1].text << "' run into each other";
     }
 }
 
