@@ -383,6 +383,7 @@ void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort
         return;
     }
     ssl_.reset(SslNewOnSocket(ctx_, sock));
+    tlsWantsSocket_ = false;
     if (ssl_.get() == nullptr) {
         Report(1, "SSL setup failed for an accepted connection!");
         SetState(kSockStateTlsError);
@@ -497,14 +498,19 @@ int32_t KvtSockCli::ReadSome()
         return kSockPeerClosed;
     uint8_t* free = recvBuf_.data() + recvFill_;
     if (ssl_.get() != nullptr) {
-        // One TLS read gives at most one record; take every record that has
-        // arrived, as one plain read takes every byte. A failure after some
-        // bytes waits for the next read, which meets it again.
+        // One TLS read gives at most one record. The first read takes every
+        // record that has arrived off the socket (it reads ahead); the ones
+        // after it only empty the TLS buffer, so the loop ends with the
+        // buffer instead of on a failing read of the socket. A failure after
+        // some bytes waits for the next read, which meets it again.
         int32_t total = 0;
         while (total < room) {
             int result = SslReadBytes(ssl_.get(), free + total, room - total);
+            tlsWantsSocket_ = result <= 0;
             if (result > 0) {
                 total += result;
+                if (!SslHasBuffered(ssl_.get()))
+                    break;
                 continue;
             }
             if (total > 0)
@@ -650,6 +656,7 @@ void KvtSockCli::StartTlsConnect()
         ctx_ = ownCtx_.get();
     }
     ssl_.reset(SslNewOnSocket(ctx_, sock_));
+    tlsWantsSocket_ = false;
     const std::string address = IpToText(remoteAddress_);
     const char* name = !peerName_.empty()                                                ? peerName_.c_str()
                        : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress ? hostName_.c_str()
@@ -829,12 +836,15 @@ bool KvtSockCli::WaitsToWrite() const
 
 bool KvtSockCli::HasBufferedInput() const
 {
-    return ssl_.get() != nullptr && state_ == kSockStateConnected && SslPending(ssl_.get()) > 0;
+    if (ssl_.get() == nullptr || state_ != kSockStateConnected)
+        return false;
+    // Part of a record waits for the rest from the socket, which shows it.
+    return SslPending(ssl_.get()) > 0 || (SslHasBuffered(ssl_.get()) && !tlsWantsSocket_);
 }
 
 void KvtSockCli::CheckTlsPending()
 {
-    if (ssl_.get() != nullptr && state_ == kSockStateConnected && SslPending(ssl_.get()) > 0)
+    if (HasBufferedInput())
         ReadableStep();
 }
 

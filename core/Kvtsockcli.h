@@ -259,6 +259,9 @@ class KvtSockCli {
     TSslCtxPtr ownCtx_;      // the client context of SetSsl without one
     SSL_CTX* ctx_ = nullptr; // own or the server's
     TSslPtr ssl_;
+    // The last TLS read wanted bytes from the socket: what the TLS buffer
+    // still holds is only part of a record.
+    bool tlsWantsSocket_ = false;
     TSockSettings settings_;
     std::string peerName_;
 

@@ -1,6 +1,15 @@
 #include "core/Kvtsockcli.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -637,6 +646,151 @@ TEST_F(SockCliTlsTest, ServerCloseReadsAsPeerClosed)
     EXPECT_EQ(recorder.errors, std::vector<int32_t>{kSockPeerClosed});
     EXPECT_TRUE(recorder.Has("log0 Remote disconnected (-9952)!"));
 }
+
+// Between the client and the TLS server: the client's bytes go on at once,
+// the server's only when the test lets them, in the pieces it chooses, so
+// the test knows what the client's socket holds at each poll.
+class HeldRelay {
+  public:
+    explicit HeldRelay(uint16_t serverPort)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(serverPort);
+        address.sin_addr.s_addr = htonl(kLoopback);
+        // A loopback connect completes in the listener's backlog at once.
+        server_ = socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(server_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(fcntl(server_, F_SETFL, O_NONBLOCK), 0);
+    }
+    ~HeldRelay() { close(server_); }
+    HeldRelay(const HeldRelay&) = delete;
+    HeldRelay& operator=(const HeldRelay&) = delete;
+
+    uint16_t Port() const { return client_.Port(); }
+    // Moves what each side sent: the client's bytes to the server, the
+    // server's into the held bytes.
+    void Pump()
+    {
+        client_.Poll();
+        const std::string& fromClient = client_.Received();
+        while (forwarded_ < fromClient.size()) {
+            const ssize_t sent =
+                send(server_, fromClient.data() + forwarded_, fromClient.size() - forwarded_, MSG_NOSIGNAL);
+            if (sent <= 0)
+                break;
+            forwarded_ += static_cast<size_t>(sent);
+        }
+        char buffer[4096];
+        for (ssize_t got; (got = recv(server_, buffer, sizeof buffer, 0)) > 0;)
+            held_.append(buffer, static_cast<size_t>(got));
+    }
+    size_t Held() const { return held_.size(); }
+    // Hands the first `count` held bytes to the client's socket.
+    void Release(size_t count)
+    {
+        ASSERT_TRUE(client_.Write(std::string_view(held_).substr(0, count)));
+        held_.erase(0, count);
+    }
+
+  private:
+    LoopbackPeer client_;
+    int server_ = -1;
+    size_t forwarded_ = 0;
+    std::string held_;
+};
+
+bool SocketShowsData(int sock)
+{
+    pollfd fd{sock, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+struct HeldBytesCase {
+    const char* name;
+    // Of the server's three records, the bytes kept back from the client's
+    // socket at the first poll (the end of the last record).
+    size_t keptBack;
+};
+
+class SockCliTlsRecordTest : public SockCliTlsTest, public ::testing::WithParamInterface<HeldBytesCase> {
+  protected:
+    void ConnectThroughRelay()
+    {
+        relayed.emplace(server.ListenPort());
+        HeldRelay& relay = *relayed;
+        client.EnableSsl(true);
+        ASSERT_EQ(client.ConnectIp(kLoopback, relay.Port(), 0), 0);
+        ASSERT_TRUE(qm::testsupport::PollUntil(
+            [&] {
+                return client.IsConnected() && server.ClientCount() == 1 && server.ClientAt(0)->IsConnected();
+            },
+            [&] {
+                client.Poll();
+                relay.Pump();
+                relay.Release(relay.Held());
+                server.Poll();
+            },
+            10))
+            << ::testing::PrintToString(recorder.events);
+    }
+
+    std::optional<HeldRelay> relayed; // once the server listens
+};
+
+// Records that came off the socket together wait in the TLS layer, where
+// the socket no longer shows them: one poll must deliver every whole record,
+// and the link may tell the loop it holds input only while a whole one waits.
+TEST_P(SockCliTlsRecordTest, EveryWholeRecordIsDeliveredAtTheFirstPoll)
+{
+    ConnectThroughRelay();
+    HeldRelay& relay = *relayed;
+    // Whatever the server sends after the handshake (session tickets) is read.
+    ASSERT_TRUE(qm::testsupport::PollUntil(
+        [&] {
+            relay.Pump();
+            return relay.Held() == 0 && !SocketShowsData(client.Socket()) && !client.HasBufferedInput();
+        },
+        [&] {
+            server.Poll();
+            relay.Pump();
+            relay.Release(relay.Held());
+            client.Poll();
+        }));
+    const int sock = server.ClientAt(0)->Socket();
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_EQ(server.SendMsgTo(sock, 7, 0, text, static_cast<int32_t>(strlen(text))), 0);
+    // A TLS 1.3 record: a 5-byte header, the frame, its content type and a 16-byte tag.
+    const size_t records = 3 * (5 + 15 + 1 + 16) + strlen("onetwothree");
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return relay.Held() == records; },
+                                           [&] {
+                                               server.Poll();
+                                               relay.Pump();
+                                           }));
+    const size_t keptBack = GetParam().keptBack;
+    relay.Release(relay.Held() - keptBack);
+    ASSERT_TRUE(SocketShowsData(client.Socket()));
+
+    client.Poll();
+    const std::vector<std::string> all = {"7/0:one", "7/0:two", "7/0:three"};
+    const std::vector<std::string> whole(all.begin(), all.end() - (keptBack > 0 ? 1 : 0));
+    EXPECT_EQ(recorder.messages, whole);
+    EXPECT_FALSE(client.HasBufferedInput()); // part of a record waits for the socket, not the loop
+    EXPECT_FALSE(SocketShowsData(client.Socket()));
+
+    relay.Release(keptBack);
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return recorder.messages.size() == all.size(); },
+                                           [&] { client.Poll(); }));
+    EXPECT_EQ(recorder.messages, all);
+    EXPECT_FALSE(client.HasBufferedInput());
+    EXPECT_TRUE(recorder.errors.empty()) << ::testing::PrintToString(recorder.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, SockCliTlsRecordTest,
+                         ::testing::Values(HeldBytesCase{"AllTogether", 0},
+                                           HeldBytesCase{"LastRecordCutAtItsEnd", 3},
+                                           HeldBytesCase{"LastRecordCutInItsHeader", 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PeerNameCase {
     const char* name;

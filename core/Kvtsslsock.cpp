@@ -172,6 +172,8 @@ SSL* SslNewOnSocket(SSL_CTX* ctx, int sock)
         SSL_free(ssl);
         return nullptr;
     }
+    if (ssl != nullptr)
+        SSL_set_read_ahead(ssl, 1);
     return ssl;
 }
 
@@ -242,6 +244,11 @@ int SslPeekBytes(SSL* ssl, void* bytes, int length)
 int SslPending(const SSL* ssl)
 {
     return SSL_pending(ssl);
+}
+
+bool SslHasBuffered(const SSL* ssl)
+{
+    return SSL_has_pending(ssl) == 1;
 }
 
 int SslWant(const SSL* ssl)

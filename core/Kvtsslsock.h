@@ -42,6 +42,8 @@ void SslFreeCtx(SSL_CTX* ctx);
 int SslCtxUseCertificateFile(SSL_CTX* ctx, const char* path);
 int SslCtxUsePrivateKeyFile(SSL_CTX* ctx, const char* path);
 
+// The connection reads ahead: one read of the socket takes every record that
+// has arrived (up to the TLS buffer), not one record in two reads.
 SSL* SslNewOnSocket(SSL_CTX* ctx, int sock);
 void SslFree(SSL* ssl);
 
@@ -69,6 +71,9 @@ int SslWriteBytes(SSL* ssl, const void* bytes, int length);
 int SslReadBytes(SSL* ssl, void* bytes, int length);
 int SslPeekBytes(SSL* ssl, void* bytes, int length);
 int SslPending(const SSL* ssl);
+// Bytes taken off the socket and not read yet: decrypted ones, or records
+// (whole or in part) that the next read decrypts.
+bool SslHasBuffered(const SSL* ssl);
 int SslWant(const SSL* ssl);
 // The TLS error kind of a failed call whose result was `result`.
 int SslGetError(const SSL* ssl, int result);
