@@ -1,8 +1,12 @@
 #include "core/Ddeservice.h"
 
 #include "core/Commonio.h"
+#include "core/Steppoll.h"
+
+#include <poll.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,8 +29,12 @@ int DdeServiceInit()
 
 void DdeServicePoll()
 {
-    if (gService)
-        gService->Poll();
+    if (!gService)
+        return;
+    // Where the main step's one poll covered the listener, nobody waiting
+    // there costs no accept.
+    const std::optional<short> listener = qm::loop::TakeStepPollEvents(gService->ListenerSocket());
+    gService->Poll(!listener || (*listener & (POLLIN | POLLERR | POLLHUP)) != 0);
 }
 
 void DdeServiceFree()

@@ -1,5 +1,7 @@
 #include "core/Kvtrawsock.h"
 
+#include "core/Steppoll.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -201,6 +203,7 @@ int KvtRawSock::TcpSocket()
 
 int KvtRawSock::Close(int sock)
 {
+    qm::loop::ForgetStepPollEvents(sock);
     return close(sock);
 }
 
@@ -295,6 +298,11 @@ int KvtRawSock::SelectOne(int sock, bool* readable, bool* writable, bool* error)
         return ready;
     PollToFlags(fd.revents, readable, writable, error);
     return 1;
+}
+
+void KvtRawSock::PollFlags(short events, bool* readable, bool* writable, bool* error)
+{
+    PollToFlags(events, readable, writable, error);
 }
 
 int KvtRawSock::SetNonBlocking(int sock, bool on)

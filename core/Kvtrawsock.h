@@ -81,6 +81,8 @@ class KvtRawSock {
     static int Select(TSockFdSets* sets);
     // 1 with the three flags set, 0 when nothing is ready (flags untouched), negative on failure.
     static int SelectOne(int sock, bool* readable, bool* writable, bool* error);
+    // The three flags of the events a poll found (as SelectOne sets them).
+    static void PollFlags(short events, bool* readable, bool* writable, bool* error);
     static int SetNonBlocking(int sock, bool on);
     static int SetBroadcast(int sock, bool on);
     static int SetKeepAlive(int sock, bool on);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <sys/socket.h>
 
 #include <openssl/err.h>
@@ -13,6 +14,7 @@
 #include "core/Commonio.h"
 #include "core/Kvtframe.h"
 #include "core/Kvtsslsock.h"
+#include "core/Steppoll.h"
 
 namespace {
 
@@ -420,14 +422,29 @@ void KvtSockCli::PollSocket()
     bool readable = false;
     bool writable = false;
     bool error = false;
+    // A connected link takes its first round from the main step's one poll
+    // of every socket (core/Steppoll.h).
+    const std::optional<short> stepEvents =
+        state_ == kSockStateConnected ? qm::loop::TakeStepPollEvents(sock_) : std::nullopt;
     for (int round = 0; round < selectRounds_; ++round) {
         if (state_ == kSockStateClosed || state_ == kSockStateTlsError || state_ == kSockStateError)
             break;
-        // Nothing (more) ready: further rounds would only repeat the select.
-        if (KvtRawSock::SelectOne(sock_, &readable, &writable, &error) <= 0)
+        if (round == 0 && stepEvents.has_value()) {
+            const short events = stepEvents.value_or(0);
+            if (events == 0)
+                break;
+            KvtRawSock::PollFlags(events, &readable, &writable, &error);
+        } else if (KvtRawSock::SelectOne(sock_, &readable, &writable, &error) <= 0) {
+            // Nothing (more) ready: further rounds would only repeat the select.
             break;
+        }
+        lastReadBytes_ = 0;
         PollEvents(&readable, &writable, &error);
         if (!(readable && state_ == kSockStateConnected))
+            break;
+        // Under the step's poll, only a read that filled a whole TLS buffer
+        // may have left more on the socket; the loop's wait sees the rest.
+        if (stepEvents.has_value() && lastReadBytes_ < kLargeRead)
             break;
     }
     if (readable && events_.OnReadable)
@@ -473,6 +490,7 @@ void KvtSockCli::ReadableStep()
     if (result == kSockWouldBlock)
         return;
     if (result > 0) {
+        lastReadBytes_ = result;
         recvFill_ += result;
         bytesReceived_ += result;
         lastReceiveTime_ = Now();

@@ -91,6 +91,8 @@ class KvtSockCli {
     static constexpr int32_t kMaxBinaryPayload = 65535;
     static constexpr int32_t kMaxTextPayload = 5000;
     static constexpr int kDefaultSelectRounds = 1000;
+    // A read this large (a whole TLS buffer's worth) may have left more on the socket.
+    static constexpr int32_t kLargeRead = 16384;
     static constexpr int64_t kReconnectSeconds = 5;
     static constexpr int64_t kClosingSeconds = 5;
 
@@ -297,6 +299,7 @@ class KvtSockCli {
     uint16_t acceptedFromPort_ = 0;
     int32_t connectFlags_ = 0;
     int selectRounds_ = kDefaultSelectRounds;
+    int32_t lastReadBytes_ = 0; // of the last round of PollSocket
     bool tlsOn_ = false;
     uint8_t state_ = kSockStateClosed;
     bool writable_ = false;

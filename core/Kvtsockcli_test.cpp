@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "core/Clock.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
+#include "core/Steppoll.h"
 #include "tests/support/Loopbackpeer.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
@@ -546,6 +548,70 @@ TEST_F(SockCliTest, RawModePassesBytesAndKeepsWhatTheOwnerDidNotConsume)
     ASSERT_TRUE(PumpUntil([&] { return seen == "one\n" && client.RecvFill() == 2; }, &client, &peer));
 }
 
+bool SocketShowsData(int sock)
+{
+    pollfd fd{sock, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+// Waits until the client's socket holds `count` bytes.
+bool SocketHolds(int sock, int count)
+{
+    return qm::testsupport::PollUntil(
+        [&] {
+            int held = 0;
+            return ioctl(sock, FIONREAD, &held) == 0 && held >= count;
+        },
+        [] {});
+}
+
+// Under the main step's one poll a link reads what that poll found without a
+// poll of its own; what came after it waits for the next step, and nothing
+// is lost on the way.
+TEST_F(SockCliTest, UnderTheStepsPollALinkReadsWhatThePollFoundAndTheNextStepTheRest)
+{
+    ConnectToPeer();
+    const int sock = client.Socket();
+    const std::vector<int> sockets = {sock};
+    ASSERT_TRUE(peer.Write(BinaryFrame(1, 0, "first")));
+    ASSERT_TRUE(SocketHolds(sock, 20));
+    {
+        qm::loop::StepPollScope step(sockets);
+        client.Poll();
+    }
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{"1/0:first"});
+    {
+        qm::loop::StepPollScope step(sockets);
+        ASSERT_TRUE(peer.Write(BinaryFrame(2, 0, "later")));
+        ASSERT_TRUE(SocketHolds(sock, 20));
+        client.Poll();
+        EXPECT_EQ(recorder.messages.size(), 1u) << "read without the step's poll";
+    }
+    {
+        qm::loop::StepPollScope step(sockets);
+        client.Poll();
+    }
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"1/0:first", "2/0:later"}));
+    EXPECT_FALSE(SocketShowsData(sock));
+
+    // More than the receive buffer takes at once: the step reads on after a
+    // full read until the socket is empty.
+    recorder.messages.clear();
+    const std::string payload(1000, 'p');
+    std::string burst;
+    for (int i = 0; i < 70; ++i)
+        burst += BinaryFrame(static_cast<uint16_t>(i), 0, payload);
+    ASSERT_GT(burst.size(), size_t(KvtSockCli::kMinFramedRecvBuffer));
+    ASSERT_TRUE(peer.Write(burst));
+    ASSERT_TRUE(SocketHolds(sock, static_cast<int>(burst.size())));
+    {
+        qm::loop::StepPollScope step(sockets);
+        client.Poll();
+    }
+    EXPECT_EQ(recorder.messages.size(), 70u);
+    EXPECT_FALSE(SocketShowsData(sock));
+}
+
 // TLS: the client against a TLS socket server with test certificates.
 class SockCliTlsTest : public ::testing::Test {
   protected:
@@ -699,12 +765,6 @@ class HeldRelay {
     size_t forwarded_ = 0;
     std::string held_;
 };
-
-bool SocketShowsData(int sock)
-{
-    pollfd fd{sock, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0;
-}
 
 struct HeldBytesCase {
     const char* name;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/Commonio.h"
+#include "core/Ddeservice.h"
 #include "core/Httport.h"
 #include "core/Install.h"
 #include "core/Kvtsockcli.h"
 #include "core/Modalcheck.h"
+#include "core/Steppoll.h"
 #include "core/Vqexception.h"
 #include "links/Clicall.h"
 #include "links/Install.h"
@@ -57,6 +59,20 @@ bool StreamsMarketData(const KvtSockCli* link)
     return false;
 }
 
+// The sockets the main step polls once for all (core/Steppoll.h): the
+// connected links and the DDE listener.
+std::vector<int> StepSockets()
+{
+    std::vector<int> sockets;
+    for (KvtSockCli* link : OpenLinks()) {
+        if (link->IsConnected())
+            sockets.push_back(link->Socket());
+    }
+    if (const qm::dde::Server* dde = DdeService(); dde && dde->Listening())
+        sockets.push_back(dde->ListenerSocket());
+    return sockets;
+}
+
 // The tunnel waits on a listening socket per mapping and two per connection.
 constexpr int32_t kMaxTunnelWaits = 64;
 
@@ -102,6 +118,8 @@ void MainLoopPoll()
 {
     if (IsFatalErrorSet())
         return;
+    const std::vector<int> sockets = StepSockets();
+    qm::loop::StepPollScope stepPoll(sockets);
     for (const qm::TStep* step : Steps(TLoopTable::Poll)) {
         RunningStepScope running(step);
         qm::PollStepScope scope;
@@ -143,6 +161,8 @@ void MainLoopKeepAlive()
         return;
     PollProgress& progress = Progress();
     progress.keepAliveRunning = true;
+    // What the suspended step's poll found is old by now: each socket asks itself.
+    qm::loop::StepPollScope ownPolls({});
     try {
         HttportPoll();
         for (KvtSockCli* link : OpenLinks())

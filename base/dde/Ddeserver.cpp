@@ -206,11 +206,12 @@ void Server::Clear()
         client->advised.clear();
 }
 
-void Server::Poll()
+void Server::Poll(bool mayAccept)
 {
     if (!listener_.valid())
         return;
-    Accept();
+    if (mayAccept)
+        Accept();
     for (size_t i = clients_.size(); i-- > 0;) {
         Client& client = *clients_[i];
         if (!Read(client) || !Write(client) || client.broken)

@@ -74,7 +74,10 @@ class Server {
     // Every topic and item, for closing the service.
     void Clear();
 
-    void Poll();
+    // `mayAccept` false: the caller's own poll of the listener found no
+    // connection waiting there, so no accept is tried.
+    void Poll(bool mayAccept = true);
+    int ListenerSocket() const { return listener_.get(); }
     int32_t ClientCount() const { return static_cast<int32_t>(clients_.size()); }
 
     // A client connected or went away (its number).
