@@ -87,6 +87,135 @@ void DrawFibonacci(QPainter& p)
     p.drawLine(QPointF(2, 14.5), QPointF(14, 2.5));
 }
 
+void DrawCrosshair(QPainter& p)
+{
+    p.drawLine(QPointF(8, 1), QPointF(8, 15));
+    p.drawLine(QPointF(1, 8), QPointF(15, 8));
+    p.drawEllipse(QPointF(8, 8), 3, 3);
+}
+
+// A small filled square marking a point a line is drawn through.
+void DrawAnchor(QPainter& p, QPointF at)
+{
+    p.fillRect(QRectF(at.x() - 1.5, at.y() - 1.5, 3, 3), p.pen().color());
+}
+
+void DrawSegment(QPainter& p)
+{
+    p.drawLine(QPointF(3, 13), QPointF(13, 3));
+    DrawAnchor(p, {3, 13});
+    DrawAnchor(p, {13, 3});
+}
+
+void DrawHorizontalLine(QPainter& p)
+{
+    p.drawLine(QPointF(1, 8.5), QPointF(15, 8.5));
+    DrawAnchor(p, {8, 8.5});
+}
+
+void DrawTrendLine(QPainter& p)
+{
+    p.drawLine(QPointF(1, 14), QPointF(15, 2));
+    DrawAnchor(p, {5, 10.6});
+    DrawAnchor(p, {11, 5.4});
+}
+
+void DrawGannFan(QPainter& p)
+{
+    for (const QPointF end : {QPointF(7, 1), QPointF(15, 1), QPointF(15, 7), QPointF(15, 11)})
+        p.drawLine(QPointF(1.5, 14.5), end);
+}
+
+void DrawTimeZones(QPainter& p)
+{
+    for (const qreal x : {1.5, 3.5, 5.5, 8.5, 13.5})
+        p.drawLine(QPointF(x, 2), QPointF(x, 14));
+}
+
+void DrawRuler(QPainter& p)
+{
+    p.drawRect(QRectF(0.5, 5.5, 15, 5));
+    for (int tick = 0; tick < 6; ++tick)
+        p.drawLine(QPointF(2.5 + 2 * tick, 5.5), QPointF(2.5 + 2 * tick, tick % 2 == 0 ? 8.5 : 7));
+}
+
+void DrawCombination(QPainter& p)
+{
+    p.drawRect(QRectF(1.5, 1.5, 7, 6));
+    p.drawEllipse(QRectF(7.5, 7.5, 7, 7));
+    p.drawLine(QPointF(5, 7.5), QPointF(5, 11));
+    p.drawLine(QPointF(5, 11), QPointF(7.5, 11));
+}
+
+void DrawEraser(QPainter& p, qreal shift)
+{
+    const QPolygonF block({{3 + shift, 11}, {9 + shift, 5}, {13 + shift, 9}, {7 + shift, 15}});
+    QPainterPath tip;
+    tip.addPolygon(QPolygonF({{3 + shift, 11}, {6 + shift, 8}, {10 + shift, 12}, {7 + shift, 15}}));
+    tip.closeSubpath();
+    p.fillPath(tip, p.pen().color());
+    p.drawPolygon(block);
+}
+
+void DrawEraseAll(QPainter& p)
+{
+    p.drawLine(QPointF(1, 1), QPointF(6, 6));
+    p.drawLine(QPointF(6, 1), QPointF(1, 6));
+    DrawEraser(p, 1.5);
+}
+
+void DrawCandle(QPainter& p, qreal x, qreal top, qreal bodyTop, qreal bodyBottom, qreal bottom)
+{
+    p.drawLine(QPointF(x, top), QPointF(x, bottom));
+    p.fillRect(QRectF(x - 2, bodyTop, 4, bodyBottom - bodyTop), p.pen().color());
+}
+
+void DrawCandleSearch(QPainter& p)
+{
+    DrawCandle(p, 3.5, 2, 4, 9, 12);
+    DrawCandle(p, 8.5, 4, 6, 10, 13);
+    p.drawEllipse(QPointF(11, 10), 3, 3);
+    p.drawLine(QPointF(13, 12), QPointF(15.5, 14.5));
+}
+
+void DrawClock(QPainter& p)
+{
+    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+    p.drawLine(QPointF(8, 8), QPointF(8, 3.5));
+    p.drawLine(QPointF(8, 8), QPointF(11.5, 8));
+}
+
+void DrawBars(QPainter& p)
+{
+    const qreal bars[][3] = {{3, 6, 13}, {8, 2, 10}, {13, 4, 12}}; // x, high, low
+    for (const auto& bar : bars) {
+        p.drawLine(QPointF(bar[0], bar[1]), QPointF(bar[0], bar[2]));
+        p.drawLine(QPointF(bar[0] - 2, bar[1] + 2), QPointF(bar[0], bar[1] + 2));
+        p.drawLine(QPointF(bar[0], bar[2] - 2), QPointF(bar[0] + 2, bar[2] - 2));
+    }
+}
+
+void DrawIndicator(QPainter& p)
+{
+    p.drawPolyline(QPolygonF({{1, 9}, {3.5, 4}, {6, 8}, {8.5, 11}, {11, 6}, {13.5, 3}, {15, 5}}));
+    for (const qreal x : {2.5, 5.5, 8.5, 11.5, 14.5})
+        p.drawLine(QPointF(x, 15), QPointF(x, x < 8 ? 13 : 12));
+}
+
+void DrawMagnifier(QPainter& p, bool larger)
+{
+    p.drawEllipse(QPointF(6.5, 6.5), 5, 5);
+    QPen handle = p.pen();
+    handle.setWidthF(2);
+    p.setPen(handle);
+    p.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 14.5));
+    handle.setWidthF(1);
+    p.setPen(handle);
+    p.drawLine(QPointF(4, 6.5), QPointF(9, 6.5));
+    if (larger)
+        p.drawLine(QPointF(6.5, 4), QPointF(6.5, 9));
+}
+
 } // namespace
 
 QIcon ChartToolIcon(TChartToolPicture picture, const QColor& ink)
@@ -122,6 +251,58 @@ QIcon ChartToolIcon(TChartToolPicture picture, const QColor& ink)
         break;
     case TChartToolPicture::Fibonacci:
         DrawFibonacci(p);
+        break;
+    case TChartToolPicture::Crosshair:
+        DrawCrosshair(p);
+        break;
+    case TChartToolPicture::Segment:
+        DrawSegment(p);
+        break;
+    case TChartToolPicture::Rectangle:
+        p.drawRect(QRectF(2.5, 4.5, 11, 8));
+        break;
+    case TChartToolPicture::Ellipse:
+        p.drawEllipse(QRectF(1.5, 3.5, 13, 9));
+        break;
+    case TChartToolPicture::HorizontalLine:
+        DrawHorizontalLine(p);
+        break;
+    case TChartToolPicture::TrendLine:
+        DrawTrendLine(p);
+        break;
+    case TChartToolPicture::GannFan:
+        DrawGannFan(p);
+        break;
+    case TChartToolPicture::TimeZones:
+        DrawTimeZones(p);
+        break;
+    case TChartToolPicture::Ruler:
+        DrawRuler(p);
+        break;
+    case TChartToolPicture::Combination:
+        DrawCombination(p);
+        break;
+    case TChartToolPicture::Eraser:
+        DrawEraser(p, 0);
+        break;
+    case TChartToolPicture::EraseAll:
+        DrawEraseAll(p);
+        break;
+    case TChartToolPicture::CandleSearch:
+        DrawCandleSearch(p);
+        break;
+    case TChartToolPicture::Period:
+        DrawClock(p);
+        break;
+    case TChartToolPicture::Style:
+        DrawBars(p);
+        break;
+    case TChartToolPicture::Indicator:
+        DrawIndicator(p);
+        break;
+    case TChartToolPicture::ZoomIn:
+    case TChartToolPicture::ZoomOut:
+        DrawMagnifier(p, picture == TChartToolPicture::ZoomIn);
         break;
     }
     p.end();

@@ -13,9 +13,27 @@ enum class TChartToolPicture {
     BlackWhite,        // "Black/White Style": a disc half dark, half light
     Print,
     SavePicture,
-    SaveData, // the chart's records: a table going down into a tray
-    Select,   // an arrow pointer
-    Fibonacci // retracement levels over a rising line
+    SaveData,  // the chart's records: a table going down into a tray
+    Select,    // an arrow pointer
+    Fibonacci, // retracement levels over a rising line
+    Crosshair,
+    Segment, // a line between two points
+    Rectangle,
+    Ellipse,
+    HorizontalLine,
+    TrendLine, // a line through two points, running on
+    GannFan,
+    TimeZones, // vertical lines ever further apart
+    Ruler,
+    Combination, // shapes keyed together
+    Eraser,
+    EraseAll, // the eraser over struck-out shapes
+    CandleSearch,
+    Period, // a clock
+    Style,  // bars
+    Indicator,
+    ZoomIn,
+    ZoomOut
 };
 
 // The picture at 16 by 16, drawn in `ink`, sharp on screens of up to twice

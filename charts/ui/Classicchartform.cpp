@@ -8,6 +8,7 @@
 #include "charts/Classictexts.h"
 #include "charts/ui/Chartcaptions.h"
 #include "charts/ui/Chartpositionstrip.h"
+#include "charts/ui/Charttoolpictures.h"
 #include "charts/ui/Classicchartdde.h"
 #include "charts/ui/Classiccnlsform.h"
 #include "charts/ui/Classicindprowin.h"
@@ -40,6 +41,7 @@
 
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
+#include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -160,21 +162,28 @@ constexpr LanguageItem kLanguageItems[] = {
     {"mnuBlackStyle", txt::ClassicBlackStyle, false},
 };
 
-// The tool bar's drawing buttons: the tool (or button) number, the name and the caption.
+// The tool bar's drawing buttons: the tool (or button) number, the name and the picture.
 struct ToolItem {
     int32_t button;
     const char* name;
-    const char* caption;
+    TChartToolPicture picture;
 };
 
 constexpr ToolItem kToolItems[] = {
-    {kToolSelect, "ToolSelect", "Select"},    {kButtonCross, "ToolCrossover", "Cross"},
-    {kToolLine, "ToolLine", "Line"},          {kToolRect, "ToolRect", "Rect"},
-    {kToolEllipse, "ToolEllipse", "Ellipse"}, {kToolHorLine, "ToolHorLine", "H-Line"},
-    {kToolBeeline, "infiniteline", "Trend"},  {kToolFibonacci, "fibonacci", "Fibo"},
-    {kToolGannFan, "btGannFan", "Gann"},      {kToolTimeZones, "timedivider", "Time Zone"},
-    {kToolRuler, "measurebutton", "Ruler"},   {kToolCombination, "btCombination", "Combo"},
-    {kButtonEraser1, "eraser1", "Delete"},    {kButtonEraser2, "eraser2", "Erase All"},
+    {kToolSelect, "ToolSelect", TChartToolPicture::Select},
+    {kButtonCross, "ToolCrossover", TChartToolPicture::Crosshair},
+    {kToolLine, "ToolLine", TChartToolPicture::Segment},
+    {kToolRect, "ToolRect", TChartToolPicture::Rectangle},
+    {kToolEllipse, "ToolEllipse", TChartToolPicture::Ellipse},
+    {kToolHorLine, "ToolHorLine", TChartToolPicture::HorizontalLine},
+    {kToolBeeline, "infiniteline", TChartToolPicture::TrendLine},
+    {kToolFibonacci, "fibonacci", TChartToolPicture::Fibonacci},
+    {kToolGannFan, "btGannFan", TChartToolPicture::GannFan},
+    {kToolTimeZones, "timedivider", TChartToolPicture::TimeZones},
+    {kToolRuler, "measurebutton", TChartToolPicture::Ruler},
+    {kToolCombination, "btCombination", TChartToolPicture::Combination},
+    {kButtonEraser1, "eraser1", TChartToolPicture::Eraser},
+    {kButtonEraser2, "eraser2", TChartToolPicture::EraseAll},
 };
 
 Qt::CursorShape CursorShapeOf(TClassicCursor cursor)
@@ -416,37 +425,48 @@ void TChartForm::BuildToolButtons()
 {
     auto* drawing = new QToolBar(this);
     drawing->setObjectName(QStringLiteral("ToolBar1"));
+    // The buttons show pictures; their hints name them in the user's language.
+    const QColor ink = drawing->palette().color(QPalette::ButtonText);
     for (const ToolItem& item : kToolItems) {
         const int32_t button = item.button;
-        QAction* action = drawing->addAction(QString::fromLatin1(item.caption), this, [this, button] {
-            if (button == kButtonEraser1)
-                tools_->DeleteSelected();
-            else if (button == kButtonEraser2)
-                tools_->EraseAll();
-            else if (button == kButtonCross)
-                tools_->CrossoverClick();
-            else
-                tools_->ToolButtonClick(button);
-            // The tools set the buttons' state themselves.
-            if (button != kButtonEraser1 && button != kButtonEraser2) {
-                const QSignalBlocker quiet(toolButtons_[button]);
-                toolButtons_[button]->setChecked(button == kButtonCross ? chart_->CrossHair
-                                                                        : toolButtons_[button]->isChecked());
-            }
-        });
+        QAction* action =
+            drawing->addAction(ChartToolIcon(item.picture, ink), QString(), this, [this, button] {
+                if (button == kButtonEraser1)
+                    tools_->DeleteSelected();
+                else if (button == kButtonEraser2)
+                    tools_->EraseAll();
+                else if (button == kButtonCross)
+                    tools_->CrossoverClick();
+                else
+                    tools_->ToolButtonClick(button);
+                // The tools set the buttons' state themselves.
+                if (button != kButtonEraser1 && button != kButtonEraser2) {
+                    const QSignalBlocker quiet(toolButtons_[button]);
+                    toolButtons_[button]->setChecked(
+                        button == kButtonCross ? chart_->CrossHair : toolButtons_[button]->isChecked());
+                }
+            });
         action->setObjectName(QString::fromLatin1(item.name));
         action->setCheckable(button != kButtonEraser1 && button != kButtonEraser2);
         action->setEnabled(button != kButtonEraser1 && button != kButtonEraser2);
         toolButtons_[button] = action;
     }
     drawing->addSeparator();
-    drawing->addAction(QStringLiteral("Candles"), this, [this] { btCnlsFinderClick(); })
+    drawing
+        ->addAction(ChartToolIcon(TChartToolPicture::CandleSearch, ink), QString(), this,
+                    [this] { btCnlsFinderClick(); })
         ->setObjectName(QStringLiteral("btCnlsFinder"));
-    drawing->addAction(QStringLiteral("Save"), this, [this] { SaveChartButtonClick(); })
+    drawing
+        ->addAction(ChartToolIcon(TChartToolPicture::SavePicture, ink), QString(), this,
+                    [this] { SaveChartButtonClick(); })
         ->setObjectName(QStringLiteral("SaveChartButton"));
-    drawing->addAction(QStringLiteral("Print"), this, [this] { PrinterButtonClick(); })
+    drawing
+        ->addAction(ChartToolIcon(TChartToolPicture::Print, ink), QString(), this,
+                    [this] { PrinterButtonClick(); })
         ->setObjectName(QStringLiteral("PrinterButton"));
-    drawing->addAction(QStringLiteral("Save Record"), this, [this] { btnSaveDataClick(); })
+    drawing
+        ->addAction(ChartToolIcon(TChartToolPicture::SaveData, ink), QString(), this,
+                    [this] { btnSaveDataClick(); })
         ->setObjectName(QStringLiteral("btnSaveData"));
     CoolBar1 = drawing;
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, drawing);
@@ -817,7 +837,7 @@ void TChartForm::BuildControls()
         ->setObjectName(QStringLiteral("Customize1"));
     auto* period = new QToolButton(ToolBar2);
     period->setObjectName(QStringLiteral("btnChartTime"));
-    period->setText(QStringLiteral("Period"));
+    ShowChartToolPicture(*period, TChartToolPicture::Period);
     period->setMenu(charttimepopmenu);
     period->setPopupMode(QToolButton::InstantPopup);
     ToolBar2->addWidget(period);
@@ -835,19 +855,22 @@ void TChartForm::BuildControls()
         ->setObjectName(QStringLiteral("mnuUserDefined"));
     auto* style = new QToolButton(ToolBar2);
     style->setObjectName(QStringLiteral("btnChartStyle"));
-    style->setText(QStringLiteral("Style"));
+    ShowChartToolPicture(*style, TChartToolPicture::Style);
     style->setMenu(BuildStyleMenu());
     style->setPopupMode(QToolButton::InstantPopup);
     ToolBar2->addWidget(style);
     auto* indicators = new QToolButton(ToolBar2);
     indicators->setObjectName(QStringLiteral("btnIndicator"));
-    indicators->setText(QStringLiteral("Indicators"));
+    ShowChartToolPicture(*indicators, TChartToolPicture::Indicator);
     indicators->setMenu(indicatorpoumenu);
     indicators->setPopupMode(QToolButton::InstantPopup);
     ToolBar2->addWidget(indicators);
-    QAction* expand = ToolBar2->addAction(QStringLiteral("Zoom in"), this, [this] { chart_->ZoomIn(); });
+    const QColor ink = ToolBar2->palette().color(QPalette::ButtonText);
+    QAction* expand = ToolBar2->addAction(ChartToolIcon(TChartToolPicture::ZoomIn, ink), QString(), this,
+                                          [this] { chart_->ZoomIn(); });
     expand->setObjectName(QStringLiteral("Expand"));
-    QAction* compress = ToolBar2->addAction(QStringLiteral("Zoom out"), this, [this] { chart_->ZoomOut(); });
+    QAction* compress = ToolBar2->addAction(ChartToolIcon(TChartToolPicture::ZoomOut, ink), QString(), this,
+                                            [this] { chart_->ZoomOut(); });
     compress->setObjectName(QStringLiteral("Compress"));
     // The title-bar buttons sit at the tool bar's right end.
     auto* spacer = new QWidget(ToolBar2);

@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -2253,6 +2254,37 @@ TEST_F(ChartWindows, TheToolButtonsDrawnAsPicturesShowNoWordsInAnyLanguage)
         }
     }
     SetLanguage(languageBefore);
+    ChartSettle();
+}
+
+// The classic chart's tool bars show pictures and no words in any
+// language; each button's hint names it.
+TEST_F(ChartWindows, TheClassicChartsToolButtonsShowPicturesAndNoWordsInAnyLanguage)
+{
+    const int32_t languageBefore = CurrentLanguage();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    for (const int language : {LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
+        SetLanguage(language);
+        ChartSettle();
+        int pictured = 0;
+        for (const QToolBar* bar : form->findChildren<QToolBar*>())
+            for (const QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+                if (button->objectName().startsWith(QLatin1String("qt_"))) // the bar's overflow arrow
+                    continue;
+                const QString name =
+                    button->defaultAction() ? button->defaultAction()->objectName() : button->objectName();
+                SCOPED_TRACE(name.toStdString() + ", language " + std::to_string(language));
+                EXPECT_EQ(button->text().toStdString(), "");
+                EXPECT_FALSE(button->icon().isNull());
+                EXPECT_FALSE(button->toolTip().isEmpty()) << "no hint";
+                ++pictured;
+            }
+        EXPECT_GE(pictured, 23) << "the drawing tools, files, period, style, indicators and zoom";
+    }
+    SetLanguage(languageBefore);
+    ChartSettle();
+    form->Close();
     ChartSettle();
 }
 
