@@ -20,6 +20,7 @@
 #include "orders/ui/Orderwindowhover.h"
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Ticketanswers.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -73,21 +74,16 @@ void TfrmEasyOrderBox::Register()
                                                box.UpdateControls();
                                                box.ApplyDisplaySettings();
                                            }});
-    AnswerPickedProduct<TfrmEasyOrderBox, &TfrmEasyOrderBox::SetProductPrice>();
-    Answer<AccountLoadedEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, AccountLoadedEvent&) { w.AccountLoaded(); });
-    Answer<ClearDataEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, ClearDataEvent&) { w.AccountLoaded(); });
-    Answer<PriceReadyEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
-    Answer<PollDataChgEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, PollDataChgEvent&) { w.PollDataChg(); });
-    Answer<ReloadAccountListEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
-    Answer<ClientAccountListEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, ClientAccountListEvent&) { w.FillAccountList(); });
-    Answer<LanguageEvent, TfrmEasyOrderBox>([](TfrmEasyOrderBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<DisplaySettingsEvent, TfrmEasyOrderBox>(
-        [](TfrmEasyOrderBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    using W = TfrmEasyOrderBox;
+    AnswerPickedProduct<W, &W::SetProductPrice>();
+    AnswerTicketEvents<W>({.accountLoaded = &W::AccountLoaded,
+                           .clearData = &W::AccountLoaded,
+                           .priceReady = &W::PriceReadyUpdate,
+                           .pollDataChg = &W::PollDataChg,
+                           .reloadAccountList = &W::ReloadAccountList,
+                           .clientAccountList = &W::FillAccountList,
+                           .language = &W::UpdateLanguage,
+                           .displaySettings = &W::ApplyDisplaySettings});
     AnswerDesktop<TfrmEasyOrderBox>();
 }
 
@@ -108,13 +104,7 @@ TfrmEasyOrderBox::TfrmEasyOrderBox(QWidget* owner)
         else if (focusWidget() == txtQty)
             StepEdit(txtQty, direction);
     });
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(Frame()))
-        connect(frame, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) &&
-                        !MainFormClosing && !Closing() && !cboAccNo->currentText().isEmpty())
-                        RunGuarded([this] { SwitchToTypedAccount(); });
-                });
+    SwitchAccountOnActivation(*this, cboAccNo, [this] { SwitchToTypedAccount(); });
 }
 
 TfrmEasyOrderBox::~TfrmEasyOrderBox()
@@ -240,14 +230,7 @@ void TfrmEasyOrderBox::ConnectHandlers()
         cboAccNo->setCurrentText(FromUtf8(NormalizedAccountText(cboAccNo)));
         SwitchToTypedAccount();
     });
-    connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!chkLockId->isChecked())
-            txtProdCode->clear();
-        txtPrice->clear();
-        txtQty->clear();
-        if (txtProdCode->isEnabled())
-            txtProdCode->setFocus();
-    });
+    ConnectAccountEnter(cboAccNo, chkLockId, txtProdCode, txtPrice, txtQty);
 }
 
 void TfrmEasyOrderBox::FormShow()
@@ -385,12 +368,7 @@ void TfrmEasyOrderBox::UpdateCaption()
     productMissing_ = product == nullptr;
     lblProdName->setText(product ? FromUtf8(qm::CodeText(product->ProductName, sizeof product->ProductName))
                                  : FromUtf8(product_));
-    const TAccInfo* info = ClientAcc.Info();
-    const std::string current = qm::CodeText(ClientAcc.AccNo);
-    if (!current.empty() && cboAccNo->currentText().toStdString().substr(0, kCodeSize) == current)
-        lblAccName->setText(info ? FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
-    else if (cboAccNo->currentText().isEmpty())
-        lblAccName->clear();
+    ShowBoxAccountName(cboAccNo, lblAccName);
 }
 
 void TfrmEasyOrderBox::UpdateOrderValue()
@@ -412,8 +390,7 @@ void TfrmEasyOrderBox::PollDataChg()
 
 void TfrmEasyOrderBox::AccountLoaded()
 {
-    if (!chkLockAccNo->isChecked() || !HasRight(Right::Administrator))
-        cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    ShowCurrentAccountUnlessLocked(cboAccNo, chkLockAccNo);
     UpdateCaption();
     UpdateControls();
 }
@@ -471,29 +448,7 @@ void TfrmEasyOrderBox::SetProductPrice(const std::string& code, int32_t price, i
     for (QLineEdit* edit : {txtProfit, txtPrice, txtQty})
         edit->clear();
     SetProduct(code);
-    if (txtQty->isEnabled()) {
-        const int64_t lot = product->LotSize;
-        const int64_t cap = OrderRequest.MaxQty != 0 ? OrderRequest.MaxQty * lot : INT64_MAX;
-        const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
-        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product)))
-                                 : QString());
-    }
-    if (txtPrice->isEnabled()) {
-        if (price == INT32_MAX || price == INT32_MIN) {
-            chkAuctionOrder->setChecked(true);
-            txtPrice->clear();
-        } else {
-            int32_t shown = price;
-            bool found = true;
-            if (price == 0)
-                found = GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) == 0 &&
-                        (shown != 0 || IsSpreadType(product->ProductType));
-            else
-                chkAuctionOrder->setChecked(false);
-            if (found)
-                txtPrice->setText(FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product))));
-        }
-    }
+    FillPickedQtyPrice(*product, price, quantity, side, txtQty, txtPrice, chkAuctionOrder);
     UpdateControls();
 }
 

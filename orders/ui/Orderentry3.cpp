@@ -26,6 +26,7 @@
 #include "orders/ui/Qtyfunctionkey.h"
 #include "orders/ui/Sideradios.h"
 #include "orders/ui/Ticketanswers.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -79,23 +80,17 @@ void TfrmOrderEntry3::Register()
         {.setUp = [](Form& form) { static_cast<TfrmOrderEntry3&>(form).UpdateControls(); }});
     Answer<OpenForProductEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, OpenForProductEvent& e) { w.LockOnProduct(e.product.Text()); });
-    AnswerPickedProduct<TfrmOrderEntry3, &TfrmOrderEntry3::FillFromClick>();
-    Answer<ShowProductInOrderEntryEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, ShowProductInOrderEntryEvent& e) {
-            w.FillFromClick(e.product.Text(), 0, 0, 0);
-        });
-    Answer<AccountLoadedEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, AccountLoadedEvent&) { w.AccountLoaded(); });
-    Answer<PriceReadyEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
-    Answer<ReloadAccountListEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, ReloadAccountListEvent&) { w.LoadAccountList(); });
-    Answer<ClientAccountListEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
-    Answer<LanguageEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<PollDataChgEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, PollDataChgEvent&) { w.PollDataChg(); });
-    Answer<DisplaySettingsEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    using W = TfrmOrderEntry3;
+    AnswerPickedProduct<W, &W::FillFromClick>();
+    Answer<ShowProductInOrderEntryEvent, W>(
+        [](W& w, ShowProductInOrderEntryEvent& e) { w.FillFromClick(e.product.Text(), 0, 0, 0); });
+    AnswerTicketEvents<W>({.accountLoaded = &W::AccountLoaded,
+                           .priceReady = &W::PriceReadyUpdate,
+                           .pollDataChg = &W::PollDataChg,
+                           .reloadAccountList = &W::LoadAccountList,
+                           .clientAccountList = &W::FillClientAccounts,
+                           .language = &W::UpdateLanguage,
+                           .displaySettings = &W::ApplyDisplaySettings});
     AnswerDesktop<TfrmOrderEntry3>();
     // An entry linked to an order chart is saved with the chart, not by the desktop.
     Answer<DesktopSaveQueryEvent, TfrmOrderEntry3>(
@@ -230,13 +225,7 @@ void TfrmOrderEntry3::ConnectHandlers()
 // the Buy or Sell button, where the next Enter sends.
 void TfrmOrderEntry3::ConnectEnterKeys()
 {
-    connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!chkLockId->isChecked())
-            txtProdCode->clear();
-        txtPrice->clear();
-        txtQty->clear();
-        txtProdCode->setFocus();
-    });
+    ConnectAccountEnter(cboAccNo, chkLockId, txtProdCode, txtPrice, txtQty);
     connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
         NormalizeProduct();
         ResetFields();
@@ -488,8 +477,7 @@ void TfrmOrderEntry3::LockOnProduct(const std::string& code)
 
 void TfrmOrderEntry3::AccountLoaded()
 {
-    if (!chkLockAccNo->isChecked() || !HasRight(Right::Administrator))
-        cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    ShowCurrentAccountUnlessLocked(cboAccNo, chkLockAccNo);
     UpdateCaption();
     UpdateControls();
 }

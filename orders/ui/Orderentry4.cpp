@@ -22,6 +22,7 @@
 #include "orders/ui/Orderwindowhover.h"
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Ticketanswers.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
@@ -74,20 +75,16 @@ void TfrmOrderEntry4::Register()
                                               ticket.UpdateControls();
                                               ticket.ApplyColors();
                                           }});
-    AnswerPickedProduct<TfrmOrderEntry4, &TfrmOrderEntry4::SetProductPrice>();
-    Answer<AccountLoadedEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, AccountLoadedEvent&) { w.RefreshAccount(); });
-    Answer<ClearDataEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, ClearDataEvent&) { w.RefreshAccount(); });
-    Answer<PriceReadyEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
-    Answer<PollDataChgEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, PollDataChgEvent&) { w.PollDataChg(); });
-    Answer<ReloadAccountListEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
-    Answer<ClientAccountListEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
-    Answer<LanguageEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, LanguageEvent&) { w.UpdateLanguage(); });
-    Answer<DisplaySettingsEvent, TfrmOrderEntry4>(
-        [](TfrmOrderEntry4& w, DisplaySettingsEvent&) { w.ApplyColors(); });
+    using W = TfrmOrderEntry4;
+    AnswerPickedProduct<W, &W::SetProductPrice>();
+    AnswerTicketEvents<W>({.accountLoaded = &W::RefreshAccount,
+                           .clearData = &W::RefreshAccount,
+                           .priceReady = &W::PriceReadyUpdate,
+                           .pollDataChg = &W::PollDataChg,
+                           .reloadAccountList = &W::ReloadAccountList,
+                           .clientAccountList = &W::FillClientAccounts,
+                           .language = &W::UpdateLanguage,
+                           .displaySettings = &W::ApplyColors});
     Answer<ApplyPreferencesEvent, TfrmOrderEntry4>(
         [](TfrmOrderEntry4& w, ApplyPreferencesEvent&) { w.ApplyPreferences(); });
     Answer<RefreshOrderEntryControlsEvent, TfrmOrderEntry4>(
@@ -106,13 +103,7 @@ TfrmOrderEntry4::TfrmOrderEntry4(QWidget* owner) : TfrmOrderCustom3(owner, kInla
         if (focusWidget() == txtPrice)
             StepPrice(direction);
     });
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(Frame()))
-        connect(frame, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) &&
-                        !MainFormClosing && !Closing() && !cboAccNo->currentText().isEmpty())
-                        RunGuarded([this] { SwitchToTypedAccount(); });
-                });
+    SwitchAccountOnActivation(*this, cboAccNo, [this] { SwitchToTypedAccount(); });
 }
 
 TfrmOrderEntry4::~TfrmOrderEntry4()
@@ -201,14 +192,7 @@ void TfrmOrderEntry4::ConnectHandlers()
 
 void TfrmOrderEntry4::ConnectEnterKeys()
 {
-    connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!chkLockId->isChecked())
-            txtProdCode->clear();
-        txtPrice->clear();
-        txtQty->clear();
-        if (txtProdCode->isEnabled())
-            txtProdCode->setFocus();
-    });
+    ConnectAccountEnter(cboAccNo, chkLockId, txtProdCode, txtPrice, txtQty);
     connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
         ApplyTypedProduct();
         UpdateControls();
@@ -417,30 +401,7 @@ void TfrmOrderEntry4::SetProductPrice(const std::string& code, int32_t price, in
         return;
     txtProdCode->setText(FromUtf8(code));
     SetProduct(code);
-    if (txtQty->isEnabled()) {
-        const int64_t lot = product->LotSize;
-        const int64_t cap = OrderRequest.MaxQty != 0 ? OrderRequest.MaxQty * lot : INT64_MAX;
-        const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
-        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product)))
-                                 : QString());
-    }
-    if (txtPrice->isEnabled()) {
-        if (price == INT32_MAX || price == INT32_MIN) {
-            chkAuctionOrder->setChecked(true);
-            txtPrice->clear();
-        } else {
-            int32_t shown = price;
-            bool found = true;
-            if (price == 0)
-                found = GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) == 0 &&
-                        (shown != 0 || IsSpreadType(product->ProductType));
-            else
-                chkAuctionOrder->setChecked(false);
-            txtPrice->setText(found
-                                  ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
-                                  : QString());
-        }
-    }
+    FillPickedQtyPrice(*product, price, quantity, side, txtQty, txtPrice, chkAuctionOrder);
     chkStopOrder->setChecked(false);
     chkInactive->setChecked(false);
     const int32_t condition = SelectedCondition();
@@ -566,8 +527,7 @@ void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
 
 void TfrmOrderEntry4::RefreshAccount()
 {
-    if (!chkLockAccNo->isChecked() || !HasRight(Right::Administrator))
-        cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    ShowCurrentAccountUnlessLocked(cboAccNo, chkLockAccNo);
     UpdateCaption();
     UpdateControls();
 }
@@ -650,15 +610,7 @@ void TfrmOrderEntry4::UpdateCaption()
     std::string product;
     productUnknown_ = !product_.empty() && AppendProductNameAndCode(product, product_.c_str()) != 0;
     SetCaption(FromUtf8(SimpleMode() ? product : title + product));
-    const TAccInfo* info = ClientAcc.Info();
-    const std::string current = qm::CodeText(ClientAcc.AccNo);
-    if (!current.empty() && cboAccNo->currentText().toStdString().substr(0, kCodeSize) == current) {
-        lblAccName->setText(info ? FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
-        txtAECode->setText(info ? FromUtf8(qm::CodeText(info->AEId, sizeof info->AEId)) : QString());
-    } else if (cboAccNo->currentText().isEmpty()) {
-        lblAccName->clear();
-        txtAECode->clear();
-    }
+    ShowBoxAccountName(cboAccNo, lblAccName, txtAECode);
 }
 
 bool TfrmOrderEntry4::SimpleMode() const

@@ -1,0 +1,37 @@
+// The steps the one-product order tickets share on their account and
+// product fields: the account box following the current account, Enter in
+// it, the account's name beside it, the switch to the typed account when the
+// ticket comes to the front, and a picked quantity and price.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+struct TProduct;
+namespace qm::gui {
+class Form;
+}
+
+// The box shows the current account unless an administrator locked it.
+void ShowCurrentAccountUnlessLocked(QComboBox* box, const QCheckBox* lockAccount);
+// Enter in the account box clears the product (unless it is locked), the
+// price and the quantity, and hands the focus to the product.
+void ConnectAccountEnter(QComboBox* box, const QCheckBox* lockProduct, QLineEdit* product, QLineEdit* price,
+                         QLineEdit* qty);
+// While the box shows the current account its name (and the AE's code, when
+// the ticket has the field) stand beside it; an empty box clears them.
+void ShowBoxAccountName(const QComboBox* box, QLabel* name, QLineEdit* aeCode = nullptr);
+// The form's frame becoming the active window makes the typed account
+// current, except while the program or the form closes or the box is empty.
+void SwitchAccountOnActivation(qm::gui::Form& form, const QComboBox* box,
+                               std::function<void()> switchAccount);
+// A quantity and price picked in another window into the fields that are
+// enabled: no quantity takes the default lots, capped by the largest order;
+// an auction price ticks the auction box; no price takes the default price,
+// or leaves the field empty without one.
+void FillPickedQtyPrice(const TProduct& product, int32_t price, int32_t quantity, char side, QLineEdit* qty,
+                        QLineEdit* priceEdit, QCheckBox* auction);
