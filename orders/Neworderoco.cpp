@@ -151,12 +151,8 @@ bool CheckOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
     if (in.sideIndex < 0)
         return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
     TTicketDeviation deviation;
-    if (!TicketDeviationOf(product, &deviation))
-        return popup.Refuse(GetLangText(txt::MarketPriceNotAvailable));
-    if (!CheckClosingQty(popup, in.qty, product, deviation.maxLots))
-        return false;
-    if (!IsSpreadType(product.ProductType) &&
-        !ConfirmTicketLevel(popup, GetLangText(txt::OrderStop), values.loss, deviation, product))
+    if (!CheckClosingQtyAndLevel(popup, in.qty, product, GetLangText(txt::OrderStop), values.loss,
+                                 &deviation))
         return false;
     if (in.toleranceEnabled) {
         if (!IsPriceText(in.tolerance, decimals) || PriceTextToInt(in.tolerance, decimals) < 0)

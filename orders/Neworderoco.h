@@ -36,20 +36,11 @@ int ComputeOcoValues(const TProduct& product, const TTicketPosition& position, i
                      const std::string& profit, const std::string& loss, const std::string& tolerance,
                      TOcoValues* values);
 
-struct TOcoOrderInput {
-    std::string accNo;
-    std::string curProdCode;
-    bool modeEnabled = false; // the mode group is hidden: its item stands
-    int32_t mode = kStopModePrice;
+struct TOcoOrderInput : TClosingOrderInput {
     bool profitEnabled = true;
     std::string profit;
     bool lossEnabled = true;
     std::string loss;
-    bool toleranceEnabled = true;
-    std::string tolerance;
-    int32_t sideIndex = -1; // 0 Buy, 1 Sell
-    std::string qty;
-    bool tPlus1 = false;
 };
 
 // The three lines of the value label (empty when there is nothing to

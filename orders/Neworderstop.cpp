@@ -109,6 +109,17 @@ bool CheckClosingQty(const TCheckPrompt& prompt, const std::string& qtyText, con
     return ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale);
 }
 
+bool CheckClosingQtyAndLevel(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                             const std::string& levelName, int32_t level, TTicketDeviation* deviation)
+{
+    if (!TicketDeviationOf(product, deviation))
+        return prompt.Refuse(GetLangText(txt::MarketPriceNotAvailable));
+    if (!CheckClosingQty(prompt, qtyText, product, deviation->maxLots))
+        return false;
+    return IsSpreadType(product.ProductType) ||
+           ConfirmTicketLevel(prompt, levelName, level, *deviation, product);
+}
+
 int ComputeStopValues(const TProduct& product, const TTicketPosition& position, int32_t mode,
                       const std::string& level, const std::string& tolerance, TStopValues* values)
 {
@@ -205,12 +216,7 @@ bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
     if (in.sideIndex < 0 || (securities && result != kStopValuesDone))
         return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
     TTicketDeviation deviation;
-    if (!TicketDeviationOf(product, &deviation))
-        return popup.Refuse(GetLangText(txt::MarketPriceNotAvailable));
-    if (!CheckClosingQty(popup, in.qty, product, deviation.maxLots))
-        return false;
-    if (!IsSpreadType(product.ProductType) &&
-        !ConfirmTicketLevel(popup, GetLangText(txt::Level), values.stop, deviation, product))
+    if (!CheckClosingQtyAndLevel(popup, in.qty, product, GetLangText(txt::Level), values.stop, &deviation))
         return false;
     const int32_t tol = TicketPriceOf(in.tolerance, decimals);
     if (tol < 0)

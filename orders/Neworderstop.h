@@ -39,8 +39,27 @@ const TProduct* ClosingCheckProduct(const TMarketPrompts& prompts, const std::st
 // lot limit's question. False after a refusal or a No.
 bool CheckClosingQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
                      int32_t maxLots);
+// The middle of a closing page's check: the market's reference prices, the
+// quantity (CheckClosingQty) and, but for a spread, the deviation questions
+// of the level named `levelName`. False after a refusal or a No; the
+// deviation limits stand in `deviation` for the checks that follow.
+bool CheckClosingQtyAndLevel(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
+                             const std::string& levelName, int32_t level, TTicketDeviation* deviation);
 
 enum : int32_t { kStopModeTicks = 0, kStopModePrice = 1, kStopModeValue = 2 };
+
+// What the stop and OCO pages both hold.
+struct TClosingOrderInput {
+    std::string accNo;
+    std::string curProdCode;
+    bool modeEnabled = false; // the mode group is hidden: its item stands
+    int32_t mode = kStopModePrice;
+    bool toleranceEnabled = true;
+    std::string tolerance;
+    int32_t sideIndex = -1; // 0 Buy, 1 Sell
+    std::string qty;
+    bool tPlus1 = false;
+};
 
 // The stop and limit of a securities position and the money they stand for.
 struct TStopValues {
@@ -62,23 +81,14 @@ int ComputeStopValues(const TProduct& product, const TTicketPosition& position, 
 // sell's; 0 without a side.
 int32_t PlainStopLimit(int32_t stop, int32_t tolerance, char side);
 
-struct TStopOrderInput {
-    std::string accNo;
-    std::string curProdCode;
-    bool modeEnabled = false; // the mode group is hidden: its item stands
-    int32_t mode = kStopModePrice;
+struct TStopOrderInput : TClosingOrderInput {
     bool levelEnabled = true;
     std::string level;
-    bool toleranceEnabled = true;
-    std::string tolerance;
-    int32_t sideIndex = -1; // 0 Buy, 1 Sell
-    std::string qty;
     bool trailEnabled = false;
     std::string trailStep;
     bool stopMarket = false; // "Stop Market" chosen (right 130)
     int32_t validIndex = 0;  // 0 Today, 1 GTC, 2 Date (right 130)
     time_t specDate = 0;     // local midnight of the Date validity
-    bool tPlus1 = false;
 };
 
 // The two lines of the value label, empty when there is nothing to show;

@@ -139,21 +139,26 @@ void TfrmNewOrderEntry::ShowOcoTip()
     Named<QLabel>("lblTips2")->setText(FromUtf8(ModeTip(Named<TRadioGroup>("rgpSelectPoint1")->ItemIndex())));
 }
 
+void TfrmNewOrderEntry::ReadClosingInput(const TClosingPageNames& names, TClosingOrderInput& in) const
+{
+    in.accNo = cboAccNo->currentText().toStdString();
+    in.curProdCode = curProdCode_;
+    const auto* mode = Named<TRadioGroup>(names.mode);
+    in.modeEnabled = mode->isVisibleTo(this) && mode->isEnabled();
+    in.mode = mode->ItemIndex();
+    in.tolerance = EditText(names.tolerance, &in.toleranceEnabled);
+    in.sideIndex = Named<TRadioGroup>(names.side)->ItemIndex();
+    in.qty = EditText(names.qty, nullptr);
+    const auto* tPlus1 = Named<QCheckBox>(names.tPlus1);
+    in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
+}
+
 TOcoOrderInput TfrmNewOrderEntry::OcoInput() const
 {
     TOcoOrderInput in;
-    in.accNo = cboAccNo->currentText().toStdString();
-    in.curProdCode = curProdCode_;
-    const auto* mode = Named<TRadioGroup>("rgpSelectPoint1");
-    in.modeEnabled = mode->isVisibleTo(this) && mode->isEnabled();
-    in.mode = mode->ItemIndex();
+    ReadClosingInput({"rgpSelectPoint1", "txtLossTol", "rgpBuySell1", "txtQty3", "chkOcoTPlus1"}, in);
     in.profit = EditText("txtProfit", &in.profitEnabled);
     in.loss = EditText("txtLoss", &in.lossEnabled);
-    in.tolerance = EditText("txtLossTol", &in.toleranceEnabled);
-    in.sideIndex = Named<TRadioGroup>("rgpBuySell1")->ItemIndex();
-    in.qty = EditText("txtQty3", nullptr);
-    const auto* tPlus1 = Named<QCheckBox>("chkOcoTPlus1");
-    in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
     return in;
 }
 

@@ -1804,23 +1804,14 @@ void TfrmNewOrderEntry::StepTicks(const char* name, int32_t direction)
 TStopOrderInput TfrmNewOrderEntry::StopInput() const
 {
     TStopOrderInput in;
-    in.accNo = cboAccNo->currentText().toStdString();
-    in.curProdCode = curProdCode_;
-    const auto* mode = Named<TRadioGroup>("rgpSelectPoint");
-    in.modeEnabled = mode->isVisibleTo(this) && mode->isEnabled();
-    in.mode = mode->ItemIndex();
+    ReadClosingInput({"rgpSelectPoint", "txtStopTol", "rgpBuySell", "txtQty2", "chkStopTPlus1"}, in);
     in.level = EditText("txtStopLevel", &in.levelEnabled);
-    in.tolerance = EditText("txtStopTol", &in.toleranceEnabled);
-    in.sideIndex = Named<TRadioGroup>("rgpBuySell")->ItemIndex();
-    in.qty = EditText("txtQty2", nullptr);
     in.trailEnabled =
         Named<QCheckBox>("chkTrailStop")->isChecked() && Named<QLineEdit>("txtTrailStep")->isEnabled();
     in.trailStep = EditText("txtTrailStep", nullptr);
     in.stopMarket = Named<QComboBox>("cboStopMarket")->currentIndex() == 1;
     in.validIndex = Named<QComboBox>("cboValidType2")->currentIndex();
     in.specDate = LocalMidnight(Named<QDateEdit>("dtpSpecTime1")->date());
-    const auto* tPlus1 = Named<QCheckBox>("chkStopTPlus1");
-    in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
     return in;
 }
 

@@ -320,6 +320,16 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     TMarketPrompts PagePrompts() const;
     // An edit's text, and whether it is enabled.
     std::string EditText(const char* name, bool* enabled) const;
+    // The controls a closing page holds what the stop and OCO pages share in.
+    struct TClosingPageNames {
+        const char* mode;
+        const char* tolerance;
+        const char* side;
+        const char* qty;
+        const char* tPlus1;
+    };
+    // The account, the tab's product and the page's shared fields.
+    void ReadClosingInput(const TClosingPageNames& names, TClosingOrderInput& in) const;
     // A securities position's closing side chosen in `group` (which only
     // then is locked) and its size in an empty quantity edit.
     void ShowClosingSide(const char* group, const char* qtyEdit, char side, int32_t positionQty);
