@@ -405,6 +405,11 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     lblYPL = NewArbEntryLabel("lblYPL", pnlInput);
     lblXPL = NewArbEntryLabel("lblXPL", pnlInput);
     lblTotalPL = NewArbEntryLabel("lblTotalPL", pnlInput);
+    // The figures change with the prices. On the panel's plain background
+    // they paint it themselves, so a new figure repaints the label alone,
+    // not the panel, the splitter and the window behind it.
+    for (QLabel* figure : {lblYPL, lblXPL, lblTotalPL})
+        figure->setAutoFillBackground(true);
     grid->addWidget(new qm::gui::HintGate(lblYPL), 8, 0, 1, 3);
     grid->addWidget(new qm::gui::HintGate(lblXPL), 8, 3, 1, 3);
     grid->addWidget(new qm::gui::HintGate(lblTotalPL), 8, 6, 1, 4);
