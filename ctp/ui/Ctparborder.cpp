@@ -244,6 +244,7 @@ void TfrmCtpArbOrderEntry::SetUpGrids()
     for (TCtpGridControl* view : {pairView_.get(), orderView_.get(), tradeView_.get()})
         view->SetupList();
     pairView_->ApplyColors(DesktopColors.priceGrid);
+    pairView_->GrowColumnsToTexts();
     orderView_->ApplyColors(DesktopColors.orderGrid);
     tradeView_->ApplyColors(DesktopColors.tradeGrid);
     tblArbitrage->OnDblClickCell = [this](int, int row) { pairTbl_->DoubleClickRow(row); };

@@ -175,6 +175,7 @@ TfrmCtpArbOrderEntry2::TfrmCtpArbOrderEntry2(QWidget* owner)
 
     pairView_ = std::make_unique<TCtpGridControl>(tblArbitrage);
     pairView_->ApplyColors(DesktopColors.priceGrid);
+    pairView_->GrowColumnsToTexts();
     pairTbl_ = std::make_unique<TCtpArbPriceTbl>(*pairView_);
     pairTbl_->OnPairChosen = [this](const TCTPArbPrice& pair) { OnPairChosen(pair); };
     tblArbitrage->OnDblClickCell = [this](int, int row) { pairTbl_->DoubleClickRow(row); };

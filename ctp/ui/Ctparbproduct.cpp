@@ -52,6 +52,7 @@ TfrmCtpArbProductEntry::TfrmCtpArbProductEntry(QWidget* owner)
 
     view_ = std::make_unique<TCtpGridControl>(tblArbitrage);
     view_->ApplyColors(DesktopColors.priceGrid);
+    view_->GrowColumnsToTexts();
     table_ = std::make_unique<TCtpArbPriceTbl>(*view_);
     table_->OnPairChosen = [this](const TCTPArbPrice& pair) { OnPairChosen(pair); };
 

@@ -71,6 +71,11 @@ void TCtpGridControl::AutoSize()
         grid_->setMinimumWidth(grid_->WidthForAllColumns());
 }
 
+void TCtpGridControl::GrowColumnsToTexts()
+{
+    grid_->SetColumnsGrowToTexts(kCtpCellMargin);
+}
+
 void TCtpGridControl::SetupList()
 {
     grid_->SetFixedCols(0);

@@ -32,6 +32,10 @@ class TCtpGridControl final : public TCtpGridView {
     // as its columns, so that the window's other parts give way to it and
     // no figure is cut at the grid's edge.
     void KeepColumnsWhole() { keepColumnsWhole_ = true; }
+    // A list of live prices: a column widens at once to a text that grows
+    // past it (a price arriving after the columns were sized to "--"),
+    // rather than showing it cut until the delayed sizing.
+    void GrowColumnsToTexts();
     // The list kind's fixed-cell and selection colours over the desktop's
     // common grid text, background and band colours.
     void ApplyColors(const TGridScheme& scheme);

@@ -434,6 +434,58 @@ TEST_F(SpreadWindows, SpreaderOrderWindowsShowTheChosenPairAndGiveNoReferenceOfI
     EXPECT_EQ(PriceRefCount("HSIZ6"), startX);
 }
 
+// Prices that reach a pair after its columns were sized to the "--" of a
+// pair not yet priced show whole at once in each window listing the pairs,
+// not cut ("15…") until the sizing a second later.
+TEST_F(SpreadWindows, PairPricesArrivingAfterTheColumnsWereSizedShowWhole)
+{
+    auto* order = qm::wm::OpenWindow<TfrmCtpArbOrderEntry2>();
+    auto* product = qm::wm::OpenWindow<TfrmCtpArbProductEntry>();
+    ASSERT_NE(order, nullptr);
+    ASSERT_NE(product, nullptr);
+    AddOrChangeSpreadPair(kArbPairAdd, SpreadPairOf("MHIZ6", "HSIZ6"));
+    ASSERT_EQ(ArbPairCount(), 1);
+    struct Listing {
+        const char* window;
+        qm::gui::Grid* grid;
+        std::function<void()> refresh;
+    };
+    const Listing listings[] = {
+        {"Spreader Order", order->tblArbitrage, [order] { order->RefreshAll(); }},
+        {"Spreader Product", product->tblArbitrage, [product] { product->RefreshAll(); }}};
+    for (const Listing& l : listings) {
+        l.refresh();
+        ASSERT_EQ(l.grid->RowCount(), 2) << l.window;
+        l.grid->AutoSizeColumns(true, 4);
+    }
+
+    const auto quote = [](const char* code, int32_t bid, int32_t ask) {
+        TProduct p = qm::test::MakeProduct(code, 1);
+        p.ProductType = 1;
+        p.BidPrice[0] = bid;
+        p.AskPrice[0] = ask;
+        p.BidQty[0] = 5;
+        p.AskQty[0] = 7;
+        if (TProduct* existing = PriceList->FindRecordForUpdate(p.ProductCode))
+            *existing = p;
+        else
+            ASSERT_GE(PriceList->AddRecord(p), 0);
+        PriceList->MarkUpdatedByKey(qm::test::Key(code));
+    };
+    quote("MHIZ6", 351040, 351120);
+    quote("HSIZ6", 200012, 200134);
+    for (const Listing& l : listings) {
+        l.refresh();
+        ASSERT_NE(l.grid->Cell(3, 1).toStdString(), "--") << l.window << ": the pair is priced";
+        for (int col = 0; col < l.grid->ColCount(); ++col) {
+            const QString text = l.grid->Cell(col, 1);
+            EXPECT_LE(l.grid->TextWidth(text), l.grid->ColWidth(col))
+                << l.window << ": '" << text.toStdString() << "' under '"
+                << l.grid->Cell(col, 0).toStdString() << "'";
+        }
+    }
+}
+
 TEST_F(SpreadWindows, TheAccountBoxCompletesATypedAccountAndSwitchesToIt)
 {
     // The account mask the box loads is the program's: the tests after this
