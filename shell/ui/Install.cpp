@@ -314,8 +314,8 @@ void InstallShellUi(qm::Installation& program)
         Answer<LanguageEvent, TfrmDeviceList>(
             [](TfrmDeviceList& window, LanguageEvent&) { window.UpdateLanguage(); });
         ChallengeHooks.authenticating = [] {
-            if (frmChallengePopup)
-                frmChallengePopup->ShowAuthenticating();
+            if (TfrmPopupMsg* popup = ReplyPopupOf(TReplyPopup::Challenge))
+                popup->ShowAuthenticating();
         };
         Answer<LanguageEvent, TfrmSwitchSystem>(
             [](TfrmSwitchSystem& window, LanguageEvent&) { window.Refresh(); });

@@ -66,8 +66,6 @@
 
 using namespace qm::gui;
 
-TColor ChartShapeTextColor = clBlack;
-
 namespace {
 
 constexpr const char* kNotAllowed = "Current User Not Allowed";
@@ -441,7 +439,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuTableL1Color", [this] { PickColour(DesktopColors.background); }},
         {"mnuTableL2Color", [this] { PickColour(DesktopColors.background2); }},
         {"mnuOrderEntryColor", [this] { PickColour(DesktopColors.orderEntryBackground); }},
-        {"mnuShapeTextColor", [this] { PickColour(ChartShapeTextColor); }},
+        {"mnuShapeTextColor", [this] { PickColour(chartShapeTextColor_); }},
         {"mnuSetOrderButS", [this] { SetOrderButtonSize(8); }},
         {"mnuSetOrderButM", [this] { SetOrderButtonSize(10); }},
         {"mnuSetOrderButL", [this] { SetOrderButtonSize(12); }},

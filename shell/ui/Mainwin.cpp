@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 
 #include "core/Clock.h"
@@ -52,7 +51,6 @@ using namespace qm::gui;
 uint8_t MainFormClosing = 0;
 int32_t MainClientWidth = 0;
 int32_t MainClientHeight = 0;
-char StartDirectory[501] = "";
 QPointer<TfrmMain> frmMain;
 
 namespace {
@@ -181,8 +179,6 @@ void TfrmMain::FormShow()
     InitDataFolder();
     if (MainLoopInit() != 0)
         return;
-    if (!getcwd(StartDirectory, sizeof StartDirectory))
-        StartDirectory[0] = '\0';
     // The embedded browser's emulation mode is a Windows registry setting;
     // the browser here has none.
     ApplyMenuCaptions();

@@ -89,10 +89,6 @@ extern uint8_t MainFormClosing;
 // The main window's client size, kept at start and on every resize.
 extern int32_t MainClientWidth;
 extern int32_t MainClientHeight;
-// The working folder at start, for the log writers.
-extern char StartDirectory[501];
-// The colour of the chart shapes' texts; kept only for the session.
-extern TColor ChartShapeTextColor;
 
 class TfrmMain : public qm::gui::Form {
     Q_OBJECT
@@ -286,6 +282,8 @@ class TfrmMain : public qm::gui::Form {
     bool closeAfterStep_ = false;
     bool showLoginRequested_ = false;
     int stepsRunning_ = 0;
+    // The colour of the chart shapes' texts; kept only for the session.
+    TColor chartShapeTextColor_ = qm::gui::clBlack;
 };
 
 extern QPointer<TfrmMain> frmMain;

@@ -11,41 +11,33 @@
 #include "links/Clicall.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Keptdialog.h"
 #include "session/Loginreq.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
 
-QPointer<TfrmPopupMsg> frmQuestionPopup;
-QPointer<TfrmPopupMsg> frmApprovalPopup;
-QPointer<TfrmPopupMsg> frmChallengePopup;
-QPointer<TfrmPopupMsg> frmMainPopup;
-
 namespace {
 
-TfrmPopupMsg* PopupOf(TReplyPopup popup)
+constexpr TReplyPopup kReplyPopups[] = {TReplyPopup::Question, TReplyPopup::Approval, TReplyPopup::Challenge,
+                                        TReplyPopup::MainWindow};
+
+// The main window keeps the four pop-ups apart by these keys.
+const char* KeyOf(TReplyPopup popup)
 {
     switch (popup) {
     case TReplyPopup::Question:
-        return frmQuestionPopup;
+        return "ReplyQuestion";
     case TReplyPopup::Approval:
-        return frmApprovalPopup;
+        return "ReplyApproval";
     case TReplyPopup::Challenge:
-        return frmChallengePopup;
+        return "ReplyChallenge";
     case TReplyPopup::MainWindow:
-        return frmMainPopup;
+        return "ReplyMainWindow";
     }
-    return nullptr;
+    return "";
 }
 
-void DeletePopup(QPointer<TfrmPopupMsg>& popup)
-{
-    delete popup.data();
-    popup = nullptr;
-}
-
-// The replies go to the pop-ups, the desktop's colours, the event sounds and
-// the general message list.
 // The program's event sounds, one at a time; the first failure goes to the
 // log.
 class TLoggedSoundPlayer final : public qm::os::TSoundPlayer {
@@ -53,6 +45,8 @@ class TLoggedSoundPlayer final : public qm::os::TSoundPlayer {
     void LogFailure(const std::string& line) override { WriteLog("%s", line.c_str()); }
 };
 
+// The replies go to the pop-ups, the desktop's colours, the event sounds and
+// the general message list.
 class TPopupReplyHost : public TReplyMsgHost {
   public:
     void QueueMessage(std::string_view text, std::string_view caption, int32_t colour, int32_t language,
@@ -64,7 +58,7 @@ class TPopupReplyHost : public TReplyMsgHost {
     int32_t ShowYesNo(TReplyPopup popup, std::string_view text, std::string_view caption,
                       int32_t colour) override
     {
-        TfrmPopupMsg* window = PopupOf(popup);
+        TfrmPopupMsg* window = ReplyPopupOf(popup);
         qm::HeldPollsScope held;
         return window ? window->ShowYesNo(text, caption, colour) : int32_t{0};
     }
@@ -89,12 +83,15 @@ class TPopupReplyHost : public TReplyMsgHost {
 
 } // namespace
 
+TfrmPopupMsg* ReplyPopupOf(TReplyPopup popup)
+{
+    return qm::gui::FindKeptDialog<TfrmPopupMsg>(frmMain, KeyOf(popup));
+}
+
 int InitReplyMsg()
 {
-    for (QPointer<TfrmPopupMsg>* popup :
-         {&frmQuestionPopup, &frmApprovalPopup, &frmChallengePopup, &frmMainPopup})
-        if (!*popup)
-            *popup = new TfrmPopupMsg(frmMain);
+    for (TReplyPopup popup : kReplyPopups)
+        (void)qm::gui::KeptDialog<TfrmPopupMsg>(frmMain, KeyOf(popup));
     if (TccLink)
         TccLink->Data().showOrderReply = ShowOrderReply;
     return 0;
@@ -104,9 +101,8 @@ void FreeReplyMsg()
 {
     if (TccLink)
         TccLink->Data().showOrderReply = nullptr;
-    for (QPointer<TfrmPopupMsg>* popup :
-         {&frmQuestionPopup, &frmApprovalPopup, &frmChallengePopup, &frmMainPopup})
-        DeletePopup(*popup);
+    for (TReplyPopup popup : kReplyPopups)
+        delete ReplyPopupOf(popup);
 }
 
 void PollReplyMsg()

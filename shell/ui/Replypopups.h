@@ -3,16 +3,14 @@
 // them, the desktop colours and the event sounds.
 #pragma once
 
-#include <QPointer>
-
 #include "base/seam/Installation.h"
+#include "links/Replymsg.h"
 
 class TfrmPopupMsg;
 
-extern QPointer<TfrmPopupMsg> frmQuestionPopup;
-extern QPointer<TfrmPopupMsg> frmApprovalPopup;
-extern QPointer<TfrmPopupMsg> frmChallengePopup;
-extern QPointer<TfrmPopupMsg> frmMainPopup;
+// The main window's pop-up of a reply; null outside the start-up and
+// shut-down lists.
+TfrmPopupMsg* ReplyPopupOf(TReplyPopup popup);
 
 // Start-up list: creates the four windows (owned by the main window); 0.
 int InitReplyMsg();
