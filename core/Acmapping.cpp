@@ -21,13 +21,18 @@ constexpr uint8_t kCodeKey = kKeyCompareTextNoCase | kKeyUnique | kKeySorted | k
 using TAcMapList = __TSingleKeyList<TAcMapRec, 32, char, 16, 0, kCodeKey, 0>;
 using TPayoutList = __TSingleKeyList<TPayoutRec, 40, char, 16, 0, kCodeKey, 0>;
 
-std::unique_ptr<TAcMapList> g_acMapping;
-std::unique_ptr<TPayoutList> g_payout;
-std::string g_folderOverride;
+// The account mapping and the pay-out table as loaded, and the folder a
+// test reads their files from instead of the program's.
+struct AcMapping {
+    std::unique_ptr<TAcMapList> accounts;
+    std::unique_ptr<TPayoutList> payout;
+    std::string folderOverride;
+};
+AcMapping g_acMapping;
 
 std::string ProgramFile(const char* name)
 {
-    return (g_folderOverride.empty() ? GetExePath() : g_folderOverride) + name;
+    return (g_acMapping.folderOverride.empty() ? GetExePath() : g_acMapping.folderOverride) + name;
 }
 
 // Copies at most 16 characters into a zero-padded field.
@@ -63,20 +68,20 @@ template <typename Handler> int ReadCsvLines(const char* name, Handler line_hand
 
 int InitAcMapping()
 {
-    g_acMapping = std::make_unique<TAcMapList>(kAcMappingCapacity, 0);
+    g_acMapping.accounts = std::make_unique<TAcMapList>(kAcMappingCapacity, 0);
     return 0;
 }
 
 void FreeAcMapping()
 {
-    g_acMapping.reset();
+    g_acMapping.accounts.reset();
 }
 
 int LoadAcMapping()
 {
-    if (!g_acMapping)
+    if (!g_acMapping.accounts)
         InitAcMapping();
-    g_acMapping->Clear();
+    g_acMapping.accounts->Clear();
     return ReadCsvLines("acmapping.csv", [](const char* line) {
         const char* comma = strchr(line, ',');
         if (comma == nullptr)
@@ -84,7 +89,7 @@ int LoadAcMapping()
         TAcMapRec record;
         CopyField(record.account, line, size_t(comma - line));
         CopyField(record.mapped, comma + 1, strlen(comma + 1));
-        g_acMapping->AddRecord(record);
+        g_acMapping.accounts->AddRecord(record);
         return true;
     });
 }
@@ -95,7 +100,7 @@ int MapAccountNo(char account_out[16], const char* account)
         account = "";
     char key[16];
     CopyField(key, account, strnlen(account, 16));
-    const TAcMapRec* record = g_acMapping ? g_acMapping->FindRecord(key) : nullptr;
+    const TAcMapRec* record = g_acMapping.accounts ? g_acMapping.accounts->FindRecord(key) : nullptr;
     if (record == nullptr) {
         CopyField(account_out, account, strnlen(account, 16));
         return 0;
@@ -106,21 +111,21 @@ int MapAccountNo(char account_out[16], const char* account)
 
 int InitPayout()
 {
-    g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
+    g_acMapping.payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
     LoadPayout();
     return 0;
 }
 
 void FreePayout()
 {
-    g_payout.reset();
+    g_acMapping.payout.reset();
 }
 
 int LoadPayout()
 {
-    if (!g_payout)
-        g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
-    g_payout->Clear();
+    if (!g_acMapping.payout)
+        g_acMapping.payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
+    g_acMapping.payout->Clear();
     return ReadCsvLines("payout.csv", [](const char* line) {
         const char* first = strchr(line, ',');
         const char* second = first ? strchr(first + 1, ',') : nullptr;
@@ -130,22 +135,22 @@ int LoadPayout()
         CopyField(record.code, line, size_t(first - line));
         CopyField(record.code2, first + 1, size_t(second - first - 1));
         record.value = atof(second + 1);
-        g_payout->AddRecord(record);
+        g_acMapping.payout->AddRecord(record);
         return true;
     });
 }
 
 int PayoutCount()
 {
-    return g_payout ? static_cast<int>(g_payout->Count()) : 0;
+    return g_acMapping.payout ? static_cast<int>(g_acMapping.payout->Count()) : 0;
 }
 
 const TPayoutRec* FindPayout(const char* code)
 {
-    if (!g_payout || code == nullptr)
+    if (!g_acMapping.payout || code == nullptr)
         return nullptr;
-    for (int32_t i = 0; i < g_payout->Count(); ++i) {
-        const TPayoutRec* record = g_payout->At(i);
+    for (int32_t i = 0; i < g_acMapping.payout->Count(); ++i) {
+        const TPayoutRec* record = g_acMapping.payout->At(i);
         if (strncmp(record->code, code, 16) == 0 || strncmp(record->code2, code, 16) == 0)
             return record;
     }
@@ -156,7 +161,7 @@ namespace qm {
 
 void SetAcMappingFolderForTesting(const std::string& folder)
 {
-    g_folderOverride = folder;
+    g_acMapping.folderOverride = folder;
 }
 
 } // namespace qm

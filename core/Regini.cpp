@@ -4,8 +4,13 @@
 
 namespace {
 
-std::string g_root;
-std::string g_user;
+// The settings' root: the program's key and the user the user settings are
+// kept for.
+struct SettingsRoot {
+    std::string key;
+    std::string user;
+};
+SettingsRoot g_root;
 
 // The widths the key paths were always formatted with.
 constexpr size_t kRootPathMax = 99;
@@ -18,7 +23,7 @@ std::string Cut(std::string_view text, size_t max)
 
 std::string UserKeyPath()
 {
-    return "Software\\" + Cut(g_root, kPartMax) + "\\User\\" + Cut(g_user, kPartMax);
+    return "Software\\" + Cut(g_root.key, kPartMax) + "\\User\\" + Cut(g_root.user, kPartMax);
 }
 
 // A cut inside a UTF-8 character would leave a broken name; drop its remains.
@@ -42,38 +47,38 @@ void DropCutCharacter(std::string& text)
 
 void SetRegRoot(std::string_view root)
 {
-    g_root = root;
+    g_root.key = root;
 }
 void SetRegUser(std::string_view user)
 {
-    g_user = user;
+    g_root.user = user;
 }
 const std::string& GetRegRoot()
 {
-    return g_root;
+    return g_root.key;
 }
 const std::string& GetRegUser()
 {
-    return g_user;
+    return g_root.user;
 }
 
 TRegIniPtr OpenRootIni()
 {
-    if (g_root.empty())
+    if (g_root.key.empty())
         return nullptr;
-    return std::make_unique<TRegIniFile>(Cut("Software\\" + g_root, kRootPathMax));
+    return std::make_unique<TRegIniFile>(Cut("Software\\" + g_root.key, kRootPathMax));
 }
 
 TRegIniPtr OpenUserIni()
 {
-    if (g_root.empty() || g_user.empty())
+    if (g_root.key.empty() || g_root.user.empty())
         return nullptr;
     return std::make_unique<TRegIniFile>(UserKeyPath());
 }
 
 TRegIniPtr OpenUserSubIni(std::string_view subKey)
 {
-    if (g_root.empty() || g_user.empty())
+    if (g_root.key.empty() || g_root.user.empty())
         return nullptr;
     return std::make_unique<TRegIniFile>(UserKeyPath() + "\\" + Cut(subKey, kPartMax));
 }

@@ -21,11 +21,15 @@ TChallengeHooks ChallengeHooks;
 
 namespace {
 
-TUserChallenge Challenge;
-// The registration code derived in the dialog, kept until the server approves.
-std::string PendingRegistration;
-// The last answer was derived from a typed code (so approval stores it).
-bool AnsweredHere = false;
+// The challenge at hand and the answer given to it.
+struct TChallengeAtHand {
+    TUserChallenge asked;
+    // The registration code derived in the dialog, kept until the server approves.
+    std::string pendingRegistration;
+    // The last answer was derived from a typed code (so approval stores it).
+    bool answeredHere = false;
+};
+TChallengeAtHand Challenge;
 
 void WipeText(std::string& text)
 {
@@ -62,18 +66,19 @@ std::string Sealed(const std::string& plain)
 int32_t SendProof(const std::string& registration)
 {
     const std::string response = VQCryptoUtils::ChallengeResponse(
-        registration, LoginDeviceId(), Challenge.challengeTime, LoginSession.serverLoginTime);
+        registration, LoginDeviceId(), Challenge.asked.challengeTime, LoginSession.serverLoginTime);
     if (!IsCliCallEnabled() || TccLink == nullptr)
         return -1;
-    return TccLink->AckChallenge(Challenge.requestNo, static_cast<int8_t>(Challenge.challengeType),
-                                 response.c_str(), static_cast<int8_t>(Challenge.challengeMode));
+    return TccLink->AckChallenge(Challenge.asked.requestNo,
+                                 static_cast<int8_t>(Challenge.asked.challengeType), response.c_str(),
+                                 static_cast<int8_t>(Challenge.asked.challengeMode));
 }
 
 } // namespace
 
 const TUserChallenge& CurrentChallenge()
 {
-    return Challenge;
+    return Challenge.asked;
 }
 
 int ReadDeviceRegistration(std::string& code, uint32_t& time)
@@ -121,8 +126,8 @@ void OnUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* 
         PrepareUserChallenge(time, requestNo, type, question, mode);
         return;
     }
-    Challenge = {time, requestNo, type, mode};
-    AnsweredHere = false;
+    Challenge.asked = {time, requestNo, type, mode};
+    Challenge.answeredHere = false;
     (void)SendProof(registration); // a failed send is in the link's log; the server asks again
     WipeText(registration);
     if (ChallengeHooks.authenticating)
@@ -133,7 +138,7 @@ void PrepareUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const c
 {
     if (type > 2 || mode != 1)
         return;
-    Challenge = {time, requestNo, type, mode};
+    Challenge.asked = {time, requestNo, type, mode};
     if (ChallengeHooks.prepare)
         ChallengeHooks.prepare(question);
 }
@@ -143,15 +148,15 @@ int32_t SubmitChallenge(const char* code)
     char typed[101] = {};
     std::snprintf(typed, sizeof typed, "%s", code);
     int32_t result = -1;
-    if (Challenge.challengeType == 0) {
+    if (Challenge.asked.challengeType == 0) {
         if (IsCliCallEnabled() && TccLink != nullptr)
-            result = TccLink->SendChallengeAnswer(Challenge.challengeTime, typed);
-    } else if (Challenge.challengeMode == 1) {
-        WipeText(PendingRegistration);
-        PendingRegistration =
-            VQCryptoUtils::RegistrationCode(typed, LoginDeviceId(), Challenge.challengeTime);
-        AnsweredHere = true;
-        result = SendProof(PendingRegistration);
+            result = TccLink->SendChallengeAnswer(Challenge.asked.challengeTime, typed);
+    } else if (Challenge.asked.challengeMode == 1) {
+        WipeText(Challenge.pendingRegistration);
+        Challenge.pendingRegistration =
+            VQCryptoUtils::RegistrationCode(typed, LoginDeviceId(), Challenge.asked.challengeTime);
+        Challenge.answeredHere = true;
+        result = SendProof(Challenge.pendingRegistration);
     }
     OPENSSL_cleanse(typed, sizeof typed);
     return result;
@@ -161,7 +166,7 @@ int32_t RenewChallenge()
 {
     if (!IsCliCallEnabled() || TccLink == nullptr)
         return -1;
-    return TccLink->SendChallengeRenew(static_cast<int8_t>(Challenge.challengeType));
+    return TccLink->SendChallengeRenew(static_cast<int8_t>(Challenge.asked.challengeType));
 }
 
 void ShowUserChallenge(int32_t /*requestNo*/, int32_t code, const char* text)
@@ -171,19 +176,20 @@ void ShowUserChallenge(int32_t /*requestNo*/, int32_t code, const char* text)
             ChallengeHooks.showError(code, text);
         return;
     }
-    if (AnsweredHere &&
-        SaveDeviceRegistration(PendingRegistration, static_cast<uint32_t>(Challenge.challengeTime)) != 0)
+    if (Challenge.answeredHere &&
+        SaveDeviceRegistration(Challenge.pendingRegistration,
+                               static_cast<uint32_t>(Challenge.asked.challengeTime)) != 0)
         WriteLog("ShowUserChallenge: the device registration could not be kept");
-    AnsweredHere = false;
-    WipeText(PendingRegistration);
+    Challenge.answeredHere = false;
+    WipeText(Challenge.pendingRegistration);
     if (ChallengeHooks.approved)
         ChallengeHooks.approved();
 }
 
 void GiveUpChallenge()
 {
-    WipeText(PendingRegistration);
-    AnsweredHere = false;
+    WipeText(Challenge.pendingRegistration);
+    Challenge.answeredHere = false;
     if (CliIsUserLoggedIn()) {
         (void)CliLogout(); // a send failure is in the log; the session ends anyway
         if (LoginMainHooks.refreshTitleAndEntries)
@@ -192,12 +198,12 @@ void GiveUpChallenge()
     // Not shown at once: the logout is still on its way, and a login dialog
     // asked for now would find the user logged in. Once the login state is
     // idle, the main poll shows it; a new challenge forgets the mark.
-    Challenge.givenUp = true;
+    Challenge.asked.givenUp = true;
 }
 
 bool TakeChallengeClosed()
 {
-    return std::exchange(Challenge.givenUp, false);
+    return std::exchange(Challenge.asked.givenUp, false);
 }
 
 void AttachChallenge(TTccLink& link)

@@ -29,10 +29,14 @@ qm::CurlRequest& DesktopRequest()
     return request;
 }
 
-int32_t gOperation = kWebDesktopIdle;
-// A request asked for before the broker named its desktop page fails on the
-// next poll, as a page that cannot be reached does.
-bool gNoDesktopPage = false;
+// The operation under way.
+struct TWebDesktopOperation {
+    int32_t kind = kWebDesktopIdle;
+    // Asked for before the broker named its desktop page: it fails on the
+    // next poll, as a page that cannot be reached does.
+    bool noDesktopPage = false;
+};
+TWebDesktopOperation gOperation;
 
 void Show(TextId textId)
 {
@@ -75,7 +79,7 @@ bool TakeLoadedDesktop(const std::string& text)
 
 void OnAnswer(const char* body, size_t length)
 {
-    const int32_t operation = std::exchange(gOperation, kWebDesktopIdle);
+    const int32_t operation = std::exchange(gOperation.kind, kWebDesktopIdle);
     std::string text;
     if (!ParseWebDesktopReply(std::string_view(body, length), text)) {
         WriteLog("WebDesktop: answer refused");
@@ -92,21 +96,21 @@ void OnAnswer(const char* body, size_t length)
 void OnError(int code, long status)
 {
     WriteLog("WebDesktop: error %d (HTTP %ld)", code, status);
-    gOperation = kWebDesktopIdle;
+    gOperation.kind = kWebDesktopIdle;
     Show(txt::ServiceAvaliable);
 }
 
 int Start(const char* action, int32_t operation, std::string form)
 {
     qm::CurlRequest& request = DesktopRequest();
-    if (request.Busy() || gOperation != kWebDesktopIdle)
+    if (request.Busy() || gOperation.kind != kWebDesktopIdle)
         return -1;
     const std::string url =
         WebDesktopUrl(WebLink(kWebDesktopBase), action, CurrentAccount().c_str(), LoginSession.userId);
-    gOperation = operation;
+    gOperation.kind = operation;
     if (url.empty()) {
         WriteLog("WebDesktop: no desktop page address");
-        gNoDesktopPage = true;
+        gOperation.noDesktopPage = true;
         return 0;
     }
     request.url = url;
@@ -118,7 +122,7 @@ int Start(const char* action, int32_t operation, std::string form)
     request.onError = OnError;
     if (request.Start() == 0)
         return 0;
-    gOperation = kWebDesktopIdle;
+    gOperation.kind = kWebDesktopIdle;
     return -1;
 }
 
@@ -171,7 +175,7 @@ bool ParseWebDesktopReply(std::string_view body, std::string& text)
 
 int SaveDesktopToWeb()
 {
-    if (DesktopRequest().Busy() || gOperation != kWebDesktopIdle)
+    if (DesktopRequest().Busy() || gOperation.kind != kWebDesktopIdle)
         return -1;
     WebDesktopHost->SaveOpenWindows();
     const std::string path = WebDesktopTempFile();
@@ -192,12 +196,12 @@ int LoadDesktopFromWeb()
 
 int32_t WebDesktopOperation()
 {
-    return gOperation;
+    return gOperation.kind;
 }
 
 void PollWebDesktop()
 {
-    if (std::exchange(gNoDesktopPage, false))
+    if (std::exchange(gOperation.noDesktopPage, false))
         OnError(0, 0);
     DesktopRequest().Deliver();
 }
