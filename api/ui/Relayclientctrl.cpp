@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "api/Relayterminal.h"
+#include "api/ui/Relaycontrols.h"
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -54,20 +55,15 @@ void TfrmReqApiCliCtrl::Register()
 {
     using namespace qm::wm;
     // Open when the desktop was saved, it comes back with it where it stood.
-    AddSharedWindow(kSharedName,
-                    {.place = {.follows = {"ReqApiSvrCtrl"}},
-                     .closeWithAll = TCloseWithAll::Always,
-                     .staysOnTop = true,
-                     .keepOne = TKeepOne{.section = "MASTERAPICLIENT",
-                                         .flagName = "SaveMasterApiClient",
-                                         .allowed = [] { return HasRight(Right::MasterApiClient); },
-                                         .show = [] { (void)OpenWindow<TfrmReqApiCliCtrl>(); },
-                                         .savedWhenShown = true}});
-    ReachSharedWindow<UserLoginEvent>(kSharedName);
-    Answer<UserLoginEvent, TfrmReqApiCliCtrl>(
-        [](TfrmReqApiCliCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
-    Answer<LanguageEvent, TfrmReqApiCliCtrl>(
-        [](TfrmReqApiCliCtrl& w, LanguageEvent&) { w.UpdateLanguage(); });
+    RegisterRelayControl<TfrmReqApiCliCtrl>(
+        kSharedName, {.place = {.follows = {"ReqApiSvrCtrl"}},
+                      .closeWithAll = TCloseWithAll::Always,
+                      .staysOnTop = true,
+                      .keepOne = TKeepOne{.section = "MASTERAPICLIENT",
+                                          .flagName = "SaveMasterApiClient",
+                                          .allowed = [] { return HasRight(Right::MasterApiClient); },
+                                          .show = [] { (void)OpenWindow<TfrmReqApiCliCtrl>(); },
+                                          .savedWhenShown = true}});
     Answer<SaveDesktopEvent, TfrmReqApiCliCtrl>([](TfrmReqApiCliCtrl& w, SaveDesktopEvent& e) {
         e.file->WriteInteger(e.section, "Left", w.Left());
         e.file->WriteInteger(e.section, "Top", w.Top());
@@ -76,36 +72,17 @@ void TfrmReqApiCliCtrl::Register()
         w.SetLeft(e.file->ReadInteger(e.section, "Left", w.Left()));
         w.SetTop(e.file->ReadInteger(e.section, "Top", w.Top()));
     });
-    // A keep-one window is made on its first opening and found on every
-    // one, the first included: the window manager learns of it there.
-    RegisterWindowClass<TfrmReqApiCliCtrl>(
-        {.needsLogin = true, .instances = Instances::KeepOne, .onFound = [](Form& window) {
-             SetSharedWindow(kSharedName, &window);
-         }});
 }
 
-TfrmReqApiCliCtrl::TfrmReqApiCliCtrl(QWidget* owner)
-    : Form({.style = FormStyle::StayOnTop,
-            .border = BorderStyle::Single,
-            .position = FormPosition::MainFormCenter},
-           owner)
+TfrmReqApiCliCtrl::TfrmReqApiCliCtrl(QWidget* owner) : Form(RelayControlStyle(), owner)
 {
     auto* layout = new QVBoxLayout(this);
     grpSettings = new QGroupBox(this);
     auto* grid = new QGridLayout(grpSettings);
-    auto edit = [&](int row, QLabel*& label, QLineEdit*& box, const char* name, int length) {
-        label = new QLabel(grpSettings);
-        box = new QLineEdit(grpSettings);
-        box->setObjectName(name);
-        box->setMaxLength(length);
-        label->setBuddy(box);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(box, row, 1, 1, 3);
-    };
-    edit(0, lblHost, txtHost, "txtHost", 100);
-    edit(1, lblAccNo, txtAccNo, "txtAccNo", 16);
-    edit(2, lblRatio, txtRatio, "txtRatio", 12);
-    edit(3, lblMktTol, txtMktTol, "txtMktTol", 12);
+    AddRelayEdit(grid, 0, lblHost, txtHost, "txtHost", 100, 3);
+    AddRelayEdit(grid, 1, lblAccNo, txtAccNo, "txtAccNo", 16, 3);
+    AddRelayEdit(grid, 2, lblRatio, txtRatio, "txtRatio", 12, 3);
+    AddRelayEdit(grid, 3, lblMktTol, txtMktTol, "txtMktTol", 12, 3);
     connect(txtAccNo, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int at = txtAccNo->cursorPosition();
         txtAccNo->setText(text.toUpper());
@@ -148,22 +125,12 @@ TfrmReqApiCliCtrl::TfrmReqApiCliCtrl(QWidget* owner)
     grid->addWidget(lblTriggerMode, 7, 0);
     grid->addWidget(rgpTriggerMode, 7, 1, 1, 3);
     layout->addWidget(grpSettings);
-    auto* buttons = new QHBoxLayout;
-    btnLogin = new QPushButton(this);
-    btnLogin->setObjectName("btnLogin");
-    btnLogout = new QPushButton(this);
-    btnLogout->setObjectName("btnLogout");
-    buttons->addWidget(btnLogin);
-    buttons->addWidget(btnLogout);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    AddRelayButtons(this, layout, {{&btnLogin, "btnLogin"}, {&btnLogout, "btnLogout"}});
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
     layout->addWidget(Memo1, 1);
-    StatusBar1 = new StatusBar(this);
-    StatusBar1->AddPanel(0);
-    layout->addWidget(StatusBar1);
+    StatusBar1 = AddRelayStatusBar(layout);
 
     connect(btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
     connect(btnLogout, &QPushButton::clicked, this, [this] { btnLogoutClick(); });
@@ -358,13 +325,7 @@ bool TfrmReqApiCliCtrl::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmReqApiCliCtrl::FormClose(CloseAction& action)
 {
-    const TRelayFollower* follower = RelayFollower();
-    if (follower != nullptr && follower->Started()) {
-        btnLogoutClick();
-        // Closing ends the follower even when a field check refused the logout.
-        if (TRelayFollower* running = RelayFollower(); running != nullptr && running->Started())
-            running->Stop();
-    }
+    StopRelayOnClose(&RelayFollower, [this] { btnLogoutClick(); });
     action = CloseAction::Hide;
 }
 

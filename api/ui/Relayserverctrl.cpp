@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <cstdio>
 
 #include "api/Relayterminal.h"
+#include "api/ui/Relaycontrols.h"
 #include "core/Commonio.h"
 #include "core/Textids.h"
 #include "platform/gui/Controls.h"
@@ -25,60 +25,26 @@ using namespace qm::gui;
 
 void TfrmReqApiSvrCtrl::Register()
 {
-    using namespace qm::wm;
-    AddSharedWindow(kSharedName, {.place = {.follows = {"AETradeRepConf"}},
-                                  .closeWithAll = TCloseWithAll::Always,
-                                  .staysOnTop = true});
-    ReachSharedWindow<UserLoginEvent>(kSharedName);
-    Answer<UserLoginEvent, TfrmReqApiSvrCtrl>(
-        [](TfrmReqApiSvrCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
-    Answer<LanguageEvent, TfrmReqApiSvrCtrl>(
-        [](TfrmReqApiSvrCtrl& w, LanguageEvent&) { w.UpdateLanguage(); });
-    // A keep-one window is made on its first opening and found on every
-    // one, the first included: the window manager learns of it there.
-    RegisterWindowClass<TfrmReqApiSvrCtrl>(
-        {.needsLogin = true, .instances = Instances::KeepOne, .onFound = [](Form& window) {
-             SetSharedWindow(kSharedName, &window);
-         }});
+    using qm::wm::TCloseWithAll;
+    RegisterRelayControl<TfrmReqApiSvrCtrl>(kSharedName, {.place = {.follows = {"AETradeRepConf"}},
+                                                          .closeWithAll = TCloseWithAll::Always,
+                                                          .staysOnTop = true});
 }
 
-TfrmReqApiSvrCtrl::TfrmReqApiSvrCtrl(QWidget* owner)
-    : Form({.style = FormStyle::StayOnTop,
-            .border = BorderStyle::Single,
-            .position = FormPosition::MainFormCenter},
-           owner)
+TfrmReqApiSvrCtrl::TfrmReqApiSvrCtrl(QWidget* owner) : Form(RelayControlStyle(), owner)
 {
     auto* layout = new QVBoxLayout(this);
     grpSettings = new QGroupBox(this);
     auto* grid = new QGridLayout(grpSettings);
-    auto row = [&](int at, QLabel*& label, QLineEdit*& edit, const char* name) {
-        label = new QLabel(grpSettings);
-        edit = new QLineEdit(grpSettings);
-        edit->setObjectName(name);
-        edit->setMaxLength(9);
-        label->setBuddy(edit);
-        grid->addWidget(label, at, 0);
-        grid->addWidget(edit, at, 1);
-    };
-    row(0, lblPort, txtPort, "txtPort");
-    row(1, lblMaxLink, txtMaxLink, "txtMaxLink");
-    row(2, lblAddr, txtAddr, "txtAddr");
+    AddRelayEdit(grid, 0, lblPort, txtPort, "txtPort", 9, 1);
+    AddRelayEdit(grid, 1, lblMaxLink, txtMaxLink, "txtMaxLink", 9, 1);
+    AddRelayEdit(grid, 2, lblAddr, txtAddr, "txtAddr", 9, 1);
     // The listen address is a setting of its own ("MasterApiServer"/"Address").
     lblAddr->hide();
     txtAddr->hide();
     layout->addWidget(grpSettings);
-    auto* buttons = new QHBoxLayout;
-    btnStart = new QPushButton(this);
-    btnStart->setObjectName("btnStart");
-    btnStop = new QPushButton(this);
-    btnStop->setObjectName("btnStop");
-    btnLogoutClient = new QPushButton(this);
-    btnLogoutClient->setObjectName("btnLogoutClient");
-    buttons->addWidget(btnStart);
-    buttons->addWidget(btnStop);
-    buttons->addStretch();
-    buttons->addWidget(btnLogoutClient);
-    layout->addLayout(buttons);
+    AddRelayButtons(this, layout, {{&btnStart, "btnStart"}, {&btnStop, "btnStop"}},
+                    {{&btnLogoutClient, "btnLogoutClient"}});
     tblUser = new Grid(this);
     tblUser->setObjectName("tblUser");
     tblUser->SetColCount(4);
@@ -87,9 +53,7 @@ TfrmReqApiSvrCtrl::TfrmReqApiSvrCtrl(QWidget* owner)
     tblUser->SetFixedCols(0);
     tblUser->SetRowSelect(true);
     layout->addWidget(tblUser, 1);
-    StatusBar1 = new StatusBar(this);
-    StatusBar1->AddPanel(0);
-    layout->addWidget(StatusBar1);
+    StatusBar1 = AddRelayStatusBar(layout);
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
@@ -187,13 +151,7 @@ void TfrmReqApiSvrCtrl::btnLogoutClientClick()
 
 void TfrmReqApiSvrCtrl::FormClose(CloseAction& action)
 {
-    const TRelayMaster* master = RelayMaster();
-    if (master != nullptr && master->Started()) {
-        btnStopClick();
-        // A port the check refused still stops the master.
-        if (TRelayMaster* running = RelayMaster(); running != nullptr && running->Started())
-            running->Stop();
-    }
+    StopRelayOnClose(&RelayMaster, [this] { btnStopClick(); });
     action = CloseAction::Hide;
 }
 
