@@ -464,7 +464,7 @@ constexpr std::string_view kKeptCaptions[] = {
     // The product menu's separator before the option tools.
     "mnuSepOpTools",
     // Tool buttons that show their letters.
-    "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData", "btnCnlsFinder",
+    "btnAddUserDefine", "btnAddFileDataChart", "btnAutoSaveData",
     // The title bar's window buttons show their signs.
     "btnTitleMinimise", "btnTitleMaximise", "btnTitleClose",
     // Window 1's title buttons show their letters.

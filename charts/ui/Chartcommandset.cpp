@@ -105,24 +105,23 @@ constexpr TIndicatorItem kIndicatorItems[] = {
 };
 
 // The drawing tools that follow the common steps: button, mode, menu item
-// ticked with it.
+// ticked with it, and the button's picture.
 struct TDrawTool {
     const char* button;
-    const char* sign; // none: the button shows its picture
     int32_t mode;
     const char* item;
-    TChartToolPicture picture = TChartToolPicture::Select;
+    TChartToolPicture picture;
 };
 constexpr TDrawTool kDrawTools[] = {
-    {"btnLine", "/", kDrawSegment, "pmnToolLine2"},
-    {"btnRect", "[]", kDrawRectangle, "pmnRect1"},
-    {"btnEllipse", "O", kDrawEllipse, "pmnEllicpse1"},
-    {"btnGannFan", "GF", kDrawGannFan, "pmnGannFan1"},
-    {"btnFibonacci", nullptr, kDrawFibonacci, "pmnFibonacci1", TChartToolPicture::Fibonacci},
-    {"btnHorLine", "--", kDrawHorLine, "pmnHorLine1"},
-    {"btnInfiniteLine", "//", kDrawBeeline, "pmnInfiniteLine1"},
-    {"btnFibTime", "FT", kDrawFibTime, "pmnTimeDivider1"},
-    {"btnMeasure", "|-|", kDrawMeasure, nullptr},
+    {"btnLine", kDrawSegment, "pmnToolLine2", TChartToolPicture::Segment},
+    {"btnRect", kDrawRectangle, "pmnRect1", TChartToolPicture::Rectangle},
+    {"btnEllipse", kDrawEllipse, "pmnEllicpse1", TChartToolPicture::Ellipse},
+    {"btnGannFan", kDrawGannFan, "pmnGannFan1", TChartToolPicture::GannFan},
+    {"btnFibonacci", kDrawFibonacci, "pmnFibonacci1", TChartToolPicture::Fibonacci},
+    {"btnHorLine", kDrawHorLine, "pmnHorLine1", TChartToolPicture::HorizontalLine},
+    {"btnInfiniteLine", kDrawBeeline, "pmnInfiniteLine1", TChartToolPicture::TrendLine},
+    {"btnFibTime", kDrawFibTime, "pmnTimeDivider1", TChartToolPicture::TimeZones},
+    {"btnMeasure", kDrawMeasure, nullptr, TChartToolPicture::Ruler},
 };
 
 // The key of an action the window's key preview hands it.
@@ -383,7 +382,8 @@ void TChartCommandSet::AddFixedPeriods(QMenu* menu, std::span<const TPeriodItem>
 void TChartCommandSet::BuildToolButtons()
 {
     // The period drop-down.
-    QToolButton* periods = NewButton("btnPerions", QStringLiteral("P"), [this] { Click("mnuRefresh"); });
+    QToolButton* periods = NewButton("btnPerions", {}, [this] { Click("mnuRefresh"); });
+    ShowChartToolPicture(*periods, TChartToolPicture::Period);
     QMenu* periodMenu = NewMenu("charttimepopmenu", nullptr);
     periods->setMenu(periodMenu);
     periods->setPopupMode(QToolButton::MenuButtonPopup);
@@ -405,7 +405,8 @@ void TChartCommandSet::BuildToolButtons()
     });
 
     // The style drop-down.
-    QToolButton* styles = NewButton("btnChartStyle", QStringLiteral("S"), [] {});
+    QToolButton* styles = NewButton("btnChartStyle", {}, [] {});
+    ShowChartToolPicture(*styles, TChartToolPicture::Style);
     QMenu* styleMenu = NewMenu("chartstylepopmenu", nullptr);
     styles->setMenu(styleMenu);
     styles->setPopupMode(QToolButton::InstantPopup);
@@ -425,7 +426,8 @@ void TChartCommandSet::BuildToolButtons()
     Forwarder(lineGroup, "Property2", "pmnProperty");
 
     // The indicator drop-down: each item performs its twin of the right-click menu.
-    QToolButton* indicators = NewButton("btnIndicators", QStringLiteral("I"), [] {});
+    QToolButton* indicators = NewButton("btnIndicators", {}, [] {});
+    ShowChartToolPicture(*indicators, TChartToolPicture::Indicator);
     QMenu* indicatorMenu = NewMenu("indicatorpoumenu", nullptr);
     indicators->setMenu(indicatorMenu);
     indicators->setPopupMode(QToolButton::InstantPopup);
@@ -449,8 +451,8 @@ void TChartCommandSet::BuildToolButtons()
     NewButton("sbtnN5Min", {}, fixed(300));
     NewButton("sbtnN15Min", {}, fixed(900));
     NewButton("sbtnN60Min", {}, fixed(3600));
-    NewButton("btnZoomIn", QStringLiteral("+"), [this] { Zoom(true); });
-    NewButton("btnZoomOut", QStringLiteral("-"), [this] { Zoom(false); });
+    ShowChartToolPicture(*NewButton("btnZoomIn", {}, [this] { Zoom(true); }), TChartToolPicture::ZoomIn);
+    ShowChartToolPicture(*NewButton("btnZoomOut", {}, [this] { Zoom(false); }), TChartToolPicture::ZoomOut);
 
     // The drawing tools; window 2 has them in a column at the chart's left.
     if (kind_ == TChartWindowKind::Plain) {
@@ -464,25 +466,26 @@ void TChartCommandSet::BuildToolButtons()
     ShowChartToolPicture(*NewButton(
                              "btnSelect", {}, [this] { SelectTool(); }, true),
                          TChartToolPicture::Select);
-    NewButton(
-        "btnCrossover", QStringLiteral("+|"), [this] { CrossoverTool(); }, true);
-    for (const TDrawTool& tool : kDrawTools) {
-        QToolButton* button = NewButton(
-            tool.button, QString::fromUtf8(tool.sign),
-            [this, tool] { DrawTool(tool.mode, tool.button, tool.item); }, true);
-        if (tool.sign == nullptr)
-            ShowChartToolPicture(*button, tool.picture);
-    }
-    NewButton(
-        "btnCombinationShape", QStringLiteral("KC"), [this] { CombinationTool(); }, true);
+    ShowChartToolPicture(*NewButton(
+                             "btnCrossover", {}, [this] { CrossoverTool(); }, true),
+                         TChartToolPicture::Crosshair);
+    for (const TDrawTool& tool : kDrawTools)
+        ShowChartToolPicture(
+            *NewButton(
+                tool.button, {}, [this, tool] { DrawTool(tool.mode, tool.button, tool.item); }, true),
+            tool.picture);
+    ShowChartToolPicture(*NewButton(
+                             "btnCombinationShape", {}, [this] { CombinationTool(); }, true),
+                         TChartToolPicture::Combination);
     // A text note leaves every tool button up.
     NewButton("btnAddRemark", QStringLiteral("T"), [this] {
         Chart()->Graph->SetCrossHair(false);
         Chart()->SetDrawMode(kDrawRemark);
         ResetDrawTools();
     });
-    NewButton("btnEraser2", QStringLiteral("X"), [this] { (void)Chart()->EraseSelected(); });
-    NewButton("btnEraserAll", QStringLiteral("XX"), [this] { EraseAll(); });
+    ShowChartToolPicture(*NewButton("btnEraser2", {}, [this] { (void)Chart()->EraseSelected(); }),
+                         TChartToolPicture::Eraser);
+    ShowChartToolPicture(*NewButton("btnEraserAll", {}, [this] { EraseAll(); }), TChartToolPicture::EraseAll);
     if (toolColumn_) {
         toolColumn_->addStretch(1);
         toolColumn_ = nullptr;

@@ -70,7 +70,8 @@ void TChartCommandSet::BuildToolCommands()
         Forwarder(tools, "pmnAddUserDefine", "btnAddUserDefine");
         Forwarder(tools, "pmnAddFileData", "btnAddFileDataChart");
         if (kind_ == TChartWindowKind::Pro) {
-            NewButton("btnCnlsFinder", QStringLiteral("CF"), [this] { ShowCnlsFinder(); });
+            ShowChartToolPicture(*NewButton("btnCnlsFinder", {}, [this] { ShowCnlsFinder(); }),
+                                 TChartToolPicture::CandleSearch);
             Forwarder(tools, "pmnCnlsFinder", "btnCnlsFinder");
         } else {
             Button("btnAddUserDefine")->hide();

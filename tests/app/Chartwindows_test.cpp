@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -2222,12 +2223,35 @@ TEST_F(ChartWindows, TheClassicChartsItemsHintsAndPagesFollowTheLanguage)
 }
 
 // The tool buttons the design shows as pictures with a hint show a picture
-// and no word in any language, in each chart window.
+// and no word or letters in any language, in each chart window.
 TEST_F(ChartWindows, TheToolButtonsDrawnAsPicturesShowNoWordsInAnyLanguage)
 {
     const int32_t languageBefore = CurrentLanguage();
-    const char* const pictured[] = {"btnPrice", "btnPos",      "btnBW",     "btnPrint",
-                                    "btnSave",  "btnSaveData", "btnSelect", "btnFibonacci"};
+    const char* const pictured[] = {"btnPrice",
+                                    "btnPos",
+                                    "btnBW",
+                                    "btnPrint",
+                                    "btnSave",
+                                    "btnSaveData",
+                                    "btnPerions",
+                                    "btnChartStyle",
+                                    "btnIndicators",
+                                    "btnZoomIn",
+                                    "btnZoomOut",
+                                    "btnSelect",
+                                    "btnCrossover",
+                                    "btnLine",
+                                    "btnRect",
+                                    "btnEllipse",
+                                    "btnGannFan",
+                                    "btnFibonacci",
+                                    "btnHorLine",
+                                    "btnInfiniteLine",
+                                    "btnFibTime",
+                                    "btnMeasure",
+                                    "btnCombinationShape",
+                                    "btnEraser2",
+                                    "btnEraserAll"};
     std::vector<TChartFrame*> frames;
     for (const char* windowClass : {"TfrmNewVQChart", "TfrmNewVQChart2", "TfrmNewVQChart3"})
         frames.push_back(ChartFrameOf(qm::wm::OpenWindow(windowClass)));
@@ -2236,11 +2260,13 @@ TEST_F(ChartWindows, TheToolButtonsDrawnAsPicturesShowNoWordsInAnyLanguage)
         ChartSettle();
         for (TChartFrame* frame : frames) {
             ASSERT_TRUE(frame);
-            for (const char* name : pictured) {
-                SCOPED_TRACE(std::string(name) + " in window " +
-                             std::to_string(int(frame->Commands().Kind())) + ", language " +
-                             std::to_string(language));
-                const auto* button = frame->findChild<QToolButton*>(QString::fromLatin1(name));
+            std::vector<std::string> names(std::begin(pictured), std::end(pictured));
+            if (frame->Commands().Kind() == TChartWindowKind::Pro)
+                names.push_back("btnCnlsFinder"); // window 1 alone finds candlestick patterns
+            for (const std::string& name : names) {
+                SCOPED_TRACE(name + " in window " + std::to_string(int(frame->Commands().Kind())) +
+                             ", language " + std::to_string(language));
+                const auto* button = frame->findChild<QToolButton*>(QString::fromStdString(name));
                 ASSERT_NE(button, nullptr);
                 EXPECT_EQ(button->text().toStdString(), "");
                 EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
