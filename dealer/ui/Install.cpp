@@ -23,6 +23,7 @@
 #include "links/Clicall.h"
 #include "links/Pricedata.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Keptdialog.h"
 #include "services/Sessionlists.h"
 #include "session/Cloudstate.h"
 #include "shell/ui/Desktop.h"
@@ -48,10 +49,7 @@ template <class Dialog> Dialog* DealerDialog(bool make)
     QWidget* owner = qm::gui::MainForm();
     if (owner == nullptr)
         return nullptr;
-    auto* dialog = owner->findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly);
-    if (dialog == nullptr && make)
-        dialog = new Dialog(owner);
-    return dialog;
+    return make ? &qm::gui::KeptDialog<Dialog>(owner) : qm::gui::FindKeptDialog<Dialog>(owner);
 }
 
 void ShowAdminMsg()
