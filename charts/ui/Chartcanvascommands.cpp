@@ -63,8 +63,7 @@ void TChartCommandSet::RestoreDefaultCanvas()
     if (!Item("pmnTitleBar")->isChecked()) {
         Tick("pmnTitleBar", true);
         frame_.SetTitleBarVisible(true);
-        if (auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget()))
-            form->SetWidth(form->ClientWidth() + kDefaultCanvasCaptionWidth);
+        frame_.Window().SetWidth(frame_.Window().ClientWidth() + kDefaultCanvasCaptionWidth);
     }
     ShowHollowBarCheck(true);
     frame_.SetHollowBarVisible(true);

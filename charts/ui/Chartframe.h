@@ -108,6 +108,8 @@ class TChartFrame : public QWidget {
 
     TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode);
     ~TChartFrame() override;
+    // The window the frame fills (with window 3's account panel under it).
+    qm::gui::Form& Window() const { return form_; }
 
     // --- Entry points ------------------------------------------------------------
     void HookChartEvents();

@@ -71,6 +71,8 @@ void TfrmNewVQChart3::AnswerPanelEvents()
         if (PanelServed())
             w.SetOrderInputs(e.product.Text(), e.price, e.quantity, e.side);
     });
+    // The panel's texts change with the window's own.
+    Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.UpdateCaptions(); });
     Answer<ApplySingleModePanelsEvent, W>(
         [](W& w, ApplySingleModePanelsEvent&) { w.ApplySingleModePanels(); });
     Answer<SingleCategoryLoadedEvent, W>(

@@ -187,7 +187,7 @@ void TChartCommandSet::SaveChartData()
 void TChartCommandSet::PrintChart()
 {
     if (Chart()->Graph->BaseChartAdded)
-        PrintChartPicture(frame_.parentWidget()->windowTitle(), frame_.ChartWidget()->RenderedPicture(),
+        PrintChartPicture(frame_.Window().windowTitle(), frame_.ChartWidget()->RenderedPicture(),
                           QStringLiteral("Quelmont"));
 }
 
@@ -240,9 +240,7 @@ void TChartCommandSet::ToggleTitleBar()
     const bool shown = !Item("pmnTitleBar")->isChecked();
     Tick("pmnTitleBar", shown);
     frame_.SetTitleBarVisible(shown);
-    auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget());
-    if (!form)
-        return;
+    qm::gui::Form* form = &frame_.Window();
     const int client = form->ClientWidth();
     form->SetWidth(client + (shown ? kCaptionBarWidth : 0));
     form->update();

@@ -97,8 +97,7 @@ void TChartCommandSet::BuildViewCommands()
 void TChartCommandSet::ToggleTimeIndex()
 {
     const bool shown = timeIndex_->isHidden();
-    auto* form = qobject_cast<qm::gui::Form*>(frame_.parentWidget());
-    timeIndex_->ShowStrip(shown, form ? form->Width() / 2 : frame_.width() / 2);
+    timeIndex_->ShowStrip(shown, frame_.Window().Width() / 2);
     // The strip takes the room of the quote panel and the position strip.
     if (shown)
         frame_.ShowPositionPanel(false);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSplitter>
 
 #include <algorithm>
 #include <type_traits>
@@ -176,8 +177,18 @@ TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
     : TChartWindow(kTradingTraits, userMode, owner)
 {
     setObjectName(QStringLiteral("frmNewVQChart3"));
-    // The account and order panel lies under the chart.
-    layout()->addWidget(AccountPanel());
+    // The account and order panel lies under the chart, each keeping its
+    // least height and the chart taking what the window has beyond. A
+    // splitter holds them: a box layout would take the chart's height for
+    // its width (its command row flows) as its least and halve a low window.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("splChartPanel"));
+    split->setChildrenCollapsible(false);
+    layout()->replaceWidget(&Frame(), split);
+    split->addWidget(&Frame());
+    split->addWidget(AccountPanel());
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     Frame().Parts.accountPanelPoll = [this] {
         if (!AccountPanel()->isHidden())
             SinicismPoll();

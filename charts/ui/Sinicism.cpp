@@ -297,15 +297,18 @@ QWidget* TfrmNewSinicism::BuildQuickTab()
     lblSiniHitSell = new QLabel(tab);
     lblSiniJoinBuy = new QLabel(tab);
     lblSiniJoinSell = new QLabel(tab);
-    grid->addWidget(new QLabel(SiniLangText(txt::SiniQty), tab), 0, 0);
+    lblSiniQtySD = new QLabel(tab);
+    lblSiniHitTicks = new QLabel(tab);
+    lblSiniJoinTicks = new QLabel(tab);
+    grid->addWidget(lblSiniQtySD, 0, 0);
     grid->addWidget(txtSiniQtySD, 0, 1);
-    grid->addWidget(new QLabel(SiniLangText(txt::HitTicksLabel), tab), 1, 0);
+    grid->addWidget(lblSiniHitTicks, 1, 0);
     grid->addWidget(txtSiniHitTicks, 1, 1);
     grid->addWidget(btnSiniHitBuy, 1, 2);
     grid->addWidget(lblSiniHitBuy, 1, 3);
     grid->addWidget(btnSiniHitSell, 1, 4);
     grid->addWidget(lblSiniHitSell, 1, 5);
-    grid->addWidget(new QLabel(SiniLangText(txt::JoinTicksLabel), tab), 2, 0);
+    grid->addWidget(lblSiniJoinTicks, 2, 0);
     grid->addWidget(txtSiniJoinTicks, 2, 1);
     grid->addWidget(btnSiniJoinBuy, 2, 2);
     grid->addWidget(lblSiniJoinBuy, 2, 3);
@@ -387,6 +390,9 @@ void TfrmNewSinicism::SetLanguage()
 {
     SiniPageControl1->setTabText(0, SiniLangText(txt::SiniQuickTab));
     SiniPageControl1->setTabText(1, SiniLangText(txt::SiniNormalTab));
+    lblSiniQtySD->setText(SiniLangText(txt::SiniQty));
+    lblSiniHitTicks->setText(SiniLangText(txt::HitTicksLabel));
+    lblSiniJoinTicks->setText(SiniLangText(txt::JoinTicksLabel));
     chkSiniTPlus1->setText(SiniLangText(txt::TPlus1));
     chkSiniInactive->setText(SiniLangText(txt::SiniInactive));
     chkSiniToTalpl->setText(SiniLangText(txt::TotalPl));

@@ -104,6 +104,9 @@ class TfrmNewSinicism : public qm::gui::Form {
     QPushButton* btnSiniHitSell;
     QPushButton* btnSiniJoinBuy;
     QPushButton* btnSiniJoinSell;
+    QLabel* lblSiniQtySD;
+    QLabel* lblSiniHitTicks;
+    QLabel* lblSiniJoinTicks;
     QLabel* lblSiniHitBuy;
     QLabel* lblSiniHitSell;
     QLabel* lblSiniJoinBuy;

@@ -134,7 +134,9 @@ TfrmSingleWinToolbarBox::TfrmSingleWinToolbarBox(QWidget* owner)
 
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("pnlConnect"));
-    status->setFixedWidth(kToolbarLightPanelWidth);
+    // At least the design's width, and as wide as the light and the clock.
+    status->setMinimumWidth(kToolbarLightPanelWidth);
+    status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     status->setStyleSheet(QStringLiteral("background: black; color: white;"));
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(5, 0, 0, 0);

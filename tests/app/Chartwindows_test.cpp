@@ -319,7 +319,7 @@ TEST_F(ChartWindows, EachWindowOpensFromItsMenuOrOpenerAndLoadsTheProductEntered
             frame = ChartFrameOf(qm::wm::OpenWindow(c.windowClass));
         }
         ASSERT_TRUE(frame) << c.windowClass;
-        EXPECT_STREQ(frame->parentWidget()->metaObject()->className(), c.windowClass);
+        EXPECT_STREQ(frame->Window().metaObject()->className(), c.windowClass);
         EXPECT_EQ(frame->CategoryShown(), c.categoryFirst) << c.windowClass;
         // Each opened window numbers one past the last.
         EXPECT_EQ(frame->WindowNumber(), ++number) << c.windowClass;
@@ -328,7 +328,7 @@ TEST_F(ChartWindows, EachWindowOpensFromItsMenuOrOpenerAndLoadsTheProductEntered
         EXPECT_NE(frame->Chart()->LoadState, ChartLoadState::Idle) << c.windowClass;
         EXPECT_FALSE(frame->CategoryShown());
         ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << c.windowClass;
-        auto* form = static_cast<qm::gui::Form*>(frame->parentWidget());
+        qm::gui::Form* form = &frame->Window();
         EXPECT_EQ(form->Caption().toStdString(), "<1 Min Chart-HSIZ6 Index Future Dec> - VQChart Analysis")
             << c.windowClass;
         // The RECORD grid lists the bars below its header.
@@ -544,7 +544,7 @@ TEST_F(ChartWindows, TheAccountFiguresFillOnlyWithTheAccountPanel)
         frame->Poll();
         EXPECT_EQ(frame->PanelText(2).startsWith(QStringLiteral("Order : ")), accountPanel);
         EXPECT_EQ(frame->PanelText(3).startsWith(QStringLiteral("Trade")), accountPanel);
-        frame->parentWidget()->close();
+        frame->Window().close();
     }
     MachineOptions.EnableTestSinicism = false;
 }
@@ -774,7 +774,7 @@ TEST_F(ChartWindows, AClickOnTheChartEmptiesAndFocusesTheCursorBoxWhileTheToolBa
             EXPECT_EQ(cursor.text(), QStringLiteral("x")) << c.windowClass << " tool bar " << c.toolBar;
             EXPECT_FALSE(cursor.hasFocus()) << c.windowClass << " tool bar " << c.toolBar;
         }
-        static_cast<qm::gui::Form*>(frame->parentWidget())->Close();
+        frame->Window().Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -818,7 +818,7 @@ TEST_F(ChartWindows, ShowPosPriceShowsThePositionWhoseFillsAndPricesMoveTheStrip
     // The account's reload refills the row.
     frame->PositionStrip()->tblPosition->SetCell(0, 1, QString());
     qm::wm::AccountLoadedEvent loaded{true};
-    qm::wm::Deliver(*static_cast<qm::gui::Form*>(frame->parentWidget()), loaded);
+    qm::wm::Deliver(frame->Window(), loaded);
     EXPECT_EQ(StripCell(*frame, "POS "), QStringLiteral("HSIZ6"));
 
     // A second click hides the strip with the quote panel.
@@ -930,7 +930,7 @@ TEST_F(ChartWindows, TheInputProductChangesALockedWindowOneWhoseTitleCanShowItsU
     TNewVQChart& chart = *frame->Chart();
     chart.ShowUniqueNo = true;
     frame->UpdateChartTitle(300);
-    auto* form = static_cast<qm::gui::Form*>(frame->parentWidget());
+    qm::gui::Form* form = &frame->Window();
     EXPECT_EQ(form->Caption().toStdString(), "<5 Min Chart-HSIZ6 Index Future Dec> -(" +
                                                  std::to_string(chart.UniqueCode) + ") - VQChart Analysis");
 }
@@ -1869,7 +1869,7 @@ TEST_F(ChartWindows, PeriodControlsAndKeysLoadTheirPeriodAndMarkEveryMenuAfterTh
         }
         EXPECT_EQ(frame->LastBarPeriod(), 300) << windowClass;
         ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && chart.Interval == 300; })) << windowClass;
-        frame->parentWidget()->close();
+        frame->Window().close();
         ChartSettle();
     }
 }
@@ -1961,7 +1961,7 @@ TEST_F(ChartWindows, StyleScaleAndIndicatorControlsCallTheChartAndKeepTheirMarks
         commands.Item("pmnZoomIn")->trigger();
         EXPECT_EQ(chart.Graph->Graph.barSpacing, spacing + 1) << windowClass;
         EXPECT_EQ(frame->ChartWidget()->ScrollBar()->value(), chart.ScrollBarRange().position) << windowClass;
-        frame->parentWidget()->close();
+        frame->Window().close();
         ChartSettle();
     }
 }
@@ -1980,7 +1980,7 @@ TEST_F(ChartWindows, TheLockKeepsTheProductAgainstHandOvers)
     EXPECT_TRUE(frame->findChild<QCheckBox*>(QStringLiteral("chkLockproduct"))->isChecked());
     EXPECT_TRUE(frame->ProductBox()->isReadOnly());
     EXPECT_EQ(frame->ProductBox()->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-    auto* form = static_cast<qm::gui::Form*>(frame->parentWidget());
+    qm::gui::Form* form = &frame->Window();
     EXPECT_NE(form->Caption().indexOf(QStringLiteral(" * ")), -1) << form->Caption().toStdString();
     qm::wm::ShowProductEvent handOver{qm::wm::ProductCode("HSIZ7")};
     qm::wm::Deliver(*form, handOver);
@@ -2636,7 +2636,7 @@ TEST_F(ChartWindows, TheSingleWindowsCategoryPanelShowsItsQuotesOnlyWhenWideEnou
     TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
     MainWindowHooks().isSingleWindow = [] { return true; };
-    auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    auto& form = frame->Window();
     for (const int width : {1119, 1120, 900}) {
         form.SetWidth(width);
         frame->ShowCategoryPanel(true);
@@ -2880,7 +2880,7 @@ TEST_F(ChartWindows, ARightClickBuyLimitIsTakenListedDrawnAndBulkDeletedBySide)
     // The window's desktop keeps the switch and "Show Trader", and the
     // settings beside it; a user without the chart trading right gets the
     // panel off whatever the desktop says.
-    auto& window = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    auto& window = frame->Window();
     TRegIniFile desktop{"Software\\quelmont\\ChartTradingDesktop"};
     trading.Item("pmnTradeLog")->setChecked(true);
     qm::wm::SaveDesktopEvent save{&desktop, "Forms\\Form1"};
@@ -2990,7 +2990,7 @@ TEST_F(ChartWindows, TheCategoryButtonBackToTheChartHandsTheKeysToTheCursorBox)
         } else {
             EXPECT_EQ(cursor.text(), QStringLiteral("x"));
         }
-        static_cast<qm::gui::Form*>(frame->parentWidget())->Close();
+        frame->Window().Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -3272,7 +3272,7 @@ TEST_F(ChartWindows, TheWindowsOwnTitleBarCarriesItsCaptionAndCaptionButtons)
 {
     TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
-    auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    auto& form = frame->Window();
     TChartTitleBar& bar = *frame->TitleBar();
     EXPECT_TRUE(frame->TitleBarVisible());
     EXPECT_FALSE(form.CaptionBarVisible()) << "the frame's caption would stand twice";
@@ -3316,7 +3316,7 @@ TEST_F(ChartWindows, TheBarSwitchesShowAndHideTheirBarsWithTheirTicks)
         ASSERT_TRUE(frame) << opener;
         Enter(*frame, "HSIZ6");
         ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << opener;
-        auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+        auto& form = frame->Window();
         auto* pages = frame->findChild<QTabWidget*>(QStringLiteral("PageControl"));
         auto* status = frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
         const TNewVQChartGraph& graph = *frame->Chart()->Graph;
@@ -3551,7 +3551,7 @@ TEST_F(ChartWindows, TheDefaultCanvasAsksThenShowsTheBarsAndTheDefaultChartsAtTh
     ASSERT_TRUE(frame);
     TNewVQChart& chart = *frame->Chart();
     TChartCommandSet& commands = frame->Commands();
-    auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    auto& form = frame->Window();
     auto* status = frame->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
     std::vector<std::string> asked;
     qm::test::RecordingIo io(asked, qm::test::RecordingIo::kQuestions, qm::test::RecordingIo::Caption::Kept);
@@ -3724,7 +3724,7 @@ TEST_F(ChartWindows, TheHiddenTimeIndexButtonShowsTheStripInPlaceOfTheQuotePanel
 {
     TChartFrame* frame = OpenLoaded("mnuPriceChartPro", "TfrmNewVQChart");
     ASSERT_TRUE(frame);
-    const auto& form = *static_cast<qm::gui::Form*>(frame->parentWidget());
+    const auto& form = frame->Window();
     auto* strip = frame->findChild<QWidget*>(QStringLiteral("pnlTimeIndex"));
     auto* splitter = frame->findChild<QWidget*>(QStringLiteral("Splitter1"));
     QAbstractButton* button = frame->Commands().Button("btnTimeIndexChart");

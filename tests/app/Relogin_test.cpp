@@ -246,7 +246,7 @@ class ReloginProgram : public qm::testsupport::ProgramStateTest {
                 view.chartGroups.push_back(groups->itemText(i).toStdString());
         }
         if (frame)
-            static_cast<qm::gui::Form*>(frame->parentWidget())->Close();
+            frame->Window().Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view;
     }

@@ -6,12 +6,15 @@
 // as DEALER1, and those still closed as AE1. The chart and quote windows
 // are given a product the sim streams, as a user gives it, and are judged
 // with its quotes, chart and labels shown; the change of an order and the
-// administrator's limit dialogs are opened on an accessed account. Each
-// window must show its labels, buttons, check boxes, column headers and
-// title whole, with no text running into another control and no control
-// lower than its layout's least, inside the main window's client area or the
-// screen and clear of the main menu bar, and in Chinese no text the text
-// table has in the language may be left in English.
+// administrator's limit dialogs are opened on an accessed account. The
+// windows a login opens by itself are judged as it leaves them: the
+// single-window desktop of a login in Simple Style with its tool bar's
+// chart page. Each window must show its labels, buttons,
+// check boxes, column headers and title whole, with no text running into
+// another control, no control lower than its layout's least and none cut at
+// the edge of the window or of a panel around it, inside the main window's
+// client area or the screen and clear of the main menu bar, and in Chinese
+// no text the text table has in the language may be left in English.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -60,8 +63,10 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Statusbar.h"
 #include "services/Shareddlgs.h"
+#include "session/Loginsettings.h"
 #include "session/ui/Loginbox.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Singletoolbar.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/ui/Addstrategybox.h"
@@ -105,6 +110,15 @@ struct LayoutUser {
 constexpr LayoutUser kLayoutUsers[] = {{"DEMO1", "demo1", true, "DEMO1"},
                                        {"DEALER1", "dealer1", false, "DEMO1"},
                                        {"AE1", "ae1", false, "DEMO2"}};
+
+// The windows a login opens by itself: a login in Simple Style opens the
+// single-window desktop in the main window the user keeps filling the
+// screen.
+struct LoginDesk {
+    LayoutUser user;
+    bool simpleStyle;
+};
+constexpr LoginDesk kLoginDesks[] = {{{"DEMO1", "demo1", true, "DEMO1"}, true}};
 
 void LayoutSettle()
 {
@@ -203,6 +217,37 @@ void Squeezed(const Form& window, std::vector<std::string>& faults)
                              widget->objectName().toStdString() +
                              " squeezed: " + std::to_string(widget->height()) + " px high for its least " +
                              std::to_string(item->minimumSize().height()));
+    }
+}
+
+// A control cut at the edge of the window or of a panel around it: part of
+// it lies outside (what a scroll area holds aside, which the user scrolls
+// to; a scroll area's own parts are its business).
+void CutAtEdges(const Form& window, std::vector<std::string>& faults)
+{
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || widget->isWindow() || widget->rect().isEmpty())
+            continue;
+        QRect place = widget->rect();
+        for (const QWidget* inner = widget; inner != &window; inner = inner->parentWidget()) {
+            const QWidget* outer = inner->parentWidget();
+            if (qobject_cast<const QAbstractScrollArea*>(outer) ||
+                qobject_cast<const QAbstractScrollArea*>(outer->parentWidget()))
+                break;
+            place.translate(inner->pos());
+            if (!outer->rect().contains(place)) {
+                const QRect shown = outer->rect().intersected(place);
+                faults.push_back(std::string(widget->metaObject()->className()) + " " +
+                                 widget->objectName().toStdString() + " cut at the edge of " +
+                                 (outer == &window ? std::string("the window")
+                                                   : std::string(outer->metaObject()->className()) + " " +
+                                                         outer->objectName().toStdString()) +
+                                 ": " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
+                                 " of " + std::to_string(widget->width()) + "x" +
+                                 std::to_string(widget->height()) + " shown");
+                break;
+            }
+        }
     }
 }
 
@@ -351,6 +396,7 @@ std::vector<std::string> LayoutFaults(const Form& window)
             CutSections(*header, faults);
     EnglishLeftIn(TextsToTranslate(window), faults);
     Squeezed(window, faults);
+    CutAtEdges(window, faults);
     const QWidget* frame = window.Frame();
     const QRect outer = window.Style() == FormStyle::MdiChild ? frame->geometry() : frame->frameGeometry();
     const auto at = [&outer] {
@@ -423,6 +469,7 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
         dialog.txtNewHost->setText(QString::fromStdString(host_));
         dialog.cboUserId->setEditText(QString::fromUtf8(user_->id));
         dialog.txtPassword->setText(QString::fromUtf8(user_->password));
+        dialog.chkSingle->setChecked(simpleStyle_);
         dialog.btnLogin->click();
         const bool done = qm::testsupport::PollUntil(
             [this] {
@@ -492,6 +539,51 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
             LayoutSettle();
         }
         return refused;
+    }
+
+    // The windows `desk`'s login opens, given the product and judged on each
+    // screen in each language; in Simple Style the chart page is chosen on
+    // the desktop's tool bar.
+    void CheckLoginDesk(const LoginDesk& desk)
+    {
+        simpleStyle_ = desk.simpleStyle;
+        const std::string name = std::string(desk.user.id) + (desk.simpleStyle ? " in Simple Style" : "");
+        if (!LogInAs(desk.user)) {
+            faults_["the login of " + name + " never finished"] = name;
+            return;
+        }
+        for (const LayoutScreen& screen : kLayoutScreens) {
+            where_ = screen.name;
+            SetLayoutScreen(screen.size);
+            if (desk.simpleStyle)
+                FillScreen(*frmMain);
+            for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+                SetLanguage(language);
+                LayoutSettle();
+                std::vector<QPointer<Form>> shown;
+                for (int index = 0; index < MdiChildCount(); ++index)
+                    if (Form* window = MdiChildAt(index); window && window->Visible())
+                        shown.emplace_back(window);
+                for (const QPointer<Form>& window : shown)
+                    if (auto* toolbar = qobject_cast<TfrmSingleWinToolbarBox*>(window.data()))
+                        toolbar->sbtnChart->click();
+                LayoutSettle();
+                if (shown.empty())
+                    faults_["the login of " + name + " opened no window"] = name;
+                for (const QPointer<Form>& window : shown) {
+                    if (!window)
+                        continue;
+                    const std::string id = window->metaObject()->className();
+                    if (!LoadProduct(*window))
+                        faults_[id + " [" + name + " " + where_ + " " + std::to_string(language) +
+                                "] never showed " + kLayoutProduct] = id;
+                    if (window)
+                        Note(id + " as " + name, *window);
+                }
+            }
+        }
+        SetLanguage(LANG_ENGLISH);
+        simpleStyle_ = false;
     }
 
     // The administrator's limit dialogs from the Admin menu, on a client
@@ -613,6 +705,7 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
     const LayoutUser* user_ = &kLayoutUsers[0];
     bool loggedIn_ = false;
     bool enterProduct_ = false; // the product box is answered with the product
+    bool simpleStyle_ = false;  // the login chooses the single-window desktop
     std::string opening_;       // the class being opened
     std::string where_;         // the screen in use
     std::set<std::string> checked_;
@@ -634,6 +727,7 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
     host_ = "127.0.0.1:" + std::to_string(port);
 
     const QRect screenBefore = QGuiApplication::primaryScreen()->geometry();
+    const bool simpleStyleBefore = LoginSettings.singleMode;
     qm::gui::ScopedDialogAnswers answers(Answers());
     InstallProgramOnce();
     qm::Installation reinstalled;
@@ -680,6 +774,8 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
     }
     for (const std::string& id : pending)
         faults_[id + " opens for none of the users"] = id;
+    for (const LoginDesk& desk : kLoginDesks)
+        CheckLoginDesk(desk);
 
     std::printf("Layout of %zu window classes and dialogs in three languages\n", checked_.size());
     std::set<std::string> waitingWithFaults;
@@ -696,6 +792,7 @@ TEST_F(WindowLayout, EveryWindowShowsItsTextsWholeOnTheScreenInEachLanguage)
             << window << " shows no layout fault any more: take it out of the waiting table";
 
     StopShownProgram();
+    LoginSettings.singleMode = simpleStyleBefore;
     SetLayoutScreen(screenBefore.size());
     SetBrokerCaFile("");
 }
