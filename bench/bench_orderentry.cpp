@@ -122,9 +122,9 @@ class Desk {
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
             AccLoginStatus = AccStatus::Accessed;
         };
-        link_.orderReplied.Connect(
-            [](uint8_t, const char*, const void*, int32_t, const char*, bool& handled) { handled = true; },
-            0);
+        link_.orderReplied.Connect([](uint8_t, const char*, const TAccOrder&, int32_t, const char*,
+                                      bool& handled) { handled = true; },
+                                   0);
         SetOrderLink(&link_);
         LogIn();
     }

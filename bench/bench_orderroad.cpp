@@ -139,7 +139,7 @@ class Road {
             answered_ = true;
         };
         link_.orderReplied.Connect(
-            [this](uint8_t, const char*, const void*, int32_t, const char*, bool& handled) {
+            [this](uint8_t, const char*, const TAccOrder&, int32_t, const char*, bool& handled) {
                 handled = true;
                 answered_ = true;
             },

@@ -270,7 +270,7 @@ void TccOrderUpdate(TTccLink& link, const TMsgData& body)
         order.DecInPrice = GetProductDecimals(order.ProdCode);
     KeepOrderReferences(order);
     LogOrder("Recv Order Update", requestNo, action, account, order);
-    link.orderUpdated.Emit(action, account, &order);
+    link.orderUpdated.Emit(action, account, order);
     UpdateAccOrder(requestNo, action, account, order);
     link.Data().orderUpdateApplied.Emit(requestNo, action, account, order);
 }
@@ -318,7 +318,7 @@ void TccOrderReply(TTccLink& link, const TMsgData& body)
             order.BuySell ? order.BuySell : ' ', order.Price, order.Qty, code, text);
     OnOrderReplyForAccount(requestNo, action, account, order, code);
     bool handled = false;
-    link.orderReplied.Emit(action, account, &order, code, text, handled);
+    link.orderReplied.Emit(action, account, order, code, text, handled);
     LinkDebug("On Order:%.16s, %d, Qty:%d+%d", order.ProdCode, order.Status, order.Qty, order.TradedQty);
     const TTccDataHooks& data = link.Data();
     data.offerOrderReply.Emit(action, account, order, code, text, handled);

@@ -130,10 +130,10 @@ TEST_F(TccDispatch, OrderUpdateIsHeardThenAppliedAndOcoTakesTheProductsDecimals)
     Add(qm::test::MakeProduct("HSIF6", 2));
     std::vector<std::string> heard;
     tcc_.orderUpdated.Connect(
-        [&](uint8_t action, const char*, const void* order) {
+        [&](uint8_t action, const char*, const TAccOrder& order) {
             heard.push_back(std::to_string(action) + " in list " +
                             std::to_string(ClientAcc.AccOrderList->Count()) + " dec " +
-                            std::to_string(static_cast<const TAccOrder*>(order)->DecInPrice));
+                            std::to_string(order.DecInPrice));
         },
         0);
     TAccOrder order = MakeOrder("HSIF6", 'B', 2, 100, 31);
@@ -156,7 +156,8 @@ TEST_F(TccDispatch, AReplyTakenByAListenerShowsNoPopupButIsLogged)
     tcc_.Receive(kMsgOrder, 3, reply);
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"popup -4", "logged 12"}));
     tcc_.orderReplied.Connect(
-        [](uint8_t, const char*, const void*, int32_t, const char*, bool& handled) { handled = true; }, 0);
+        [](uint8_t, const char*, const TAccOrder&, int32_t, const char*, bool& handled) { handled = true; },
+        0);
     tcc_.Receive(kMsgOrder, 3, reply);
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"logged 12"});
 }

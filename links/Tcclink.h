@@ -217,9 +217,9 @@ class TTccLink : public KvtSockCli {
     // Every order reply (3103) is heard before the reply pop-up; a listener
     // may set the handled flag, which the later ones see and which
     // suppresses the pop-up. Every order update push (3119) is heard too.
-    using OrderReplySignal = qm::Signal<void(uint8_t action, const char* account, const void* order,
+    using OrderReplySignal = qm::Signal<void(uint8_t action, const char* account, const TAccOrder& order,
                                              int32_t code, const char* text, bool& handled)>;
-    using OrderUpdateSignal = qm::Signal<void(uint8_t action, const char* account, const void* order)>;
+    using OrderUpdateSignal = qm::Signal<void(uint8_t action, const char* account, const TAccOrder& order)>;
     // Who hears the order messages first: the change-order forms, waiting
     // for the answer to their own request, before the program-order window.
     enum TOrderListenerRank : int { kRankChangeOrderForms = 0, kRankProgramOrders = 1 };

@@ -147,17 +147,8 @@ void ConnectOrderChangeEvents(TTccLink* link)
     slots.link = link;
     if (!link)
         return;
-    slots.replyToken = link->orderReplied.Connect(
-        [](uint8_t type, const char* account, const void* order, int32_t code, const char* text,
-           bool& handled) {
-            DeliverOrderReply(type, account, *static_cast<const TAccOrder*>(order), code, text, handled);
-        },
-        TTccLink::kRankChangeOrderForms);
-    slots.updateToken = link->orderUpdated.Connect(
-        [](uint8_t action, const char* account, const void* order) {
-            DeliverOrderUpdate(action, account, *static_cast<const TAccOrder*>(order));
-        },
-        TTccLink::kRankChangeOrderForms);
+    slots.replyToken = link->orderReplied.Connect(DeliverOrderReply, TTccLink::kRankChangeOrderForms);
+    slots.updateToken = link->orderUpdated.Connect(DeliverOrderUpdate, TTccLink::kRankChangeOrderForms);
 }
 
 // --- Building ------------------------------------------------------------------

@@ -492,17 +492,16 @@ void ScripterCommonDataPoll()
 void AttachStrategyEngine(TTccLink& link)
 {
     link.orderReplied.Connect(
-        [](uint8_t action, const char*, const void* order, int32_t code, const char* text, bool& handled) {
-            const TAccOrder& o = *static_cast<const TAccOrder*>(order);
-            OnStrategyOrderReply(action, o, code, text, handled);
-            OnSlotOrderReply(action, o, code, text, handled);
+        [](uint8_t action, const char*, const TAccOrder& order, int32_t code, const char* text,
+           bool& handled) {
+            OnStrategyOrderReply(action, order, code, text, handled);
+            OnSlotOrderReply(action, order, code, text, handled);
         },
         TTccLink::kRankProgramOrders);
     link.orderUpdated.Connect(
-        [](uint8_t action, const char*, const void* order) {
-            const TAccOrder& o = *static_cast<const TAccOrder*>(order);
-            OnStrategyOrderDone(o, action);
-            OnSlotOrderDone(o, action);
+        [](uint8_t action, const char*, const TAccOrder& order) {
+            OnStrategyOrderDone(order, action);
+            OnSlotOrderDone(order, action);
         },
         TTccLink::kRankProgramOrders);
 }

@@ -231,9 +231,9 @@ void InstallChartsUi(qm::Installation& program)
     program.Connect(
         LinkSetHooks.attachTradeLink,
         [](TTccLink& link) {
-            link.orderUpdated.Connect([](uint8_t change, const char* account, const void* order) {
+            link.orderUpdated.Connect([](uint8_t change, const char* account, const TAccOrder& order) {
                 if (account && std::strncmp(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0)
-                    OnChartOrderUpdate(change, *static_cast<const TAccOrder*>(order));
+                    OnChartOrderUpdate(change, order);
             });
         },
         TLinkSetHooks::kRankTradeServices);

@@ -246,18 +246,18 @@ void TfrmDdeOrder2::AttachTradeLink(const std::shared_ptr<TProgramOrderDesk>& de
 {
     std::weak_ptr<TProgramOrderDesk> weak = desk;
     link.orderReplied.Connect(
-        [weak](uint8_t type, const char*, const void* order, int32_t code, const char* text, bool& handled) {
+        [weak](uint8_t type, const char*, const TAccOrder& order, int32_t code, const char* text,
+               bool& handled) {
             const auto held = weak.lock();
             if (held && held->window != nullptr && !held->window->Closing())
-                held->window->Engine().OnOrderReply(type, *static_cast<const TAccOrder*>(order), code, text,
-                                                    handled);
+                held->window->Engine().OnOrderReply(type, order, code, text, handled);
         },
         TTccLink::kRankProgramOrders);
     link.orderUpdated.Connect(
-        [weak](uint8_t kind, const char*, const void* order) {
+        [weak](uint8_t kind, const char*, const TAccOrder& order) {
             const auto held = weak.lock();
             if (held && held->window != nullptr && !held->window->Closing())
-                held->window->Engine().OnOrderUpdate(kind, *static_cast<const TAccOrder*>(order));
+                held->window->Engine().OnOrderUpdate(kind, order);
         },
         TTccLink::kRankProgramOrders);
 }
