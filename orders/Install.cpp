@@ -17,36 +17,40 @@
 namespace {
 
 // Target-position requests and close-position commands go out on the trade
-// link, and the close-position process's lines come back from it.
-void ConnectTargetPos(TTccLink* link)
-{
-    if (link == nullptr) {
-        SetTargetPosSenders({});
-        return;
+// link; without one nothing is sent.
+class TTradeLinkTargetPos final : public TTargetPosSender {
+  public:
+    int32_t SendTarget(const TTargetPosReqData& r) override
+    {
+        return TccLink ? TccLink->SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty, r.Price,
+                                                static_cast<int8_t>(r.OrderType))
+                       : -1;
     }
-    SetTargetPosSenders({.target =
-                             [link](const TTargetPosReqData& r) {
-                                 return link->SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty,
-                                                            r.Price, static_cast<int8_t>(r.OrderType));
-                             },
-                         .closeCommand = [link](int8_t kind) { return link->SendTargetPosCancel(kind); }});
-    link->Data().closePositionMessage = [](const char*, const char* line) { ClosePosLines->Add(line); };
+    int32_t SendCloseCommand(int8_t kind) override
+    {
+        return TccLink ? TccLink->SendTargetPosCancel(kind) : -1;
+    }
+};
+
+// The close-position process's lines come back on the trade link.
+void ConnectClosePosLines(TTccLink* link)
+{
+    if (link)
+        link->Data().closePositionMessage = [](const char*, const char* line) { ClosePosLines->Add(line); };
 }
 
-// Odd-lot queries and trades go out on the trade link.
-void ConnectOddLotSenders(TTccLink* link)
-{
-    if (link == nullptr) {
-        qm::oddlot::SetSenders({});
-        return;
+// Odd-lot queries go out on the trade link, trades on the order queue's link.
+class TTradeLinkOddLots final : public qm::oddlot::Sender {
+  public:
+    int32_t Query(const char* product) override
+    {
+        return TccLink ? TccLink->SendTextQuery("", product, 'O') : -1;
     }
-    qm::oddlot::SetSenders(
-        {.query = [link](const char* product) { return link->SendTextQuery("", product, 'O'); },
-         .trade =
-             [](const TAccOrder& order) {
-                 return SendTradeActionReq(kReqAddTrade, ClientAcc.AccNo, order, 0, "");
-             }});
-}
+    int32_t Trade(const TAccOrder& order) override
+    {
+        return SendTradeActionReq(kReqAddTrade, ClientAcc.AccNo, order, 0, "");
+    }
+};
 
 // The user is asked whether an order that needs approval is sent for it.
 class TApprovalRequestQuestion final : public TOrderApprovalQuestion {
@@ -64,17 +68,16 @@ void InstallOrders(qm::Installation& program)
     using namespace qm::loop;
     AddInitStep("ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [] {
         ConnectOrderChangeEvents(TccLink);
-        ConnectTargetPos(TccLink);
-        ConnectOddLotSenders(TccLink);
+        ConnectClosePosLines(TccLink);
         (void)ProdDevCreate();
     });
     AddFreeStep("ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
         ProdDevFree();
-        ConnectTargetPos(nullptr);
-        ConnectOddLotSenders(nullptr);
         ConnectOrderChangeEvents(nullptr);
     });
     OptionHooks().prodDevLoad = ProdDevLoad;
     program.Install<TApprovalRequestQuestion>(OrderApprovalQuestion);
+    program.Install<TTradeLinkTargetPos>(TargetPosSender);
+    program.Install<TTradeLinkOddLots>(qm::oddlot::LinkSender);
     RegisterOptionRows(ChartTradingRows());
 }

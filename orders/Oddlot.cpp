@@ -16,12 +16,6 @@ namespace qm::oddlot {
 
 namespace {
 
-Senders& CurrentSenders()
-{
-    static Senders senders;
-    return senders;
-}
-
 std::string Text(TextId id)
 {
     return GetLangText(id);
@@ -31,11 +25,6 @@ constexpr TextId kOddLotHeaders[kColumnCount] = {txt::OddLotBQty, txt::OddLotBid
                                                  txt::OddLotAQty, txt::OddLotOrderNo, txt::OddLotBrokerNo};
 
 } // namespace
-
-void SetSenders(Senders senders)
-{
-    CurrentSenders() = std::move(senders);
-}
 
 Row Headers()
 {
@@ -104,10 +93,8 @@ bool Book::Query(const std::string& text)
     product_ = code;
     orders_.clear();
     status_ = Text(txt::Waiting);
-    if (CurrentSenders().query) {
-        if (const int32_t result = CurrentSenders().query(code.c_str()); result != 0)
-            WriteLog("Odd lot query %.16s: %d", code.c_str(), result);
-    }
+    if (const int32_t result = LinkSender->Query(code.c_str()); result != 0)
+        WriteLog("Odd lot query %.16s: %d", code.c_str(), result);
     return true;
 }
 
@@ -151,10 +138,8 @@ bool Book::Trade(const TCheckPrompt& prompt, const std::string& productText, int
     if (!order)
         return prompt.Refuse(Text(txt::OrderNotSelected));
     const TAccOrder trade = TradeOrder(*order, code);
-    if (CurrentSenders().trade) {
-        if (const int32_t result = CurrentSenders().trade(trade); result != 0)
-            WriteLog("Odd lot trade %.16s #%" PRId64 ": %d", code, order->OrderNo, result);
-    }
+    if (const int32_t result = LinkSender->Trade(trade); result != 0)
+        WriteLog("Odd lot trade %.16s #%" PRId64 ": %d", code, order->OrderNo, result);
     return true;
 }
 

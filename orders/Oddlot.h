@@ -3,6 +3,7 @@
 // action that trades against it.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "orders/Orderchecks.h"
 
 #include <array>
@@ -37,12 +38,16 @@ std::string OrderText(const TOddLotOrder& order);
 // The add-trade order against a listed one; `product` is the queried code.
 TAccOrder TradeOrder(const TOddLotOrder& order, const char* product);
 
-// The trade link's senders, each 0 when sent; unset: nothing is sent.
-struct Senders {
-    std::function<int32_t(const char* product)> query;
-    std::function<int32_t(const TAccOrder& order)> trade;
+// Where the odd-lot queries and trades go: the trade link, installed by the
+// orders' installation. Each answers 0 when sent; none installed: nothing is
+// sent.
+class Sender {
+  public:
+    virtual ~Sender() = default;
+    virtual int32_t Query(const char* /*product*/) { return -1; }
+    virtual int32_t Trade(const TAccOrder& /*order*/) { return -1; }
 };
-void SetSenders(Senders senders);
+inline qm::Seam<Sender> LinkSender{"OddLotSender"};
 
 // The window's state apart from the widgets: the queried product, the last
 // complete answer and the selection.

@@ -42,33 +42,36 @@ TEST(OddLot, TheTradeGoesAgainstTheListedOrderWithItsBrokerAsCounterParty)
     EXPECT_EQ(std::string(wide.Ref2, sizeof wide.Ref2), std::string("        1234\0\0\0\0", 16));
 }
 
-class OddLotBook : public qm::test::OrderCheckTest {
+// The fixture is the trade link the queries and trades go out on.
+class OddLotBook : public qm::test::OrderCheckTest, public Sender {
   protected:
     void SetUp() override
     {
         OrderCheckTest::SetUp();
         AddStock("0005.HK", 400);
-        SetSenders({.query =
-                        [this](const char* product) {
-                            queries_.emplace_back(product);
-                            return 0;
-                        },
-                    .trade =
-                        [this](const TAccOrder& order) {
-                            trades_.push_back(order);
-                            return 0;
-                        }});
+        sender_ = LinkSender.Install(*this);
     }
     void TearDown() override
     {
-        SetSenders({});
+        sender_.Release();
         OrderCheckTest::TearDown();
+    }
+    int32_t Query(const char* product) override
+    {
+        queries_.emplace_back(product);
+        return 0;
+    }
+    int32_t Trade(const TAccOrder& order) override
+    {
+        trades_.push_back(order);
+        return 0;
     }
 
     const TCheckPrompt prompt_{"Odd Lot Market", false};
     Book book_;
     std::vector<std::string> queries_;
     std::vector<TAccOrder> trades_;
+    qm::SeamToken sender_;
 };
 
 TEST_F(OddLotBook, AQueryShowsTheListOnlyOnceItIsComplete)

@@ -19,23 +19,12 @@ TTargetPosReq TargetPosReq;
 
 namespace {
 
-TTargetPosSenders& Senders()
-{
-    static TTargetPosSenders senders;
-    return senders;
-}
-
 const TAccPos* PositionOf(const char* key)
 {
     return ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(key) : nullptr;
 }
 
 } // namespace
-
-void SetTargetPosSenders(TTargetPosSenders senders)
-{
-    Senders() = std::move(senders);
-}
 
 int TTargetPosReq::Send(const char* account, const char* product, char side, int32_t qty, double price,
                         uint8_t orderType)
@@ -48,12 +37,12 @@ int TTargetPosReq::Send(const char* account, const char* product, char side, int
     request.Qty = qty;
     request.Price = price;
     request.OrderType = orderType;
-    return Senders().target && Senders().target(request) == 0 ? 0 : -1;
+    return TargetPosSender->SendTarget(request) == 0 ? 0 : -1;
 }
 
 int SendClosePosCommand(int8_t kind)
 {
-    return Senders().closeCommand && Senders().closeCommand(kind) == 0 ? 0 : -1;
+    return TargetPosSender->SendCloseCommand(kind) == 0 ? 0 : -1;
 }
 
 // --- Target position entry ------------------------------------------------------

@@ -24,12 +24,16 @@ struct TTargetPosReqData {
     uint8_t OrderType; // 0 limit, 6 market
 };
 
-// The trade link's senders; each answers 0 when sent. Unset: nothing is sent.
-struct TTargetPosSenders {
-    std::function<int32_t(const TTargetPosReqData&)> target;
-    std::function<int32_t(int8_t kind)> closeCommand;
+// Where target-position requests and close-position commands go: the trade
+// link, installed by the orders' installation. Each answers 0 when sent;
+// none installed: nothing is sent.
+class TTargetPosSender {
+  public:
+    virtual ~TTargetPosSender() = default;
+    virtual int32_t SendTarget(const TTargetPosReqData& /*request*/) { return -1; }
+    virtual int32_t SendCloseCommand(int8_t /*kind*/) { return -1; }
 };
-void SetTargetPosSenders(TTargetPosSenders senders);
+inline qm::Seam<TTargetPosSender> TargetPosSender{"TargetPosSender"};
 
 class TTargetPosReq {
   public:

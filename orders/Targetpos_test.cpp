@@ -14,7 +14,8 @@ namespace {
 
 // "HK1" (2 decimals, lot 100, bid 10.00, ask 10.10); the account is long 300
 // of it bought at 10.00.
-class TargetPosTest : public qm::test::OrderCheckTest {
+// The fixture is the trade link the requests go out on.
+class TargetPosTest : public qm::test::OrderCheckTest, public TTargetPosSender {
   protected:
     void SetUp() override
     {
@@ -27,27 +28,29 @@ class TargetPosTest : public qm::test::OrderCheckTest {
         pos.PrevAmt = 300 * 1000;
         pos.DecInPrice = 2;
         ASSERT_EQ(ClientAcc.AccPosList->AddRecord(pos), 0);
-        SetTargetPosSenders({.target =
-                                 [this](const TTargetPosReqData& r) {
-                                     sent_.push_back(r);
-                                     return linkUp_ ? 0 : -1;
-                                 },
-                             .closeCommand =
-                                 [this](int8_t kind) {
-                                     commands_.push_back(kind);
-                                     return 0;
-                                 }});
+        sender_ = TargetPosSender.Install(*this);
     }
     void TearDown() override
     {
-        SetTargetPosSenders({});
+        sender_.Release();
         OrderCheckTest::TearDown();
+    }
+    int32_t SendTarget(const TTargetPosReqData& request) override
+    {
+        sent_.push_back(request);
+        return linkUp_ ? 0 : -1;
+    }
+    int32_t SendCloseCommand(int8_t kind) override
+    {
+        commands_.push_back(kind);
+        return 0;
     }
 
     const TCheckPrompt prompt_{"Target Qty", false};
     std::vector<TTargetPosReqData> sent_;
     std::vector<int8_t> commands_;
     bool linkUp_ = true;
+    qm::SeamToken sender_;
 };
 
 TEST_F(TargetPosTest, RequestsAreNumberedEvenWhenTheSendFails)
@@ -66,7 +69,7 @@ TEST_F(TargetPosTest, RequestsAreNumberedEvenWhenTheSendFails)
 
     EXPECT_EQ(SendClosePosCommand(kRescanAccounts), 0);
     EXPECT_EQ(commands_, std::vector<int8_t>{kRescanAccounts});
-    SetTargetPosSenders({});
+    sender_.Release();
     EXPECT_EQ(SendClosePosCommand(kCloseAllAccounts), -1) << "no link";
 }
 

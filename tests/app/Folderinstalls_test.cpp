@@ -108,6 +108,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"MarginCallWindows", InstallAccountsUi}, {"CutMarginLog", InstallAccountsUi},
         {"SwitchProfileHosts", InstallSessionUi}, {"SwitchMenuRights", InstallShellUi},
         {"SessionEndGuard", InstallPricesUi},     {"OrderDialogs", InstallOrdersUi},
+        {"TargetPosSender", InstallOrders},       {"OddLotSender", InstallOrders},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

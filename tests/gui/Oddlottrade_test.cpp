@@ -18,6 +18,20 @@
 
 namespace {
 
+// Odd-lot queries and trades go to the loopback broker.
+class SimLinkOddLots final : public qm::oddlot::Sender {
+  public:
+    explicit SimLinkOddLots(TTccLink& link) : link_(link) {}
+    int32_t Query(const char* product) override { return link_.SendTextQuery("", product, 'O'); }
+    int32_t Trade(const TAccOrder& order) override
+    {
+        return SendTradeActionReq(21, ClientAcc.AccNo, order, 0, "");
+    }
+
+  private:
+    TTccLink& link_;
+};
+
 // The odd-lot window its menu entry point opens.
 class OddLotFormOnly final : public TOrderDialogs {
   public:
@@ -36,12 +50,7 @@ class OddLotForm : public qm::test::OrderSimTest {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        qm::oddlot::SetSenders(
-            {.query = [this](const char* product) { return link_.SendTextQuery("", product, 'O'); },
-             .trade =
-                 [](const TAccOrder& order) {
-                     return SendTradeActionReq(21, ClientAcc.AccNo, order, 0, "");
-                 }});
+        installed_.Install<SimLinkOddLots>(qm::oddlot::LinkSender, link_);
         form_ = new TfrmOddLotTrade;
         TTccDataHooks& data = link_.Data();
         data.oddLotQueryReply = [this](int32_t code, const char* text) { form_->OnQueryReply(code, text); };
@@ -57,7 +66,6 @@ class OddLotForm : public qm::test::OrderSimTest {
     void TearDown() override
     {
         delete form_;
-        qm::oddlot::SetSenders({});
         OrderSimTest::TearDown();
     }
     void Query(const char* product)

@@ -22,6 +22,21 @@
 
 namespace {
 
+// Target requests and close commands go to the loopback broker.
+class SimLinkTargetPos final : public TTargetPosSender {
+  public:
+    explicit SimLinkTargetPos(TTccLink& link) : link_(link) {}
+    int32_t SendTarget(const TTargetPosReqData& r) override
+    {
+        return link_.SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty, r.Price,
+                                   static_cast<int8_t>(r.OrderType));
+    }
+    int32_t SendCloseCommand(int8_t kind) override { return link_.SendTargetPosCancel(kind); }
+
+  private:
+    TTccLink& link_;
+};
+
 // The target position entry the position table's opener opens.
 class TargetEntryOnly final : public TOrderDialogs {
   public:
@@ -43,13 +58,7 @@ class TargetPositionForms : public qm::test::OrderSimTest {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        SetTargetPosSenders(
-            {.target =
-                 [this](const TTargetPosReqData& r) {
-                     return link_.SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty, r.Price,
-                                                static_cast<int8_t>(r.OrderType));
-                 },
-             .closeCommand = [this](int8_t kind) { return link_.SendTargetPosCancel(kind); }});
+        installed_.Install<SimLinkTargetPos>(TargetPosSender, link_);
         link_.Data().closePositionMessage = [](const char*, const char* line) { ClosePosLines->Add(line); };
         installed_.Install<TClosePosMonitorLines>(ClosePosLines);
         entry_ = new TfrmTargetPositionEntry;
@@ -67,7 +76,6 @@ class TargetPositionForms : public qm::test::OrderSimTest {
     void TearDown() override
     {
         delete entry_;
-        SetTargetPosSenders({});
         OrderSimTest::TearDown();
     }
     // The broker's target requests, each "account product side qty".
