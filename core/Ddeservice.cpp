@@ -1,12 +1,8 @@
 #include "core/Ddeservice.h"
 
 #include "core/Commonio.h"
-#include "core/Steppoll.h"
-
-#include <poll.h>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -29,12 +25,8 @@ int DdeServiceInit()
 
 void DdeServicePoll()
 {
-    if (!gService)
-        return;
-    // Where the main step's one poll covered the listener, nobody waiting
-    // there costs no accept.
-    const std::optional<short> listener = qm::loop::TakeStepPollEvents(gService->ListenerSocket());
-    gService->Poll(!listener || (*listener & (POLLIN | POLLERR | POLLHUP)) != 0);
+    if (gService)
+        gService->Poll();
 }
 
 void DdeServiceFree()

@@ -1,7 +1,5 @@
 #include "core/Kvtrawsock.h"
 
-#include "core/Steppoll.h"
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -203,7 +201,6 @@ int KvtRawSock::TcpSocket()
 
 int KvtRawSock::Close(int sock)
 {
-    qm::loop::ForgetStepPollEvents(sock);
     return close(sock);
 }
 

@@ -14,7 +14,6 @@
 #include "core/Commonio.h"
 #include "core/Kvtframe.h"
 #include "core/Kvtsslsock.h"
-#include "core/Steppoll.h"
 
 namespace {
 
@@ -65,6 +64,7 @@ void KvtSockCli::Reset(bool resetSocket, int socketType)
     hostName_.clear();
     hostLookup_.Cancel();
 
+    stepPoll_.Forget();
     if (resetSocket)
         sock_ = kInvalidSocket;
     requestedLocalAddress_ = remoteAddress_ = localAddress_ = peerAddress_ = acceptedFromAddress_ = 0;
@@ -243,6 +243,7 @@ int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uin
     // A connect over a live socket replaces it rather than leaking it.
     if (sock_ != kInvalidSocket)
         Close();
+    stepPoll_.Forget();
     sock_ = KvtRawSock::TcpSocket();
     if (sock_ == kInvalidSocket)
         return SocketFailure(KvtRawSock::LastError());
@@ -343,6 +344,7 @@ int32_t KvtSockCli::Close()
         hostLookup_.Cancel();
     int32_t code = 0;
     ssl_.reset();
+    stepPoll_.Forget();
     if (sock_ != kInvalidSocket && KvtRawSock::Close(sock_) != 0)
         code = SockResultCode(KvtRawSock::LastError());
     DropQueues();
@@ -358,6 +360,7 @@ void KvtSockCli::ForcedClose()
         KvtRawSock::Recv(sock_, recvBuf_.data(), static_cast<int32_t>(recvBuf_.size()));
         KvtRawSock::Close(sock_);
     }
+    stepPoll_.Forget();
     ssl_.reset();
     DropQueues();
     ++generation_;
@@ -371,6 +374,7 @@ void KvtSockCli::ForcedClose()
 void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort)
 {
     sock_ = sock;
+    stepPoll_.Forget();
     ++generation_;
     remoteAddress_ = peerAddress_ = acceptedFromAddress_ = peerAddress;
     remotePort_ = peerPort_ = acceptedFromPort_ = peerPort;
@@ -422,10 +426,11 @@ void KvtSockCli::PollSocket()
     bool readable = false;
     bool writable = false;
     bool error = false;
-    // A connected link takes its first round from the main step's one poll
-    // of every socket (core/Steppoll.h).
-    const std::optional<short> stepEvents =
-        state_ == kSockStateConnected ? qm::loop::TakeStepPollEvents(sock_) : std::nullopt;
+    // A connected link takes its first round from what the main step's one
+    // poll of every socket found for it (core/Steppoll.h).
+    std::optional<short> stepEvents = stepPoll_.Take();
+    if (state_ != kSockStateConnected)
+        stepEvents.reset();
     for (int round = 0; round < selectRounds_; ++round) {
         if (state_ == kSockStateClosed || state_ == kSockStateTlsError || state_ == kSockStateError)
             break;

@@ -15,6 +15,7 @@
 #include "core/Kvtrawsock.h"
 #include "core/Kvtsslsock.h"
 #include "core/Kvttimer.h"
+#include "core/Steppoll.h"
 
 // Connection states.
 enum : uint8_t {
@@ -192,6 +193,10 @@ class KvtSockCli {
 
     KvtSockCliEvents& Events() { return events_; }
     int Socket() const { return sock_; }
+    // What the main step's one poll found on the socket: the next poll of a
+    // connected link takes it in place of a look of its own (core/Steppoll.h).
+    void GiveStepPollEvents(short events) { stepPoll_.Give(events); }
+    void ForgetStepPollEvents() { stepPoll_.Forget(); }
     uint8_t State() const { return state_; }
     bool TlsOn() const { return tlsOn_; }
     uint8_t Framed() const { return settings_.framed; }
@@ -300,6 +305,7 @@ class KvtSockCli {
     int32_t connectFlags_ = 0;
     int selectRounds_ = kDefaultSelectRounds;
     int32_t lastReadBytes_ = 0; // of the last round of PollSocket
+    qm::loop::PolledEvents stepPoll_;
     bool tlsOn_ = false;
     uint8_t state_ = kSockStateClosed;
     bool writable_ = false;

@@ -573,24 +573,24 @@ TEST_F(SockCliTest, UnderTheStepsPollALinkReadsWhatThePollFoundAndTheNextStepThe
     ConnectToPeer();
     const int sock = client.Socket();
     const std::vector<int> sockets = {sock};
+    // As the main step does: one poll, and the link is handed what it found.
+    const auto handOutStepPoll = [&] {
+        const std::vector<short> found = qm::loop::PollOnce(sockets);
+        ASSERT_EQ(found.size(), 1u);
+        client.GiveStepPollEvents(found[0]);
+    };
     ASSERT_TRUE(peer.Write(BinaryFrame(1, 0, "first")));
     ASSERT_TRUE(SocketHolds(sock, 20));
-    {
-        qm::loop::StepPollScope step(sockets);
-        client.Poll();
-    }
+    handOutStepPoll();
+    client.Poll();
     EXPECT_EQ(recorder.messages, std::vector<std::string>{"1/0:first"});
-    {
-        qm::loop::StepPollScope step(sockets);
-        ASSERT_TRUE(peer.Write(BinaryFrame(2, 0, "later")));
-        ASSERT_TRUE(SocketHolds(sock, 20));
-        client.Poll();
-        EXPECT_EQ(recorder.messages.size(), 1u) << "read without the step's poll";
-    }
-    {
-        qm::loop::StepPollScope step(sockets);
-        client.Poll();
-    }
+    handOutStepPoll();
+    ASSERT_TRUE(peer.Write(BinaryFrame(2, 0, "later")));
+    ASSERT_TRUE(SocketHolds(sock, 20));
+    client.Poll();
+    EXPECT_EQ(recorder.messages.size(), 1u) << "read without the step's poll";
+    handOutStepPoll();
+    client.Poll();
     EXPECT_EQ(recorder.messages, (std::vector<std::string>{"1/0:first", "2/0:later"}));
     EXPECT_FALSE(SocketShowsData(sock));
 
@@ -604,10 +604,8 @@ TEST_F(SockCliTest, UnderTheStepsPollALinkReadsWhatThePollFoundAndTheNextStepThe
     ASSERT_GT(burst.size(), size_t(KvtSockCli::kMinFramedRecvBuffer));
     ASSERT_TRUE(peer.Write(burst));
     ASSERT_TRUE(SocketHolds(sock, static_cast<int>(burst.size())));
-    {
-        qm::loop::StepPollScope step(sockets);
-        client.Poll();
-    }
+    handOutStepPoll();
+    client.Poll();
     EXPECT_EQ(recorder.messages.size(), 70u);
     EXPECT_FALSE(SocketShowsData(sock));
 }

@@ -1,48 +1,39 @@
 // One poll for the sockets of a main step. The step's owner polls every
 // socket it knows at the start (the connected links, the DDE listener) in
-// one call; a link or server in the step then takes what that poll found for
-// its socket instead of polling it on its own, and one with nothing ready
-// costs no call at all.
+// one call and hands each holder what the poll found for its socket; the
+// holder takes it once instead of polling on its own, and one with nothing
+// ready costs no call at all.
 //
-// What a socket showed is taken once: a second look in the same step asks
-// the socket itself, as does every look at a socket the poll did not cover
-// and every look outside such a step (the keep-alive polls under a box open
-// their own empty scope; headless loops and tests open none). A socket that
-// closes drops what the poll found, since its number may come back for
-// another socket within the step.
+// A holder drops what it was handed when its socket closes (the number may
+// come back for another socket within the step) and the owner takes back
+// whatever is left when the step ends or is suspended (the keep-alive polls
+// under a box look at the sockets themselves). Every look without a hand-out
+// asks the socket itself: links on other threads, headless loops and tests.
 #pragma once
 
 #include <poll.h>
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qm::loop {
 
-class StepPollScope {
+// Polls `sockets` for reading, writing and urgent data without waiting: what
+// each showed, in the order given (0: nothing ready). Empty where the poll
+// failed, so that each socket asks itself; an empty list costs no call.
+std::vector<short> PollOnce(std::span<const int> sockets);
+
+// What the step's poll found for one socket, taken once.
+class PolledEvents {
   public:
-    // Polls `sockets` for reading, writing and urgent data without waiting;
-    // an empty list costs no call. A scope opened inside another hides it
-    // until it closes.
-    explicit StepPollScope(std::span<const int> sockets);
-    ~StepPollScope();
-    StepPollScope(const StepPollScope&) = delete;
-    StepPollScope& operator=(const StepPollScope&) = delete;
+    void Give(short events) { events_ = events; }
+    std::optional<short> Take() { return std::exchange(events_, std::nullopt); }
+    void Forget() { events_.reset(); }
 
   private:
-    friend std::optional<short> TakeStepPollEvents(int socket);
-    friend void ForgetStepPollEvents(int socket);
-
-    StepPollScope* outer_;
-    std::vector<pollfd> found_;
+    std::optional<short> events_;
 };
-
-// The events the open scope's poll found on `socket` (0: none ready), once;
-// none where no scope is open, its poll did not cover the socket or the
-// events were taken before.
-std::optional<short> TakeStepPollEvents(int socket);
-// The socket is closed: the open scope forgets it.
-void ForgetStepPollEvents(int socket);
 
 } // namespace qm::loop

@@ -59,19 +59,46 @@ bool StreamsMarketData(const KvtSockCli* link)
     return false;
 }
 
-// The sockets the main step polls once for all (core/Steppoll.h): the
-// connected links and the DDE listener.
-std::vector<int> StepSockets()
+// The main step polls the connected links and the DDE listener once for all
+// and hands each what it found (core/Steppoll.h).
+void HandOutStepPoll()
 {
+    std::vector<KvtSockCli*> links;
     std::vector<int> sockets;
     for (KvtSockCli* link : OpenLinks()) {
-        if (link->IsConnected())
+        if (link->IsConnected()) {
+            links.push_back(link);
             sockets.push_back(link->Socket());
+        }
     }
-    if (const qm::dde::Server* dde = DdeService(); dde && dde->Listening())
+    qm::dde::Server* dde = DdeService();
+    if (dde && dde->Listening())
         sockets.push_back(dde->ListenerSocket());
-    return sockets;
+    const std::vector<short> found = qm::loop::PollOnce(sockets);
+    if (found.empty())
+        return;
+    for (size_t i = 0; i < links.size(); ++i)
+        links[i]->GiveStepPollEvents(found[i]);
+    if (dde && dde->Listening())
+        dde->NoteListenerPoll((found.back() & (POLLIN | POLLERR | POLLHUP)) != 0);
 }
+
+// What a step's poll found and nobody took is old once the step ends or is
+// suspended.
+void TakeBackStepPoll()
+{
+    for (KvtSockCli* link : OpenLinks())
+        link->ForgetStepPollEvents();
+    if (qm::dde::Server* dde = DdeService())
+        dde->ForgetListenerPoll();
+}
+
+struct StepPollHandOut {
+    StepPollHandOut() { HandOutStepPoll(); }
+    ~StepPollHandOut() { TakeBackStepPoll(); }
+    StepPollHandOut(const StepPollHandOut&) = delete;
+    StepPollHandOut& operator=(const StepPollHandOut&) = delete;
+};
 
 // The tunnel waits on a listening socket per mapping and two per connection.
 constexpr int32_t kMaxTunnelWaits = 64;
@@ -118,8 +145,7 @@ void MainLoopPoll()
 {
     if (IsFatalErrorSet())
         return;
-    const std::vector<int> sockets = StepSockets();
-    qm::loop::StepPollScope stepPoll(sockets);
+    const StepPollHandOut stepPoll;
     for (const qm::TStep* step : Steps(TLoopTable::Poll)) {
         RunningStepScope running(step);
         qm::PollStepScope scope;
@@ -162,7 +188,7 @@ void MainLoopKeepAlive()
     PollProgress& progress = Progress();
     progress.keepAliveRunning = true;
     // What the suspended step's poll found is old by now: each socket asks itself.
-    qm::loop::StepPollScope ownPolls({});
+    TakeBackStepPoll();
     try {
         HttportPoll();
         for (KvtSockCli* link : OpenLinks())

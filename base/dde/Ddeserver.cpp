@@ -206,11 +206,11 @@ void Server::Clear()
         client->advised.clear();
 }
 
-void Server::Poll(bool mayAccept)
+void Server::Poll()
 {
     if (!listener_.valid())
         return;
-    if (mayAccept)
+    if (std::exchange(listenerPolled_, std::nullopt).value_or(true))
         Accept();
     for (size_t i = clients_.size(); i-- > 0;) {
         Client& client = *clients_[i];

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,12 @@ class Server {
     // Every topic and item, for closing the service.
     void Clear();
 
-    // `mayAccept` false: the caller's own poll of the listener found no
-    // connection waiting there, so no accept is tried.
-    void Poll(bool mayAccept = true);
+    // Accepts, reads and writes. Where the owner's own poll of the listener
+    // was noted, the next Poll accepts only if it found a connection waiting
+    // (and forgets it); otherwise it tries an accept.
+    void Poll();
+    void NoteListenerPoll(bool connectionWaits) { listenerPolled_ = connectionWaits; }
+    void ForgetListenerPoll() { listenerPolled_.reset(); }
     int ListenerSocket() const { return listener_.get(); }
     int32_t ClientCount() const { return static_cast<int32_t>(clients_.size()); }
 
@@ -101,6 +105,7 @@ class Server {
     int32_t nextClient_ = 1;
     std::vector<std::unique_ptr<Topic>> topics_;
     std::vector<std::unique_ptr<Client>> clients_;
+    std::optional<bool> listenerPolled_;
 };
 
 } // namespace qm::dde
