@@ -14,6 +14,7 @@
 #include "orders/Conditionspin.h"
 #include "orders/Maxqty.h"
 #include "orders/Orderchecks.h"
+#include "orders/ui/Accountlist.h"
 #include "orders/ui/Entrydepthtbl.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Qtyfunctionkey.h"
@@ -678,6 +679,36 @@ void TfrmOrderCustom3::ConnectStepButtons()
     connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
     connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
     connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
+}
+
+void TfrmOrderCustom3::NormalizeAccount()
+{
+    cboAccNo->setCurrentText(FromUtf8(NormalizedAccountText(cboAccNo)));
+}
+
+void TfrmOrderCustom3::ConnectSharedFields(const std::function<void()>& switchAccount,
+                                           const std::function<void()>& update)
+{
+    connect(cboAccNo, &QComboBox::activated, this, [switchAccount, update] {
+        switchAccount();
+        update();
+    });
+    connect(btnAccInfo, &QToolButton::clicked, this,
+            [this, switchAccount] { OpenAccInfoPageFor(cboAccNo, switchAccount); });
+    connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this, switchAccount] {
+        NormalizeAccount();
+        switchAccount();
+    });
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
+        connect(box, &QCheckBox::clicked, this, [this, update] {
+            txtPrice->clear();
+            update();
+        });
+    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
+        std::string qty = txtQty->text().toStdString();
+        if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
+            txtQty->setText(FromUtf8(qty));
+    });
 }
 
 void TfrmOrderCustom3::ConnectTrailingEnterKeys()

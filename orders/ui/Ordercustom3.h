@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,8 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     void ShowSideButtons(char side);
     // The typed product code written back in its normal form.
     std::string TypedProductCode();
+    // Leaving the account box: an item of the list, the mapped or the masked number.
+    void NormalizeAccount();
     // Simple mode: a narrow form without its panels.
     virtual void SetSimpleMode(bool simple, bool keepFields) = 0;
     virtual bool SimpleMode() const = 0;
@@ -264,6 +267,12 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     void UpdateAutoPrice();
     // The price and quantity arrows and the Max button step and fill their fields.
     void ConnectStepButtons();
+    // The fields both full tickets handle alike: a chosen account item, or a
+    // typed account when the box is left (put in its sent form first),
+    // becomes current through `switchAccount`, a chosen item then `update`s;
+    // the info button opens the account's page; AO and market clear the price
+    // and `update`; leaving the quantity puts it in its normal form.
+    void ConnectSharedFields(const std::function<void()>& switchAccount, const std::function<void()>& update);
     // Enter from the quantity on: the brokers of a trade booking, the
     // reference, then the Buy or Sell button that shows, where the next Enter sends.
     void ConnectTrailingEnterKeys();

@@ -171,11 +171,7 @@ void TfrmOrderEntry3::ConnectHandlers()
     ConnectStepButtons();
     for (QCheckBox* box : {chkLockAccNo, chkLockId, chkStopOrder, chkInactive})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
-    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
-        connect(box, &QCheckBox::clicked, this, [this] {
-            txtPrice->clear();
-            UpdateControls();
-        });
+    ConnectSharedFields([this] { SwitchToTypedAccount(); }, [this] { UpdateControls(); });
     for (QComboBox* list : {cboValidType, cboStopOrder})
         connect(list, &QComboBox::activated, this, [this] { UpdateControls(); });
     connect(cboCond, &QComboBox::currentIndexChanged, this, [this] {
@@ -184,16 +180,6 @@ void TfrmOrderEntry3::ConnectHandlers()
         UpdateControls();
         UpdateBBMarketPrice();
         RefreshPreview(false);
-    });
-    connect(cboAccNo, &QComboBox::activated, this, [this] {
-        SwitchToTypedAccount();
-        UpdateControls();
-    });
-    connect(btnAccInfo, &QToolButton::clicked, this,
-            [this] { OpenAccInfoPageFor(cboAccNo, [this] { SwitchToTypedAccount(); }); });
-    connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        NormalizeAccount();
-        SwitchToTypedAccount();
     });
     connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
         NormalizeProduct();
@@ -214,11 +200,6 @@ void TfrmOrderEntry3::ConnectHandlers()
         SendWhatIf();
     });
     connect(txtStopPrice, &QLineEdit::textChanged, this, [this] { SendWhatIf(); });
-    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string qty = txtQty->text().toStdString();
-        if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
-            txtQty->setText(FromUtf8(qty));
-    });
 }
 
 // Each field's Enter hands on to the next one; from the reference it reaches
@@ -747,11 +728,6 @@ void TfrmOrderEntry3::LoadAccountList()
 void TfrmOrderEntry3::FillClientAccounts()
 {
     FillClientAccountItems(cboAccNo);
-}
-
-void TfrmOrderEntry3::NormalizeAccount()
-{
-    cboAccNo->setCurrentText(FromUtf8(NormalizedAccountText(cboAccNo)));
 }
 
 void TfrmOrderEntry3::SwitchToTypedAccount()

@@ -68,8 +68,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     // The dealer's saved accounts with the account mask, and the client's own accounts.
     void LoadAccountList();
     void FillClientAccounts();
-    // Leaving the account box: an item of the list, the mapped or the masked number.
-    void NormalizeAccount();
     void SwitchToTypedAccount();
     // Desktop values of the window, its quantity keys among them.
     void SaveDesktop(TRegIniFile& file, const std::string& section);

@@ -144,11 +144,7 @@ void TfrmOrderEntry4::ConnectHandlers()
         UpdateControls();
         UpdateCaption();
     });
-    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
-        connect(box, &QCheckBox::clicked, this, [this] {
-            txtPrice->clear();
-            UpdateControls();
-        });
+    ConnectSharedFields([this] { SwitchToTypedAccount(); }, [this] { UpdateControls(); });
     connect(rabOpen, &QRadioButton::clicked, this, [this] { UpdateControls(); });
     // A closing order goes out at a price: AO no longer holds, the price
     // field comes back, and the close defaults fill it.
@@ -162,17 +158,7 @@ void TfrmOrderEntry4::ConnectHandlers()
             UpdateControls();
         });
     connect(chkAutoPrice, &QCheckBox::clicked, this, [this] { UpdateAutoPrice(); });
-    connect(cboAccNo, &QComboBox::activated, this, [this] {
-        SwitchToTypedAccount();
-        UpdateControls();
-    });
     connect(cboAccNo, &QComboBox::currentTextChanged, this, [this] { UpdateControls(); });
-    connect(btnAccInfo, &QToolButton::clicked, this,
-            [this] { OpenAccInfoPageFor(cboAccNo, [this] { SwitchToTypedAccount(); }); });
-    connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        NormalizeAccount();
-        SwitchToTypedAccount();
-    });
     connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
         ApplyTypedProduct();
         UpdateControls();
@@ -183,11 +169,6 @@ void TfrmOrderEntry4::ConnectHandlers()
     });
     connect(txtPrice, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
     connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
-    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string qty = txtQty->text().toStdString();
-        if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
-            txtQty->setText(FromUtf8(qty));
-    });
 }
 
 void TfrmOrderEntry4::ConnectEnterKeys()
@@ -554,11 +535,6 @@ void TfrmOrderEntry4::FillClientAccounts()
 {
     if (!HasRight(Right::Administrator))
         FillClientAccountItems(cboAccNo);
-}
-
-void TfrmOrderEntry4::NormalizeAccount()
-{
-    cboAccNo->setCurrentText(FromUtf8(NormalizedAccountText(cboAccNo)));
 }
 
 void TfrmOrderEntry4::SwitchToTypedAccount()

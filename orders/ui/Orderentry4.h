@@ -72,7 +72,6 @@ class TfrmOrderEntry4 : public TfrmOrderCustom3 {
     void UpdateCaption();
     void UpdateButtonCaptions();
     void UpdateSideButtons();
-    void NormalizeAccount();
     void SwitchToTypedAccount();
     void LayOutRadios(bool simple);
     int32_t SelectedCondition() const;
