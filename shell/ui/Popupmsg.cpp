@@ -345,6 +345,12 @@ void TfrmPopupMsg::Timer1Timer()
 void TfrmPopupMsg::paintEvent(QPaintEvent* event)
 {
     Form::paintEvent(event);
+    // The buttons are drawn on the box, so a pressed button's repaint paints
+    // the box too. The focus stays with the pressed button then: taken back
+    // to Yes it would cancel the press, and No would never answer.
+    for (const QPushButton* button : {btnYes, btnNo, btnOK})
+        if (button->isDown())
+            return;
     if (!btnYes->isHidden())
         btnYes->setFocus();
     else if (!btnOK->isHidden())

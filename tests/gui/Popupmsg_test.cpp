@@ -128,6 +128,38 @@ TEST_F(PopupMsgTest, YesNoReturnsTheButtonsResult)
     EXPECT_TRUE(host.acks.empty());
 }
 
+// Either answer of a question can be given with the mouse or the keys. A
+// press repaints the box, which gives the focus to Yes: that must not take
+// the press away from No.
+TEST_F(PopupMsgTest, EachAnswerOfAQuestionTakesAClickOrASpace)
+{
+    struct Case {
+        const char* how;
+        QPushButton* TfrmPopupMsg::*button;
+        bool mouse;
+        int result;
+    };
+    for (const Case c : {Case{"No clicked", &TfrmPopupMsg::btnNo, true, mrNo},
+                         Case{"Yes clicked", &TfrmPopupMsg::btnYes, true, mrYes},
+                         Case{"No by Space", &TfrmPopupMsg::btnNo, false, mrNo}}) {
+        DialogAnswers answers;
+        answers.modalForm = [&](Form& form) {
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form)) << c.how;
+            QPushButton* button = static_cast<TfrmPopupMsg&>(form).*c.button;
+            if (c.mouse) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Space);
+            }
+            return mrNone;
+        };
+        ScopedDialogAnswers scope(answers);
+        EXPECT_EQ(box.ShowYesNo("Send the order?", "Confirm", 0), c.result) << c.how;
+    }
+}
+
 // Enter answers every kind of box with its default button, wherever the
 // box put the focus.
 TEST_F(PopupMsgTest, EnterAnswersEachBoxWithItsDefaultButton)
