@@ -31,21 +31,21 @@ class TTradeLinkClearTradeHost final : public TClearTradeHost {
 void InstallAccounts(qm::Installation& program)
 {
     using namespace qm::loop;
-    AddInitStep("TradeBlotterCreate", {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}},
-                TradeBlotterCreate);
-    AddFreeStep("TradeBlotterFree", {.follows = {"FreeClientLogData"}}, TradeBlotterFree);
-    AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollPriceDataRefresh"}}, [] {
+    AddInitStep(program, "TradeBlotterCreate",
+                {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}}, TradeBlotterCreate);
+    AddFreeStep(program, "TradeBlotterFree", {.follows = {"FreeClientLogData"}}, TradeBlotterFree);
+    AddDataChgModuleStep(program, "TradeBlotterPoll", {.follows = {"PollPriceDataRefresh"}}, [] {
         PollTradeBlotterDownload();
         PollClearTradeDownloads();
         TradeBlotterPoll();
     });
     program.Install<TTradeLinkClearTradeHost>(ClearTradeHost);
-    AddInitStep("OrdTradeLogCreate", {.follows = {"InitServerNavigation"}, .precedes = {"InitPriceData"}},
-                OrdTradeLogCreate);
-    AddFreeStep("OrdTradeLogFree",
+    AddInitStep(program, "OrdTradeLogCreate",
+                {.follows = {"InitServerNavigation"}, .precedes = {"InitPriceData"}}, OrdTradeLogCreate);
+    AddFreeStep(program, "OrdTradeLogFree",
                 {.follows = {"ScripterCommonDataFree"}, .precedes = {"FreeServerNavigation"}},
                 OrdTradeLogFree);
-    AddDataChgSharedStep("OrdTradeLogPoll",
+    AddDataChgSharedStep(program, "OrdTradeLogPoll",
                          {.follows = {"ScripterCommonDataPoll"}, .precedes = {"ClearPriceList"}},
                          OrdTradeLogPoll);
     // The trade link's replies and done trades also go to the order/trade log,
@@ -66,7 +66,7 @@ void InstallAccounts(qm::Installation& program)
                 TLinkSetHooks::kRankOrderTradeLog);
         },
         TLinkSetHooks::kRankOrderTradeLog);
-    AddDataChgSharedStep("ClearTradeBlotter", {}, TradeBlotterClearChanges);
+    AddDataChgSharedStep(program, "ClearTradeBlotter", {}, TradeBlotterClearChanges);
     TTbcHooks& link = TbcHooks();
     link.addOrUpdate = [](const TBlotterRecord& r, bool notify) {
         TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);

@@ -164,25 +164,27 @@ void InstallOrderRelay(qm::Installation& program)
 {
     using namespace qm::loop;
     program.Install<TRelayOwner>(OrderRelayService);
-    AddInitStep("ReqApiSvrInit", {.follows = {"TraderApiInit"}, .precedes = {"InitServerNavigation"}},
+    AddInitStep(program, "ReqApiSvrInit",
+                {.follows = {"TraderApiInit"}, .precedes = {"InitServerNavigation"}},
                 [] { OrderRelayService->MakeMaster(); });
-    AddInitStep("ReqApiCliInit", {.follows = {"ReqApiSvrInit"}, .precedes = {"InitServerNavigation"}},
+    AddInitStep(program, "ReqApiCliInit",
+                {.follows = {"ReqApiSvrInit"}, .precedes = {"InitServerNavigation"}},
                 [] { OrderRelayService->MakeFollower(); });
-    AddPollStep("ReqApiSvrPoll", {.follows = {"TraderApiPoll"}}, [] {
+    AddPollStep(program, "ReqApiSvrPoll", {.follows = {"TraderApiPoll"}}, [] {
         if (TRelayMaster* master = RelayMaster())
             master->Poll();
     });
-    AddPollStep("ReqApiCliPoll", {.follows = {"ReqApiSvrPoll"}}, [] {
+    AddPollStep(program, "ReqApiCliPoll", {.follows = {"ReqApiSvrPoll"}}, [] {
         if (TRelayFollower* follower = RelayFollower())
             follower->Poll();
     });
-    AddKeepAliveStep("ReqApiCliKeepAlive", {}, [] {
+    AddKeepAliveStep(program, "ReqApiCliKeepAlive", {}, [] {
         if (TRelayFollower* follower = RelayFollower())
             follower->KeepAlive();
     });
-    AddFreeStep("ReqApiSvrFree", {.follows = {"TraderApiFree"}, .precedes = {"AEOrderListFree"}},
+    AddFreeStep(program, "ReqApiSvrFree", {.follows = {"TraderApiFree"}, .precedes = {"AEOrderListFree"}},
                 [] { OrderRelayService->FreeMaster(); });
-    AddFreeStep("ReqApiCliFree", {.follows = {"ReqApiSvrFree"}, .precedes = {"AEOrderListFree"}},
+    AddFreeStep(program, "ReqApiCliFree", {.follows = {"ReqApiSvrFree"}, .precedes = {"AEOrderListFree"}},
                 [] { OrderRelayService->FreeFollower(); });
     ConnectOrderRelay(program);
 }
@@ -195,15 +197,15 @@ void InstallApi(qm::Installation& program)
     // The steps reach the module through its seam: once the installation
     // is gone they find none.
     program.Install<TApiModuleOwner>(TraderApiService);
-    AddInitStep("TraderApiInit",
+    AddInitStep(program, "TraderApiInit",
                 {.follows = {"DdePrcSvrInit", "PriceAlertInit"}, .precedes = {"InitServerNavigation"}},
                 [] { TraderApiService->MakeModule(); });
-    AddPollStep("TraderApiPoll", {.follows = {"ReplyMsg"}},
+    AddPollStep(program, "TraderApiPoll", {.follows = {"ReplyMsg"}},
                 [] { OnOrderPort([](TTraderApiModule& m) { m.Poll(); }); });
-    AddFreeStep("TraderApiFree", {.follows = {"DdeServiceFree"}, .precedes = {"AEOrderListFree"}},
+    AddFreeStep(program, "TraderApiFree", {.follows = {"DdeServiceFree"}, .precedes = {"AEOrderListFree"}},
                 [] { TraderApiService->FreeModule(); });
     // Before the windows repaint and the flags are cleared.
-    AddDataChgModuleStep("TraderApiPushPrices",
+    AddDataChgModuleStep(program, "TraderApiPushPrices",
                          {.follows = {"PollPriceDataRefresh"}, .precedes = {"TradeBlotterPoll"}},
                          [] { OnOrderPort([](TTraderApiModule& m) { m.PushPrices(); }); });
     ConnectLoginResults(program);

@@ -109,7 +109,8 @@ class Desk {
         qm::testing::ClearDataChgSteps();
         walk_.Install(PollWindowsDataChg);
         // The quote list stands in for the product store.
-        AddDataChgSharedStep("ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
+        AddDataChgSharedStep(qm::testsupport::KeptInstallation(), "ClearPriceList", {},
+                             [this] { quotes_.ClearAllFlags(); });
     }
     ~Desk()
     {

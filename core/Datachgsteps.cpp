@@ -15,16 +15,26 @@ DataChgTables& Tables()
     return tables;
 }
 
-} // namespace
-
-void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step)
+// The tables live as long as the program, past any installation.
+void AddStep(qm::Installation& program, qm::TStepTable& table, std::string name, qm::TStepPlace place,
+             std::function<void()> step)
 {
-    Tables().modules.Add(std::move(name), std::move(place), std::move(step));
+    const qm::TStepTable::Token token = table.Add(std::move(name), std::move(place), std::move(step));
+    program.OnUninstall([&table, token] { table.Remove(token); });
 }
 
-void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step)
+} // namespace
+
+void AddDataChgModuleStep(qm::Installation& program, std::string name, qm::TStepPlace place,
+                          std::function<void()> step)
 {
-    Tables().shared.Add(std::move(name), std::move(place), std::move(step));
+    AddStep(program, Tables().modules, std::move(name), std::move(place), std::move(step));
+}
+
+void AddDataChgSharedStep(qm::Installation& program, std::string name, qm::TStepPlace place,
+                          std::function<void()> step)
+{
+    AddStep(program, Tables().shared, std::move(name), std::move(place), std::move(step));
 }
 
 const qm::TStepTable& DataChgModuleSteps()

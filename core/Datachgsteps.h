@@ -11,10 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/seam/Installation.h"
 #include "core/Steptable.h"
 
-void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step);
-void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step);
+// The step stays until `program` goes.
+void AddDataChgModuleStep(qm::Installation& program, std::string name, qm::TStepPlace place,
+                          std::function<void()> step);
+void AddDataChgSharedStep(qm::Installation& program, std::string name, qm::TStepPlace place,
+                          std::function<void()> step);
 
 const qm::TStepTable& DataChgModuleSteps();
 const qm::TStepTable& DataChgSharedSteps();

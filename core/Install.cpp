@@ -27,15 +27,15 @@ void InstallCore(qm::Installation& program)
     program.Install<TRegistryErrorLog>(qm::RegistryErrorSink);
     using namespace qm::loop;
     // The settings are read before any module starts.
-    AddInitStep("ReadGeneralSettings", {.first = true}, ReadGeneralSettings);
-    AddInitStep("InitLanguage", {}, InitLanguage);
-    AddInitStep("InitGenMsg", {}, InitGenMsg);
-    AddInitStep("InitBrokerLists", {}, InitBrokerLists);
-    AddInitStep("LoadBrokerNames", {}, LoadBrokerNames);
-    AddFreeStep("FreeBrokerLists", {}, FreeBrokerLists);
-    AddFreeStep("FreeGenMsg", {}, FreeGenMsg);
+    AddInitStep(program, "ReadGeneralSettings", {.first = true}, ReadGeneralSettings);
+    AddInitStep(program, "InitLanguage", {}, InitLanguage);
+    AddInitStep(program, "InitGenMsg", {}, InitGenMsg);
+    AddInitStep(program, "InitBrokerLists", {}, InitBrokerLists);
+    AddInitStep(program, "LoadBrokerNames", {}, LoadBrokerNames);
+    AddFreeStep(program, "FreeBrokerLists", {}, FreeBrokerLists);
+    AddFreeStep(program, "FreeGenMsg", {}, FreeGenMsg);
     // Its topics' owners place themselves around it.
-    AddInitStep("DdeServiceInit", {}, [] { (void)DdeServiceInit(); });
-    AddDataChgSharedStep("DdeServicePoll", {}, DdeServicePoll);
-    AddFreeStep("DdeServiceFree", {}, DdeServiceFree);
+    AddInitStep(program, "DdeServiceInit", {}, [] { (void)DdeServiceInit(); });
+    AddDataChgSharedStep(program, "DdeServicePoll", {}, DdeServicePoll);
+    AddFreeStep(program, "DdeServiceFree", {}, DdeServiceFree);
 }

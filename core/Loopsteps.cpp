@@ -20,31 +20,38 @@ TStepTable& Writable(TLoopTable table)
     return Tables()[static_cast<size_t>(table)];
 }
 
+void AddStep(Installation& program, TLoopTable table, std::string name, TStepPlace place,
+             std::function<void()> step)
+{
+    const TStepTable::Token token = Writable(table).Add(std::move(name), std::move(place), std::move(step));
+    program.OnUninstall([table, token] { Writable(table).Remove(token); });
+}
+
 } // namespace
 
-void AddInitStep(std::string name, TStepPlace place, std::function<void()> step)
+void AddInitStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step)
 {
-    Writable(TLoopTable::Init).Add(std::move(name), std::move(place), std::move(step));
+    AddStep(program, TLoopTable::Init, std::move(name), std::move(place), std::move(step));
 }
 
-void AddPollStep(std::string name, TStepPlace place, std::function<void()> step)
+void AddPollStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step)
 {
-    Writable(TLoopTable::Poll).Add(std::move(name), std::move(place), std::move(step));
+    AddStep(program, TLoopTable::Poll, std::move(name), std::move(place), std::move(step));
 }
 
-void AddRequestPollStep(std::string name, TStepPlace place, std::function<void()> step)
+void AddRequestPollStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step)
 {
-    Writable(TLoopTable::RequestPoll).Add(std::move(name), std::move(place), std::move(step));
+    AddStep(program, TLoopTable::RequestPoll, std::move(name), std::move(place), std::move(step));
 }
 
-void AddFreeStep(std::string name, TStepPlace place, std::function<void()> step)
+void AddFreeStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step)
 {
-    Writable(TLoopTable::Free).Add(std::move(name), std::move(place), std::move(step));
+    AddStep(program, TLoopTable::Free, std::move(name), std::move(place), std::move(step));
 }
 
-void AddKeepAliveStep(std::string name, TStepPlace place, std::function<void()> step)
+void AddKeepAliveStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step)
 {
-    Writable(TLoopTable::KeepAlive).Add(std::move(name), std::move(place), std::move(step));
+    AddStep(program, TLoopTable::KeepAlive, std::move(name), std::move(place), std::move(step));
 }
 
 const TStepTable& Table(TLoopTable table)

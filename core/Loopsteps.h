@@ -17,18 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Steptable.h"
 
 namespace qm::loop {
 
 enum class TLoopTable { Init, Poll, RequestPoll, Free, KeepAlive };
 
-// A step's result, if it has one, is not read: a module reports its own failure.
-void AddInitStep(std::string name, TStepPlace place, std::function<void()> step);
-void AddPollStep(std::string name, TStepPlace place, std::function<void()> step);
-void AddRequestPollStep(std::string name, TStepPlace place, std::function<void()> step);
-void AddFreeStep(std::string name, TStepPlace place, std::function<void()> step);
-void AddKeepAliveStep(std::string name, TStepPlace place, std::function<void()> step);
+// A step's result, if it has one, is not read: a module reports its own
+// failure. The step stays until `program` goes.
+void AddInitStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step);
+void AddPollStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step);
+void AddRequestPollStep(Installation& program, std::string name, TStepPlace place,
+                        std::function<void()> step);
+void AddFreeStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step);
+void AddKeepAliveStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step);
 
 // The table the main loop runs.
 const TStepTable& Table(TLoopTable table);

@@ -14,18 +14,45 @@ std::string TStepTable::Quoted(std::string_view name) const
     return "\"" + std::string(name) + "\" of the " + title_;
 }
 
-void TStepTable::Add(std::string name, TStepPlace place, std::function<void()> run)
+TStepTable::Token TStepTable::Add(std::string name, TStepPlace place, std::function<void()> run)
 {
+    const Token token = ++lastToken_;
     for (const auto& step : steps_) {
         if (step->name != name)
             continue;
         if (step->place != place)
             throw std::logic_error("Two steps are named " + Quoted(name));
-        step->run = std::move(run);
+        step->run = run;
+        step->registered.emplace_back(token, std::move(run));
+        return token;
+    }
+    auto entry = std::make_unique<TEntry>();
+    entry->name = std::move(name);
+    entry->place = std::move(place);
+    entry->run = run;
+    entry->registered.emplace_back(token, std::move(run));
+    steps_.push_back(std::move(entry));
+    dirty_ = true;
+    return token;
+}
+
+void TStepTable::Remove(Token token)
+{
+    for (auto step = steps_.begin(); step != steps_.end(); ++step) {
+        auto& registered = (*step)->registered;
+        const auto found = std::find_if(registered.begin(), registered.end(),
+                                        [token](const auto& entry) { return entry.first == token; });
+        if (found == registered.end())
+            continue;
+        registered.erase(found);
+        if (registered.empty()) {
+            steps_.erase(step);
+            dirty_ = true;
+        } else {
+            (*step)->run = registered.back().second;
+        }
         return;
     }
-    steps_.push_back(std::make_unique<TStep>(TStep{std::move(name), std::move(place), std::move(run)}));
-    dirty_ = true;
 }
 
 const std::vector<const TStep*>& TStepTable::Ordered() const
@@ -53,6 +80,14 @@ const TStep* TStepTable::Find(std::string_view name) const
     return nullptr;
 }
 
+size_t TStepTable::Registrations(std::string_view name) const
+{
+    for (const auto& step : steps_)
+        if (step->name == name)
+            return step->registered.size();
+    return 0;
+}
+
 void TStepTable::Check() const
 {
     (void)Derive(true);
@@ -62,7 +97,8 @@ void TStepTable::Replace(std::string_view name, std::function<void()> run)
 {
     for (const auto& step : steps_) {
         if (step->name == name) {
-            step->run = std::move(run);
+            step->run = run;
+            step->registered.back().second = std::move(run);
             return;
         }
     }

@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -40,29 +42,39 @@ struct TStep {
 
 class TStepTable {
   public:
+    // Names one registration of a step, for its removal.
+    using Token = uint64_t;
+
     // `title` names the table in the error texts ("start-up list").
     explicit TStepTable(std::string title);
 
     // Adds a step. Adding a step of the same name and place again (an
-    // install function run twice) replaces its function; a second step of
-    // the same name with another place throws std::logic_error.
-    void Add(std::string name, TStepPlace place, std::function<void()> run);
+    // install function run twice) runs the newest function in its place; a
+    // second step of the same name with another place throws
+    // std::logic_error.
+    [[nodiscard]] Token Add(std::string name, TStepPlace place, std::function<void()> run);
+    // Takes back one registration: the step runs the newest function still
+    // registered, and goes when none is. A token of a cleared table is
+    // passed over.
+    void Remove(Token token);
 
     // The steps in calling order. Throws std::logic_error when the
     // declarations form a circle or two steps claim first (or last). The
-    // pointers stay valid until the table is cleared.
+    // pointers stay valid until the table is cleared or the step removed.
     const std::vector<const TStep*>& Ordered() const;
     std::vector<std::string> Names() const;
     // Null when no step has the name.
     const TStep* Find(std::string_view name) const;
+    // How many registrations the step has (0 when it is not in the table).
+    size_t Registrations(std::string_view name) const;
 
     // Throws std::logic_error, naming the step, when a declaration names a
     // step that is not in the table, or the declarations leave two steps
     // without an order between them; and as Ordered does.
     void Check() const;
 
-    // Replaces the function of a step, keeping its place; throws when no
-    // step has the name. For tests that watch one step.
+    // Replaces the newest function of a step, keeping its place; throws
+    // when no step has the name. For tests that watch one step.
     void Replace(std::string_view name, std::function<void()> run);
     void Clear();
 
@@ -72,8 +84,14 @@ class TStepTable {
                        const std::vector<size_t>& waitingOn) const;
     std::string Quoted(std::string_view name) const;
 
+    // A step with the functions registered for it, the newest last.
+    struct TEntry : TStep {
+        std::vector<std::pair<Token, std::function<void()>>> registered;
+    };
+
     std::string title_;
-    std::vector<std::unique_ptr<TStep>> steps_; // in the order they were added
+    std::vector<std::unique_ptr<TEntry>> steps_; // in the order they were added
+    Token lastToken_ = 0;
     mutable std::vector<const TStep*> ordered_;
     mutable bool dirty_ = true;
 };

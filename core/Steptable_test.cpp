@@ -63,7 +63,7 @@ TEST_P(StepTableOrder, DerivesTheOrderOrNamesTheFault)
     const StepCase& c = GetParam();
     qm::TStepTable table("test list");
     for (const auto& [name, place] : c.added)
-        table.Add(name, place, [] {});
+        (void)table.Add(name, place, [] {});
     if (c.order.empty()) {
         try {
             (void)table.Ordered();
@@ -95,13 +95,47 @@ TEST(StepTable, TheSameStepAddedAgainReplacesItsFunctionAndAnotherOfItsNameFails
 {
     qm::TStepTable table("test list");
     std::vector<std::string> ran;
-    table.Add("A", {.first = true}, [&] { ran.push_back("old"); });
-    table.Add("A", {.first = true}, [&] { ran.push_back("new"); });
+    (void)table.Add("A", {.first = true}, [&] { ran.push_back("old"); });
+    (void)table.Add("A", {.first = true}, [&] { ran.push_back("new"); });
     ASSERT_EQ(table.Ordered().size(), 1u);
     table.Ordered().front()->run();
     EXPECT_EQ(ran, Names{"new"});
-    EXPECT_THROW(table.Add("A", {.follows = {"B"}}, [] {}), std::logic_error);
+    EXPECT_THROW((void)table.Add("A", {.follows = {"B"}}, [] {}), std::logic_error);
     EXPECT_THROW(table.Replace("B", [] {}), std::logic_error);
+}
+
+// An installation that goes takes back what it added: a step added twice
+// runs the function still registered, whichever went first, and goes with
+// the last; a token of a removed step or an emptied table changes nothing.
+TEST(StepTable, TakingBackARegistrationRestoresTheTable)
+{
+    qm::TStepTable table("test list");
+    std::vector<std::string> ran;
+    const auto run = [&] { table.Find("A")->run(); };
+    const auto first = table.Add("A", {.first = true}, [&] { ran.push_back("first"); });
+    const auto b = table.Add("B", {.follows = {"A"}}, [] {});
+    const auto second = table.Add("A", {.first = true}, [&] { ran.push_back("second"); });
+    const auto third = table.Add("A", {.first = true}, [&] { ran.push_back("third"); });
+    table.Remove(second);
+    run();
+    table.Remove(third);
+    run();
+    EXPECT_EQ(ran, (Names{"third", "first"}));
+    EXPECT_EQ(table.Names(), (Names{"A", "B"}));
+    EXPECT_EQ(table.Registrations("A"), 1u);
+    table.Remove(first);
+    EXPECT_EQ(table.Names(), Names{"B"});
+    table.Remove(first);
+    EXPECT_EQ(table.Names(), Names{"B"});
+    const auto again = table.Add("A", {.first = true}, [] {});
+    EXPECT_EQ(table.Names(), (Names{"A", "B"}));
+    table.Clear();
+    const auto fresh = table.Add("C", {}, [] {});
+    table.Remove(b);
+    table.Remove(again);
+    EXPECT_EQ(table.Names(), Names{"C"});
+    table.Remove(fresh);
+    EXPECT_TRUE(table.Names().empty());
 }
 
 } // namespace

@@ -105,20 +105,21 @@ void InstallCtp(qm::Installation& program)
         LinkSetHooks.attachTradeLink, [&linked](TTccLink& link) { AttachSpreadEngine(link, linked); },
         TLinkSetHooks::kRankSpreadEngine);
     SessionListHooks().dropSpreadCurrentPair = DropCurrentArbPair;
-    AddInitStep("CtpDataInit", {.follows = {"ScripterCommonDataInit"}, .precedes = {"HttpGlobalInit"}},
+    AddInitStep(program, "CtpDataInit",
+                {.follows = {"ScripterCommonDataInit"}, .precedes = {"HttpGlobalInit"}},
                 [] { (void)CtpDataInit(); });
     // A session still running ends before its lists go.
-    AddFreeStep("CtpDataFree", {.follows = {"HttpGlobalCleanup"}, .precedes = {"ScripterCommonDataFree"}},
-                [] {
+    AddFreeStep(program, "CtpDataFree",
+                {.follows = {"HttpGlobalCleanup"}, .precedes = {"ScripterCommonDataFree"}}, [] {
                     CtpShutdown();
                     CtpDataFree();
                 });
     // After the other data modules: the session's states, queries, drains
     // and subscriptions.
-    AddDataChgModuleStep("CtpSessionPoll", {.last = true}, CtpSessionPoll);
+    AddDataChgModuleStep(program, "CtpSessionPoll", {.last = true}, CtpSessionPoll);
     // After every window refreshed: the texts the futures threads handed
     // over, the records dropped in this pass, and the change flags.
-    AddDataChgSharedStep("CtpClearUpdateFlags", {.follows = {"ClearTradeBlotter"}}, [] {
+    AddDataChgSharedStep(program, "CtpClearUpdateFlags", {.follows = {"ClearTradeBlotter"}}, [] {
         CtpApplyStatusTexts();
         CtpLogDrops();
         CtpClearUpdateFlags();

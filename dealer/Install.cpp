@@ -92,16 +92,16 @@ void ConnectMarginLink()
 void InstallAEOrders(qm::Installation& program)
 {
     using namespace qm::loop;
-    AddInitStep("AEOrderListInit", {.follows = {"InitApprovalData"}, .precedes = {"DdePrcSvrInit"}},
+    AddInitStep(program, "AEOrderListInit", {.follows = {"InitApprovalData"}, .precedes = {"DdePrcSvrInit"}},
                 AEOrderListInit);
-    AddFreeStep("AEOrderListFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"FreeApprovalData"}},
+    AddFreeStep(program, "AEOrderListFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"FreeApprovalData"}},
                 AEOrderListFree);
     // The list-wide changed flag goes too: the AE windows test it first.
-    AddDataChgSharedStep("ClearAEOrders", {.follows = {"ClearAEMgn"}}, [] {
+    AddDataChgSharedStep(program, "ClearAEOrders", {.follows = {"ClearAEMgn"}}, [] {
         if (AEOrderList)
             AEOrderList->ClearAllFlags();
     });
-    AddDataChgSharedStep("ClearAETradeLog", {.follows = {"ClearAEOrders"}}, [] {
+    AddDataChgSharedStep(program, "ClearAETradeLog", {.follows = {"ClearAEOrders"}}, [] {
         if (AeTradeList)
             AeTradeList->ClearAllFlags();
     });
@@ -123,15 +123,16 @@ void InstallFIAlerts(qm::Installation& program)
     using namespace qm::loop;
     program.Install<TFIAlertStore>(FIAlertStore);
     program.Install<TAEMgnSelection>(AEMgnSelection);
-    AddInitStep("FIAlertCreate", {.follows = {"AEOrderListInit"}, .precedes = {"DdeServiceInit"}}, [] {
-        if (FIAlertCreate() != 0)
-            WriteLog("Account value alerts not created");
-    });
-    AddPollStep("FIAlertPoll", {.follows = {"PollDataChg"}, .precedes = {"AccMgn"}}, FIAlertPoll);
-    AddFreeStep("FIAlertFree", {.follows = {"AEOrderListFree"}, .precedes = {"FreeApprovalData"}},
+    AddInitStep(program, "FIAlertCreate", {.follows = {"AEOrderListInit"}, .precedes = {"DdeServiceInit"}},
+                [] {
+                    if (FIAlertCreate() != 0)
+                        WriteLog("Account value alerts not created");
+                });
+    AddPollStep(program, "FIAlertPoll", {.follows = {"PollDataChg"}, .precedes = {"AccMgn"}}, FIAlertPoll);
+    AddFreeStep(program, "FIAlertFree", {.follows = {"AEOrderListFree"}, .precedes = {"FreeApprovalData"}},
                 FIAlertFree);
     // The alert window has read the changes.
-    AddDataChgSharedStep("ClearFIAlerts",
+    AddDataChgSharedStep(program, "ClearFIAlerts",
                          {.follows = {"ClearApprovalLists"}, .precedes = {"ClearMarginCallLists"}}, [] {
                              if (TFIAlertList* list = FIAlertList())
                                  list->ClearAllFlags();
@@ -147,19 +148,20 @@ void InstallFIAlerts(qm::Installation& program)
 void InstallDealer(qm::Installation& program)
 {
     using namespace qm::loop;
-    AddInitStep("AccMgnInit", {.follows = {"InitClientLogData"}}, AccMgnInit);
-    AddPollStep("AccMgn", {.follows = {"PollDataChg"}}, AccMgnPoll);
-    AddFreeStep("AccMgnFree", {.precedes = {"FreeClientLogData"}}, AccMgnFree);
-    AddDataChgSharedStep("ClearAccMgn", {.follows = {"ClearAccountControlChanged"}},
+    AddInitStep(program, "AccMgnInit", {.follows = {"InitClientLogData"}}, AccMgnInit);
+    AddPollStep(program, "AccMgn", {.follows = {"PollDataChg"}}, AccMgnPoll);
+    AddFreeStep(program, "AccMgnFree", {.precedes = {"FreeClientLogData"}}, AccMgnFree);
+    AddDataChgSharedStep(program, "ClearAccMgn", {.follows = {"ClearAccountControlChanged"}},
                          [] { ClearViewer0(AccMgnList.get()); });
-    AddDataChgSharedStep("ClearAEMgn", {.follows = {"ClearAccMgn"}}, [] { ClearViewer0(AEMgnList.get()); });
+    AddDataChgSharedStep(program, "ClearAEMgn", {.follows = {"ClearAccMgn"}},
+                         [] { ClearViewer0(AEMgnList.get()); });
     // The approval windows have read their lists' changes.
-    AddDataChgSharedStep("ClearApprovalLists", {.follows = {"ClearAETradeLog"}}, [] {
+    AddDataChgSharedStep(program, "ClearApprovalLists", {.follows = {"ClearAETradeLog"}}, [] {
         for (int index : {1, 2})
             if (TApprovalList* list = ApprovalList(index))
                 list->ClearAllFlags();
     });
-    AddDataChgSharedStep("ClearMarginCallLists", {.follows = {"ClearApprovalLists"}}, [] {
+    AddDataChgSharedStep(program, "ClearMarginCallLists", {.follows = {"ClearApprovalLists"}}, [] {
         for (auto& list : MgnCallAccList)
             ClearViewer0(list.get());
     });

@@ -49,11 +49,11 @@ void InstallClientLogData(qm::Installation& program)
 {
     static TInfoTickerLink tickerLink;
     SetTickerLink(&tickerLink);
-    AddInitStep("InitClientLogData", {}, InitClientLogData);
-    AddInitStep("PollClientLogData", {.follows = {"InitCcyRates"}, .precedes = {"LoadBrokerNames"}},
+    AddInitStep(program, "InitClientLogData", {}, InitClientLogData);
+    AddInitStep(program, "PollClientLogData", {.follows = {"InitCcyRates"}, .precedes = {"LoadBrokerNames"}},
                 LoadClientLogData);
-    AddPollStep("LogData", {.follows = {"LongPrice"}}, PollClientLogData);
-    AddFreeStep("FreeClientLogData", {}, FreeClientLogData);
+    AddPollStep(program, "LogData", {.follows = {"LongPrice"}}, PollClientLogData);
+    AddFreeStep(program, "FreeClientLogData", {}, FreeClientLogData);
     QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
     program.Install<TTradeWatchHost>(UpdateAccHost);
 }
@@ -63,50 +63,51 @@ void InstallClientLogData(qm::Installation& program)
 void InstallLinks(qm::Installation& program)
 {
     InstallClientLogData(program);
-    AddInitStep("CliCallInit", {.precedes = {"InitLanguage"}}, [] {
+    AddInitStep(program, "CliCallInit", {.precedes = {"InitLanguage"}}, [] {
         (void)CliCallInit();
         SetOrderLink(TccLink);
     });
-    AddInitStep("InitMultiReq", {.precedes = {"InitGenMsg"}}, InitMultiReq);
-    AddInitStep("InitUpdateAcc", {.follows = {"InitGenMsg"}}, InitUpdateAcc);
-    AddInitStep("InitQuoteReqData", {.follows = {"InitUpdateAcc"}, .precedes = {"InitBrokerLists"}},
+    AddInitStep(program, "InitMultiReq", {.precedes = {"InitGenMsg"}}, InitMultiReq);
+    AddInitStep(program, "InitUpdateAcc", {.follows = {"InitGenMsg"}}, InitUpdateAcc);
+    AddInitStep(program, "InitQuoteReqData", {.follows = {"InitUpdateAcc"}, .precedes = {"InitBrokerLists"}},
                 InitQuoteReqData);
     // The information server passes quote requests on as the trade server does.
     QpcHooks().addQuoteRequest = [](const char* product, int32_t qty, uint8_t side) {
         AddQuoteRequest(product, qty, static_cast<char>(side));
     };
-    AddFreeStep("FreeQuoteReqData", {.follows = {"FreeBrokerLists"}}, FreeQuoteReqData);
-    AddInitStep("InitDealOrderData", {.follows = {"InitBrokerLists"}}, InitDealOrderData);
-    AddInitStep("InitApprovalData", {.follows = {"InitDealOrderData"}}, InitApprovalData);
-    AddFreeStep("FreeApprovalData", {}, FreeApprovalData);
-    AddFreeStep("FreeDealOrderData", {.follows = {"FreeApprovalData"}, .precedes = {"FreeBrokerLists"}},
-                FreeDealOrderData);
-    AddRequestPollStep("PollMRList", {}, PollMRList);
-    AddRequestPollStep("CheckServerTime", {.follows = {"PollMRList"}}, CheckServerTime);
-    AddPollStep(kCliPollStep, {.first = true}, [] {
+    AddFreeStep(program, "FreeQuoteReqData", {.follows = {"FreeBrokerLists"}}, FreeQuoteReqData);
+    AddInitStep(program, "InitDealOrderData", {.follows = {"InitBrokerLists"}}, InitDealOrderData);
+    AddInitStep(program, "InitApprovalData", {.follows = {"InitDealOrderData"}}, InitApprovalData);
+    AddFreeStep(program, "FreeApprovalData", {}, FreeApprovalData);
+    AddFreeStep(program, "FreeDealOrderData",
+                {.follows = {"FreeApprovalData"}, .precedes = {"FreeBrokerLists"}}, FreeDealOrderData);
+    AddRequestPollStep(program, "PollMRList", {}, PollMRList);
+    AddRequestPollStep(program, "CheckServerTime", {.follows = {"PollMRList"}}, CheckServerTime);
+    AddPollStep(program, kCliPollStep, {.first = true}, [] {
         HttportPoll(); // tunnelled links move only while the tunnel is polled
         CliPoll();
     });
-    AddFreeStep("FreeUpdateAcc", {.follows = {"FreeQuoteReqData"}}, FreeUpdateAcc);
-    AddFreeStep("FreeMultiReq", {.follows = {"FreeGenMsg"}}, FreeMultiReq);
+    AddFreeStep(program, "FreeUpdateAcc", {.follows = {"FreeQuoteReqData"}}, FreeUpdateAcc);
+    AddFreeStep(program, "FreeMultiReq", {.follows = {"FreeGenMsg"}}, FreeMultiReq);
     // The links outlive every module that sends on them.
-    AddFreeStep("CliCallFree", {.last = true}, [] {
+    AddFreeStep(program, "CliCallFree", {.last = true}, [] {
         SetOrderLink(nullptr);
         CliCallFree();
     });
-    AddInitStep("InitPriceData", {}, [] {
+    AddInitStep(program, "InitPriceData", {}, [] {
         if (const int result = InitPriceData(); result != 0)
             ShowStatusText("Price Data Init Failed (%d)!", result);
     });
-    AddInitStep("InitLongPriceData", {.follows = {"InitPriceData"}}, InitLongPriceData);
-    AddInitStep("InitCcyRates", {.follows = {"InitLongPriceData"}}, InitCcyRates);
-    AddFreeStep("FreeCcyRates", {.follows = {"FreeUpdateAcc"}}, FreeCcyRates);
-    AddPollStep("PriceData", {.follows = {kCliPollStep}}, PollPriceData);
-    AddPollStep("LongPrice", {.follows = {"PriceData"}}, PollLongPriceData);
+    AddInitStep(program, "InitLongPriceData", {.follows = {"InitPriceData"}}, InitLongPriceData);
+    AddInitStep(program, "InitCcyRates", {.follows = {"InitLongPriceData"}}, InitCcyRates);
+    AddFreeStep(program, "FreeCcyRates", {.follows = {"FreeUpdateAcc"}}, FreeCcyRates);
+    AddPollStep(program, "PriceData", {.follows = {kCliPollStep}}, PollPriceData);
+    AddPollStep(program, "LongPrice", {.follows = {"PriceData"}}, PollLongPriceData);
     // Option underlyings and the names of orders and trades whose products
     // came after them, before the windows repaint.
-    AddDataChgModuleStep("PollPriceDataRefresh", {.follows = {"PollServerNavigation"}}, PollPriceDataRefresh);
-    AddFreeStep("FreeLongPriceData", {.follows = {"FreeCcyRates"}}, FreeLongPriceData);
-    AddFreeStep("FreePriceData", {.follows = {"FreeLongPriceData"}, .precedes = {"FreeGenMsg"}},
+    AddDataChgModuleStep(program, "PollPriceDataRefresh", {.follows = {"PollServerNavigation"}},
+                         PollPriceDataRefresh);
+    AddFreeStep(program, "FreeLongPriceData", {.follows = {"FreeCcyRates"}}, FreeLongPriceData);
+    AddFreeStep(program, "FreePriceData", {.follows = {"FreeLongPriceData"}, .precedes = {"FreeGenMsg"}},
                 FreePriceData);
 }

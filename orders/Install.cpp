@@ -66,12 +66,12 @@ class TApprovalRequestQuestion final : public TOrderApprovalQuestion {
 void InstallOrders(qm::Installation& program)
 {
     using namespace qm::loop;
-    AddInitStep("ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [] {
+    AddInitStep(program, "ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [] {
         ConnectOrderChangeEvents(TccLink);
         ConnectClosePosLines(TccLink);
         (void)ProdDevCreate();
     });
-    AddFreeStep("ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
+    AddFreeStep(program, "ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
         ProdDevFree();
         ConnectOrderChangeEvents(nullptr);
     });

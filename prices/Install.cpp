@@ -9,18 +9,19 @@ void InstallPrices(qm::Installation& program)
 {
     using namespace qm::loop;
     // A service that cannot listen is logged; the terminal runs on without it.
-    AddInitStep("DdePrcSvrInit",
+    AddInitStep(program, "DdePrcSvrInit",
                 {.follows = {"InitApprovalData", "DdeServiceInit"}, .precedes = {"InitServerNavigation"}},
                 [] { (void)DdePrcSvrInit(); });
-    AddDataChgSharedStep("DdePrcSvrPoll", {.precedes = {"DdeServicePoll"}}, DdePrcSvrPoll);
-    AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
-    AddFreeStep("DdePrcSvrFree",
+    AddDataChgSharedStep(program, "DdePrcSvrPoll", {.precedes = {"DdeServicePoll"}}, DdePrcSvrPoll);
+    AddFreeStep(program, "DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
+    AddFreeStep(program, "DdePrcSvrFree",
                 {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData", "DdeServiceFree"}},
                 DdePrcSvrFree);
     program.Install<TPriceAlertStore>(PriceAlertStore);
     // Lists that cannot be made leave the alerts off; the window then holds none.
-    AddInitStep("PriceAlertInit", {.follows = {"DdePrcSvrInit"}, .precedes = {"InitServerNavigation"}},
+    AddInitStep(program, "PriceAlertInit",
+                {.follows = {"DdePrcSvrInit"}, .precedes = {"InitServerNavigation"}},
                 [] { (void)PriceAlertInit(); });
-    AddFreeStep("PriceAlertFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"DdePrcSvrFree"}},
+    AddFreeStep(program, "PriceAlertFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"DdePrcSvrFree"}},
                 PriceAlertFree);
 }

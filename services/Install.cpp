@@ -44,7 +44,8 @@ void InstallServices(qm::Installation& program)
     WebLinkHooks().navigationPageReceived = [] { return ServerNav.linkKnown[0] || ServerNav.linkKnown[1]; };
     WebLinkHooks().setNavigationState = [](int32_t) { NavWebLinksComplete(true); };
     InstallCloudWebLinks();
-    qm::loop::AddInitStep("SeedWebLinks", {.follows = {"ReadGeneralSettings"}, .precedes = {"CliCallInit"}},
+    qm::loop::AddInitStep(program, "SeedWebLinks",
+                          {.follows = {"ReadGeneralSettings"}, .precedes = {"CliCallInit"}},
                           SeedWebLinksFromSettings);
     // The password-change prompt waits for the business date of a login
     // whose rights ask for it.

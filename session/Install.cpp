@@ -28,13 +28,13 @@
 
 namespace {
 
-void InstallServerNavigation()
+void InstallServerNavigation(qm::Installation& program)
 {
-    qm::loop::AddInitStep("InitServerNavigation", {}, [] {
+    qm::loop::AddInitStep(program, "InitServerNavigation", {}, [] {
         InitServerNavigation();
         NavPageSource.word = ReadNavigationWord();
     });
-    qm::loop::AddFreeStep("FreeServerNavigation", {}, [] {
+    qm::loop::AddFreeStep(program, "FreeServerNavigation", {}, [] {
         FreeServerNavigation();
         FreeNavPageLoader();
     });
@@ -130,7 +130,7 @@ void InstallSession(qm::Installation& program)
     InstallDealerLogin();
     InstallLinkCheck();
     // The password never outlives a free step that fails.
-    qm::loop::AddFreeStep("ClearStoredPassword", {.first = true}, WipeStoredPassword);
-    InstallServerNavigation();
+    qm::loop::AddFreeStep(program, "ClearStoredPassword", {.first = true}, WipeStoredPassword);
+    InstallServerNavigation(program);
     InstallSystemSwitching();
 }

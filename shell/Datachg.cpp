@@ -50,26 +50,26 @@ void RunSteps(const qm::TStepTable& table)
 
 } // namespace
 
-void InstallDataChgSteps()
+void InstallDataChgSteps(qm::Installation& program)
 {
     // The product store's flags, read by every price window, are cleared
     // once all of them have polled.
-    AddDataChgSharedStep("ClearPriceList", {}, [] {
+    AddDataChgSharedStep(program, "ClearPriceList", {}, [] {
         if (PriceList)
             PriceList->ClearAllFlags();
     });
-    AddDataChgSharedStep("ClearOptionList", {.follows = {"ClearPriceList"}}, [] {
+    AddDataChgSharedStep(program, "ClearOptionList", {.follows = {"ClearPriceList"}}, [] {
         if (OptionList)
             OptionList->ClearAllFlags();
     });
-    AddDataChgSharedStep("ClearAccountLists", {}, ClearAccountLists);
+    AddDataChgSharedStep(program, "ClearAccountLists", {}, ClearAccountLists);
     // The general messages' flags, read by the message windows: without the
     // clear each poll would list a new message again.
-    AddDataChgSharedStep("ClearGenMsgList", {.follows = {"ClearAccountLists"}}, [] {
+    AddDataChgSharedStep(program, "ClearGenMsgList", {.follows = {"ClearAccountLists"}}, [] {
         if (GenMsgList())
             GenMsgList()->ClearAllFlags();
     });
-    AddDataChgSharedStep("ClearAccountControlChanged", {.follows = {"ClearGenMsgList"}},
+    AddDataChgSharedStep(program, "ClearAccountControlChanged", {.follows = {"ClearGenMsgList"}},
                          [] { AccountControlChanged = false; });
 }
 
@@ -91,12 +91,6 @@ namespace qm::testing {
 void ClearDataChgSteps()
 {
     ClearDataChgTables();
-}
-
-void RestoreDataChgSteps()
-{
-    ClearDataChgSteps();
-    InstallDataChgSteps();
 }
 
 } // namespace qm::testing

@@ -27,7 +27,7 @@ inline qm::Seam<TDataChgWindows> DataChgWindows{"DataChgWindows"};
 
 // The shell's own steps: the account lists', the product stores' and the
 // account-control flags are cleared after every window polled.
-void InstallDataChgSteps();
+void InstallDataChgSteps(qm::Installation& program);
 
 // One data-change poll. Each part runs inside its own handler: an exception
 // ends that part only and is reported through FatalError ("Poll Exception:
@@ -50,6 +50,4 @@ void TakeLoginRightFlags();
 namespace qm::testing {
 // Empties both step tables.
 void ClearDataChgSteps();
-// Empties them and puts the shell's own steps back.
-void RestoreDataChgSteps();
 } // namespace qm::testing

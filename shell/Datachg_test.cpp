@@ -32,13 +32,14 @@ class DataChgTest : public qm::testsupport::ProgramStateTest {
         SetDataFolder(dir_.string());
         qm::testing::ResetCommonio();
         qm::testing::ClearDataChgSteps();
-        AddDataChgModuleStep("PollServerNavigation", {}, Recorder("PollServerNavigation"));
-        AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollServerNavigation"}},
+        AddDataChgModuleStep(steps_, "PollServerNavigation", {}, Recorder("PollServerNavigation"));
+        AddDataChgModuleStep(steps_, "TradeBlotterPoll", {.follows = {"PollServerNavigation"}},
                              Recorder("TradeBlotterPoll"));
         walk_.Install(Recorder("walk"));
-        AddDataChgSharedStep("HotKeyOrderTicket", {}, Recorder("HotKeyOrderTicket"));
-        AddDataChgSharedStep("ClearTradeLog", {.follows = {"HotKeyOrderTicket"}}, Recorder("ClearTradeLog"));
-        AddDataChgSharedStep("ClearAccountLists", {.follows = {"ClearTradeLog"}},
+        AddDataChgSharedStep(steps_, "HotKeyOrderTicket", {}, Recorder("HotKeyOrderTicket"));
+        AddDataChgSharedStep(steps_, "ClearTradeLog", {.follows = {"HotKeyOrderTicket"}},
+                             Recorder("ClearTradeLog"));
+        AddDataChgSharedStep(steps_, "ClearAccountLists", {.follows = {"ClearTradeLog"}},
                              Recorder("ClearAccountLists"));
     }
     void TearDown() override
@@ -79,6 +80,7 @@ class DataChgTest : public qm::testsupport::ProgramStateTest {
     qm::ScopedClock scopedClock{clock};
     fs::path dir_;
     qm::testing::DataChgWalk walk_;
+    qm::Installation steps_;
     std::vector<std::string> trace;
     std::string failing;
 };

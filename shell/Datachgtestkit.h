@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/seam/Installation.h"
 #include "base/seam/Seam.h"
 #include "shell/Datachg.h"
 
@@ -35,5 +36,17 @@ class DataChgWalk final : public TDataChgWindows {
     std::function<void()> walk_;
     SeamToken token_;
 };
+
+// Empties both step tables and puts the shell's own steps back, for the rest
+// of the test program.
+inline void RestoreDataChgSteps()
+{
+    ClearDataChgSteps();
+    // Made after the tables, so that it goes before them; its tokens of the
+    // emptied tables are passed over.
+    static Installation shellSteps;
+    shellSteps.Clear();
+    InstallDataChgSteps(shellSteps);
+}
 
 } // namespace qm::testing

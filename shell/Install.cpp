@@ -20,11 +20,11 @@ void InstallShell(qm::Installation& program)
     // The login binds the library when a proxy tunnel is asked for.
     HttportProvide(qm::tunnel::Exports());
     using namespace qm::loop;
-    AddInitStep("HttpGlobalInit", {}, [] { (void)curl_global_init(CURL_GLOBAL_ALL); });
-    AddFreeStep("HttpGlobalCleanup", {.follows = {"ClearStoredPassword"}}, curl_global_cleanup);
-    AddPollStep("PollDataChg", {.follows = {"LogData"}}, PollDataChg);
-    InstallDataChgSteps();
-    AddDataChgModuleStep("PollServerNavigation", {}, [] {
+    AddInitStep(program, "HttpGlobalInit", {}, [] { (void)curl_global_init(CURL_GLOBAL_ALL); });
+    AddFreeStep(program, "HttpGlobalCleanup", {.follows = {"ClearStoredPassword"}}, curl_global_cleanup);
+    AddPollStep(program, "PollDataChg", {.follows = {"LogData"}}, PollDataChg);
+    InstallDataChgSteps(program);
+    AddDataChgModuleStep(program, "PollServerNavigation", {}, [] {
         PollNavPageLoader();
         PollServerNavigation();
         PollWebDesktop();

@@ -37,7 +37,7 @@ class MainLoopTest : public qm::testsupport::ProgramStateTest {
         qm::testing::ResetCommonio();
         qm::testing::ClearMainLoopSteps();
         auto add = [this](auto addStep, const char* name, qm::TStepPlace place) {
-            addStep(name, std::move(place), [this, name] { trace.push_back(name); });
+            addStep(installed_, name, std::move(place), [this, name] { trace.push_back(name); });
         };
         add(AddInitStep, "ReadSettings", {.first = true});
         add(AddInitStep, "InitLinks", {.follows = {"ReadSettings"}});
@@ -181,9 +181,9 @@ TEST_F(MainLoopTest, KeepAliveRunsOnlyWhileAPollStepWaitsOutsideTheLinkPolls)
 
 TEST_F(MainLoopTest, KeepAliveRunsTheModulesKeepAliveStepsInTheirOrder)
 {
-    AddKeepAliveStep("FollowerLink", {.follows = {"MasterLink"}},
+    AddKeepAliveStep(installed_, "FollowerLink", {.follows = {"MasterLink"}},
                      [this] { trace.push_back("FollowerLink"); });
-    AddKeepAliveStep("MasterLink", {}, [this] { trace.push_back("MasterLink"); });
+    AddKeepAliveStep(installed_, "MasterLink", {}, [this] { trace.push_back("MasterLink"); });
     qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [] { MainLoopKeepAlive(); });
     MainLoopPoll();
     const auto at = std::find(trace.begin(), trace.end(), "MasterLink");

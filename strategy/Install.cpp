@@ -31,10 +31,12 @@ void InstallStrategy(qm::Installation& program)
 {
     program.Install<TStrategyTicketPosition>(TicketPositionHost);
     using namespace qm::loop;
-    AddInitStep("ScripterCommonDataInit", {.follows = {"ProdDevCreate"}, .precedes = {"HttpGlobalInit"}},
-                ScripterCommonDataInit);
-    AddFreeStep("ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}}, ScripterCommonDataFree);
-    AddDataChgSharedStep("ScripterCommonDataPoll", {.follows = {"DdeServicePoll"}}, ScripterCommonDataPoll);
+    AddInitStep(program, "ScripterCommonDataInit",
+                {.follows = {"ProdDevCreate"}, .precedes = {"HttpGlobalInit"}}, ScripterCommonDataInit);
+    AddFreeStep(program, "ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}},
+                ScripterCommonDataFree);
+    AddDataChgSharedStep(program, "ScripterCommonDataPoll", {.follows = {"DdeServicePoll"}},
+                         ScripterCommonDataPoll);
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,
                                            TLinkSetHooks::kRankStrategyEngine);

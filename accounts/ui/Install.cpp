@@ -186,8 +186,8 @@ void InstallAccountsUi(qm::Installation& program)
     }
     program.Install<TWebLogoPane>(AccBoxLogoPane);
     program.Install<TAccountDialogWindows>(AccountDialogs);
-    static const bool installed = [] {
-        InstallMgnCallWindows();
+    static const bool installed = [&program] {
+        InstallMgnCallWindows(program);
         InstallPreferPages();
         return true;
     }();

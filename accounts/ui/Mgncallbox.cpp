@@ -514,7 +514,7 @@ namespace {
 
 // The three lists are shared windows saved with the desktop, closed with
 // the others and kept on top; a broadcast reaches those that show.
-void AddMgnCallSharedWindows()
+void AddMgnCallSharedWindows(qm::Installation& program)
 {
     using namespace qm::wm;
     struct List {
@@ -549,13 +549,14 @@ void AddMgnCallSharedWindows()
         ReachSharedWindow<LanguageEvent>(SharedOf(l.list), showing);
     }
     // Hidden lists are still polled while their right is held.
-    AddDataChgSharedStep("MarginCallLists", {.follows = {"FXFutHint"}, .precedes = {"DdePrcSvrPoll"}}, [] {
-        for (const auto& [list, right] :
-             {std::pair{0, Right::MarginCallList}, std::pair{2, Right::LoanCallMvList},
-              std::pair{3, Right::LoanCallMrList}})
-            if (HasRight(right))
-                DeliverToSharedWindow(SharedOf(list), PollDataChgEvent{});
-    });
+    AddDataChgSharedStep(program, "MarginCallLists",
+                         {.follows = {"FXFutHint"}, .precedes = {"DdePrcSvrPoll"}}, [] {
+                             for (const auto& [list, right] :
+                                  {std::pair{0, Right::MarginCallList}, std::pair{2, Right::LoanCallMvList},
+                                   std::pair{3, Right::LoanCallMrList}})
+                                 if (HasRight(right))
+                                     DeliverToSharedWindow(SharedOf(list), PollDataChgEvent{});
+                         });
 }
 
 class TMgnCallListWindows final : public TMarginCallWindows {
@@ -576,10 +577,10 @@ void InstallMgnCallListWindows(qm::Installation& program)
     program.Install<TMgnCallListWindows>(MarginCallWindows);
 }
 
-void InstallMgnCallWindows()
+void InstallMgnCallWindows(qm::Installation& program)
 {
     using namespace qm::wm;
-    AddMgnCallSharedWindows();
+    AddMgnCallSharedWindows(program);
     DesktopHooks().showMarginCallList = [] { ShowMgnCallWindow(0); };
     DesktopHooks().showLoanCallMVList = [] { ShowMgnCallWindow(2); };
     DesktopHooks().showLoanCallMRList = [] { ShowMgnCallWindow(3); };

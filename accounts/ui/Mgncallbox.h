@@ -98,6 +98,6 @@ TfrmMgnCallAccBox* ShowMgnCallWindow(int list);
 // The window of a list slot while it exists.
 TfrmMgnCallAccBox* MgnCallWindow(int list);
 // Wires the menu's and the desktop's openers to the windows.
-void InstallMgnCallWindows();
+void InstallMgnCallWindows(qm::Installation& program);
 // The margin watch opens and refreshes the windows.
 void InstallMgnCallListWindows(qm::Installation& program);

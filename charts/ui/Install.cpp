@@ -147,13 +147,13 @@ void InstallChartFeed(qm::Installation& program)
     program.Install<TChartFeedOwner>(ChartFeedService);
     program.Install<TChartFeedTickers>(qm::wm::ChartProgramTickerFeed);
     program.Install<TChartFeedStarter>(qm::wm::ChartProgramStarter);
-    AddInitStep("ChartApiInit", {.follows = {"DdePrcSvrInit"}, .precedes = {"PriceAlertInit"}},
+    AddInitStep(program, "ChartApiInit", {.follows = {"DdePrcSvrInit"}, .precedes = {"PriceAlertInit"}},
                 [] { ChartFeedService->MakeFeed(); });
-    AddPollStep("ChartApiPoll", {.follows = {"PriceAlert"}, .precedes = {"ReplyMsg"}},
+    AddPollStep(program, "ChartApiPoll", {.follows = {"PriceAlert"}, .precedes = {"ReplyMsg"}},
                 [] { ChartFeedService->Poll(); });
-    AddFreeStep("ChartApiFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"PriceAlertFree"}},
+    AddFreeStep(program, "ChartApiFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"PriceAlertFree"}},
                 [] { ChartFeedService->FreeFeed(); });
-    AddDataChgModuleStep("ChartApiSendSnapshot", {.follows = {"TradeBlotterPoll"}}, [] {
+    AddDataChgModuleStep(program, "ChartApiSendSnapshot", {.follows = {"TradeBlotterPoll"}}, [] {
         if (TChartFeed* feed = ChartFeed())
             feed->SendSnapshot();
     });
@@ -186,10 +186,10 @@ void InstallChartDdeServer(qm::Installation& program)
     auto owner = std::make_shared<TChartDdeOwner>();
     program.Install(ChartDdeHost, *owner);
     program.OnUninstall([owner] {});
-    AddInitStep("ChartDdeServerInit",
+    AddInitStep(program, "ChartDdeServerInit",
                 {.follows = {"ProgramOrderDdeServerInit", "DdeServiceInit"}, .precedes = {"TraderApiInit"}},
                 [owner] { owner->Init(); });
-    AddFreeStep("ChartDdeServerFree",
+    AddFreeStep(program, "ChartDdeServerFree",
                 {.follows = {"ScripterCommonDataFree"}, .precedes = {"OrdTradeLogFree", "DdeServiceFree"}},
                 [owner] { owner->Free(); });
     std::function<void(bool)>& hook = LoginModuleHooks.chartDdeServer;

@@ -154,7 +154,7 @@ void TfrmFinanInspectorBox::Register()
         [](TfrmFinanInspectorBox& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
 }
 
-void InstallFinanInspectorWindow()
+void InstallFinanInspectorWindow(qm::Installation& program)
 {
     using namespace qm::wm;
     // Outside the MDI area: the broadcasts reach it as a shared window.
@@ -164,7 +164,7 @@ void InstallFinanInspectorWindow()
     ReachSharedWindow<AccountLoadedEvent>(kFinanInspectorShared);
     ReachSharedWindow<ClearDataEvent>(kFinanInspectorShared);
     ReachSharedWindow<ReloadAccountListEvent>(kFinanInspectorShared);
-    AddDataChgSharedStep(kFinanInspectorShared,
+    AddDataChgSharedStep(program, kFinanInspectorShared,
                          {.follows = {"MarginCallLists"}, .precedes = {"DdePrcSvrPoll"}},
                          [] { DeliverToSharedWindow(kFinanInspectorShared, PollDataChgEvent{}); });
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Installation.h"
 #include "dealer/Fialert.h"
 #include "platform/gui/Form.h"
 
@@ -95,4 +96,4 @@ class TfrmFinanInspectorBox : public qm::gui::Form {
 // Opens the one window (made at the first call) and brings it forward.
 void ShowFinanInspector();
 // Its place among the shared windows and its data-change poll.
-void InstallFinanInspectorWindow();
+void InstallFinanInspectorWindow(qm::Installation& program);

@@ -84,7 +84,8 @@ void InstallTradeConfirmation(qm::Installation& program)
     AddSharedWindow("AETradeConf", {.place = {.follows = {"PriceAlertSetting"}}});
     ReachSharedWindow<TradeResetEvent>("AETradeConf");
     ReachSharedWindow<TradeConfNoticeEvent>("AETradeConf");
-    AddDataChgSharedStep("AETradeConf", {.follows = {"FinanInspector"}, .precedes = {"DdePrcSvrPoll"}},
+    AddDataChgSharedStep(program, "AETradeConf",
+                         {.follows = {"FinanInspector"}, .precedes = {"DdePrcSvrPoll"}},
                          [] { DeliverToSharedWindow("AETradeConf", PollDataChgEvent{}); });
     AETradeConfOpener previous = std::exchange(AETradeConfHook(), ShowTradeConfirmation);
     program.OnUninstall(
@@ -126,7 +127,7 @@ void InstallTradeReports(qm::Installation& program)
         return reports ? reports->limit : kDefaultDoneTradeLimit;
     };
     // After the windows have read the list's changes.
-    AddDataChgSharedStep("ClearTradeReports",
+    AddDataChgSharedStep(program, "ClearTradeReports",
                          {.follows = {"ClearMarginCallLists"}, .precedes = {"ClearWebOrders"}}, [] {
                              if (TTradeReports* reports = TradeReportHost->Reports())
                                  reports->list.ClearAllFlags();
@@ -170,7 +171,7 @@ void InstallDealerUi(qm::Installation& program)
         TfrmFinanInspectorBox::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmBulkOrderBox"))
         TfrmBulkOrderBox::Register();
-    InstallFinanInspectorWindow();
+    InstallFinanInspectorWindow(program);
     // Every margin alert is a line in each open Margin Check window.
     program.Install<TMarginCheckAlertLists>(MarginAlertLists);
     DesktopHooks().showFinanInspector = ShowFinanInspector;

@@ -173,7 +173,7 @@ void InstallOrdersUi(qm::Installation& program)
     using namespace qm::wm;
     // The quick-mode ticket comes first in every fan-out to the shared windows.
     AddSharedWindow(kHotKeyOrderTicket, {.place = {.precedes = {"MarketOrderEntry"}}, .staysOnTop = true});
-    AddDataChgSharedStep(kHotKeyOrderTicket, {.precedes = {"MarketOrderEntry"}}, [] {
+    AddDataChgSharedStep(program, kHotKeyOrderTicket, {.precedes = {"MarketOrderEntry"}}, [] {
         if (qm::gui::Form* quick = SharedWindow(kHotKeyOrderTicket); quick && quick->Visible())
             DeliverToSharedWindow(kHotKeyOrderTicket, PollDataChgEvent{});
     });
@@ -181,9 +181,9 @@ void InstallOrdersUi(qm::Installation& program)
     AddSharedWindow("TargetPositionEntry", {.place = {.follows = {"MarketOrderEntry"}}});
     // A market order dialog that is also an MDI child was polled in the walk
     // and is polled again here.
-    AddDataChgSharedStep("MarketOrderEntry", {},
+    AddDataChgSharedStep(program, "MarketOrderEntry", {},
                          [] { DeliverToSharedWindow("MarketOrderEntry", PollDataChgEvent{}); });
-    AddDataChgSharedStep("TargetPositionEntry", {.follows = {"MarketOrderEntry"}},
+    AddDataChgSharedStep(program, "TargetPositionEntry", {.follows = {"MarketOrderEntry"}},
                          [] { DeliverToSharedWindow("TargetPositionEntry", PollDataChgEvent{}); });
     AccInfoPageOpener() = [](const std::string& account, std::function<void(const std::string&)> picked) {
         SetAccountPickHandler(std::move(picked));
@@ -192,7 +192,7 @@ void InstallOrdersUi(qm::Installation& program)
     static qm::SignalToken oddLotToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(oddLotToken, ConnectOddLotWindow,
                                            TLinkSetHooks::kRankTradeServices);
-    AddDataChgSharedStep("ClearSentOrders",
+    AddDataChgSharedStep(program, "ClearSentOrders",
                          {.follows = {"ClearOptionList"}, .precedes = {"ClearAccountLists"}}, [] {
                              if (SentOrderList)
                                  SentOrderList->ClearAllFlags();

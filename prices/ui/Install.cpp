@@ -27,14 +27,14 @@
 namespace {
 
 // The FX future hint panel and the product tree dialog are shared windows.
-void AddPriceSharedWindows()
+void AddPriceSharedWindows(qm::Installation& program)
 {
     using namespace qm::wm;
     auto visible = [](qm::gui::Form& window) { return window.Visible(); };
     AddSharedWindow("FXFutHint", {.place = {.follows = {"TargetPositionEntry"}}});
     ReachSharedWindow<PriceReadyEvent>("FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
     ReachSharedWindow<LanguageEvent>("FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
-    AddDataChgSharedStep("FXFutHint", {.follows = {"TargetPositionEntry"}}, [] {
+    AddDataChgSharedStep(program, "FXFutHint", {.follows = {"TargetPositionEntry"}}, [] {
         if (FxWindowsEnabled)
             DeliverToSharedWindow("FXFutHint", PollDataChgEvent{});
     });
@@ -79,8 +79,9 @@ class TAlertsSessionEndGuard final : public TSessionEndGuard {
 void InstallPriceAlerts(qm::Installation& program)
 {
     program.Install<TAlertWindowHost>(PriceAlertHost);
-    InstallPriceAlertSetting();
-    qm::loop::AddPollStep("PriceAlert", {.follows = {"AccMgn"}, .precedes = {"ReplyMsg"}}, PriceAlertPoll);
+    InstallPriceAlertSetting(program);
+    qm::loop::AddPollStep(program, "PriceAlert", {.follows = {"AccMgn"}, .precedes = {"ReplyMsg"}},
+                          PriceAlertPoll);
     MainWindowHooks().priceAlertsActive = WarnActiveAlerts;
     program.Install<TAlertsSessionEndGuard>(SessionEndGuard);
 }
@@ -90,7 +91,7 @@ void InstallPriceAlerts(qm::Installation& program)
 void InstallPricesUi(qm::Installation& program)
 {
     AddPricesMenuItems(program);
-    AddPriceSharedWindows();
+    AddPriceSharedWindows(program);
     static const bool registered = [] {
         TfrmPriceDepth::Register();
         TfrmPriceDetail::Register();

@@ -435,11 +435,12 @@ TfrmPriceAlertSetting& PriceAlertSettingDialog()
     return *dialog;
 }
 
-void InstallPriceAlertSetting()
+void InstallPriceAlertSetting(qm::Installation& program)
 {
     qm::wm::AddSharedWindow(kSettingWindow, {.place = {.follows = {"PriceTree"}}});
-    AddDataChgSharedStep(kSettingWindow, {.follows = {"TargetPositionEntry"}, .precedes = {"FXFutHint"}}, [] {
-        if (auto* dialog = static_cast<TfrmPriceAlertSetting*>(qm::wm::SharedWindow(kSettingWindow)))
-            dialog->RefreshPrices();
-    });
+    AddDataChgSharedStep(
+        program, kSettingWindow, {.follows = {"TargetPositionEntry"}, .precedes = {"FXFutHint"}}, [] {
+            if (auto* dialog = static_cast<TfrmPriceAlertSetting*>(qm::wm::SharedWindow(kSettingWindow)))
+                dialog->RefreshPrices();
+        });
 }

@@ -7,6 +7,7 @@
 // One instance exists, created on first use and reused.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "core/Vcltimer.h"
 #include "platform/gui/Form.h"
 #include "prices/Pricealertcheck.h"
@@ -101,4 +102,4 @@ class TfrmPriceAlertSetting : public qm::gui::Form {
 // The dialog, made on first use.
 TfrmPriceAlertSetting& PriceAlertSettingDialog();
 // Adds the dialog to the shared windows and its live values to the data-change poll.
-void InstallPriceAlertSetting();
+void InstallPriceAlertSetting(qm::Installation& program);

@@ -116,7 +116,9 @@ void InstallReplyMsg(qm::Installation& program)
     program.Install<TPopupReplyHost>(ReplyMsgHost);
 
     using namespace qm::loop;
-    AddInitStep("InitReplyMsg", {.follows = {"AccMgnInit"}, .precedes = {"InitMultiReq"}}, InitReplyMsg);
-    AddFreeStep("FreeReplyMsg", {.follows = {"FreeMultiReq"}, .precedes = {"AccMgnFree"}}, FreeReplyMsg);
-    AddPollStep("ReplyMsg", {.follows = {"AccMgn"}}, PollReplyMsg);
+    AddInitStep(program, "InitReplyMsg", {.follows = {"AccMgnInit"}, .precedes = {"InitMultiReq"}},
+                InitReplyMsg);
+    AddFreeStep(program, "FreeReplyMsg", {.follows = {"FreeMultiReq"}, .precedes = {"AccMgnFree"}},
+                FreeReplyMsg);
+    AddPollStep(program, "ReplyMsg", {.follows = {"AccMgn"}}, PollReplyMsg);
 }

@@ -141,7 +141,7 @@ void InstallWebWindows(qm::Installation& program)
                                                      [](qm::gui::Form& window) { return window.Visible(); });
     program.Install<TShellWebHost>(qm::web::WebHost);
     program.Install<TShellWebOrderHost>(WebOrderHost);
-    AddDataChgSharedStep("ClearWebOrders",
+    AddDataChgSharedStep(program, "ClearWebOrders",
                          {.follows = {"ClearMarginCallLists"}, .precedes = {"ClearTradeBlotter"}},
                          [] { WebOrderList().ClearAllFlags(); });
     WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;

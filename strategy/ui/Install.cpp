@@ -28,14 +28,15 @@ namespace {
 // window and the definition dialog made once for all its windows. They live
 // as long as the steps and the window class that hold them; a second
 // installation replaces them.
-void InstallStoredOrders()
+void InstallStoredOrders(qm::Installation& program)
 {
     auto store = std::make_shared<TStoreOrderStore>();
     auto dialog = std::make_shared<TOrderSettingOwner>(store);
     using namespace qm::loop;
-    AddInitStep("StoreOrderInit", {.follows = {"InitLongPriceData"}, .precedes = {"InitCcyRates"}},
+    AddInitStep(program, "StoreOrderInit", {.follows = {"InitLongPriceData"}, .precedes = {"InitCcyRates"}},
                 [store] { store->StoreOrderInit(); });
-    AddFreeStep("StoreOrderFree", {.follows = {"FreeDealOrderData"}, .precedes = {"FreeBrokerLists"}},
+    AddFreeStep(program, "StoreOrderFree",
+                {.follows = {"FreeDealOrderData"}, .precedes = {"FreeBrokerLists"}},
                 [store] { store->StoreOrderFree(); });
     SessionListHooks().endStoredOrders = [store] { store->EndStoreOrderSession(); };
     TStoreOrderForm::Register(store, dialog);
@@ -95,9 +96,11 @@ void InstallProgramOrders(qm::Installation& program)
 {
     auto desk = std::make_shared<TProgramOrderDesk>();
     using namespace qm::loop;
-    AddInitStep("ProgramOrderDdeServerInit", {.follows = {"PriceAlertInit"}, .precedes = {"TraderApiInit"}},
+    AddInitStep(program, "ProgramOrderDdeServerInit",
+                {.follows = {"PriceAlertInit"}, .precedes = {"TraderApiInit"}},
                 [desk] { (void)desk->server.Open(DdeService()); });
-    AddFreeStep("ProgramOrderDdeServerFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"DdeServiceFree"}},
+    AddFreeStep(program, "ProgramOrderDdeServerFree",
+                {.follows = {"DdePrcSvrFree"}, .precedes = {"DdeServiceFree"}},
                 [desk] { desk->server.Close(); });
     program.Connect(
         LinkSetHooks.attachTradeLink, [desk](TTccLink& link) { TfrmDdeOrder2::AttachTradeLink(desk, link); },
@@ -135,6 +138,6 @@ void InstallStrategyUi(qm::Installation& program)
     // The main window's close and the system switch ask the managers.
     MainWindowHooks().strategiesRunning = AnyStrategyRunning;
     program.Install<TScripterWindowsHost>(StrategyHost);
-    InstallStoredOrders();
+    InstallStoredOrders(program);
     InstallProgramOrders(program);
 }

@@ -6,12 +6,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "accounts/ui/Install.h"
+#include "app/Folders.h"
 #include "base/seam/Installation.h"
 #include "charts/Chartport.h"
 #include "core/Commondata.h"
+#include "core/Datachgsteps.h"
 #include "core/Install.h"
+#include "core/Loopsteps.h"
 #include "ctp/ui/Install.h"
 #include "dealer/ui/Install.h"
 #include "options/ui/Install.h"
@@ -120,6 +127,55 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
             EXPECT_EQ(seam->ConsumerCount(), 2u) << c.seam;
         }
         EXPECT_EQ(seam->ConsumerCount(), 1u) << c.seam;
+    }
+}
+
+// The program's tables as a test can compare them: each step table's steps
+// in their calling order, with how often each is registered.
+struct ProgramTables {
+    std::vector<std::vector<std::pair<std::string, size_t>>> steps;
+
+    bool operator==(const ProgramTables&) const = default;
+
+    static ProgramTables Now()
+    {
+        ProgramTables tables;
+        using qm::loop::TLoopTable;
+        std::vector<const qm::TStepTable*> stepTables{&DataChgModuleSteps(), &DataChgSharedSteps()};
+        for (TLoopTable table : {TLoopTable::Init, TLoopTable::Poll, TLoopTable::RequestPoll,
+                                 TLoopTable::Free, TLoopTable::KeepAlive})
+            stepTables.push_back(&qm::loop::Table(table));
+        for (const qm::TStepTable* table : stepTables) {
+            auto& steps = tables.steps.emplace_back();
+            for (const std::string& name : table->Names())
+                steps.emplace_back(name, table->Registrations(name));
+        }
+        return tables;
+    }
+};
+
+void PrintTo(const ProgramTables& tables, std::ostream* out)
+{
+    for (const auto& steps : tables.steps) {
+        *out << "\n  steps:";
+        for (const auto& [step, registrations] : steps)
+            *out << ' ' << step << 'x' << registrations;
+    }
+}
+
+// Every folder installed beside the program and taken away again, twice in
+// one process, leaves the program's tables as they were.
+TEST(FolderInstalls, EveryFolderInstalledAgainAndTakenAwayLeavesTheProgramsTables)
+{
+    InstallProgramOnce();
+    const ProgramTables before = ProgramTables::Now();
+    for (int round = 0; round < 2; ++round) {
+        {
+            qm::Installation again;
+            InstallFolders(again);
+            EXPECT_NE(ProgramTables::Now(), before) << "nothing installed again, round " << round;
+        }
+        EXPECT_EQ(ProgramTables::Now(), before) << "taken away, round " << round;
     }
 }
 

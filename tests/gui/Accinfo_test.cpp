@@ -1117,7 +1117,7 @@ TEST_F(AccountInfoWindow, AccountControlShowsTheStatusAndSetsTheLevel)
 TEST_F(AccountInfoWindow, AnAccountPutUnderCallShowsInTheMarginCallWindow)
 {
     SetRight(Right::MarginCallList, true); // the margin-call list
-    InstallMgnCallWindows();
+    InstallMgnCallWindows(installed_);
     InstallMgnCallListWindows(installed_);
     ASSERT_TRUE(StartMarginWatch());
     EXPECT_EQ(MgnCallWindow(0), nullptr);

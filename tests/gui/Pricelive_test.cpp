@@ -125,7 +125,7 @@ class PriceInfoLive : public qm::testsupport::ProgramStateTest {
         InstallPricesUi(installed_);
         qm::testing::ClearDataChgSteps();
         walk_.Install(PollWindowsDataChg);
-        AddDataChgSharedStep("ClearPriceList", {}, [] { PriceList->ClearAllFlags(); });
+        AddDataChgSharedStep(installed_, "ClearPriceList", {}, [] { PriceList->ClearAllFlags(); });
 
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1000, 700);

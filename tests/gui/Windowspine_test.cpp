@@ -91,7 +91,7 @@ class WindowSpineTest : public qm::testsupport::ProgramStateTest {
         qm::testing::ClearDataChgSteps();
         walk_.Install(PollWindowsDataChg);
         // The quote list stands in for the product store.
-        AddDataChgSharedStep("ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
+        AddDataChgSharedStep(installed_, "ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
         UserRights.Clear();
     }
     void TearDown() override

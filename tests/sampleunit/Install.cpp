@@ -21,12 +21,13 @@ constexpr std::array kSamplePriceRoutes{
 void InstallSampleUnit(qm::Installation& program)
 {
     using namespace qm::loop;
-    AddInitStep("SampleInit", {.follows = {"InitCcyRates"}, .precedes = {"PollClientLogData"}},
+    AddInitStep(program, "SampleInit", {.follows = {"InitCcyRates"}, .precedes = {"PollClientLogData"}},
                 qm::sample::SampleInit);
-    AddPollStep("SamplePoll", {.follows = {"LogData"}, .precedes = {"PollDataChg"}}, qm::sample::SamplePoll);
-    AddFreeStep("SampleFree", {.follows = {"FreeGenMsg"}, .precedes = {"FreeMultiReq"}},
+    AddPollStep(program, "SamplePoll", {.follows = {"LogData"}, .precedes = {"PollDataChg"}},
+                qm::sample::SamplePoll);
+    AddFreeStep(program, "SampleFree", {.follows = {"FreeGenMsg"}, .precedes = {"FreeMultiReq"}},
                 qm::sample::SampleFree);
-    AddDataChgSharedStep("SampleClearFlags",
+    AddDataChgSharedStep(program, "SampleClearFlags",
                          {.follows = {"ClearAccountControlChanged"}, .precedes = {"ClearAccMgn"}},
                          qm::sample::SampleClearFlags);
     RegisterOptionRows(qm::sample::SampleOptionRows());
