@@ -30,6 +30,7 @@
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Flowlayout.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
@@ -72,7 +73,6 @@ namespace {
 constexpr int kSingleDesignWidth = 1022;
 constexpr int kSingleDesignHeight = 726;
 constexpr int kSingleToolbarLow = 31;
-constexpr int kSingleToolbarHigh = 80;
 constexpr int kSinglePricePanelWidth = 692;
 constexpr int kSingleAccountPanelHeight = 271;
 constexpr int kSingleSummaryWidth = 256;
@@ -91,7 +91,7 @@ bool SingleListChanged(const TBaseUpdatedList* list)
     return list != nullptr && list->IsChanged();
 }
 
-QPushButton* ToolButton(QWidget* parent, QBoxLayout* row, const char* name, const char* caption)
+QPushButton* ToolButton(QWidget* parent, QLayout* row, const char* name, const char* caption)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -246,21 +246,29 @@ void TfrmNewSingleWin::BuildPricePanel(QWidget* panel)
     auto* rows = new QVBoxLayout(tbTools);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
+    // The buttons take their captions' widths and go on in a further row
+    // where the panel is narrower than all of them; the clock stays right.
     auto* first = new QHBoxLayout;
     first->setSpacing(0);
-    btnSettings = ToolButton(tbTools, first, "btnSettings", "Settings");
-    btnKeySettings = ToolButton(tbTools, first, "btnKeySettings", "ShortKey");
-    btnOrderLog = ToolButton(tbTools, first, "btnOrderLog", "Order Log");
-    btnTradeLog = ToolButton(tbTools, first, "btnTradeLog", "Trader Log");
-    btnSetWeb = ToolButton(tbTools, first, "btnSetWeb", "Web Price");
-    btnAastock = ToolButton(tbTools, first, "btnAastock", "AAStock");
-    btnQuote = ToolButton(tbTools, first, "btnQuote", "Quote");
-    btnHelp = ToolButton(tbTools, first, "btnHelp", "Help");
-    btnLogout = ToolButton(tbTools, first, "btnLogout", "Log Out");
-    btnDevice = ToolButton(tbTools, first, "btnDevice", "Device");
+    auto* buttons = new QWidget(tbTools);
+    buttons->setObjectName(QStringLiteral("pnlToolButtons"));
+    auto* flow = new qm::gui::FlowLayout(buttons);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(0);
+    btnSettings = ToolButton(buttons, flow, "btnSettings", "Settings");
+    btnKeySettings = ToolButton(buttons, flow, "btnKeySettings", "ShortKey");
+    btnOrderLog = ToolButton(buttons, flow, "btnOrderLog", "Order Log");
+    btnTradeLog = ToolButton(buttons, flow, "btnTradeLog", "Trader Log");
+    btnSetWeb = ToolButton(buttons, flow, "btnSetWeb", "Web Price");
+    btnAastock = ToolButton(buttons, flow, "btnAastock", "AAStock");
+    btnQuote = ToolButton(buttons, flow, "btnQuote", "Quote");
+    btnHelp = ToolButton(buttons, flow, "btnHelp", "Help");
+    btnLogout = ToolButton(buttons, flow, "btnLogout", "Log Out");
+    btnDevice = ToolButton(buttons, flow, "btnDevice", "Device");
+    first->addWidget(buttons, 1);
     lblTime = new QLabel(tbTools);
     lblTime->setObjectName(QStringLiteral("lblTime"));
-    first->addWidget(lblTime, 1, Qt::AlignRight);
+    first->addWidget(lblTime, 0, Qt::AlignRight | Qt::AlignTop);
     rows->addLayout(first);
     pnlWebSettings = new QWidget(tbTools);
     auto* second = new QHBoxLayout(pnlWebSettings);
@@ -284,7 +292,8 @@ void TfrmNewSingleWin::BuildPricePanel(QWidget* panel)
     second->addWidget(btnDefault);
     rows->addWidget(pnlWebSettings);
     pnlWebSettings->hide();
-    tbTools->setFixedHeight(kSingleToolbarLow);
+    // As high as its rows (for its width): the buttons' rows and the web
+    // settings when shown; the panes below it take what the panel has beyond.
     column->addWidget(tbTools);
     CppWebBrowser1 = new qm::web::TCppWebBrowser(panel);
     CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
@@ -814,13 +823,11 @@ void TfrmNewSingleWin::UpdateWebModeUrl()
 
 void TfrmNewSingleWin::ToggleWebSettings()
 {
-    if (tbTools->height() < 35) {
+    if (pnlWebSettings->isHidden()) {
         CheckWebModeRadio();
         EnableUrlInput();
-        tbTools->setFixedHeight(kSingleToolbarHigh);
         pnlWebSettings->show();
     } else {
-        tbTools->setFixedHeight(kSingleToolbarLow);
         pnlWebSettings->hide();
     }
     if (!customUrl_.empty())

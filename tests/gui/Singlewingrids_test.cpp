@@ -1,14 +1,18 @@
 // The single window's grids in Simplified Chinese, whose column titles are
 // narrower than what the columns show: an order, a company trade and the
 // quote values that arrive after the window is laid out show whole, and so
-// does a trade's product name filled in after the trade is shown.
+// does a trade's product name filled in after the trade is shown. Its tool
+// row shows every button whole in a narrow price panel.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "platform/gui/Grid.h"
 #include "prices/ui/Install.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/gui/Textfit.h"
 
 namespace {
 
@@ -215,3 +220,35 @@ TEST_F(SingleWindowGrids, TheDepthShowsEveryLevelWholeInsideItsRows)
 }
 
 } // namespace
+
+// The tool row's buttons take their captions' widths and go on in a further
+// row where the price panel is narrow: laid out at any width down to its
+// least, every button shows whole inside the row.
+TEST_F(SingleWindowGrids, TheToolRowShowsEveryButtonWholeDownToItsLeastWidth)
+{
+    QWidget* row = window_->tbTools;
+    for (const int32_t language : {LANG_ENGLISH, LANG_SIMPLIFIED}) {
+        SetLanguage(language);
+        window_->UpdateLanguage();
+        Settle();
+        // No more than its widest button and the clock beside it.
+        int widest = 0;
+        for (const QPushButton* button : row->findChildren<QPushButton*>())
+            widest = std::max(widest, button->sizeHint().width());
+        const int least = row->minimumSizeHint().width();
+        EXPECT_LE(least, widest + window_->lblTime->sizeHint().width()) << "language " << language;
+        for (const int width : {least, 420, 700}) {
+            row->resize(width, row->hasHeightForWidth() ? row->heightForWidth(width) : row->height());
+            for (const QPushButton* button : row->findChildren<QPushButton*>()) {
+                if (!button->isVisibleTo(row) || button->parentWidget() == window_->pnlWebSettings)
+                    continue;
+                const QRect place(button->mapTo(row, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(row->rect().contains(place))
+                    << button->text().toStdString() << " at " << place.x() << "+" << place.width()
+                    << " in a row " << width << " wide, language " << language;
+            }
+            for (const std::string& cut : qm::testing::CutTexts(row))
+                ADD_FAILURE() << cut << " in a row " << width << " wide, language " << language;
+        }
+    }
+}
