@@ -102,8 +102,10 @@ QPushButton* ToolButton(QWidget* parent, QLayout* row, const char* name, const c
 
 // The ticket's place in the desk: where the desk is lower than the ticket
 // (the smallest screen, with the account tables below), the ticket scrolls
-// rather than being cut at the splitter. It is always as wide as the
-// ticket's controls and the scroll bar beside them.
+// rather than being cut at the splitter. It asks for the ticket's whole
+// width, but gives way to the price panel beside it, whose grids show
+// whole: in a desk narrower than both (a main window kept at its login
+// size) the ticket scrolls sideways too.
 class TTicketScroll : public QScrollArea {
   public:
     explicit TTicketScroll(QWidget* parent) : QScrollArea(parent)
@@ -111,12 +113,6 @@ class TTicketScroll : public QScrollArea {
         setObjectName(QStringLiteral("scrTicket"));
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    QSize minimumSizeHint() const override
-    {
-        return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(),
-                QScrollArea::minimumSizeHint().height()};
     }
     QSize sizeHint() const override
     {
@@ -170,6 +166,7 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     root->addWidget(pnlLogo);
     desk_ = new QSplitter(Qt::Vertical, this);
     auto* top = new QSplitter(Qt::Horizontal, desk_);
+    ticketAndPrice_ = top;
     ticketScroll_ = new TTicketScroll(top);
     ticketScroll_->setWidget(ticketArea);
     top->addWidget(ticketScroll_);
@@ -522,7 +519,9 @@ void TfrmNewSingleWin::InitWindow()
         BidAskColumnWidths(kSingleQuoteGridWidth - 2 * tblBidAsk->frameWidth());
     for (int col = 0; col < tblBidAsk->ColCount() && col < int(depthWidths.size()); ++col)
         tblBidAsk->SetColWidth(col, depthWidths[size_t(col)]);
-    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail, tblBidAsk})
+    // The latest trades start from their titles.
+    tblLast->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail, tblBidAsk, tblLast})
         grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     UpdateLanguage();
     AccountLoaded();
@@ -534,22 +533,26 @@ void TfrmNewSingleWin::InitWindow()
 }
 
 // Once, as the window opens with the ticket's rows in (a desktop restores
-// its own size afterwards): the ticket and the toolbar show whole and the
-// desk is never smaller, but for the main window's area, since a child's
+// its own size afterwards): the price panel and the toolbar show whole and
+// the desk is never smaller, but for the main window's area, since a child's
 // minimum sets the area's and would push the main window past the screen.
-// It opens tall enough for the whole ticket above the account tables where
-// the area has the room; in a lower area the ticket scrolls.
+// It opens tall and wide enough for the whole ticket above the account
+// tables and beside the price panel where the area has the room; in a
+// smaller area the ticket scrolls.
 void TfrmNewSingleWin::SizeToTicket()
 {
     ActivateLayoutsWithin(this);
     QSize least = minimumSizeHint();
     const int ticketHeight =
         std::max(ticketScroll_->sizeHint().height(), kSingleDesignHeight - kSingleAccountPanelHeight);
+    const int ticketWidth = ticketScroll_->sizeHint().width();
+    const int priceLeast = ticketAndPrice_->widget(1)->minimumSizeHint().width();
     // Above the desk stands the logo panel, whose fixed height its hint leaves out.
     const int aboveDesk = height() - desk_->height();
-    QSize opening =
-        QSize(kSingleDesignWidth, aboveDesk + ticketHeight + desk_->handleWidth() + kSingleAccountPanelHeight)
-            .expandedTo(least);
+    const int besideDesk = width() - ticketAndPrice_->width();
+    const int wholeWidth = besideDesk + ticketWidth + ticketAndPrice_->handleWidth() + priceLeast;
+    const int wholeHeight = aboveDesk + ticketHeight + desk_->handleWidth() + kSingleAccountPanelHeight;
+    QSize opening = QSize(std::max(kSingleDesignWidth, wholeWidth), wholeHeight).expandedTo(least);
     if (QMdiArea* area = qm::gui::MdiArea()) {
         const int frame = area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
         const int title = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area);
@@ -563,6 +566,11 @@ void TfrmNewSingleWin::SizeToTicket()
     // The account tables keep their height; the ticket takes the rest.
     desk_->setSizes({std::max(0, desk_->height() - desk_->handleWidth() - kSingleAccountPanelHeight),
                      kSingleAccountPanelHeight});
+    // The ticket is whole where the price panel leaves it the room; the price
+    // panel takes the rest.
+    const int across = ticketAndPrice_->width() - ticketAndPrice_->handleWidth();
+    const int ticketShown = std::clamp(across - priceLeast, 0, ticketWidth);
+    ticketAndPrice_->setSizes({ticketShown, across - ticketShown});
     KeepInsideArea();
 }
 
@@ -871,6 +879,7 @@ void TfrmNewSingleWin::RefreshQuoteGrids()
     MergeDetailGridHeads(tblLast, tblOrderQ, tblRelatedLink);
     FitQuoteDetail();
     FitQuoteDepth();
+    FitQuoteTrades();
 }
 
 // The detail grid and the code above it are as wide as its titles and values
@@ -896,6 +905,19 @@ void TfrmNewSingleWin::FitQuoteDepth()
     for (int col = 0; col < tblBidAsk->ColCount(); ++col)
         columns += tblBidAsk->ColWidth(col);
     tblBidAsk->setFixedWidth(std::max(kSingleQuoteGridWidth, 2 * tblBidAsk->frameWidth() + columns));
+}
+
+// The latest trades' grid is never narrower than its columns, which grow to
+// the times, prices and quantities it shows: the price panel keeps it whole
+// and the ticket beside it gives way.
+void TfrmNewSingleWin::FitQuoteTrades()
+{
+    int columns = 2 * tblLast->frameWidth();
+    for (int col = 0; col < tblLast->ColCount(); ++col)
+        columns += tblLast->ColWidth(col);
+    if (tblLast->verticalScrollBar()->isVisible())
+        columns += tblLast->verticalScrollBar()->width();
+    tblLast->setMinimumWidth(columns);
 }
 
 // --- Web pages ------------------------------------------------------------------------------

@@ -149,6 +149,7 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void RefreshQuoteGrids();
     void FitQuoteDetail();
     void FitQuoteDepth();
+    void FitQuoteTrades();
     void NavigateCurrentUrl();
     void EnableUrlInput();
     void CheckWebModeRadio();
@@ -158,6 +159,7 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void FinishWebHandOver();
 
     QScrollArea* ticketScroll_ = nullptr;
+    QSplitter* ticketAndPrice_ = nullptr; // the ticket left, the price panel right
     QSplitter* desk_ = nullptr;
     std::unique_ptr<TOrderTbl> orderTbl_;
     std::unique_ptr<TComTradeTbl> comTradeTbl_;

@@ -7,9 +7,9 @@
 // are given a product the sim streams, as a user gives it, and are judged
 // with its quotes, chart and labels shown; the change of an order and the
 // administrator's limit dialogs are opened on an accessed account. The
-// windows a login opens by itself are judged as it leaves them: the
-// single-window desktop of a login in Simple Style with its tool bar's
-// chart page. Each window must show its labels, buttons,
+// windows a login opens by itself are judged as it leaves them: SINGLE1's
+// single window, and the single-window desktop of a login in Simple Style
+// with its tool bar's chart page. Each window must show its labels, buttons,
 // check boxes, column headers and title whole, with no text running into
 // another control, no control lower than its layout's least and none cut at
 // the edge of the window or of a panel around it, inside the main window's
@@ -111,14 +111,16 @@ constexpr LayoutUser kLayoutUsers[] = {{"DEMO1", "demo1", true, "DEMO1"},
                                        {"DEALER1", "dealer1", false, "DEMO1"},
                                        {"AE1", "ae1", false, "DEMO2"}};
 
-// The windows a login opens by itself: a login in Simple Style opens the
-// single-window desktop in the main window the user keeps filling the
-// screen.
+// The windows a login opens by itself: SINGLE1's login opens the single
+// window in the main window's size the login sets, and a login in Simple
+// Style opens the single-window desktop in the main window the user keeps
+// filling the screen.
 struct LoginDesk {
     LayoutUser user;
     bool simpleStyle;
 };
-constexpr LoginDesk kLoginDesks[] = {{{"DEMO1", "demo1", true, "DEMO1"}, true}};
+constexpr LoginDesk kLoginDesks[] = {{{"SINGLE1", "single1", true, "DEMO1"}, false},
+                                     {{"DEMO1", "demo1", true, "DEMO1"}, true}};
 
 void LayoutSettle()
 {

@@ -2,7 +2,8 @@
 // narrower than what the columns show: an order, a company trade and the
 // quote values that arrive after the window is laid out show whole, and so
 // does a trade's product name filled in after the trade is shown. Its tool
-// row shows every button whole in a narrow price panel.
+// row shows every button whole in a narrow price panel, and its latest
+// trades show whole in the main window's login size.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -251,4 +252,37 @@ TEST_F(SingleWindowGrids, TheToolRowShowsEveryButtonWholeDownToItsLeastWidth)
                 ADD_FAILURE() << cut << " in a row " << width << " wide, language " << language;
         }
     }
+}
+
+// SINGLE1's login leaves the main window at its login size, about 1014 px
+// of client area, and opens the single window maximised in it: the latest
+// trades show every time, quantity and price whole inside the window, and
+// the ticket beside them gives way.
+TEST_F(SingleWindowGrids, TheLatestTradesShowWholeInTheMainWindowsLoginSize)
+{
+    constexpr int kLoginAreaWidth = 1014;
+    window_->txtProdCode->setText(QString::fromLatin1(kProduct));
+    window_->ApplyTypedProduct();
+    window_->SetQuotePanelVisible(true);
+    Poll();
+    TProduct& future = *PriceList->FindRecordForUpdate(qm::test::Key(kProduct));
+    for (int level = 0; level < 5; ++level) {
+        future.TradePrice[level] = 19977 - level;
+        future.TradeQty[level] = 1234 + level;
+        future.TradeTime[level] = 2 * 3600 + 5 * 60 + level; // 02:05
+    }
+    Poll();
+    window_->SetBounds(0, 0, kLoginAreaWidth, 680);
+    Settle();
+    const qm::gui::Grid* trades = window_->tblLast;
+    ASSERT_FALSE(trades->Cell(0, 1).isEmpty()) << "the trades are not shown";
+    EXPECT_EQ(CutCells(trades), std::vector<std::string>{});
+    int columns = 0;
+    for (int col = 0; col < trades->ColCount(); ++col)
+        columns += trades->ColWidth(col);
+    EXPECT_GE(trades->viewport()->width(), columns) << "the prices run past the grid's edge";
+    const QRect place(trades->mapTo(window_, QPoint(0, 0)), trades->size());
+    EXPECT_TRUE(window_->rect().contains(place))
+        << "the grid at " << place.x() << " wide " << place.width() << " in a window " << window_->width();
+    EXPECT_LE(window_->width(), kLoginAreaWidth) << "the window runs past the main window's area";
 }
