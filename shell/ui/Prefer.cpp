@@ -76,7 +76,8 @@ PreferPageMakers& PageMakers()
 
 void AddPreferPage(std::string name, qm::TStepPlace place, std::function<std::unique_ptr<TPreferPage>()> make)
 {
-    PageMakers().order.Add(name, std::move(place), [] {});
+    // A page keeps its place for the process; a later install replaces its maker.
+    (void)PageMakers().order.Add(name, std::move(place), [] {});
     PageMakers().makers[std::move(name)] = std::move(make);
 }
 

@@ -52,7 +52,8 @@ void AddSharedWindow(std::string name, TSharedWindowSpec spec)
         found->second.spec = std::move(spec);
         return;
     }
-    registry.order.Add(name, spec.place, [] {});
+    // A shared window keeps its place for the process.
+    (void)registry.order.Add(name, spec.place, [] {});
     registry.windows.emplace(std::move(name), SharedWindowSlot{std::move(spec), nullptr, false});
     registry.namesDirty = true;
 }
