@@ -132,6 +132,20 @@ void ActivateLayoutsWithin(QWidget* root)
     root->layout()->activate();
 }
 
+// A grid of the price panel that is never narrower than its columns, which
+// grow to what it shows (the latest trades' times, quantities and prices,
+// the linked securities): the panel keeps it whole and the ticket beside it
+// gives way.
+void KeepColumnsWhole(qm::gui::Grid& grid)
+{
+    int columns = 2 * grid.frameWidth();
+    for (int col = 0; col < grid.ColCount(); ++col)
+        columns += grid.ColWidth(col);
+    if (grid.verticalScrollBar()->isVisible())
+        columns += grid.verticalScrollBar()->width();
+    grid.setMinimumWidth(columns);
+}
+
 std::string Code16(const std::string& code)
 {
     return code.substr(0, 16);
@@ -519,9 +533,10 @@ void TfrmNewSingleWin::InitWindow()
         BidAskColumnWidths(kSingleQuoteGridWidth - 2 * tblBidAsk->frameWidth());
     for (int col = 0; col < tblBidAsk->ColCount() && col < int(depthWidths.size()); ++col)
         tblBidAsk->SetColWidth(col, depthWidths[size_t(col)]);
-    // The latest trades start from their titles.
-    tblLast->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
-    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail, tblBidAsk, tblLast})
+    // The latest trades and the linked securities start from their titles.
+    for (qm::gui::Grid* grid : {tblLast, tblRelatedLink})
+        grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail, tblBidAsk, tblLast, tblRelatedLink})
         grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     UpdateLanguage();
     AccountLoaded();
@@ -879,7 +894,8 @@ void TfrmNewSingleWin::RefreshQuoteGrids()
     MergeDetailGridHeads(tblLast, tblOrderQ, tblRelatedLink);
     FitQuoteDetail();
     FitQuoteDepth();
-    FitQuoteTrades();
+    for (qm::gui::Grid* grid : {tblLast, tblRelatedLink})
+        KeepColumnsWhole(*grid);
 }
 
 // The detail grid and the code above it are as wide as its titles and values
@@ -905,19 +921,6 @@ void TfrmNewSingleWin::FitQuoteDepth()
     for (int col = 0; col < tblBidAsk->ColCount(); ++col)
         columns += tblBidAsk->ColWidth(col);
     tblBidAsk->setFixedWidth(std::max(kSingleQuoteGridWidth, 2 * tblBidAsk->frameWidth() + columns));
-}
-
-// The latest trades' grid is never narrower than its columns, which grow to
-// the times, prices and quantities it shows: the price panel keeps it whole
-// and the ticket beside it gives way.
-void TfrmNewSingleWin::FitQuoteTrades()
-{
-    int columns = 2 * tblLast->frameWidth();
-    for (int col = 0; col < tblLast->ColCount(); ++col)
-        columns += tblLast->ColWidth(col);
-    if (tblLast->verticalScrollBar()->isVisible())
-        columns += tblLast->verticalScrollBar()->width();
-    tblLast->setMinimumWidth(columns);
 }
 
 // --- Web pages ------------------------------------------------------------------------------

@@ -149,7 +149,6 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void RefreshQuoteGrids();
     void FitQuoteDetail();
     void FitQuoteDepth();
-    void FitQuoteTrades();
     void NavigateCurrentUrl();
     void EnableUrlInput();
     void CheckWebModeRadio();

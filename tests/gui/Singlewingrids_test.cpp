@@ -3,7 +3,7 @@
 // quote values that arrive after the window is laid out show whole, and so
 // does a trade's product name filled in after the trade is shown. Its tool
 // row shows every button whole in a narrow price panel, and its latest
-// trades show whole in the main window's login size.
+// trades and linked securities show whole in the main window's login size.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -256,9 +256,9 @@ TEST_F(SingleWindowGrids, TheToolRowShowsEveryButtonWholeDownToItsLeastWidth)
 
 // SINGLE1's login leaves the main window at its login size, about 1014 px
 // of client area, and opens the single window maximised in it: the latest
-// trades show every time, quantity and price whole inside the window, and
-// the ticket beside them gives way.
-TEST_F(SingleWindowGrids, TheLatestTradesShowWholeInTheMainWindowsLoginSize)
+// trades show every time, quantity and price whole inside the window, the
+// linked securities their title, and the ticket beside them gives way.
+TEST_F(SingleWindowGrids, TheLatestTradesAndLinkedSecuritiesShowWholeInTheMainWindowsLoginSize)
 {
     constexpr int kLoginAreaWidth = 1014;
     window_->txtProdCode->setText(QString::fromLatin1(kProduct));
@@ -285,4 +285,11 @@ TEST_F(SingleWindowGrids, TheLatestTradesShowWholeInTheMainWindowsLoginSize)
     EXPECT_TRUE(window_->rect().contains(place))
         << "the grid at " << place.x() << " wide " << place.width() << " in a window " << window_->width();
     EXPECT_LE(window_->width(), kLoginAreaWidth) << "the window runs past the main window's area";
+    // The linked securities beneath show their title whole too.
+    const qm::gui::Grid* links = window_->tblRelatedLink;
+    int linkColumns = 0;
+    for (int col = 0; col < links->ColCount(); ++col)
+        linkColumns += links->ColWidth(col);
+    EXPECT_GE(links->viewport()->width(), linkColumns) << "the title runs past the grid's edge";
+    EXPECT_TRUE(window_->rect().contains(QRect(links->mapTo(window_, QPoint(0, 0)), links->size())));
 }
