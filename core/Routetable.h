@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -45,20 +46,42 @@ template <class Handler> class TRouteTable {
     explicit TRouteTable(std::string title) : title_(std::move(title)) {}
 
     // Adds a folder's routes. The same route added again (an install function
-    // run twice) changes nothing; a message that already has another handler
-    // throws std::logic_error.
+    // run twice) is counted, not routed twice; a message that already has
+    // another handler throws std::logic_error and adds none of the routes.
     void Add(std::span<const Route> routes)
     {
         for (const Route& route : routes) {
-            auto place = std::lower_bound(routes_.begin(), routes_.end(), route, RoutesBefore<Route>);
-            if (place != routes_.end() && !RoutesBefore(route, *place)) {
-                if (place->handler == route.handler)
-                    continue;
+            const size_t at = Place(route);
+            if (at < routes_.size() && !RoutesBefore(route, routes_[at]) &&
+                routes_[at].handler != route.handler)
                 throw std::logic_error("Message " + std::to_string(route.id) + " of class " +
                                        std::to_string(route.msgClass) + " of the " + title_ +
                                        " has two routes");
+        }
+        for (const Route& route : routes) {
+            const size_t at = Place(route);
+            if (at < routes_.size() && !RoutesBefore(route, routes_[at])) {
+                ++adds_[at];
+                continue;
             }
-            routes_.insert(place, route);
+            routes_.insert(routes_.begin() + static_cast<std::ptrdiff_t>(at), route);
+            adds_.insert(adds_.begin() + static_cast<std::ptrdiff_t>(at), 1);
+        }
+    }
+
+    // Takes back routes given to Add: a route goes once each of its adds is
+    // taken back. A route the table does not hold is passed over.
+    void Remove(std::span<const Route> routes)
+    {
+        for (const Route& route : routes) {
+            const size_t at = Place(route);
+            if (at == routes_.size() || RoutesBefore(route, routes_[at]) ||
+                routes_[at].handler != route.handler)
+                continue;
+            if (--adds_[at] == 0) {
+                routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(at));
+                adds_.erase(adds_.begin() + static_cast<std::ptrdiff_t>(at));
+            }
         }
     }
 
@@ -74,8 +97,16 @@ template <class Handler> class TRouteTable {
     const std::vector<Route>& Routes() const { return routes_; }
 
   private:
+    // Where the route's message is or would go.
+    size_t Place(const Route& route) const
+    {
+        return static_cast<size_t>(
+            std::lower_bound(routes_.begin(), routes_.end(), route, RoutesBefore<Route>) - routes_.begin());
+    }
+
     std::string title_;
     std::vector<Route> routes_; // in class and id order
+    std::vector<int> adds_;     // how often each route was added
 };
 
 } // namespace qm

@@ -69,4 +69,29 @@ TEST(RouteTable, TheSameTableAgainChangesNothingAndAMessageRoutedTwiceFails)
     EXPECT_EQ(Call(table, 0, 20), 2);
 }
 
+// A folder's installation takes back its routes when it goes: a table added
+// twice stays until both are taken back, and a table refused for a message
+// routed twice left none of its routes behind.
+TEST(RouteTable, RoutesTakenBackAsOftenAsAddedGoAndARefusedTableAddsNone)
+{
+    qm::TRouteTable<Handler> table("test link");
+    table.Add(kLowerFolder);
+    table.Add(kLowerFolder);
+    table.Add(kUpperFolder);
+    const std::array clashing{Route{0, 12, RouteOne}, Route{0, 15, RouteOne}};
+    EXPECT_THROW(table.Add(clashing), std::logic_error);
+    EXPECT_EQ(Call(table, 0, 12), 0) << "the refused table's first route";
+    table.Remove(kUpperFolder);
+    EXPECT_EQ(Call(table, 0, 15), 0);
+    EXPECT_EQ(Call(table, 3, 5), 0);
+    table.Remove(kLowerFolder);
+    EXPECT_EQ(Call(table, 0, 10), 1) << "added twice, taken back once";
+    table.Remove(kLowerFolder);
+    table.Remove(kLowerFolder);
+    EXPECT_TRUE(table.Routes().empty());
+    table.Add(kUpperFolder);
+    table.Remove(std::array{Route{0, 15, RouteTwo}});
+    EXPECT_EQ(Call(table, 0, 15), 3) << "another handler's route is not this one";
+}
+
 } // namespace

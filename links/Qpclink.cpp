@@ -239,9 +239,10 @@ qm::TRouteTable<TQpcHandler>& QpcRoutes()
 
 } // namespace
 
-void AddQpcRoutes(std::span<const TQpcRoute> routes)
+void AddQpcRoutes(qm::Installation& program, std::span<const TQpcRoute> routes)
 {
     QpcRoutes().Add(routes);
+    program.OnUninstall([routes] { QpcRoutes().Remove(routes); });
 }
 
 void TQpcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)

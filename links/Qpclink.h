@@ -20,6 +20,7 @@
 #include <functional>
 #include <span>
 
+#include "base/seam/Installation.h"
 #include "core/Kvtsockcli.h"
 #include "core/Routetable.h"
 #include "links/Pricereq.h"
@@ -61,9 +62,9 @@ class TQpcLink;
 using TQpcHandler = void (*)(TQpcLink& link, uint16_t id, const uint8_t* body, uint16_t length);
 using TQpcRoute = qm::TRoute<TQpcHandler>;
 // Adds a folder's routes, for every price link (see TRouteTable::Add: a
-// message routed twice throws). A new message is one handler and one row in
-// its folder's table.
-void AddQpcRoutes(std::span<const TQpcRoute> routes);
+// message routed twice throws), until `program` goes; the routes must
+// outlive it. A new message is one handler and one row in its folder's table.
+void AddQpcRoutes(qm::Installation& program, std::span<const TQpcRoute> routes);
 
 // The price link login (4104).
 struct TPriceLoginRequest {

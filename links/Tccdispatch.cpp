@@ -24,9 +24,10 @@ qm::TRouteTable<TTccHandler>& TccRoutes()
 
 } // namespace
 
-void AddTccRoutes(std::span<const TTccRoute> routes)
+void AddTccRoutes(qm::Installation& program, std::span<const TTccRoute> routes)
 {
     TccRoutes().Add(routes);
+    program.OnUninstall([routes] { TccRoutes().Remove(routes); });
 }
 
 std::vector<TTccLink::TRouteKey> TTccLink::Routes()

@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include "base/seam/Installation.h"
 #include "core/Routetable.h"
 
 class TMsgData;
@@ -18,8 +19,9 @@ struct TAccOrder;
 using TTccHandler = void (*)(TTccLink& link, const TMsgData& body);
 using TTccRoute = qm::TRoute<TTccHandler>;
 
-// Adds a folder's routes (see TRouteTable::Add: a message routed twice throws).
-void AddTccRoutes(std::span<const TTccRoute> routes);
+// Adds a folder's routes (see TRouteTable::Add: a message routed twice
+// throws) until `program` goes. The routes must outlive it.
+void AddTccRoutes(qm::Installation& program, std::span<const TTccRoute> routes);
 
 // The link's own areas.
 // Session replies (Tccsession.cpp): user login and logout, account access and

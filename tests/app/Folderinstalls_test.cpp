@@ -21,6 +21,7 @@
 #include "core/Loopsteps.h"
 #include "ctp/ui/Install.h"
 #include "dealer/ui/Install.h"
+#include "links/Tcclink.h"
 #include "options/ui/Install.h"
 #include "orders/Install.h"
 #include "orders/ui/Install.h"
@@ -131,9 +132,11 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
 }
 
 // The program's tables as a test can compare them: each step table's steps
-// in their calling order, with how often each is registered.
+// in their calling order, with how often each is registered; the trade
+// link's routes.
 struct ProgramTables {
     std::vector<std::vector<std::pair<std::string, size_t>>> steps;
+    std::vector<std::pair<int, int>> tradeRoutes;
 
     bool operator==(const ProgramTables&) const = default;
 
@@ -150,6 +153,8 @@ struct ProgramTables {
             for (const std::string& name : table->Names())
                 steps.emplace_back(name, table->Registrations(name));
         }
+        for (const TTccLink::TRouteKey& route : TTccLink::Routes())
+            tables.tradeRoutes.emplace_back(route.msgClass, route.id);
         return tables;
     }
 };
@@ -161,6 +166,9 @@ void PrintTo(const ProgramTables& tables, std::ostream* out)
         for (const auto& [step, registrations] : steps)
             *out << ' ' << step << 'x' << registrations;
     }
+    *out << "\n  trade routes:";
+    for (const auto& [msgClass, id] : tables.tradeRoutes)
+        *out << ' ' << msgClass << '/' << id;
 }
 
 // Every folder installed beside the program and taken away again, twice in

@@ -110,6 +110,30 @@ TEST(SampleUnit, ItsMessagesReachItsHandlersOnTheTradeAndPriceLinks)
     EXPECT_EQ(qm::sample::Trace(), (Names{"SampleTradeNotice", "SamplePriceNotice"}));
 }
 
+// What the unit added goes with its installation: its steps and its routes.
+TEST(SampleUnit, WhatItAddedGoesWithItsInstallation)
+{
+    InstallProgramOnce();
+    const std::vector<TTccLink::TRouteKey> tradeRoutes = TTccLink::Routes();
+    {
+        qm::Installation installed;
+        InstallSampleUnit(installed);
+        InstallSampleUnitUi(installed);
+        ASSERT_EQ(TTccLink::Routes().size(), tradeRoutes.size() + 1);
+    }
+    for (TLoopTable table : {TLoopTable::Init, TLoopTable::Poll, TLoopTable::Free})
+        EXPECT_EQ(qm::loop::Table(table).Names(), InstalledOrder(qm::loop::Table(table)));
+    EXPECT_EQ(DataChgSharedSteps().Names(), InstalledOrder(DataChgSharedSteps()));
+    EXPECT_EQ(TTccLink::Routes().size(), tradeRoutes.size());
+    qm::sample::Trace().clear();
+    const uint8_t none[1] = {};
+    TTccLink trade;
+    trade.OnMessage(0, qm::sample::kMsgSampleTradeNotice, kMsgClassRequest, none, 0);
+    TQpcLink price;
+    price.OnMessage(qm::sample::kMsgSamplePriceNotice, kQpcClassPush, none, 0);
+    EXPECT_TRUE(qm::sample::Trace().empty());
+}
+
 TEST(SampleUnit, ItsOptionIsReadAndSavedWithTheUsersOptions)
 {
     InstallProgramOnce();

@@ -31,6 +31,6 @@ void InstallSampleUnit(qm::Installation& program)
                          {.follows = {"ClearAccountControlChanged"}, .precedes = {"ClearAccMgn"}},
                          qm::sample::SampleClearFlags);
     RegisterOptionRows(qm::sample::SampleOptionRows());
-    AddTccRoutes(kSampleTradeRoutes);
-    AddQpcRoutes(kSamplePriceRoutes);
+    AddTccRoutes(program, kSampleTradeRoutes);
+    AddQpcRoutes(program, kSamplePriceRoutes);
 }
