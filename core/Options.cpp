@@ -287,10 +287,24 @@ const TOptionRow kBuiltinRows[] = {
 #undef QM_SOUND
 #undef QM_STAMP
 
-std::vector<std::span<const TOptionRow>>& RegisteredTables()
+// A folder's table of rows and how many installations registered it.
+struct TRegisteredRows {
+    std::span<const TOptionRow> rows;
+    int registrations = 0;
+};
+
+std::vector<TRegisteredRows>& RegisteredTables()
 {
-    static std::vector<std::span<const TOptionRow>> tables;
+    static std::vector<TRegisteredRows> tables;
     return tables;
+}
+
+std::vector<TRegisteredRows>::iterator FindRegistered(std::span<const TOptionRow> rows)
+{
+    std::vector<TRegisteredRows>& tables = RegisteredTables();
+    return std::find_if(tables.begin(), tables.end(), [rows](const TRegisteredRows& table) {
+        return table.rows.data() == rows.data() && table.rows.size() == rows.size();
+    });
 }
 
 template <size_t N> void CopyText(char (&buffer)[N], std::string_view text)
@@ -490,20 +504,26 @@ void ImportRoleDesktop()
 
 } // namespace
 
-void RegisterOptionRows(std::span<const TOptionRow> rows)
+void RegisterOptionRows(qm::Installation& program, std::span<const TOptionRow> rows)
 {
-    for (std::span<const TOptionRow> table : RegisteredTables())
-        if (table.data() == rows.data() && table.size() == rows.size())
-            return;
-    RegisteredTables().push_back(rows);
+    const auto found = FindRegistered(rows);
+    if (found != RegisteredTables().end())
+        ++found->registrations;
+    else
+        RegisteredTables().push_back({rows, 1});
+    program.OnUninstall([rows] {
+        const auto table = FindRegistered(rows);
+        if (table != RegisteredTables().end() && --table->registrations == 0)
+            RegisteredTables().erase(table);
+    });
 }
 
 void ForEachOptionRow(const std::function<void(const TOptionRow&)>& visit)
 {
     for (const TOptionRow& row : kBuiltinRows)
         visit(row);
-    for (std::span<const TOptionRow> table : RegisteredTables())
-        for (const TOptionRow& row : table)
+    for (const TRegisteredRows& table : RegisteredTables())
+        for (const TOptionRow& row : table.rows)
             visit(row);
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <type_traits>
 
+#include "base/seam/Installation.h"
+
 class TRegIniFile;
 
 // Section "General" of the machine set (root key).
@@ -280,9 +282,11 @@ constexpr TOptionRow OptionRow(TOptionSet set, const char* section, const char* 
                                TOptionUse use = TOptionUse::ReadAndSave);
 
 // Adds a folder's rows to the table (read and saved after the built-in ones,
-// in their order); the same table again (an install function run twice)
-// changes nothing. The rows must outlive the program.
-void RegisterOptionRows(std::span<const TOptionRow> rows);
+// in their order) until `program` goes; the same table again (an install
+// function run twice) is counted, not read twice, and stays in its place
+// until every installation that added it went. The rows must outlive the
+// program.
+void RegisterOptionRows(qm::Installation& program, std::span<const TOptionRow> rows);
 // Every row: the built-in ones, then the registered tables in their order.
 void ForEachOptionRow(const std::function<void(const TOptionRow&)>& visit);
 

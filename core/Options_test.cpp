@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,7 +152,8 @@ const TOptionRow kPriceAlertRows[] = {
 
 TEST_F(OptionsTest, AFolderAddsAnOptionWithARowOfItsOwn)
 {
-    RegisterOptionRows(kPriceAlertRows);
+    qm::Installation folder;
+    RegisterOptionRows(folder, kPriceAlertRows);
     WriteUser("PriceAlert", "RepeatSeconds", "45");
     ReadUserOptions();
     EXPECT_EQ(PriceAlerts.RepeatSeconds, 45);
@@ -162,6 +164,27 @@ TEST_F(OptionsTest, AFolderAddsAnOptionWithARowOfItsOwn)
     EXPECT_EQ(ReadUser("PriceAlert", "Tune"), "bell.wav");
     qm::testing::ResetOptions();
     EXPECT_EQ(PriceAlerts.RepeatSeconds, 30) << "a reset covers registered rows too";
+}
+
+// The rows stay while any installation that added them stands.
+TEST_F(OptionsTest, AFoldersRowsGoWithTheLastInstallationThatAddedThem)
+{
+    auto second = std::make_unique<qm::Installation>();
+    {
+        qm::Installation first;
+        RegisterOptionRows(first, kPriceAlertRows);
+        RegisterOptionRows(*second, kPriceAlertRows);
+    }
+    WriteUser("PriceAlert", "RepeatSeconds", "45");
+    ReadUserOptions();
+    EXPECT_EQ(PriceAlerts.RepeatSeconds, 45);
+    second.reset();
+    WriteUser("PriceAlert", "RepeatSeconds", "50");
+    ReadUserOptions();
+    EXPECT_EQ(PriceAlerts.RepeatSeconds, 45) << "no row reads it any more";
+    qm::testing::ResetOptions();
+    EXPECT_EQ(PriceAlerts.RepeatSeconds, 45) << "nor resets it";
+    PriceAlerts = kPriceAlertDefaults;
 }
 
 TEST_F(OptionsTest, MachineSettingsReadWithDefaultsAndFixedPages)

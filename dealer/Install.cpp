@@ -167,7 +167,7 @@ void InstallDealer(qm::Installation& program)
     });
     InstallAEOrders(program);
     InstallFIAlerts(program);
-    RegisterOptionRows(MarginAlertRows());
+    RegisterOptionRows(program, MarginAlertRows());
     ConnectMarginLink();
     program.Install<MarginListLogin>(DealerLoginHost);
     SessionListHooks().clearMarginLists = ClearMarginSessionLists;

@@ -79,5 +79,5 @@ void InstallOrders(qm::Installation& program)
     program.Install<TApprovalRequestQuestion>(OrderApprovalQuestion);
     program.Install<TTradeLinkTargetPos>(TargetPosSender);
     program.Install<TTradeLinkOddLots>(qm::oddlot::LinkSender);
-    RegisterOptionRows(ChartTradingRows());
+    RegisterOptionRows(program, ChartTradingRows());
 }

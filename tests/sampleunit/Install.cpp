@@ -30,7 +30,7 @@ void InstallSampleUnit(qm::Installation& program)
     AddDataChgSharedStep(program, "SampleClearFlags",
                          {.follows = {"ClearAccountControlChanged"}, .precedes = {"ClearAccMgn"}},
                          qm::sample::SampleClearFlags);
-    RegisterOptionRows(qm::sample::SampleOptionRows());
+    RegisterOptionRows(program, qm::sample::SampleOptionRows());
     AddTccRoutes(program, kSampleTradeRoutes);
     AddQpcRoutes(program, kSamplePriceRoutes);
 }
