@@ -188,9 +188,9 @@ void InstallAccountsUi(qm::Installation& program)
     program.Install<TAccountDialogWindows>(AccountDialogs);
     static const bool installed = [&program] {
         InstallMgnCallWindows(program);
-        InstallPreferPages();
         return true;
     }();
+    InstallPreferPages(program);
     (void)installed;
     // Emptied with the account and at logout; the open windows are told by the shell.
     SessionListHooks().clearOrderTradeLog = OrdTradeLogClear;

@@ -222,9 +222,9 @@ void TMarketOrderPage::Store()
     StoreMarketOrderPrefer(ControlValues());
 }
 
-void InstallPreferPages()
+void InstallPreferPages(qm::Installation& program)
 {
-    AddPreferPage("MarginWatchdog", {}, [] { return std::make_unique<TMarginWatchdogPage>(); });
-    AddPreferPage("SimulatedMarketOrder", {.follows = {"MarginWatchdog"}},
+    AddPreferPage(program, "MarginWatchdog", {}, [] { return std::make_unique<TMarginWatchdogPage>(); });
+    AddPreferPage(program, "SimulatedMarketOrder", {.follows = {"MarginWatchdog"}},
                   [] { return std::make_unique<TMarketOrderPage>(); });
 }

@@ -78,4 +78,4 @@ class TMarketOrderPage final : public TPreferPage {
 };
 
 // Adds both pages to the dialog.
-void InstallPreferPages();
+void InstallPreferPages(qm::Installation& program);

@@ -13,7 +13,9 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -61,9 +63,13 @@ QString MaxIdleText()
     return QString::fromUtf8(text);
 }
 
+using PageMaker = std::function<std::unique_ptr<TPreferPage>()>;
+
+// The pages' order, and each page's makers by the registration that added
+// them, the newest last.
 struct PreferPageMakers {
     qm::TStepTable order{"preference pages"};
-    std::map<std::string, std::function<std::unique_ptr<TPreferPage>()>, std::less<>> makers;
+    std::map<std::string, std::vector<std::pair<qm::TStepTable::Token, PageMaker>>, std::less<>> makers;
 };
 
 PreferPageMakers& PageMakers()
@@ -74,11 +80,20 @@ PreferPageMakers& PageMakers()
 
 } // namespace
 
-void AddPreferPage(std::string name, qm::TStepPlace place, std::function<std::unique_ptr<TPreferPage>()> make)
+void AddPreferPage(qm::Installation& program, std::string name, qm::TStepPlace place,
+                   std::function<std::unique_ptr<TPreferPage>()> make)
 {
-    // A page keeps its place for the process; a later install replaces its maker.
-    (void)PageMakers().order.Add(name, std::move(place), [] {});
-    PageMakers().makers[std::move(name)] = std::move(make);
+    const qm::TStepTable::Token token = PageMakers().order.Add(name, std::move(place), [] {});
+    PageMakers().makers[name].emplace_back(token, std::move(make));
+    program.OnUninstall([name, token] {
+        PageMakers().order.Remove(token);
+        const auto page = PageMakers().makers.find(name);
+        if (page == PageMakers().makers.end())
+            return;
+        std::erase_if(page->second, [token](const auto& maker) { return maker.first == token; });
+        if (page->second.empty())
+            PageMakers().makers.erase(page);
+    });
 }
 
 void CheckPreferPages()
@@ -284,7 +299,7 @@ void TfrmPrefer::BuildGeneralPage()
 void TfrmPrefer::AddFolderPages()
 {
     for (const std::string& name : PreferPageNames()) {
-        std::unique_ptr<TPreferPage> page = PageMakers().makers.find(name)->second();
+        std::unique_ptr<TPreferPage> page = PageMakers().makers.find(name)->second.back().second();
         PageControl1->addTab(page->Widget(), QString());
         pages_.push_back({name, std::move(page)});
     }

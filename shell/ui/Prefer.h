@@ -48,9 +48,10 @@ class TPreferPage {
     virtual void Store() = 0;
 };
 
-// Adds a page; the dialog makes it when it is first created. The same name
-// and place again (an install function run twice) replaces the maker.
-void AddPreferPage(std::string name, qm::TStepPlace place,
+// Adds a page until `program` goes; the dialog makes it when it is first
+// created. The same name and place again (an install function run twice)
+// makes the page with the newest maker still installed.
+void AddPreferPage(qm::Installation& program, std::string name, qm::TStepPlace place,
                    std::function<std::unique_ptr<TPreferPage>()> make);
 // The program's start-up check of the pages' order (throws std::logic_error).
 void CheckPreferPages();

@@ -19,6 +19,7 @@
 #include "core/Datachgsteps.h"
 #include "core/Install.h"
 #include "core/Loopsteps.h"
+#include "core/Options.h"
 #include "ctp/ui/Install.h"
 #include "dealer/ui/Install.h"
 #include "links/Tcclink.h"
@@ -31,6 +32,7 @@
 #include "session/Loginreq.h"
 #include "session/ui/Install.h"
 #include "shell/ui/Install.h"
+#include "shell/ui/Prefer.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -133,10 +135,12 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
 
 // The program's tables as a test can compare them: each step table's steps
 // in their calling order, with how often each is registered; the trade
-// link's routes.
+// link's routes; the option rows; the preference pages.
 struct ProgramTables {
     std::vector<std::vector<std::pair<std::string, size_t>>> steps;
     std::vector<std::pair<int, int>> tradeRoutes;
+    std::vector<std::string> optionRows;
+    std::vector<std::string> preferPages;
 
     bool operator==(const ProgramTables&) const = default;
 
@@ -155,6 +159,10 @@ struct ProgramTables {
         }
         for (const TTccLink::TRouteKey& route : TTccLink::Routes())
             tables.tradeRoutes.emplace_back(route.msgClass, route.id);
+        ForEachOptionRow([&tables](const TOptionRow& row) {
+            tables.optionRows.push_back(std::string(row.section) + '/' + row.name);
+        });
+        tables.preferPages = PreferPageNames();
         return tables;
     }
 };
@@ -169,6 +177,12 @@ void PrintTo(const ProgramTables& tables, std::ostream* out)
     *out << "\n  trade routes:";
     for (const auto& [msgClass, id] : tables.tradeRoutes)
         *out << ' ' << msgClass << '/' << id;
+    *out << "\n  option rows:";
+    for (const std::string& row : tables.optionRows)
+        *out << ' ' << row;
+    *out << "\n  preference pages:";
+    for (const std::string& page : tables.preferPages)
+        *out << ' ' << page;
 }
 
 // Every folder installed beside the program and taken away again, twice in

@@ -30,7 +30,8 @@ void InstallSampleUnitUi(qm::Installation& program)
     (void)registered;
     AddSharedWindow("SampleWindow", {.place = {.follows = {"ToolKit"}, .precedes = {"PriceTree"}}});
     ReachSharedWindow<DisplaySettingsEvent>("SampleWindow");
-    AddPreferPage("SamplePage", {.follows = {"MarginWatchdog"}, .precedes = {"SimulatedMarketOrder"}},
+    AddPreferPage(program, "SamplePage",
+                  {.follows = {"MarginWatchdog"}, .precedes = {"SimulatedMarketOrder"}},
                   [] { return std::make_unique<qm::sample::TSamplePage>(); });
     AddMainMenuItems(program, "grpOptionChart", kSampleMenuItems);
     program.Connect(MenuCommands(), [](TMenuCommandCall& call) {
