@@ -184,7 +184,7 @@ TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("splChartPanel"));
     split->setChildrenCollapsible(false);
-    layout()->replaceWidget(&Frame(), split);
+    delete layout()->replaceWidget(&Frame(), split);
     split->addWidget(&Frame());
     split->addWidget(AccountPanel());
     split->setStretchFactor(0, 1);
