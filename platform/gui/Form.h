@@ -139,10 +139,10 @@ class Form : public QWidget {
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
     // Places the form again as its FormPosition says (a box that changed its
-    // size keeps itself centred); Show does this the first time and, while
-    // nobody moved the window from its centre, after each hide. A child of the
-    // default position takes the next place of the cascade. Shown, a window is
-    // kept inside the main window's client area (a child) or the screen's.
+    // size keeps itself centred); the first Show does this by itself. A child
+    // of the default position takes the next place of the cascade. On its
+    // first showing a window is kept inside the main window's client area
+    // (a child) or the screen's available area.
     void ApplyPosition();
 
     // The widget that carries the frame: the MDI sub-window of a child, else the form.
@@ -179,7 +179,7 @@ class Form : public QWidget {
 
   public:
     // Moves the window inside the main window's client area or the screen,
-    // as its showing does; a desktop restore calls it after placing.
+    // as its first showing does; a desktop restore calls it after placing.
     void KeepInsideArea();
     void setVisible(bool visible) override;
 

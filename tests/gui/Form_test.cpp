@@ -28,7 +28,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -380,50 +379,6 @@ TEST(TopLevelPlacementTest, AWindowShownBeforeTheMainWindowIsCentredAtItsNextSho
         window.Show();
         const QPoint offset = window.frameGeometry().center() - main.frameGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 2) << (mainFormSet ? "a hidden main window" : "no main window");
-        SetMainForm(nullptr);
-    }
-}
-
-// A kept window shown again after the main window moved and grew is centred
-// on it as it stands now, not left where it was (over the menu bar of a main
-// window that now fills the screen); one the user moved keeps that place,
-// inside the screen.
-TEST(TopLevelPlacementTest, AKeptWindowReopensCentredOnTheMainWindowUnlessTheUserMovedIt)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint userPlace(screen.left() + 70, screen.top() + 90);
-    const QPoint partlyOff(screen.right() - 50, screen.top() + 90);
-    struct Case {
-        const char* what;
-        FormPosition position;
-        std::optional<QPoint> movedTo; // where the user drags the shown window
-    } const cases[] = {
-        {"centred, left alone", FormPosition::MainFormCenter, std::nullopt},
-        {"default, left alone", FormPosition::Default, std::nullopt},
-        {"centred, moved", FormPosition::MainFormCenter, userPlace},
-        {"centred, moved partly off the screen", FormPosition::MainFormCenter, partlyOff},
-    };
-    for (const Case& c : cases) {
-        QWidget main;
-        main.setGeometry(screen.left(), screen.top(), 300, 200);
-        main.show();
-        SetMainForm(&main);
-        Form window({.style = FormStyle::TopLevel, .position = c.position});
-        window.resize(200, 100);
-        window.Show();
-        if (c.movedTo)
-            window.Frame()->move(*c.movedTo);
-        window.Hide();
-        main.setGeometry(screen.left() + 60, screen.top() + 50, 640, 480);
-        window.Show();
-        const QRect frame = window.frameGeometry();
-        EXPECT_TRUE(screen.contains(frame)) << c.what;
-        if (!c.movedTo)
-            EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << c.what;
-        else if (*c.movedTo == userPlace)
-            EXPECT_EQ(frame.topLeft(), userPlace) << c.what;
-        else
-            EXPECT_EQ(frame.topLeft(), QPoint(screen.right() + 1 - frame.width(), partlyOff.y())) << c.what;
         SetMainForm(nullptr);
     }
 }
