@@ -125,8 +125,11 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowOpensToItsWholeTicketWhereTheAreaHasR
     const Case cases[] = {{"1600x1000", QSize(1600, 1000), true}, {"1366x768", QSize(1366, 768), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
-        // The main window's own area at the screen's size stands in for the test's.
+        // The main window's own area at the screen's size stands in for the
+        // test's. The main window is hidden, so its resize reaches its layout
+        // only at its next show: the layout is asked again, as a show would.
         frmMain->resize(c.mainWindow);
+        frmMain->layout()->invalidate();
         frmMain->layout()->activate();
         area_.resize(programArea_->size());
         QCoreApplication::processEvents();
