@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -81,8 +82,10 @@ class CtpBenchSession {
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (std::chrono::steady_clock::now() > deadline) {
+                ReportStall();
                 std::abort();
+            }
             Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -92,6 +95,19 @@ class CtpBenchSession {
     TCtpDataLink& Data() { return *data_; }
 
   private:
+    // What the session had reached when a wait ran out, for the log.
+    void ReportStall() const
+    {
+        std::fprintf(
+            stderr, "session stalled: state %d, instruments %d (loaded %d), md connected %d, prices %d\n",
+            static_cast<int>(data_->SessionState.load()), static_cast<int>(data_->InstrumentList->Count()),
+            static_cast<int>(data_->InstrumentsLoaded.load()), static_cast<int>(data_->MdConnected.load()),
+            static_cast<int>(data_->PriceList->Count()));
+        for (int ring = 0; ring < kCtpRingCount; ++ring)
+            std::fprintf(stderr, "ring %d dropped %u\n", ring,
+                         static_cast<unsigned>(data_->RingDrops[ring].load()));
+    }
+
     static qm::sim::SimCtpData FrontData(int instruments)
     {
         qm::sim::SimCtpData data;

@@ -34,15 +34,24 @@ double PercentileMs(std::vector<int64_t> values, double share)
     return Percentile(std::move(values), share) / 1e6;
 }
 
+// The front answers a subscription with each instrument's first price at
+// once; the market-data ring drops what finds it full, and the poll may be
+// held up while a burst arrives (a loaded machine), so the instruments are
+// subscribed in batches the ring holds whole.
+constexpr int kSubscribeBatch = kCtpRingSlots / 2;
+
 // A running session with every instrument subscribed and its first prices
 // stored.
 class BenchSession : public qm::bench::CtpBenchSession {
   public:
     BenchSession() : CtpBenchSession(kSessionInstruments)
     {
-        for (int i = 0; i < kSessionInstruments; ++i)
-            SubscribeArbLegPrice(BenchInstrumentName(i).c_str(), kPriceSourceCtp);
-        PollUntil([this] { return Data().PriceList->Count() == kSessionInstruments; });
+        for (int first = 0; first < kSessionInstruments; first += kSubscribeBatch) {
+            const int end = std::min(first + kSubscribeBatch, kSessionInstruments);
+            for (int i = first; i < end; ++i)
+                SubscribeArbLegPrice(BenchInstrumentName(i).c_str(), kPriceSourceCtp);
+            PollUntil([this, end] { return Data().PriceList->Count() == end; });
+        }
     }
 };
 
