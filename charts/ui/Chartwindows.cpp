@@ -13,7 +13,9 @@
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QSplitter>
 
 #include <algorithm>
@@ -46,6 +48,48 @@ constexpr TChartFrameTraits kTradingTraits{};
 // Narrower than this, window 3 of the single window leaves the room beside
 // the catalogue to the catalogue.
 constexpr int kNarrowSingleWidth = 1120;
+
+// Window 3's chart above its account panel: the panel keeps its least
+// height and the chart takes the rest, as the window opens and grows, as
+// the panel comes and as its texts change with the language (a splitter
+// alone shares a change out in proportion to the sizes it has, so the panel
+// took most of a tall window). A split the user made with the handle stands.
+class TChartPanelSplit : public QSplitter {
+  public:
+    explicit TChartPanelSplit(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+    {
+        setObjectName(QStringLiteral("splChartPanel"));
+        setChildrenCollapsible(false);
+        connect(this, &QSplitter::splitterMoved, this, [this] { movedByUser_ = true; });
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitter::resizeEvent(event);
+        GiveChartTheRest();
+    }
+    bool event(QEvent* event) override
+    {
+        const bool handled = QSplitter::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            GiveChartTheRest();
+        return handled;
+    }
+
+  private:
+    void GiveChartTheRest()
+    {
+        if (movedByUser_ || count() < 2 || widget(1)->isHidden())
+            return;
+        const int across = height() - handleWidth();
+        const int panel = std::max(widget(1)->minimumSizeHint().height(), widget(1)->minimumHeight());
+        if (sizes() != QList<int>{across - panel, panel})
+            setSizes({std::max(across - panel, 0), panel});
+    }
+
+    bool movedByUser_ = false;
+};
 
 // The opener's steps after the window is made: the category panel or the
 // chart, the chart's events, the table font, the number.
@@ -181,14 +225,10 @@ TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
     // least height and the chart taking what the window has beyond. A
     // splitter holds them: a box layout would take the chart's height for
     // its width (its command row flows) as its least and halve a low window.
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName(QStringLiteral("splChartPanel"));
-    split->setChildrenCollapsible(false);
+    auto* split = new TChartPanelSplit(this);
     delete layout()->replaceWidget(&Frame(), split);
     split->addWidget(&Frame());
     split->addWidget(AccountPanel());
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
     Frame().Parts.accountPanelPoll = [this] {
         if (!AccountPanel()->isHidden())
             SinicismPoll();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -188,6 +189,51 @@ TEST_F(ChartPanel, OutsideSingleModeOnlyTheTestSwitchShowsThePanel)
     MachineOptions.EnableTestSinicism = false;
     ApplySingleModePanels();
     EXPECT_FALSE(PanelShown(chart)) << "the switch off hides it whatever the flag";
+}
+
+// The chart above the panel: the panel keeps its least height and the chart
+// takes the rest, in a low and a tall window and when the panel comes back;
+// a split the user dragged stands when the window grows.
+TEST_F(ChartPanel, ThePanelKeepsItsLeastHeightAndTheChartTakesTheRest)
+{
+    auto* chart = OpenPanelWindow();
+    ASSERT_TRUE(chart);
+    auto* split = chart->findChild<QSplitter*>(QStringLiteral("splChartPanel"));
+    ASSERT_TRUE(split);
+    QWidget* panel = chart->AccountPanel();
+    const auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    };
+    const auto panelLeast = [panel] { return panel->minimumSizeHint().height(); };
+    const auto chartHeight = [chart] { return chart->Frame().height(); };
+    for (const int height : {720, 950}) {
+        chart->SetHeight(height);
+        settle();
+        EXPECT_EQ(panel->height(), panelLeast()) << "window " << height;
+        EXPECT_EQ(chartHeight(), split->height() - split->handleWidth() - panel->height())
+            << "window " << height;
+    }
+
+    MachineOptions.EnableTestSinicism = false;
+    ApplySingleModePanels();
+    settle();
+    EXPECT_EQ(chartHeight(), split->height()) << "the chart alone";
+    MachineOptions.EnableTestSinicism = true;
+    ApplySingleModePanels();
+    settle();
+    EXPECT_EQ(panel->height(), panelLeast()) << "the panel back";
+
+    QWidget* handle = split->handle(1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 1));
+    QTest::mouseMove(handle, QPoint(10, -80));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, -80));
+    settle();
+    const int dragged = panel->height();
+    ASSERT_GT(dragged, panelLeast()) << "the drag gave the panel more";
+    chart->SetHeight(1000);
+    settle();
+    EXPECT_GE(panel->height(), dragged) << "the user's split stands";
 }
 
 // A price handed to the order entries: the panel takes the product, the
