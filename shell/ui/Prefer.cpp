@@ -20,6 +20,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Signal.h"
 #include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Replymsg.h"
@@ -65,17 +66,33 @@ QString MaxIdleText()
 
 using PageMaker = std::function<std::unique_ptr<TPreferPage>()>;
 
-// The pages' order, and each page's makers by the registration that added
-// them, the newest last.
-struct PreferPageMakers {
-    qm::TStepTable order{"preference pages"};
-    std::map<std::string, std::vector<std::pair<qm::TStepTable::Token, PageMaker>>, std::less<>> makers;
+// The folders' pages as the installations standing now bring them: their
+// order, and each page's maker from the newest registration of its name.
+class TPreferPageList {
+  public:
+    void Add(const std::string& name, const qm::TStepPlace& place, const PageMaker& make)
+    {
+        (void)order_.Add(name, place, [] {});
+        makers_[name] = make;
+    }
+    const qm::TStepTable& Order() const { return order_; }
+    std::unique_ptr<TPreferPage> Make(const std::string& name) const { return makers_.at(name)(); }
+
+  private:
+    qm::TStepTable order_{"preference pages"};
+    std::map<std::string, PageMaker, std::less<>> makers_;
 };
 
-PreferPageMakers& PageMakers()
+// Each registration adds its page to the list being gathered; its
+// connection belongs to the installation that made it. Listeners run in
+// the order they connected, so the newest registration's maker is kept.
+qm::Signal<void(TPreferPageList&)> PreferPagesGathered;
+
+TPreferPageList GatherPreferPages()
 {
-    static PreferPageMakers makers;
-    return makers;
+    TPreferPageList pages;
+    PreferPagesGathered.Emit(pages);
+    return pages;
 }
 
 } // namespace
@@ -83,27 +100,19 @@ PreferPageMakers& PageMakers()
 void AddPreferPage(qm::Installation& program, std::string name, qm::TStepPlace place,
                    std::function<std::unique_ptr<TPreferPage>()> make)
 {
-    const qm::TStepTable::Token token = PageMakers().order.Add(name, std::move(place), [] {});
-    PageMakers().makers[name].emplace_back(token, std::move(make));
-    program.OnUninstall([name, token] {
-        PageMakers().order.Remove(token);
-        const auto page = PageMakers().makers.find(name);
-        if (page == PageMakers().makers.end())
-            return;
-        std::erase_if(page->second, [token](const auto& maker) { return maker.first == token; });
-        if (page->second.empty())
-            PageMakers().makers.erase(page);
-    });
+    program.Connect(PreferPagesGathered,
+                    [name = std::move(name), place = std::move(place),
+                     make = std::move(make)](TPreferPageList& pages) { pages.Add(name, place, make); });
 }
 
 void CheckPreferPages()
 {
-    PageMakers().order.Check();
+    GatherPreferPages().Order().Check();
 }
 
 std::vector<std::string> PreferPageNames()
 {
-    return PageMakers().order.Names();
+    return GatherPreferPages().Order().Names();
 }
 
 TfrmPrefer::TfrmPrefer(QWidget* owner)
@@ -298,8 +307,9 @@ void TfrmPrefer::BuildGeneralPage()
 
 void TfrmPrefer::AddFolderPages()
 {
-    for (const std::string& name : PreferPageNames()) {
-        std::unique_ptr<TPreferPage> page = PageMakers().makers.find(name)->second.back().second();
+    const TPreferPageList folders = GatherPreferPages();
+    for (const std::string& name : folders.Order().Names()) {
+        std::unique_ptr<TPreferPage> page = folders.Make(name);
         PageControl1->addTab(page->Widget(), QString());
         pages_.push_back({name, std::move(page)});
     }
