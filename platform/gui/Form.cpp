@@ -139,6 +139,28 @@ QPoint CascadePoint(QMdiSubWindow* frame, QMdiArea& area)
     return at;
 }
 
+// Where the program last centred a window's frame, kept on the frame; none
+// once the window was given a place of its own.
+constexpr const char* kProgramPlaceProperty = "qmProgramPlace";
+
+void NoteProgramPlace(QWidget& frame)
+{
+    frame.setProperty(kProgramPlaceProperty, frame.pos());
+}
+
+void ForgetProgramPlace(QWidget& frame)
+{
+    frame.setProperty(kProgramPlaceProperty, QVariant());
+}
+
+// True while the frame stands where the program centred it: nobody moved it
+// since, and the program gave it no place of its own.
+bool AtProgramPlace(const QWidget& frame)
+{
+    const QVariant place = frame.property(kProgramPlaceProperty);
+    return place.isValid() && place.toPoint() == frame.pos();
+}
+
 // The top-left corner that keeps `frame` inside `area`, or as much of it as
 // fits, the title bar first.
 QPoint InsidePoint(const QRect& frame, const QRect& area)
@@ -332,10 +354,13 @@ void Form::SetHeight(int height)
 
 void Form::SetBounds(int left, int top, int width, int height)
 {
-    // A place of its own wins over the first-show placement; a new size alone
-    // (a constructor sizing the form where it stands) keeps it.
-    if (left != Left() || top != Top())
+    // A place of its own wins over the show's placement, now and at every
+    // later show; a new size alone (a constructor sizing the form where it
+    // stands) keeps it.
+    if (left != Left() || top != Top()) {
         placed_ = true;
+        ForgetProgramPlace(*Frame());
+    }
     sized_ = true;
     QWidget* frame = Frame();
     const int extraWidth = Width() - ClientWidth();
@@ -554,6 +579,13 @@ void Form::SetButtonResult(QAbstractButton* button, int result)
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A kept window shown again where the program centred it is centred
+    // again on what it stands on now: the main window may have moved or grown
+    // since, leaving the old place over its menu bar. One the user moved, or
+    // the program placed on purpose, keeps its place.
+    const bool centredAgain = shownOnce_ && hiddenByProgram_ && AtProgramPlace(*Frame());
+    if (centredAgain)
+        placed_ = false;
     if (!placed_)
         ApplyPosition();
     // The MDI area hides and shows a child again as it is maximised,
@@ -561,7 +593,7 @@ void Form::showEvent(QShowEvent* event)
     // fields, runs as the window comes to show, not again for those.
     const bool coming = !shownOnce_ || hiddenByProgram_ || !subWindow_;
     hiddenByProgram_ = false;
-    if (!shownOnce_) {
+    if (!shownOnce_ || centredAgain) {
         shownOnce_ = true;
         KeepInsideArea();
     }
@@ -597,8 +629,13 @@ void Form::KeepInsideArea()
         outer.setSize(fitted);
     }
     const QPoint inside = InsidePoint(outer, area);
-    if (inside != outer.topLeft())
-        frame->move(inside);
+    if (inside == outer.topLeft())
+        return;
+    // Kept inside, the program's place is still the program's.
+    const bool atProgramPlace = AtProgramPlace(*frame);
+    frame->move(inside);
+    if (atProgramPlace)
+        NoteProgramPlace(*frame);
 }
 
 bool Form::event(QEvent* event)
@@ -640,7 +677,8 @@ void Form::ApplyPosition()
         }
         // A window the program left unplaced (or at the screen's corner,
         // where it would cover the main menu) opens on the main window.
-        if (MainForm() != this && (!testAttribute(Qt::WA_Moved) || Frame()->pos().isNull()))
+        if (MainForm() != this &&
+            (!testAttribute(Qt::WA_Moved) || Frame()->pos().isNull() || AtProgramPlace(*Frame())))
             outer = ShownFrame(MainForm());
         break;
     case FormPosition::MainFormCenter:
@@ -661,8 +699,10 @@ void Form::ApplyPosition()
     // With nothing yet to stand on (a kept window first shown before the
     // main window was), it is placed at its next show.
     placed_ = outer.isValid();
-    if (placed_)
+    if (placed_) {
         Frame()->move(CentreOn(outer, QSize(Width(), Height())));
+        NoteProgramPlace(*Frame());
+    }
 }
 
 bool Form::PreviewKey(QEvent* event, QWidget* target)

@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -379,6 +380,57 @@ TEST(TopLevelPlacementTest, AWindowShownBeforeTheMainWindowIsCentredAtItsNextSho
         window.Show();
         const QPoint offset = window.frameGeometry().center() - main.frameGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 2) << (mainFormSet ? "a hidden main window" : "no main window");
+        SetMainForm(nullptr);
+    }
+}
+
+// A kept window centred once on a small main window at the screen's corner
+// (and pushed inside the screen, over where the menu bar comes) is centred
+// again on the main window as it stands at its next show. One the user
+// moved keeps that place, and so does one the program placed on purpose,
+// even partly past the screen's edge (a box beside another window).
+TEST(TopLevelPlacementTest, AKeptWindowShownAgainIsCentredOnTheMainWindowUnlessMovedOrPlaced)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint userPlace(screen.left() + 70, screen.top() + 90);
+    const QPoint besideAnother(screen.right() - 150, screen.top() + 90);
+    const auto nothing = [](Form&) {};
+    struct Case {
+        const char* what;
+        FormPosition position;
+        std::function<void(Form&)> whileShown;
+        std::function<void(Form&)> beforeNextShow;
+        std::optional<QPoint> keptAt; // none: centred on the main window
+    } const cases[] = {
+        {"centred, left alone", FormPosition::MainFormCenter, nothing, nothing, std::nullopt},
+        {"default, left alone", FormPosition::Default, nothing, nothing, std::nullopt},
+        {"centred, moved by the user", FormPosition::MainFormCenter,
+         [&](Form& form) { form.Frame()->move(userPlace); }, nothing, userPlace},
+        {"placed by the program past the edge", FormPosition::MainFormCenter, nothing,
+         [&](Form& form) {
+             form.SetBounds(besideAnother.x(), besideAnother.y(), form.Width(), form.Height());
+         },
+         besideAnother},
+    };
+    for (const Case& c : cases) {
+        QWidget main;
+        main.setGeometry(screen.left(), screen.top(), 300, 200);
+        main.show();
+        SetMainForm(&main);
+        Form window({.style = FormStyle::TopLevel, .position = c.position});
+        window.resize(400, 300);
+        window.Show();
+        ASSERT_EQ(window.frameGeometry().topLeft(), screen.topLeft()) << c.what << ": kept inside the screen";
+        c.whileShown(window);
+        window.Hide();
+        main.setGeometry(screen.left() + 60, screen.top() + 50, 640, 480);
+        c.beforeNextShow(window);
+        window.Show();
+        const QRect frame = window.frameGeometry();
+        if (c.keptAt)
+            EXPECT_EQ(frame.topLeft(), *c.keptAt) << c.what;
+        else
+            EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << c.what;
         SetMainForm(nullptr);
     }
 }
