@@ -79,6 +79,9 @@ TVQChartCategoryTbl::TVQChartCategoryTbl(qm::gui::Grid* grid, bool catalogue, TC
     widthTimer_.Set(kCategorySizingSeconds, false);
     titles_ = CategoryColumnTitles(CategorySingleWindow());
     DefaultColumns();
+    // The rows show before their quotes come: a figure arriving after the
+    // sizing widens its column at once, with the sizing's margin.
+    grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding + 8);
     RebuildColumns();
 }
 

@@ -109,6 +109,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "links/Pricetestkit.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "orders/Chartorder.h"
@@ -2710,6 +2711,54 @@ TEST_F(ChartWindows, TheCategoryPanelsCustomListAddsAndRemovesProducts)
     ASSERT_EQ(table.GetSelectedProduct(), "NOSUCH9");
     enterOrder->trigger();
     EXPECT_EQ(qm::wm::LatestWindow("TfrmOrderEntry3"), nullptr);
+}
+
+// The product list sized before a product's figures came (a list shows its
+// rows at once and the quotes follow): each figure widens its column as it
+// arrives, so no price, high, low or change shows cut.
+TEST_F(ChartWindows, TheProductListWidensAColumnToAFigureThatArrivesAfterTheSizing)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    TChartCategoryPanel& panel = *frame->Category();
+    panel.findChild<QTabWidget*>(QStringLiteral("pgcCatagroy"))->setCurrentIndex(1);
+    TVQChartCategoryTbl& table = panel.Table();
+    qm::gui::Grid& grid = *panel.PriceGrid();
+    // A product the sim does not quote: its figures are the test's alone.
+    TProduct product = qm::test::MakeProduct("QLTZ6", 0, 1, "Test Future Dec");
+    product.ProductType = kProdFuture;
+    product.StaticTime = 1;
+    const auto store = [&product] {
+        if (TProduct* existing = PriceList->FindRecordForUpdate(product.ProductCode))
+            *existing = product;
+        else
+            ASSERT_GE(PriceList->AddRecord(product), 0);
+        PriceList->MarkUpdatedByKey(qm::test::Key(product.ProductCode));
+    };
+    store();
+    ASSERT_EQ(table.AddCustomProduct("QLTZ6"), 0);
+    table.Poll();
+
+    product.BidPrice[0] = 20032;
+    product.AskPrice[0] = 20035;
+    product.BidQty[0] = 1250;
+    product.AskQty[0] = 3175;
+    product.TradePrice[0] = 20033;
+    product.TradeQty[0] = 285;
+    product.OpenPrice = 19950;
+    product.HighPrice = 20127;
+    product.LowPrice = 19887;
+    product.PrevClose = 19950;
+    product.Volume = 2352660;
+    store();
+    table.Poll();
+    const int row = 1;
+    ASSERT_EQ(table.CellText(0, row).value_or(""), "Test Future Dec");
+    for (int col = 0; col < grid.ColCount(); ++col) {
+        const QString text = QString::fromStdString(table.CellText(col, row).value_or(""));
+        EXPECT_LE(grid.TextWidth(text), grid.ColWidth(col))
+            << "'" << text.toStdString() << "' under '" << table.CellText(col, 0).value_or("") << "'";
+    }
 }
 
 } // namespace
