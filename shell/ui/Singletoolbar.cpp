@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -53,6 +54,7 @@ constexpr int kToolbarLightSize = 24;
 constexpr int kToolbarPollMs = 100;
 constexpr int kToolbarTextButtonWidth = 80;
 constexpr int kToolbarTextButtonHeight = 66;
+constexpr int kToolbarButtonWidth = 70;
 constexpr int32_t kToolbarTradeLogCategory = 9;
 constexpr int kLinksOfTheLight = 6;
 constexpr const char* kLightStyle = "border: 1px solid purple; border-radius: 12px; background: %1;";
@@ -286,8 +288,11 @@ void TfrmSingleWinToolbarBox::ApplyRights()
     sbtnDevice->setVisible(device);
     sbtnSwitchSys->setVisible(HasRight(Right::SwitchSystem));
     // Without a customer-service page the button stays, one pixel wide.
-    sbtnCustomer->setFixedWidth(CloudState.brokerPortalLink.empty() ? 1 : 70);
     sbtnCustomer->setEnabled(!CloudState.brokerPortalLink.empty());
+    if (sbtnCustomer->isEnabled())
+        FitToCaption(*sbtnCustomer);
+    else
+        sbtnCustomer->setFixedWidth(1);
     sbtnTeaching->setVisible(!ProfileLinks.eLearningPage.empty());
     pnlTest->setVisible(MachineOptions.EnableTestMenu);
     btnDezivaDevevo->setVisible(HasRight(Right::OptionTrading));
@@ -333,9 +338,17 @@ void TfrmSingleWinToolbarBox::SetCaptions()
     };
     for (const auto& [button, id] : texts)
         button->setText(LangText(id));
-    for (const auto& [button, id] : captions)
+    for (const auto& [button, id] : captions) {
         button->setText(LangText(id));
+        if (button != sbtnCustomer || sbtnCustomer->isEnabled())
+            FitToCaption(*button);
+    }
     shpConnect->setToolTip(LangText(txt::ConnectionStatusTitle));
+}
+
+void TfrmSingleWinToolbarBox::FitToCaption(QToolButton& button)
+{
+    button.setFixedWidth(std::max(kToolbarButtonWidth, button.sizeHint().width()));
 }
 
 void TfrmSingleWinToolbarBox::FitSingleWindowArea()

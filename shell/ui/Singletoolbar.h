@@ -87,6 +87,8 @@ class TfrmSingleWinToolbarBox : public qm::gui::Form {
 
   private:
     QToolButton* AddButton(QWidget* bar, const char* name, int width = 70);
+    // At least the design's width, and as wide as its caption.
+    static void FitToCaption(QToolButton& button);
     void BuildTextButtons();
     void ConnectButtons();
     void OpenOrderLog();

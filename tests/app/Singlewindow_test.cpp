@@ -22,14 +22,17 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTime>
+#include <QToolButton>
 
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "accounts/ui/Newsinglewin.h"
 #include "accounts/ui/Quickorderentry1.h"
 #include "accounts/ui/Tradelogtbl.h"
+#include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
@@ -311,6 +314,48 @@ TEST_F(SimpleStyleUser, TheToolbarOpensWithItsClockAndIsRefittedOnResize)
     ASSERT_TRUE(PollProgram([] { return qm::wm::LatestWindow<TfrmSingleWinToolbarBox>() != nullptr; }));
     EXPECT_EQ(qm::wm::LatestWindow("TfrmOptPrice") != nullptr,
               qm::wm::IsWindowClassBuilt("TfrmOptPrice") && HasRight(Right::OptionTrading));
+}
+
+// The tool bar's captions stand whole and apart in each language, the
+// longer ones ("Opt Master", "Information") too.
+TEST_F(SimpleStyleUser, TheToolbarShowsEachCaptionWholeAndApartInEachLanguage)
+{
+    ASSERT_TRUE(PollProgram([] { return qm::wm::LatestWindow<TfrmSingleWinToolbarBox>() != nullptr; }));
+    auto* toolbar = qm::wm::LatestWindow<TfrmSingleWinToolbarBox>();
+    struct Kept {
+        int32_t language = CurrentLanguage();
+        int32_t width = MainClientWidth, height = MainClientHeight;
+        ~Kept()
+        {
+            SetLanguage(language);
+            MainClientWidth = width;
+            MainClientHeight = height;
+        }
+    } kept;
+    // The desk on the smallest screen.
+    MainClientWidth = 1366;
+    MainClientHeight = 700;
+    SetSingleWinSize(MainClientWidth, MainClientHeight);
+    for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+        SetLanguage(language);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        std::vector<const QToolButton*> shown;
+        for (const QToolButton* button : toolbar->findChildren<QToolButton*>())
+            if (button->isVisibleTo(toolbar) && !button->text().trimmed().isEmpty() && button->width() > 1)
+                shown.push_back(button);
+        ASSERT_GE(shown.size(), 5u) << "language " << language;
+        for (const QToolButton* button : shown) {
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 4;
+            EXPECT_GE(button->width(), needed)
+                << "'" << button->text().toStdString() << "' in language " << language;
+            for (const QToolButton* other : shown)
+                if (other != button && other->parentWidget() == button->parentWidget())
+                    EXPECT_FALSE(button->geometry().intersects(other->geometry()))
+                        << "'" << button->text().toStdString() << "' over '" << other->text().toStdString()
+                        << "'";
+        }
+    }
 }
 
 TEST_F(SimpleStyleUser, TheHiddenTextButtonsShareTheirSpeedButtonsHandlers)
