@@ -20,22 +20,15 @@
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
 
-std::unique_ptr<TCMRuleList> CMRuleList;
-std::unique_ptr<TCMClassList> CMClassList;
-std::unique_ptr<TCMAccList> CMAccList;
 std::unique_ptr<TMgnCallAccList> MgnCallAccList[kMgnCallListCount];
 std::unique_ptr<TMgnCallAccList> MgnCallAccListPrev;
 std::unique_ptr<TAccMgnList> AccMgnList;
 std::unique_ptr<TAEMgnList> AEMgnList;
 std::unique_ptr<TMgnAlertedList> MgnAlertedList;
-std::unique_ptr<TCutProdList> CutProdList;
 
 bool AccMgnListComplete = false;
 bool AEMgnListComplete = false;
 int32_t MgnCallListKind = 1;
-bool CutMarginStarted = false;
-int32_t CutMarginMode = 0;
-int32_t CutToLevel = 0;
 
 namespace {
 
@@ -240,13 +233,14 @@ void PlayMarginAlertSound(int level)
 
 int AccMgnInit()
 {
-    if (!Create(CMRuleList, 1000) || !Create(CMClassList, 100) || !Create(CMAccList, 100))
+    if (!Create(CutMargin().rules, 1000) || !Create(CutMargin().classes, 100) ||
+        !Create(CutMargin().accounts, 100))
         return -1;
     for (auto& list : MgnCallAccList)
         if (!Create(list, 500))
             return -1;
     if (!Create(MgnCallAccListPrev, 500) || !Create(AccMgnList, 1000) || !Create(AEMgnList, 1000) ||
-        !Create(MgnAlertedList, 500) || !Create(CutProdList, 50))
+        !Create(MgnAlertedList, 500) || !Create(CutMargin().products, 50))
         return -1;
     for (int i = 0; i < kMgnCallListCount; ++i) {
         mgnCallNext[i] = 0;
@@ -264,16 +258,16 @@ int AccMgnInit()
 
 int AccMgnFree()
 {
-    CutProdList.reset();
+    CutMargin().products.reset();
     MgnAlertedList.reset();
     AEMgnList.reset();
     AccMgnList.reset();
     MgnCallAccListPrev.reset();
     for (int i = kMgnCallListCount - 1; i >= 0; --i)
         MgnCallAccList[i].reset();
-    CMAccList.reset();
-    CMClassList.reset();
-    CMRuleList.reset();
+    CutMargin().accounts.reset();
+    CutMargin().classes.reset();
+    CutMargin().rules.reset();
     return 0;
 }
 

@@ -105,25 +105,17 @@ using TCutProdList = __TSingleKeyList<TCutProduct, 26, char, 10, 16, kMgnKeyExpi
 
 constexpr int kMgnCallListCount = 4;
 
-extern std::unique_ptr<TCMRuleList> CMRuleList;
-extern std::unique_ptr<TCMClassList> CMClassList;
-extern std::unique_ptr<TCMAccList> CMAccList;
 extern std::unique_ptr<TMgnCallAccList> MgnCallAccList[kMgnCallListCount];
 extern std::unique_ptr<TMgnCallAccList> MgnCallAccListPrev;
 extern std::unique_ptr<TAccMgnList> AccMgnList;
 extern std::unique_ptr<TAEMgnList> AEMgnList;
 extern std::unique_ptr<TMgnAlertedList> MgnAlertedList;
-extern std::unique_ptr<TCutProdList> CutProdList;
 
 // The server has sent the whole account (AE) list.
 extern bool AccMgnListComplete;
 extern bool AEMgnListComplete;
 // The last kind (1 or 2) of the list that filled margin-call list 0.
 extern int32_t MgnCallListKind;
-// The cut-margin settings the Auto Liquidation window writes.
-extern bool CutMarginStarted;
-extern int32_t CutMarginMode; // 0 Asked, 1 Auto, 2 Test
-extern int32_t CutToLevel;    // 0: to 100 %; 1: to the rule's CutLevel
 
 // Margin alert level 0 and 1 each play their own sound, behind its own
 // switch in the sound settings; other levels play none.

@@ -13,6 +13,7 @@
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
+#include "dealer/Cutmargin.h"
 #include "dealer/Install.h"
 #include "dealer/Marginoptions.h"
 #include "links/Clicall.h"
@@ -398,8 +399,8 @@ TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
     const float f[1] = {1};
     MgnCallListLoad(1, "C1", f, f, 1);
     MgnCallListLoad(1, "C2", f, f, 1); // C1 moves to the previous list
-    ASSERT_EQ(CMRuleList->AddRecord(TCutMarginRule{"STD", "HSI", 900, 1600, 0.8, 0}), 0);
-    ASSERT_EQ(CMAccList->AddRecord(TCutMarginAcc{"A1", 0.5, 0, 0, kCutLocked, 1, 0}), 0);
+    ASSERT_EQ(CutMargin().rules->AddRecord(TCutMarginRule{"STD", "HSI", 900, 1600, 0.8, 0}), 0);
+    ASSERT_EQ(CutMargin().accounts->AddRecord(TCutMarginAcc{"A1", 0.5, 0, 0, kCutLocked, 1, 0}), 0);
     AccMgnListComplete = AEMgnListComplete = true;
 
     ClearMarginSessionLists();
@@ -407,8 +408,8 @@ TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
     EXPECT_EQ(AEMgnList->Count(), 0);
     EXPECT_EQ(MgnCallAccList[0]->Count(), 0);
     EXPECT_FALSE(AccMgnListComplete || AEMgnListComplete);
-    EXPECT_EQ(CMRuleList->Count(), 1);
-    EXPECT_EQ(CMAccList->Count(), 1);
+    EXPECT_EQ(CutMargin().rules->Count(), 1);
+    EXPECT_EQ(CutMargin().accounts->Count(), 1);
     EXPECT_EQ(MgnCallAccListPrev->Count(), 1);
 }
 

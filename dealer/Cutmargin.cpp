@@ -46,13 +46,7 @@ enum : uint8_t {
     kStatusPartTradedDeletedReported = 29,
 };
 
-struct TCutProcessState {
-    int stepState = 0; // 0: load the process list; 1: processing
-    int32_t index = 0;
-    bool justSwitched = false;
-    int64_t waitUntil = 0;
-};
-TCutProcessState process;
+TCutMarginProcess process;
 
 void CutLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CutLog(const char* format, ...)
@@ -177,9 +171,9 @@ bool Confirmed(uint8_t requestType, const char* account, const TAccOrder& order)
 // false when refused (logged by the caller).
 bool SendOrAsk(uint8_t requestType, const char* account, TAccOrder& order)
 {
-    if (CutMarginMode == kModeTest)
+    if (process.mode == kModeTest)
         return true;
-    if (CutMarginMode == kModeAsked && !Confirmed(requestType, account, order))
+    if (process.mode == kModeAsked && !Confirmed(requestType, account, order))
         return false;
     const int result = AddReqForAccountOrders(requestType, account, order, 0, 0, false);
     if (result < 0)
@@ -216,7 +210,7 @@ void DeleteOrders(TCutMarginAcc& entry)
         for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i)
             if (IsOpenOrder(*ClientAcc.AccOrderList->At(i)))
                 orders.push_back(*ClientAcc.AccOrderList->At(i));
-    const char* modeText = CutMarginModeText(CutMarginMode);
+    const char* modeText = CutMarginModeText(process.mode);
     for (TAccOrder& order : orders) {
         if (!SendOrAsk(kRequestDelete, entry.AccNo, order)) {
             CutLog("  %.*s: Delete Order #%d %.*s Refused!", 16, entry.AccNo, order.OrderNo, 16,
@@ -229,7 +223,7 @@ void DeleteOrders(TCutMarginAcc& entry)
     }
     // Test mode sends no delete: waiting for the orders to go would hold
     // the process on this account for good.
-    entry.State = orders.empty() || CutMarginMode == kModeTest ? kCutClosing : kCutWaitOrders;
+    entry.State = orders.empty() || process.mode == kModeTest ? kCutClosing : kCutWaitOrders;
 }
 
 // A position the process may close: a known non-option product of the
@@ -256,7 +250,7 @@ void ExpiryKey(const TProduct& product, char (&key)[10])
 // The net side and quantity of the rule's instrument; fills the cut products.
 int64_t NetOfInstrument(const TCutMarginRule& rule, char& netSide)
 {
-    (void)CutProdList->ClearList();
+    (void)process.products->ClearList();
     int64_t net = 0;
     netSide = 'B';
     for (int32_t i = 0; i < ClientAcc.AccPosList->Count(); ++i) {
@@ -277,7 +271,7 @@ int64_t NetOfInstrument(const TCutMarginRule& rule, char& netSide)
         TCutProduct cut{};
         std::memcpy(cut.ProdCode, pos.ProdCode, sizeof cut.ProdCode);
         ExpiryKey(*product, cut.Expiry);
-        (void)CutProdList->AddRecord(cut); // a second product of the same month is refused
+        (void)process.products->AddRecord(cut); // a second product of the same month is refused
     }
     return net;
 }
@@ -308,7 +302,7 @@ void CloseProduct(TCutMarginAcc& entry, const TCutProduct& cut, const char* inst
     } else {
         CutLog("  %.*s: Close Position %.*s %.100s %d @%.100s %.100s", 16, entry.AccNo, 16, cut.ProdCode,
                SideText(order.BuySell), order.Qty, FormatOrderPrice(order.Price, order.DecInPrice),
-               CutMarginModeText(CutMarginMode));
+               CutMarginModeText(process.mode));
         if (closeQty < qty)
             CutLog("    Warning: partially close requested: Qty %d out of %d", order.Qty,
                    static_cast<int>(qty));
@@ -321,9 +315,9 @@ std::vector<TCutMarginRule> MatchingRules(const TCutMarginAcc& entry, const TAcc
 {
     std::vector<TCutMarginRule> rules;
     const int32_t hhmm = LocalHhmm();
-    for (int32_t i = 0; i < CMRuleList->Count(); ++i)
-        if (RuleApplies(*CMRuleList->At(i), info.MarginClass, hhmm, entry.Level))
-            rules.push_back(*CMRuleList->At(i));
+    for (int32_t i = 0; i < process.rules->Count(); ++i)
+        if (RuleApplies(*process.rules->At(i), info.MarginClass, hhmm, entry.Level))
+            rules.push_back(*process.rules->At(i));
     return rules;
 }
 
@@ -343,20 +337,20 @@ int ClosePositions(TCutMarginAcc& entry, const TAccInfo& info)
         char netSide = 'B';
         int64_t net = NetOfInstrument(rule, netSide);
         if (rule.MarginValue != 0) {
-            const double target = CutToLevel == 1 && rule.CutLevel != 0
+            const double target = process.toLevel == 1 && rule.CutLevel != 0
                                       ? summary.ProjectedOvnMargin - summary.Equity / rule.CutLevel
                                       : summary.ProjectedOvnMargin - summary.Equity;
             net = CutLots(net, target - released, rule.MarginValue);
         }
         std::vector<TCutProduct> products;
-        for (int32_t i = 0; i < CutProdList->Count(); ++i)
-            products.push_back(*CutProdList->At(i));
+        for (int32_t i = 0; i < process.products->Count(); ++i)
+            products.push_back(*process.products->At(i));
         for (const TCutProduct& cut : products) {
             if (net <= 0)
                 break;
             CloseProduct(entry, cut, rule.InstCode, netSide, net, rule.MarginValue, released);
         }
-        (void)CutProdList->ClearList();
+        (void)process.products->ClearList();
     }
     entry.State = kCutWaitQueue;
     return 0;
@@ -374,8 +368,8 @@ bool SwitchIfNeeded(TCutMarginAcc& entry)
         // then send nothing.
         const int32_t result =
             other ? qm::wm::SwitchAccount(entry.AccNo, 1) : qm::wm::AccessAccount(entry.AccNo, 1);
-        process.justSwitched = true;
-        process.waitUntil = 0;
+        process.step.justSwitched = true;
+        process.step.waitUntil = 0;
         CutLog("%.*s: Switch Acc", 16, entry.AccNo);
         if (result != 0)
             CutLog("%.*s: Switch Acc not sent (%d)", 16, entry.AccNo, result);
@@ -395,14 +389,14 @@ bool WaitingForLoad(int64_t now)
 {
     if (!AccLoadFlags.info || !ClientAcc.Info())
         return true;
-    if (process.justSwitched) {
-        process.waitUntil = now + 1;
-        process.justSwitched = false;
+    if (process.step.justSwitched) {
+        process.step.waitUntil = now + 1;
+        process.step.justSwitched = false;
         return true;
     }
-    if (process.waitUntil > now)
+    if (process.step.waitUntil > now)
         return true;
-    process.waitUntil = 0;
+    process.step.waitUntil = 0;
     return !AccountLoaded();
 }
 
@@ -452,18 +446,23 @@ const char* CutMarginModeText(int32_t mode)
     }
 }
 
+TCutMarginProcess& CutMargin()
+{
+    return process;
+}
+
 void ResetCutMarginProcess()
 {
-    process = {};
+    process.step = {};
 }
 
 void CutMarginCheck(const TAccMgnData& record)
 {
-    if (!CMRuleList || !CutMarginStarted || record.MarginLevel == kNoValue)
+    if (!process.rules || !process.started || record.MarginLevel == kNoValue)
         return;
     const int32_t hhmm = LocalHhmm();
-    for (int32_t i = 0; i < CMRuleList->Count(); ++i) {
-        const TCutMarginRule& rule = *CMRuleList->At(i);
+    for (int32_t i = 0; i < process.rules->Count(); ++i) {
+        const TCutMarginRule& rule = *process.rules->At(i);
         if (!RuleApplies(rule, record.MarginClass, hhmm, record.MarginLevel))
             continue;
         CutLog("%.*s: Cut margin required - Level %.1f%%, Product %.*s", 16, record.AccNo,
@@ -474,37 +473,38 @@ void CutMarginCheck(const TAccMgnData& record)
 
 void CutMarginStep()
 {
-    if (!CutMarginStarted || UserLoginStatus != UserStatus::LoggedIn || !CMAccList || !MgnCallAccList[0])
+    if (!process.started || UserLoginStatus != UserStatus::LoggedIn || !process.accounts ||
+        !MgnCallAccList[0])
         return;
-    if (process.stepState == 0) {
-        (void)CMAccList->ClearList();
+    if (process.step.state == 0) {
+        (void)process.accounts->ClearList();
         TMgnCallAccList& calls = *MgnCallAccList[0];
         for (int32_t i = 0; i < calls.Count(); ++i) {
             TCutMarginAcc entry{};
             std::memcpy(entry.AccNo, calls.At(i)->AccNo, sizeof entry.AccNo);
             entry.Level = calls.At(i)->Figure2;
-            (void)CMAccList->AddRecord(entry);
+            (void)process.accounts->AddRecord(entry);
         }
-        process.stepState = 1;
-        process.index = 0;
+        process.step.state = 1;
+        process.step.index = 0;
         CutLog("Cut Margin List Loaded, Next Process #%d", 1);
         return;
     }
-    if (CutMarginProcessAcc(process.index) == 0)
+    if (CutMarginProcessAcc(process.step.index) == 0)
         return;
-    ++process.index;
-    if (process.index >= CMAccList->Count()) {
-        process.stepState = 0;
-        process.index = 0;
+    ++process.step.index;
+    if (process.step.index >= process.accounts->Count()) {
+        process.step.state = 0;
+        process.step.index = 0;
     }
-    CutLog("Cut Margin Next Process #%d", process.index + 1);
+    CutLog("Cut Margin Next Process #%d", process.step.index + 1);
 }
 
 int CutMarginProcessAcc(int32_t index)
 {
-    if (!CutMarginStarted || !CMAccList || index < 0 || index >= CMAccList->Count())
+    if (!process.started || !process.accounts || index < 0 || index >= process.accounts->Count())
         return -1;
-    TCutMarginAcc& entry = *CMAccList->At(index);
+    TCutMarginAcc& entry = *process.accounts->At(index);
     const int64_t now = qm::NowSeconds();
     if (entry.State == kCutNew && IsNoValueLevel(entry.Level)) {
         // Nothing locked yet: a listed level the server could not compute

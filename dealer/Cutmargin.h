@@ -15,8 +15,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "dealer/Accmgndata.h"
 #include "links/Mccdata.h"
+
+// The process's rules, margin classes, accounts and products to close (each
+// null before AccMgnInit and after AccMgnFree), the settings the Auto
+// Liquidation window writes and the step the process stands at.
+struct TCutMarginProcess {
+    std::unique_ptr<TCMRuleList> rules;
+    std::unique_ptr<TCMClassList> classes;
+    std::unique_ptr<TCMAccList> accounts;
+    std::unique_ptr<TCutProdList> products;
+    bool started = false;
+    int32_t mode = 0;    // 0 Asked, 1 Auto, 2 Test
+    int32_t toLevel = 0; // 0: to 100 %; 1: to the rule's CutLevel
+
+    struct Step {
+        int state = 0; // 0: load the process list; 1: processing
+        int32_t index = 0;
+        bool justSwitched = false;
+        int64_t waitUntil = 0;
+    };
+    Step step;
+};
+
+// The one process of the program.
+TCutMarginProcess& CutMargin();
 
 // hhmm times: from < to: from <= time < to; from > to (over midnight):
 // time >= from or time < to; from == to: always.
@@ -39,5 +65,5 @@ int64_t CutLots(int64_t net, double shortfall, double marginValue);
 // Back to loading the process list at the next step (start-up).
 void ResetCutMarginProcess();
 
-// The text of a CutMarginMode value: "(Asked)", "(Auto)", "(Test)" or "".
+// The text of a process mode: "(Asked)", "(Auto)", "(Test)" or "".
 const char* CutMarginModeText(int32_t mode);

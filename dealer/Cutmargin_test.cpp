@@ -60,13 +60,13 @@ class CutMarginTest : public qm::test::AccountTest, public TCutMarginLog {
         TccLink = &tcc_;
         sharedDialogsToken_ = qm::wm::SharedDialogs.Install(host_);
         UserLoginStatus = UserStatus::LoggedIn;
-        CutMarginStarted = true;
-        CutMarginMode = 1;
-        CutToLevel = 0;
+        CutMargin().started = true;
+        CutMargin().mode = 1;
+        CutMargin().toLevel = 0;
         logToken_ = CutMarginLog.Install(*this);
         std::memcpy(ClientAcc.Info()->MarginClass, "OTHER", 5);
         AccLoadFlags = {true, true, true, true, true};
-        ASSERT_EQ(CMRuleList->AddRecord(Rule("M1", "HSI", 0.5)), 0);
+        ASSERT_EQ(CutMargin().rules->AddRecord(Rule("M1", "HSI", 0.5)), 0);
         AddFuture("HSIH6", 202603, 20000);
         AddFuture("HSIM6", 202606, 20100);
         AddFuture("HSIU6", 202609, 20200);
@@ -75,7 +75,7 @@ class CutMarginTest : public qm::test::AccountTest, public TCutMarginLog {
     {
         replyMsgToken_.Release();
         logToken_.Release();
-        CutMarginStarted = false;
+        CutMargin().started = false;
         UserLoginStatus = UserStatus::Idle;
         sharedDialogsToken_.Release();
         TccLink = nullptr;
@@ -297,8 +297,8 @@ TEST_F(CutMarginTest, ASkippedAccountIsGivenItsLevelBack)
 TEST_F(CutMarginTest, NoValueFiguresSkipTheAccountInsteadOfCuttingEverything)
 {
     // A lot cap without margin figures.
-    (void)CMRuleList->ClearList();
-    ASSERT_EQ(CMRuleList->AddRecord(Rule("M1", "HSI", 0.5, 50)), 0);
+    (void)CutMargin().rules->ClearList();
+    ASSERT_EQ(CutMargin().rules->AddRecord(Rule("M1", "HSI", 0.5, 50)), 0);
     StartOnA1(0);
     AddPosition("HSIH6", 5, 0);
     AccMargin.Values[kMarginProjectedOvn] = kNoValue;
@@ -334,7 +334,7 @@ TEST_F(CutMarginTest, OnlyTheNetSideIsClosedFromTheNearestExpiry)
 
 TEST_F(CutMarginTest, AskedModeAsksUnderHeldPollsAndARefusalUsesUpItsShare)
 {
-    CutMarginMode = 0;
+    CutMargin().mode = 0;
     // No to the first question, Yes to the others.
     struct TQuestions : TReplyMsgHost {
         int32_t ShowYesNo(TReplyPopup, std::string_view, std::string_view, int32_t) override
@@ -357,7 +357,7 @@ TEST_F(CutMarginTest, AskedModeAsksUnderHeldPollsAndARefusalUsesUpItsShare)
 
 TEST_F(CutMarginTest, TestModeOnlyLogsAndDoesNotWaitForOrders)
 {
-    CutMarginMode = 2;
+    CutMargin().mode = 2;
     StartOnA1(1);
     ASSERT_EQ(ClientAcc.AccOrderList->AddRecord(qm::test::MakeOrder("HSIH6", 'S', 2, 21000, 7)), 0);
     AddPosition("HSIH6", 2, 0);
@@ -384,10 +384,10 @@ TEST_F(CutMarginTest, AnEmptyCallListAlternatesLoadAndAdvance)
     CutMarginStep();
     EXPECT_EQ(TakeLog(), (Lines{"Cut Margin List Loaded, Next Process #1", "Cut Margin Next Process #1",
                                 "Cut Margin List Loaded, Next Process #1"}));
-    CutMarginStarted = false;
+    CutMargin().started = false;
     CutMarginStep();
     UserLoginStatus = UserStatus::LoggedOut;
-    CutMarginStarted = true;
+    CutMargin().started = true;
     CutMarginStep();
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_EQ(CutMarginProcessAcc(5), -1);
@@ -424,7 +424,7 @@ TEST(CutMarginRules, LotsCoverTheShortfallRoundedUp)
 
 TEST_F(CutMarginTest, TheCheckReportsTheFirstRuleBelowWhoseLevelTheAccountIs)
 {
-    ASSERT_EQ(CMRuleList->AddRecord(Rule("M1", "MHI", 0.8)), 0);
+    ASSERT_EQ(CutMargin().rules->AddRecord(Rule("M1", "MHI", 0.8)), 0);
     TAccMgnData record{};
     std::memcpy(record.AccNo, "A1", 2);
     std::memcpy(record.MarginClass, "M1", 2);

@@ -1,6 +1,7 @@
 #include "dealer/Cutrules.h"
 
 #include "core/Regini.h"
+#include "dealer/Cutmargin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,8 +49,8 @@ int CutMarginLoadMode(const TRegIniFile* settings)
 {
     if (!settings)
         return -1;
-    CutMarginMode = settings->ReadInteger(kCutSection, "CutMarginMode", CutMarginMode);
-    CutToLevel = settings->ReadInteger(kCutSection, "CutToLevel", CutToLevel);
+    CutMargin().mode = settings->ReadInteger(kCutSection, "CutMarginMode", CutMargin().mode);
+    CutMargin().toLevel = settings->ReadInteger(kCutSection, "CutToLevel", CutMargin().toLevel);
     return 0;
 }
 
@@ -57,17 +58,17 @@ int CutMarginSaveMode(TRegIniFile* settings)
 {
     if (!settings)
         return -1;
-    settings->WriteInteger(kCutSection, "CutMarginMode", CutMarginMode);
-    settings->WriteInteger(kCutSection, "CutToLevel", CutToLevel);
+    settings->WriteInteger(kCutSection, "CutMarginMode", CutMargin().mode);
+    settings->WriteInteger(kCutSection, "CutToLevel", CutMargin().toLevel);
     return 0;
 }
 
 int CutMarginLoadRules(const TRegIniFile* settings)
 {
-    if (!settings || !CMRuleList)
+    if (!settings || !CutMargin().rules)
         return -1;
     const int32_t count = settings->ReadInteger(kCutSection, "RuleCount", 0);
-    (void)CMRuleList->ClearList();
+    (void)CutMargin().rules->ClearList();
     for (int32_t i = 1; i <= count; ++i) {
         const std::string section = CutRuleSection(i);
         TCutMarginRule rule{};
@@ -77,7 +78,7 @@ int CutMarginLoadRules(const TRegIniFile* settings)
         rule.PeriodTo = settings->ReadInteger(section, "PeriodTo", 0);
         rule.CutLevel = std::strtod(settings->ReadString(section, "CutLevel", "0").c_str(), nullptr);
         rule.MarginValue = std::strtod(settings->ReadString(section, "MarginValue", "0").c_str(), nullptr);
-        if (CMRuleList->AddRecord(rule) != 0)
+        if (CutMargin().rules->AddRecord(rule) != 0)
             break; // the list is full
     }
     return 0;
@@ -85,14 +86,14 @@ int CutMarginLoadRules(const TRegIniFile* settings)
 
 int CutMarginSaveRules(TRegIniFile* settings)
 {
-    if (!settings || !CMRuleList)
+    if (!settings || !CutMargin().rules)
         return -1;
     settings->EraseSection(kCutSection);
     (void)CutMarginSaveMode(settings);
-    const int32_t count = CMRuleList->Count();
+    const int32_t count = CutMargin().rules->Count();
     settings->WriteInteger(kCutSection, "RuleCount", count);
     for (int32_t i = 0; i < count; ++i) {
-        const TCutMarginRule& rule = *CMRuleList->At(i);
+        const TCutMarginRule& rule = *CutMargin().rules->At(i);
         const std::string section = CutRuleSection(i + 1);
         settings->WriteString(section, "MarginClass", CutText(rule.MarginClass));
         settings->WriteString(section, "InstCode", CutText(rule.InstCode));
@@ -106,14 +107,14 @@ int CutMarginSaveRules(TRegIniFile* settings)
 
 int CutMarginLoadClasses(const TRegIniFile* settings)
 {
-    if (!settings || !CMClassList)
+    if (!settings || !CutMargin().classes)
         return -1;
     const int32_t count = settings->ReadInteger(kClassSection, "Count", 0);
-    (void)CMClassList->ClearList();
+    (void)CutMargin().classes->ClearList();
     for (int32_t i = 1; i <= count; ++i) {
         TCMClassName name{};
         CutCopy16(name.Name, settings->ReadString(kClassSection, std::to_string(i), ""));
-        (void)CMClassList->AddRecord(name); // a repeated name is kept once
+        (void)CutMargin().classes->AddRecord(name); // a repeated name is kept once
     }
     return 0;
 }
@@ -177,13 +178,13 @@ bool MakeCutRule(const TCutRuleInput& input, TCutMarginRule& rule)
 
 int32_t MoveCutRule(int32_t index, int32_t delta)
 {
-    if (!CMRuleList || index < 0 || index >= CMRuleList->Count())
+    if (!CutMargin().rules || index < 0 || index >= CutMargin().rules->Count())
         return -1;
     const int32_t target = index + delta;
-    if (target < 0 || target >= CMRuleList->Count() || delta == 0)
+    if (target < 0 || target >= CutMargin().rules->Count() || delta == 0)
         return -1;
-    const TCutMarginRule rule = *CMRuleList->At(index);
-    if (CMRuleList->Delete(index) != 0 || CMRuleList->InsertAt(target, rule) != 0)
+    const TCutMarginRule rule = *CutMargin().rules->At(index);
+    if (CutMargin().rules->Delete(index) != 0 || CutMargin().rules->InsertAt(target, rule) != 0)
         return -1;
     return target;
 }

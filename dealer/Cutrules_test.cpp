@@ -1,6 +1,7 @@
 #include "dealer/Cutrules.h"
 
 #include "core/Regini.h"
+#include "dealer/Cutmargin.h"
 #include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ class CutRules : public qm::testsupport::ProgramStateTest {
         SetRegRoot("quelmont");
         SetRegUser("DEALER1");
         ASSERT_EQ(AccMgnInit(), 0);
-        CutMarginMode = 0;
-        CutToLevel = 0;
+        CutMargin().mode = 0;
+        CutMargin().toLevel = 0;
     }
     void TearDown() override
     {
@@ -51,7 +52,7 @@ class CutRules : public qm::testsupport::ProgramStateTest {
     {
         TCutMarginRule rule;
         ASSERT_TRUE(MakeCutRule(Input(level, "5000", marginClass), rule));
-        ASSERT_EQ(CMRuleList->AddRecord(rule), 0);
+        ASSERT_EQ(CutMargin().rules->AddRecord(rule), 0);
     }
     void Save()
     {
@@ -59,7 +60,7 @@ class CutRules : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(CutMarginSaveRules(settings.get()), 0);
         ASSERT_TRUE(CloseIni(std::move(settings)));
     }
-    std::string ClassAt(int32_t index) { return CMRuleList->At(index)->MarginClass; }
+    std::string ClassAt(int32_t index) { return CutMargin().rules->At(index)->MarginClass; }
 
     std::filesystem::path folder_;
 };
@@ -114,8 +115,8 @@ TEST_F(CutRules, SavedRulesLoadBackInTheirOrder)
 {
     AddRule("A", "50");
     AddRule("B", "80");
-    CutMarginMode = 1;
-    CutToLevel = 1;
+    CutMargin().mode = 1;
+    CutMargin().toLevel = 1;
     Save();
     {
         TRegIniPtr settings = OpenUserIni();
@@ -123,16 +124,16 @@ TEST_F(CutRules, SavedRulesLoadBackInTheirOrder)
         EXPECT_EQ(settings->ReadString("CutMargin\\Rule2", "MarginClass", ""), "B");
         EXPECT_EQ(settings->ReadInteger("CutMargin\\Rule1", "PeriodFrom", 0), 2300);
     }
-    (void)CMRuleList->ClearList();
-    CutMarginMode = 0;
-    CutToLevel = 0;
+    (void)CutMargin().rules->ClearList();
+    CutMargin().mode = 0;
+    CutMargin().toLevel = 0;
     ASSERT_EQ(CutMarginLoadAll(), 0);
-    ASSERT_EQ(CMRuleList->Count(), 2);
+    ASSERT_EQ(CutMargin().rules->Count(), 2);
     EXPECT_EQ(ClassAt(0), "A");
-    EXPECT_DOUBLE_EQ(CMRuleList->At(1)->CutLevel, 0.8);
-    EXPECT_DOUBLE_EQ(CMRuleList->At(1)->MarginValue, 5000);
-    EXPECT_EQ(CutMarginMode, 1);
-    EXPECT_EQ(CutToLevel, 1);
+    EXPECT_DOUBLE_EQ(CutMargin().rules->At(1)->CutLevel, 0.8);
+    EXPECT_DOUBLE_EQ(CutMargin().rules->At(1)->MarginValue, 5000);
+    EXPECT_EQ(CutMargin().mode, 1);
+    EXPECT_EQ(CutMargin().toLevel, 1);
 }
 
 TEST_F(CutRules, MovingRenumbersAndDeletingLeavesNoStaleRule)
@@ -145,7 +146,7 @@ TEST_F(CutRules, MovingRenumbersAndDeletingLeavesNoStaleRule)
     EXPECT_EQ(MoveCutRule(2, -1), 1);
     EXPECT_EQ(ClassAt(1), "C");
     Save();
-    ASSERT_EQ(CMRuleList->Delete(2), 0);
+    ASSERT_EQ(CutMargin().rules->Delete(2), 0);
     Save();
     TRegIniPtr settings = OpenUserIni();
     EXPECT_EQ(settings->ReadInteger("CutMargin", "RuleCount", 0), 2);
@@ -163,8 +164,8 @@ TEST_F(CutRules, ClassesComeFromTheirSection)
         ASSERT_TRUE(CloseIni(std::move(settings)));
     }
     ASSERT_EQ(CutMarginLoadAll(), 0);
-    ASSERT_EQ(CMClassList->Count(), 2);
-    EXPECT_STREQ(CMClassList->At(1)->Name, "SILVER");
+    ASSERT_EQ(CutMargin().classes->Count(), 2);
+    EXPECT_STREQ(CutMargin().classes->At(1)->Name, "SILVER");
     SetRegUser("");
     EXPECT_EQ(CutMarginLoadAll(), -1) << "no user settings key";
     EXPECT_EQ(CutMarginLoadRules(nullptr), -1);

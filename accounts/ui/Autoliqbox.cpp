@@ -3,6 +3,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Textids.h"
+#include "dealer/Cutmargin.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -112,8 +113,8 @@ int TfrmEditCutRule::DeleteRule(TCutMarginRule& rule)
 void TfrmEditCutRule::FillClasses()
 {
     cboMarginClass->clear();
-    for (int32_t i = 0; CMClassList && i < CMClassList->Count(); ++i)
-        cboMarginClass->addItem(CutField(CMClassList->At(i)->Name));
+    for (int32_t i = 0; CutMargin().classes && i < CutMargin().classes->Count(); ++i)
+        cboMarginClass->addItem(CutField(CutMargin().classes->At(i)->Name));
 }
 
 void TfrmEditCutRule::FillMarkets()
@@ -204,10 +205,10 @@ void TfrmEditCutRule::Confirm()
     TCutMarginRule rule;
     if (!MakeCutRule(input, rule))
         return; // stays open without a message
-    if (CMClassList && cboMarginClass->findText(cboMarginClass->currentText()) < 0) {
+    if (CutMargin().classes && cboMarginClass->findText(cboMarginClass->currentText()) < 0) {
         TCMClassName name{};
         std::memcpy(name.Name, rule.MarginClass, sizeof name.Name);
-        (void)CMClassList->AddRecord(name);
+        (void)CutMargin().classes->AddRecord(name);
     }
     edited_ = rule;
     SetModalResult(qm::gui::mrOk);
@@ -216,9 +217,9 @@ void TfrmEditCutRule::Confirm()
 void TfrmEditCutRule::DeleteMarginClass()
 {
     const int index = cboMarginClass->findText(cboMarginClass->currentText());
-    if (!CMClassList || index < 0 || index >= CMClassList->Count())
+    if (!CutMargin().classes || index < 0 || index >= CutMargin().classes->Count())
         return;
-    (void)CMClassList->Delete(index);
+    (void)CutMargin().classes->Delete(index);
     FillClasses();
     cboMarginClass->setEditText(QString());
 }
@@ -297,9 +298,9 @@ void TfrmCutMargin::Open()
     (void)CutMarginLoadMode(settings.get());
     (void)CutMarginLoadClasses(settings.get());
     (void)CutMarginLoadRules(settings.get());
-    if (QAbstractButton* mode = rgpAutoMode->button(CutMarginMode))
+    if (QAbstractButton* mode = rgpAutoMode->button(CutMargin().mode))
         mode->setChecked(true);
-    if (QAbstractButton* cutTo = rgpCutToLevel->button(CutToLevel))
+    if (QAbstractButton* cutTo = rgpCutToLevel->button(CutMargin().toLevel))
         cutTo->setChecked(true);
     FillGrid();
     UpdateButtons();
@@ -334,21 +335,21 @@ void TfrmCutMargin::AddLog(const std::string& text)
 
 void TfrmCutMargin::Start()
 {
-    CutMarginStarted = true;
+    CutMargin().started = true;
     AddLog("Cut Margin Started.");
     UpdateButtons();
 }
 
 void TfrmCutMargin::Stop()
 {
-    CutMarginStarted = false;
+    CutMargin().started = false;
     AddLog("Cut Margin Stopped.");
     UpdateButtons();
 }
 
 void TfrmCutMargin::UpdateButtons()
 {
-    const bool stopped = !CutMarginStarted;
+    const bool stopped = !CutMargin().started;
     for (QWidget* widget : std::initializer_list<QWidget*>{btnStart, btnRuleMoveUp, btnRuleMoveDown,
                                                            btnAddRule, btnChangeRule, btnDeleteRule})
         widget->setEnabled(stopped);
@@ -371,12 +372,12 @@ void TfrmCutMargin::ShowRuleTitles()
 
 void TfrmCutMargin::FillGrid()
 {
-    const int32_t count = CMRuleList ? CMRuleList->Count() : 0;
+    const int32_t count = CutMargin().rules ? CutMargin().rules->Count() : 0;
     tblRule->SetRowCount(std::max(count, 1) + 1);
     ShowRuleTitles();
     tblRule->ClearRows(1, 1);
     for (int32_t i = 0; i < count; ++i) {
-        const std::array<std::string, 6> cells = CutRuleCells(*CMRuleList->At(i));
+        const std::array<std::string, 6> cells = CutRuleCells(*CutMargin().rules->At(i));
         for (int col = 0; col < 6; ++col)
             tblRule->SetCell(col, i + 1, QString::fromStdString(cells[size_t(col)]));
     }
@@ -389,7 +390,7 @@ void TfrmCutMargin::FillGrid()
 int32_t TfrmCutMargin::SelectedRule() const
 {
     const int32_t index = tblRule->Row() - 1;
-    return CMRuleList && index >= 0 && index < CMRuleList->Count() ? index : -1;
+    return CutMargin().rules && index >= 0 && index < CutMargin().rules->Count() ? index : -1;
 }
 
 void TfrmCutMargin::SaveRules()
@@ -401,12 +402,12 @@ void TfrmCutMargin::SaveRules()
 
 void TfrmCutMargin::AddRule()
 {
-    if (!CMRuleList)
+    if (!CutMargin().rules)
         return;
     TCutMarginRule rule{};
     if (editor->AddRule(rule) != 0)
         return;
-    (void)CMRuleList->AddRecord(rule);
+    (void)CutMargin().rules->AddRecord(rule);
     SaveRules();
     FillGrid();
 }
@@ -416,11 +417,11 @@ void TfrmCutMargin::ChangeRule()
     const int32_t index = SelectedRule();
     if (index < 0)
         return;
-    TCutMarginRule rule = *CMRuleList->At(index);
+    TCutMarginRule rule = *CutMargin().rules->At(index);
     if (editor->ChangeRule(rule) != 0)
         return;
     // The whole rule is the list's key: a changed rule takes the old one's place.
-    if (CMRuleList->Delete(index) != 0 || CMRuleList->InsertAt(index, rule) != 0)
+    if (CutMargin().rules->Delete(index) != 0 || CutMargin().rules->InsertAt(index, rule) != 0)
         return;
     SaveRules();
     FillGrid();
@@ -432,10 +433,10 @@ void TfrmCutMargin::DeleteRule()
     const int32_t index = SelectedRule();
     if (index < 0)
         return;
-    TCutMarginRule rule = *CMRuleList->At(index);
+    TCutMarginRule rule = *CutMargin().rules->At(index);
     if (editor->DeleteRule(rule) != 0)
         return;
-    (void)CMRuleList->Delete(index);
+    (void)CutMargin().rules->Delete(index);
     SaveRules();
     FillGrid();
 }
@@ -452,7 +453,7 @@ void TfrmCutMargin::MoveRule(int32_t delta)
 
 void TfrmCutMargin::SetMode(int32_t mode)
 {
-    CutMarginMode = mode;
+    CutMargin().mode = mode;
     TRegIniPtr settings = OpenUserIni();
     (void)CutMarginSaveMode(settings.get());
     (void)CloseIni(std::move(settings));
@@ -460,7 +461,7 @@ void TfrmCutMargin::SetMode(int32_t mode)
 
 void TfrmCutMargin::SetCutToLevel(int32_t choice)
 {
-    CutToLevel = choice;
+    CutMargin().toLevel = choice;
     TRegIniPtr settings = OpenUserIni();
     (void)CutMarginSaveMode(settings.get());
     (void)CloseIni(std::move(settings));
@@ -468,7 +469,7 @@ void TfrmCutMargin::SetCutToLevel(int32_t choice)
 
 bool TfrmCutMargin::FormCloseQuery()
 {
-    if (!CutMarginStarted)
+    if (!CutMargin().started)
         return true;
     return qm::gui::MessageBox(QString::fromUtf8(GetLangText(txt::CloseStopsAutoLiquidation)), Caption(),
                                qm::gui::MB_YESNO) == qm::gui::mrYes;
@@ -476,7 +477,7 @@ bool TfrmCutMargin::FormCloseQuery()
 
 void TfrmCutMargin::FormClose(qm::gui::CloseAction& action)
 {
-    CutMarginStarted = false;
+    CutMargin().started = false;
     UpdateButtons();
     action = qm::gui::CloseAction::Hide;
 }

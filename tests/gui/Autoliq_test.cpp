@@ -37,9 +37,9 @@ class AutoLiquidationWindow : public qm::testsupport::ProgramStateTest {
         SetRegRoot("quelmont");
         SetRegUser("DEALER1");
         ASSERT_EQ(AccMgnInit(), 0);
-        CutMarginStarted = false;
-        CutMarginMode = 0;
-        CutToLevel = 0;
+        CutMargin().started = false;
+        CutMargin().mode = 0;
+        CutMargin().toLevel = 0;
         InstallAccountsUi(installed_);
         window_ = new TfrmCutMargin;
         window_->Open();
@@ -47,7 +47,7 @@ class AutoLiquidationWindow : public qm::testsupport::ProgramStateTest {
     }
     void TearDown() override
     {
-        CutMarginStarted = false;
+        CutMargin().started = false;
         delete window_;
         (void)AccMgnFree();
         SetRegUser("");
@@ -86,23 +86,23 @@ TEST_F(AutoLiquidationWindow, SavedRuleIsWhatTheProcessCutsBy)
         qm::gui::ScopedDialogAnswers typed(Typing("GOLD", "HSI", "50", "0"));
         window_->AddRule();
     }
-    EXPECT_EQ(CMRuleList->Count(), 0) << "a margin of 0 per lot is refused";
+    EXPECT_EQ(CutMargin().rules->Count(), 0) << "a margin of 0 per lot is refused";
     {
         qm::gui::ScopedDialogAnswers typed(Typing("GOLD", "HSI", "50", "20000"));
         window_->AddRule();
     }
-    ASSERT_EQ(CMRuleList->Count(), 1);
+    ASSERT_EQ(CutMargin().rules->Count(), 1);
     EXPECT_EQ(Cell(0, 1), "GOLD");
     EXPECT_EQ(Cell(4, 1), "50%");
     EXPECT_EQ(Cell(5, 1), "20000.00");
 
     // The process's lists are loaded again from the settings alone.
-    (void)CMRuleList->ClearList();
+    (void)CutMargin().rules->ClearList();
     ASSERT_EQ(CutMarginLoadAll(), 0);
-    ASSERT_EQ(CMRuleList->Count(), 1);
-    EXPECT_EQ(std::string(CMRuleList->At(0)->InstCode), "HSI");
-    EXPECT_DOUBLE_EQ(CMRuleList->At(0)->CutLevel, 0.5);
-    EXPECT_DOUBLE_EQ(CMRuleList->At(0)->MarginValue, 20000);
+    ASSERT_EQ(CutMargin().rules->Count(), 1);
+    EXPECT_EQ(std::string(CutMargin().rules->At(0)->InstCode), "HSI");
+    EXPECT_DOUBLE_EQ(CutMargin().rules->At(0)->CutLevel, 0.5);
+    EXPECT_DOUBLE_EQ(CutMargin().rules->At(0)->MarginValue, 20000);
 
     window_->Start();
     EXPECT_FALSE(window_->btnAddRule->isEnabled()) << "rules stay as they are while the process runs";
@@ -129,7 +129,7 @@ TEST_F(AutoLiquidationWindow, SavedRuleIsWhatTheProcessCutsBy)
         qm::gui::ScopedDialogAnswers answers(no);
         EXPECT_FALSE(window_->Close());
     }
-    EXPECT_TRUE(CutMarginStarted) << "No keeps the process running";
+    EXPECT_TRUE(CutMargin().started) << "No keeps the process running";
     EXPECT_EQ(asked.toStdString(),
               "Warning: close this window will cause the cut margin control stopped! are you "
               "really want to continue?");

@@ -176,14 +176,14 @@ class CutMarginRoad : public ::testing::Test, public TCutMarginLog {
         MachineOptions.MarginMode = 0;
         ASSERT_TRUE(LogIn());
         ASSERT_TRUE(MarginLogIn());
-        ASSERT_EQ(CMRuleList->AddRecord(HsiRule()), 0);
-        CutMarginMode = 1;
-        CutToLevel = 0;
+        ASSERT_EQ(CutMargin().rules->AddRecord(HsiRule()), 0);
+        CutMargin().mode = 1;
+        CutMargin().toLevel = 0;
     }
 
     void TearDown() override
     {
-        CutMarginStarted = false;
+        CutMargin().started = false;
         logToken_.Release();
         MccHooks() = {};
         dealerLoginToken_.Release();
@@ -329,7 +329,7 @@ class CutMarginRoad : public ::testing::Test, public TCutMarginLog {
 TEST_F(CutMarginRoad, AnAccountUnderCallIsCutAndNothingMoreGoesOutOnceTheCallIsLifted)
 {
     GiveAcc2APositionAndAnOrder();
-    CutMarginStarted = true;
+    CutMargin().started = true;
     margin_->GetLogic().PutUnderCall("ACC2", 0.3);
     ASSERT_TRUE(PollUntil([this] {
         const std::vector<std::string> got = ReceivedFor(trade_->Logic(), "ACC2");
@@ -354,7 +354,7 @@ TEST_F(CutMarginRoad, AnAccountUnderCallIsCutAndNothingMoreGoesOutOnceTheCallIsL
 TEST_F(CutMarginRoad, AnAccountListedWithoutAMarginLevelIsSkippedAndKeepsItsLevel)
 {
     trade_->Logic().Accounts().SetControlLevel("ACC2", 4);
-    CutMarginStarted = true;
+    CutMargin().started = true;
     margin_->GetLogic().PutUnderCall("ACC2", -9999999999.0);
     ASSERT_TRUE(PollUntil([this] { return Logged("ACC2: SKIP to Cut Position, Reason - No Margin Level"); }));
     Settle(1);
@@ -366,7 +366,7 @@ TEST_F(CutMarginRoad, ATradeLinkLostMidCutLeavesNoAccountLockedOnceTheProcessRes
 {
     GiveAcc2APositionAndAnOrder();
     trade_->Logic().Accounts().SetControlLevel("ACC2", 4);
-    CutMarginStarted = true;
+    CutMargin().started = true;
     margin_->GetLogic().PutUnderCall("ACC2", 0.3);
     ASSERT_TRUE(PollUntil([this] {
         const std::vector<std::string> got = ReceivedFor(trade_->Logic(), "ACC2");
