@@ -66,14 +66,15 @@ class TApprovalRequestQuestion final : public TOrderApprovalQuestion {
 void InstallOrders(qm::Installation& program)
 {
     using namespace qm::loop;
-    AddInitStep(program, "ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [] {
-        ConnectOrderChangeEvents(TccLink);
+    TOrderChangeFeed& changeFeed = program.Make<TOrderChangeFeed>();
+    AddInitStep(program, "ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [&changeFeed] {
+        changeFeed.Connect(TccLink);
         ConnectClosePosLines(TccLink);
         (void)ProdDevCreate();
     });
-    AddFreeStep(program, "ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
+    AddFreeStep(program, "ProdDevFree", {.follows = {"FreeServerNavigation"}}, [&changeFeed] {
         ProdDevFree();
-        ConnectOrderChangeEvents(nullptr);
+        changeFeed.Connect(nullptr);
     });
     OptionHooks().prodDevLoad = ProdDevLoad;
     program.Install<TApprovalRequestQuestion>(OrderApprovalQuestion);

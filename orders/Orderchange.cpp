@@ -73,82 +73,42 @@ bool IsTransient(uint8_t status)
     return status == kOrderStatusChanging || status == kOrderStatusDeleting;
 }
 
-// --- Shared slots -------------------------------------------------------------
-
-struct TEventSlots {
-    const void* replyOwner = nullptr;
-    TOrderReplyEvent reply;
-    const void* updateOwner = nullptr;
-    TOrderUpdateEvent update;
-    TTccLink* link = nullptr;
-    qm::SignalToken replyToken = 0;
-    qm::SignalToken updateToken = 0;
-};
-
-TEventSlots& Slots()
-{
-    static TEventSlots slots;
-    return slots;
-}
-
 } // namespace
 
-void SetOrderReplyEvent(const void* owner, TOrderReplyEvent event)
-{
-    Slots().replyOwner = event ? owner : nullptr;
-    Slots().reply = std::move(event);
-}
+// --- Shared slots -------------------------------------------------------------
 
-void SetOrderUpdateEvent(const void* owner, TOrderUpdateEvent event)
+void TOrderEventSlot::Take()
 {
-    Slots().updateOwner = event ? owner : nullptr;
-    Slots().update = std::move(event);
-}
-
-void ClearOrderEvents(const void* owner)
-{
-    if (Slots().replyOwner == owner)
-        SetOrderReplyEvent(nullptr, nullptr);
-    if (Slots().updateOwner == owner)
-        SetOrderUpdateEvent(nullptr, nullptr);
-}
-
-bool HasOrderReplyEvent(const void* owner)
-{
-    return Slots().reply && Slots().replyOwner == owner;
-}
-
-bool HasOrderUpdateEvent(const void* owner)
-{
-    return Slots().update && Slots().updateOwner == owner;
+    if (Held())
+        return;
+    // The form holding the slot lets go, so one form at most is installed.
+    if (slot_.Installed())
+        slot_->SlotTaken();
+    token_ = slot_.Install(*this);
 }
 
 void DeliverOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
                        const char* text, bool& handled)
 {
-    // The event may replace itself while it runs.
-    if (TOrderReplyEvent event = Slots().reply)
-        event(requestType, account, order, code, text ? text : "", handled);
+    OrderReplySlot->OrderReplied(requestType, account, order, code, text ? text : "", handled);
 }
 
 void DeliverOrderUpdate(uint8_t action, const char* account, const TAccOrder& order)
 {
-    if (TOrderUpdateEvent event = Slots().update)
-        event(action, account, order);
+    OrderUpdateSlot->OrderUpdated(action, account, order);
 }
 
-void ConnectOrderChangeEvents(TTccLink* link)
+void TOrderChangeFeed::Connect(TTccLink* link)
 {
-    TEventSlots& slots = Slots();
-    if (slots.link) {
-        slots.link->orderReplied.Disconnect(slots.replyToken);
-        slots.link->orderUpdated.Disconnect(slots.updateToken);
+    if (link_) {
+        link_->orderReplied.Disconnect(replyToken_);
+        link_->orderUpdated.Disconnect(updateToken_);
     }
-    slots.link = link;
+    link_ = link;
     if (!link)
         return;
-    slots.replyToken = link->orderReplied.Connect(DeliverOrderReply, TTccLink::kRankChangeOrderForms);
-    slots.updateToken = link->orderUpdated.Connect(DeliverOrderUpdate, TTccLink::kRankChangeOrderForms);
+    replyToken_ = link->orderReplied.Connect(DeliverOrderReply, TTccLink::kRankChangeOrderForms);
+    updateToken_ = link->orderUpdated.Connect(DeliverOrderUpdate, TTccLink::kRankChangeOrderForms);
 }
 
 // --- Building ------------------------------------------------------------------
@@ -320,36 +280,44 @@ std::string ChangeQtyFieldText(int64_t qty, const char* code)
 
 // --- The sequence ------------------------------------------------------------------
 
-TOrderChange::~TOrderChange()
-{
-    ClearOrderEvents(this);
-}
-
 const char* TOrderChange::Account() const
 {
     return accountGiven_ ? givenAccount_ : ClientAcc.AccNo;
 }
 
+void TOrderChange::OrderReplied(uint8_t requestType, const char* account, const TAccOrder& order,
+                                int32_t code, const char* text, bool& handled)
+{
+    if (awaitingAnswer_)
+        OnChangeReply(requestType, account, order, code, text, handled);
+    else
+        OnReplyWhileOpen(requestType, account, order, code, text, handled);
+}
+
+void TOrderChange::OrderUpdated(uint8_t action, const char* account, const TAccOrder& order)
+{
+    OnOrderUpdate(action, account, order);
+}
+
+void TOrderChange::LetGoOfTheSlots()
+{
+    replies_.LetGo();
+    updates_.LetGo();
+}
+
 void TOrderChange::ListenWhileOpen()
 {
-    SetOrderReplyEvent(this, [this](uint8_t type, const char* account, const TAccOrder& order, int32_t code,
-                                    const char* text, bool& handled) {
-        OnReplyWhileOpen(type, account, order, code, text, handled);
-    });
-    SetOrderUpdateEvent(this, [this](uint8_t action, const char* account, const TAccOrder& order) {
-        OnOrderUpdate(action, account, order);
-    });
+    awaitingAnswer_ = false;
+    replies_.Take();
+    updates_.Take();
 }
 
 void TOrderChange::ListenForAnswer()
 {
     view_.EnableButtons(false);
-    SetOrderReplyEvent(this, [this](uint8_t type, const char* account, const TAccOrder& order, int32_t code,
-                                    const char* text, bool& handled) {
-        OnChangeReply(type, account, order, code, text, handled);
-    });
-    if (HasOrderUpdateEvent(this))
-        SetOrderUpdateEvent(nullptr, nullptr);
+    awaitingAnswer_ = true;
+    replies_.Take();
+    updates_.LetGo();
 }
 
 TChangeShow TOrderChange::ShowForOrder(const TAccOrder& order)
@@ -395,7 +363,7 @@ void TOrderChange::ShowForTrade(const TAccOrder& trade, int64_t tradeNo)
 
 void TOrderChange::Hide()
 {
-    ClearOrderEvents(this);
+    LetGoOfTheSlots();
     accountGiven_ = false;
 }
 
@@ -558,7 +526,7 @@ void TOrderChange::OnChangeReply(uint8_t requestType, const char* account, const
     if (!IsCurrentAccount(account) || IsTransient(order.Status))
         return;
     view_.EnableButtons(true);
-    ClearOrderEvents(this);
+    LetGoOfTheSlots();
     if (HasRight(Right::ApprovalChange) && HasRight(Right::ApprovalRequeue) &&
         requestType == kReqChangeOrder && order.Status != kOrderStatusInactive && IsApprovalRefusal(code) &&
         !AccountHasWaitingApproval()) {
@@ -598,7 +566,7 @@ void TOrderChange::OnOrderUpdate(uint8_t action, const char* account, const TAcc
         livePrice_ = order.Price;
     } else if (action == kActionDelete) {
         view_.EnableButtons(true);
-        ClearOrderEvents(this);
+        LetGoOfTheSlots();
         view_.CloseAsDeleted();
     }
 }

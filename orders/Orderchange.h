@@ -5,15 +5,16 @@
 // order while the form is open, and the deletes.
 //
 // The trade link has one reply slot and one update slot for the change forms;
-// whichever form set them last hears the replies. A form talks to its
+// whichever form took them last hears the replies. A form talks to its
 // controls through TOrderChangeView, so the whole sequence runs headless.
 #pragma once
 
+#include "base/seam/Seam.h"
+#include "core/Signal.h"
 #include "links/Clientacc.h"
 #include "orders/Orderbuild.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class TTccLink;
@@ -37,20 +38,67 @@ constexpr uint8_t kOrderStatusDeleting = 6;
 
 // --- The change forms' shared event slots -----------------------------------
 
-using TOrderReplyEvent = std::function<void(uint8_t requestType, const char* account, const TAccOrder& order,
-                                            int32_t code, const char* text, bool& handled)>;
-using TOrderUpdateEvent = std::function<void(uint8_t action, const char* account, const TAccOrder& order)>;
+// The trade link's order replies and updates as a change form hears them.
+class TOrderChangeListener {
+  public:
+    virtual ~TOrderChangeListener() = default;
+    virtual void OrderReplied(uint8_t /*requestType*/, const char* /*account*/, const TAccOrder& /*order*/,
+                              int32_t /*code*/, const char* /*text*/, bool& /*handled*/)
+    {
+    }
+    virtual void OrderUpdated(uint8_t /*action*/, const char* /*account*/, const TAccOrder& /*order*/) {}
+    // Another form took the slot this listener was installed on.
+    virtual void SlotTaken() {}
+};
+// One slot for the replies and one for the updates; no form holds them
+// while no change form is open.
+inline qm::Seam<TOrderChangeListener> OrderReplySlot{"OrderReplySlot", qm::SeamNeed::Optional};
+inline qm::Seam<TOrderChangeListener> OrderUpdateSlot{"OrderUpdateSlot", qm::SeamNeed::Optional};
 
-// The slots and who set them. Clearing by an owner that lost a slot leaves
-// the new owner's event alone.
-void SetOrderReplyEvent(const void* owner, TOrderReplyEvent event);
-void SetOrderUpdateEvent(const void* owner, TOrderUpdateEvent event);
-void ClearOrderEvents(const void* owner);
-bool HasOrderReplyEvent(const void* owner);
-bool HasOrderUpdateEvent(const void* owner);
-// Hands the link's order replies and updates to the slots, ahead of the
-// other listeners; a null link disconnects.
-void ConnectOrderChangeEvents(TTccLink* link);
+// A form's hold on one slot: the form that takes a slot last hears its
+// events, and the form it took the slot from hears nothing more until it
+// takes it again. The hold lets go when it goes.
+class TOrderEventSlot final : public TOrderChangeListener {
+  public:
+    TOrderEventSlot(qm::Seam<TOrderChangeListener>& slot, TOrderChangeListener& form)
+        : slot_(slot), form_(form)
+    {
+    }
+    TOrderEventSlot(const TOrderEventSlot&) = delete;
+    TOrderEventSlot& operator=(const TOrderEventSlot&) = delete;
+
+    void Take();
+    void LetGo() { token_.Release(); }
+    bool Held() const { return static_cast<bool>(token_); }
+
+    void OrderReplied(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                      const char* text, bool& handled) override
+    {
+        form_.OrderReplied(requestType, account, order, code, text, handled);
+    }
+    void OrderUpdated(uint8_t action, const char* account, const TAccOrder& order) override
+    {
+        form_.OrderUpdated(action, account, order);
+    }
+    void SlotTaken() override { LetGo(); }
+
+  private:
+    qm::Seam<TOrderChangeListener>& slot_;
+    TOrderChangeListener& form_;
+    qm::SeamToken token_;
+};
+
+// Hands a trade link's order replies and updates to the slots, ahead of the
+// other listeners, until another link or none is handed.
+class TOrderChangeFeed {
+  public:
+    void Connect(TTccLink* link);
+
+  private:
+    TTccLink* link_ = nullptr;
+    qm::SignalToken replyToken_ = 0;
+    qm::SignalToken updateToken_ = 0;
+};
 // What the link hands to the slots (also the tests' entry).
 void DeliverOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
                        const char* text, bool& handled);
@@ -106,13 +154,12 @@ enum class TChangeShow {
     NotShown, // a bull-and-bear order, or the split question was closed
 };
 
-class TOrderChange {
+class TOrderChange : private TOrderChangeListener {
   public:
     static constexpr uint8_t kModeOrder = kReqChangeOrder;
     static constexpr uint8_t kModeTrade = kReqChangeTrade;
 
     explicit TOrderChange(TOrderChangeView& view) : view_(view) {}
-    ~TOrderChange();
     TOrderChange(const TOrderChange&) = delete;
     TOrderChange& operator=(const TOrderChange&) = delete;
 
@@ -162,8 +209,15 @@ class TOrderChange {
     const TAccOrder& LastSent() const { return lastSent_; }
     // The account of requests: the given one, else the current one.
     const char* Account() const;
+    // Whether the form holds the reply slot, the update slot.
+    bool HearsReplies() const { return replies_.Held(); }
+    bool HearsUpdates() const { return updates_.Held(); }
 
   private:
+    void OrderReplied(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                      const char* text, bool& handled) override;
+    void OrderUpdated(uint8_t action, const char* account, const TAccOrder& order) override;
+    void LetGoOfTheSlots();
     void ListenWhileOpen();
     void ListenForAnswer();
     int QueueChange(TAccOrder& changed);
@@ -183,4 +237,8 @@ class TOrderChange {
     bool applyToSplit_ = false;
     bool accountGiven_ = false;
     bool reAddPending_ = false;
+    // A change was sent: the replies are its answer.
+    bool awaitingAnswer_ = false;
+    TOrderEventSlot replies_{OrderReplySlot, *this};
+    TOrderEventSlot updates_{OrderUpdateSlot, *this};
 };

@@ -145,8 +145,8 @@ TEST_F(OrderChangeTest, EachKindOfEditQueuesItsRequests)
         EXPECT_EQ(Send(shown, c.qty, c.price), 0);
         EXPECT_EQ(TakeQueue(), c.expected);
         EXPECT_FALSE(view.buttons);
-        EXPECT_TRUE(HasOrderReplyEvent(&change));
-        EXPECT_FALSE(HasOrderUpdateEvent(&change));
+        EXPECT_TRUE(change.HearsReplies());
+        EXPECT_FALSE(change.HearsUpdates());
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(OrderChangeTest, ABullAndBearOrderNeverOpensAndARequestingOneWarnsFirst)
     TAccOrder bullBear = qm::test::MakeOrder("HK1", 'B', 500, 1000, 7);
     bullBear.UpLevel = 5;
     EXPECT_EQ(change.ShowForOrder(bullBear), TChangeShow::NotShown);
-    EXPECT_FALSE(HasOrderReplyEvent(&change));
+    EXPECT_FALSE(change.HearsReplies());
 
     TAccOrder requesting = qm::test::MakeOrder("HK1", 'B', 500, 1000, 7);
     requesting.Status = kOrderStatusChanging;
@@ -243,8 +243,8 @@ TEST_F(OrderChangeTest, ABullAndBearOrderNeverOpensAndARequestingOneWarnsFirst)
         "error: Bull Bear order cannot be changed! Please delete and add another one.",
         "error: Order is requesting!"};
     EXPECT_EQ(prompts_.seen, expected);
-    EXPECT_TRUE(HasOrderReplyEvent(&change));
-    EXPECT_TRUE(HasOrderUpdateEvent(&change));
+    EXPECT_TRUE(change.HearsReplies());
+    EXPECT_TRUE(change.HearsUpdates());
 }
 
 TEST_F(OrderChangeTest, ASplitGroupChangeLowersTheLastPartsFirst)
@@ -339,7 +339,7 @@ TEST_F(OrderChangeTest, RepliesAndUpdatesInAnyOrderLeaveTheFormInItsState)
         }
         EXPECT_EQ(caseView.closes, c.closes);
         EXPECT_EQ(caseView.buttons, c.buttons);
-        EXPECT_EQ(HasOrderReplyEvent(&subject), c.listening);
+        EXPECT_EQ(subject.HearsReplies(), c.listening);
     }
 }
 
@@ -405,10 +405,30 @@ TEST_F(OrderChangeTest, AnotherFormThatTakesTheSlotsKeepsThemWhenThisOneHides)
     TOrderChange other(otherView);
     ASSERT_EQ(other.ShowForOrder(shown), TChangeShow::Shown);
     change.Hide();
-    EXPECT_TRUE(HasOrderReplyEvent(&other));
+    EXPECT_TRUE(other.HearsReplies());
     Update(kActionDelete, 0);
     EXPECT_EQ(otherView.closes, 1);
     EXPECT_EQ(view.closes, 0);
+}
+
+TEST_F(OrderChangeTest, AFormWhoseSlotsWereTakenHearsNothingOnceTheOtherHides)
+{
+    const TAccOrder shown = Listed(7, 500);
+    ASSERT_EQ(change.ShowForOrder(shown), TChangeShow::Shown);
+    {
+        FakeView otherView;
+        TOrderChange other(otherView);
+        ASSERT_EQ(other.ShowForOrder(shown), TChangeShow::Shown);
+        EXPECT_FALSE(change.HearsReplies());
+        EXPECT_FALSE(change.HearsUpdates());
+        other.Hide();
+    }
+    Update(kActionDelete, 0);
+    Reply(kReqChangeOrder, 0);
+    EXPECT_EQ(view.closes, 0);
+    ASSERT_EQ(change.ShowForOrder(shown), TChangeShow::Shown); // shown again: takes them back
+    Update(kActionDelete, 0);
+    EXPECT_EQ(view.closes, 1);
 }
 
 // --- Deletes ----------------------------------------------------------------------

@@ -255,9 +255,24 @@ TAccOrder BuildSmallChange(const TAccOrder& order, const TSmallOrderValues& v)
     return changed;
 }
 
-TSmallOrderChange::~TSmallOrderChange()
+void TSmallOrderChange::OrderReplied(uint8_t requestType, const char* account, const TAccOrder& order,
+                                     int32_t code, const char*, bool&)
 {
-    ClearOrderEvents(this);
+    if (awaitingAnswer_)
+        OnChangeReply(account, code);
+    else
+        OnReplyWhileOpen(requestType, account, order, code);
+}
+
+void TSmallOrderChange::OrderUpdated(uint8_t action, const char* account, const TAccOrder& order)
+{
+    OnOrderUpdate(action, account, order);
+}
+
+void TSmallOrderChange::LetGoOfTheSlots()
+{
+    replies_.LetGo();
+    updates_.LetGo();
 }
 
 void TSmallOrderChange::ShowForOrder(const TAccOrder& order, const std::string& caption)
@@ -270,16 +285,14 @@ void TSmallOrderChange::ShowForOrder(const TAccOrder& order, const std::string& 
     order_ = order;
     liveQty_ = order.Qty;
     livePrice_ = order.Price;
-    SetOrderReplyEvent(this, [this](uint8_t type, const char* account, const TAccOrder& reply, int32_t code,
-                                    const char*, bool&) { OnReplyWhileOpen(type, account, reply, code); });
-    SetOrderUpdateEvent(this, [this](uint8_t action, const char* account, const TAccOrder& update) {
-        OnOrderUpdate(action, account, update);
-    });
+    awaitingAnswer_ = false;
+    replies_.Take();
+    updates_.Take();
 }
 
 void TSmallOrderChange::Hide()
 {
-    ClearOrderEvents(this);
+    LetGoOfTheSlots();
 }
 
 bool TSmallOrderChange::AddsNewOrder(int64_t qty, int32_t price) const
@@ -354,10 +367,9 @@ TSendResult TSmallOrderChange::SendChange(const TCheckPrompt& prompt, const TSma
     if (result != 0)
         return TSendResult::SendFailed;
     view_.EnableButtons(false);
-    SetOrderReplyEvent(this, [this](uint8_t, const char* account, const TAccOrder&, int32_t code, const char*,
-                                    bool&) { OnChangeReply(account, code); });
-    if (HasOrderUpdateEvent(this))
-        SetOrderUpdateEvent(nullptr, nullptr);
+    awaitingAnswer_ = true;
+    replies_.Take();
+    updates_.LetGo();
     return TSendResult::Sent;
 }
 
@@ -394,7 +406,7 @@ void TSmallOrderChange::OnOrderUpdate(uint8_t action, const char* account, const
         livePrice_ = order.Price;
     } else if (action == kReqDeleteOrder) {
         view_.EnableButtons(true);
-        ClearOrderEvents(this);
+        LetGoOfTheSlots();
         view_.CloseDialog(false);
     }
 }
@@ -404,7 +416,7 @@ void TSmallOrderChange::OnChangeReply(const char* account, int32_t code)
     if (account == nullptr || std::strncmp(account, ClientAcc.AccNo, kCodeSize) != 0)
         return;
     view_.EnableButtons(true);
-    ClearOrderEvents(this);
+    LetGoOfTheSlots();
     if (code == 0)
         view_.CloseDialog(true);
 }

@@ -10,6 +10,7 @@
 
 #include "links/Clientacc.h"
 #include "orders/Orderbuild.h"
+#include "orders/Orderchange.h"
 
 #include <cstdint>
 #include <ctime>
@@ -65,10 +66,9 @@ class TSmallChangeView {
     virtual void SetTypedQtyText(const std::string& text) = 0;
 };
 
-class TSmallOrderChange {
+class TSmallOrderChange : private TOrderChangeListener {
   public:
     explicit TSmallOrderChange(TSmallChangeView& view) : view_(view) {}
-    ~TSmallOrderChange();
     TSmallOrderChange(const TSmallOrderChange&) = delete;
     TSmallOrderChange& operator=(const TSmallOrderChange&) = delete;
 
@@ -92,8 +92,15 @@ class TSmallOrderChange {
     const TAccOrder& Order() const { return order_; }
     int32_t LiveQty() const { return liveQty_; }
     int32_t LivePrice() const { return livePrice_; }
+    // Whether the dialog holds the reply slot, the update slot.
+    bool HearsReplies() const { return replies_.Held(); }
+    bool HearsUpdates() const { return updates_.Held(); }
 
   private:
+    void OrderReplied(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                      const char* text, bool& handled) override;
+    void OrderUpdated(uint8_t action, const char* account, const TAccOrder& order) override;
+    void LetGoOfTheSlots();
     // A raise at the same price that goes out as a new order.
     bool AddsNewOrder(int64_t qty, int32_t price) const;
 
@@ -101,4 +108,8 @@ class TSmallOrderChange {
     TAccOrder order_{};
     int32_t liveQty_ = 0;
     int32_t livePrice_ = 0;
+    // A change was sent: the replies are its answer.
+    bool awaitingAnswer_ = false;
+    TOrderEventSlot replies_{OrderReplySlot, *this};
+    TOrderEventSlot updates_{OrderUpdateSlot, *this};
 };

@@ -374,7 +374,7 @@ TEST_F(SmallChangeTest, RepliesAndUpdatesWhileOpen)
     DeliverOrderReply(kReqChangeOrder, "ACC1", update, -1, "refused", handled);
     EXPECT_TRUE(view_.buttons);
     EXPECT_TRUE(view_.closed.empty());
-    EXPECT_FALSE(HasOrderReplyEvent(&change_));
+    EXPECT_FALSE(change_.HearsReplies());
     ASSERT_EQ(change_.SendChange(prompt_, values_), TSendResult::Sent);
     DeliverOrderReply(kReqChangeOrder, "ACC1", update, 0, "", handled);
     EXPECT_EQ(view_.closed, std::vector<bool>{true});
@@ -384,7 +384,7 @@ TEST_F(SmallChangeTest, ADeleteUpdateClosesTheDialog)
 {
     DeliverOrderUpdate(kReqDeleteOrder, "ACC1", order_);
     EXPECT_EQ(view_.closed, std::vector<bool>{false});
-    EXPECT_FALSE(HasOrderUpdateEvent(&change_));
+    EXPECT_FALSE(change_.HearsUpdates());
 }
 
 } // namespace

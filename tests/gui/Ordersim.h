@@ -102,13 +102,13 @@ class OrderSimTest : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(link_.Data());
         SetOrderLink(&link_);
-        ConnectOrderChangeEvents(&link_);
+        changeFeed_.Connect(&link_);
         ASSERT_TRUE(LogIn());
     }
 
     void TearDown() override
     {
-        ConnectOrderChangeEvents(nullptr);
+        changeFeed_.Connect(nullptr);
         SetOrderLink(nullptr);
         commonioToken_.Release();
         FreeMultiReq();
@@ -194,6 +194,7 @@ class OrderSimTest : public qm::testsupport::ProgramStateTest {
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     TTccLink link_;
+    TOrderChangeFeed changeFeed_;
     std::function<void()> afterPoll_;
     std::vector<std::string> messages_;
     qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
