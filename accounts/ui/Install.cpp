@@ -186,12 +186,8 @@ void InstallAccountsUi(qm::Installation& program)
     }
     program.Install<TWebLogoPane>(AccBoxLogoPane);
     program.Install<TAccountDialogWindows>(AccountDialogs);
-    static const bool installed = [&program] {
-        InstallMgnCallWindows(program);
-        return true;
-    }();
+    InstallMgnCallWindows(program);
     InstallPreferPages(program);
-    (void)installed;
     // Emptied with the account and at logout; the open windows are told by the shell.
     SessionListHooks().clearOrderTradeLog = OrdTradeLogClear;
     SessionListHooks().resetTradeBlotter = [] {

@@ -536,7 +536,7 @@ void AddMgnCallSharedWindows(qm::Installation& program)
     auto showing = [](qm::gui::Form& window) { return window.Visible(); };
     for (const List& l : lists) {
         AddSharedWindow(
-            SharedOf(l.list),
+            program, SharedOf(l.list),
             {.place = l.place,
              .closeWithAll = TCloseWithAll::Always,
              .staysOnTop = true,
@@ -545,8 +545,8 @@ void AddMgnCallSharedWindows(qm::Installation& program)
                  .flagName = l.flag,
                  .allowed = [right = l.right] { return HasRight(Right::Administrator) && HasRight(right); },
                  .show = [list = l.list] { ShowMgnCallWindow(list); }}});
-        ReachSharedWindow<DisplaySettingsEvent>(SharedOf(l.list), showing);
-        ReachSharedWindow<LanguageEvent>(SharedOf(l.list), showing);
+        ReachSharedWindow<DisplaySettingsEvent>(program, SharedOf(l.list), showing);
+        ReachSharedWindow<LanguageEvent>(program, SharedOf(l.list), showing);
     }
     // Hidden lists are still polled while their right is held.
     AddDataChgSharedStep(program, "MarginCallLists",
@@ -581,14 +581,18 @@ void InstallMgnCallWindows(qm::Installation& program)
 {
     using namespace qm::wm;
     AddMgnCallSharedWindows(program);
-    DesktopHooks().showMarginCallList = [] { ShowMgnCallWindow(0); };
-    DesktopHooks().showLoanCallMVList = [] { ShowMgnCallWindow(2); };
-    DesktopHooks().showLoanCallMRList = [] { ShowMgnCallWindow(3); };
-    Answer<PollDataChgEvent, TfrmMgnCallAccBox>(
-        [](TfrmMgnCallAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
-    Answer<DisplaySettingsEvent, TfrmMgnCallAccBox>(
-        [](TfrmMgnCallAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
-    Answer<LanguageEvent, TfrmMgnCallAccBox>(
-        [](TfrmMgnCallAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-    AnswerDesktop<TfrmMgnCallAccBox>();
+    static const bool answered = [] {
+        DesktopHooks().showMarginCallList = [] { ShowMgnCallWindow(0); };
+        DesktopHooks().showLoanCallMVList = [] { ShowMgnCallWindow(2); };
+        DesktopHooks().showLoanCallMRList = [] { ShowMgnCallWindow(3); };
+        Answer<PollDataChgEvent, TfrmMgnCallAccBox>(
+            [](TfrmMgnCallAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
+        Answer<DisplaySettingsEvent, TfrmMgnCallAccBox>(
+            [](TfrmMgnCallAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+        Answer<LanguageEvent, TfrmMgnCallAccBox>(
+            [](TfrmMgnCallAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+        AnswerDesktop<TfrmMgnCallAccBox>();
+        return true;
+    }();
+    (void)answered;
 }

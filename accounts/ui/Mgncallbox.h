@@ -97,7 +97,9 @@ class TfrmMgnCallAccBox : public qm::gui::Form {
 TfrmMgnCallAccBox* ShowMgnCallWindow(int list);
 // The window of a list slot while it exists.
 TfrmMgnCallAccBox* MgnCallWindow(int list);
-// Wires the menu's and the desktop's openers to the windows.
+// Adds the three lists' shared windows and their poll for as long as
+// `program` stands, and wires the desktop's openers and the windows' answers
+// once for the process.
 void InstallMgnCallWindows(qm::Installation& program);
 // The margin watch opens and refreshes the windows.
 void InstallMgnCallListWindows(qm::Installation& program);

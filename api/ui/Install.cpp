@@ -84,6 +84,8 @@ void InstallOrderRelayUi(qm::Installation& program)
         TfrmReqApiSvrCtrl::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmReqApiCliCtrl"))
         TfrmReqApiCliCtrl::Register();
+    TfrmReqApiSvrCtrl::InstallSharedWindow(program);
+    TfrmReqApiCliCtrl::InstallSharedWindow(program);
     program.Install<TRelayPromptsHost>(RelayPrompts);
     auto& hooks = MainWindowHooks();
     hooks.relayMasterRunning = [] { return RelayMaster() != nullptr && RelayMaster()->Started(); };

@@ -51,19 +51,25 @@ std::vector<std::string> TradeClassCodes()
 
 } // namespace
 
-void TfrmReqApiCliCtrl::Register()
+void TfrmReqApiCliCtrl::InstallSharedWindow(qm::Installation& program)
 {
     using namespace qm::wm;
     // Open when the desktop was saved, it comes back with it where it stood.
-    RegisterRelayControl<TfrmReqApiCliCtrl>(
-        kSharedName, {.place = {.follows = {"ReqApiSvrCtrl"}},
-                      .closeWithAll = TCloseWithAll::Always,
-                      .staysOnTop = true,
-                      .keepOne = TKeepOne{.section = "MASTERAPICLIENT",
-                                          .flagName = "SaveMasterApiClient",
-                                          .allowed = [] { return HasRight(Right::MasterApiClient); },
-                                          .show = [] { (void)OpenWindow<TfrmReqApiCliCtrl>(); },
-                                          .savedWhenShown = true}});
+    AddRelayControl(program, kSharedName,
+                    {.place = {.follows = {"ReqApiSvrCtrl"}},
+                     .closeWithAll = TCloseWithAll::Always,
+                     .staysOnTop = true,
+                     .keepOne = TKeepOne{.section = "MASTERAPICLIENT",
+                                         .flagName = "SaveMasterApiClient",
+                                         .allowed = [] { return HasRight(Right::MasterApiClient); },
+                                         .show = [] { (void)OpenWindow<TfrmReqApiCliCtrl>(); },
+                                         .savedWhenShown = true}});
+}
+
+void TfrmReqApiCliCtrl::Register()
+{
+    using namespace qm::wm;
+    RegisterRelayControl<TfrmReqApiCliCtrl>(kSharedName);
     Answer<SaveDesktopEvent, TfrmReqApiCliCtrl>([](TfrmReqApiCliCtrl& w, SaveDesktopEvent& e) {
         e.file->WriteInteger(e.section, "Left", w.Left());
         e.file->WriteInteger(e.section, "Top", w.Top());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Langtext.h"
 #include "platform/gui/Form.h"
 
@@ -38,6 +39,8 @@ class TfrmReqApiCliCtrl : public qm::gui::Form {
 
     static constexpr const char* kSharedName = "ReqApiCliCtrl";
     static void Register();
+    // The shared window and the broadcast that reaches it, until `program` goes.
+    static void InstallSharedWindow(qm::Installation& program);
 
     void UpdateLanguage();
     void UpdateControls();

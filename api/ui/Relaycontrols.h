@@ -4,6 +4,7 @@
 // edits over a row of buttons and a status bar, and closing as a stop.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
@@ -28,15 +29,20 @@ class StatusBar;
 // A stay-on-top fixed-size window in the middle of the main window.
 qm::gui::FormOptions RelayControlStyle();
 
-// W as the shared window `name` (its spec given) that the login reaches;
-// the login updates its controls and a new language its texts. One window
-// is made on the first opening and found on every one, the first included:
-// the window manager learns of it there.
-template <class W> void RegisterRelayControl(const char* name, qm::wm::TSharedWindowSpec spec)
+// The shared window `name` (its spec given) that the login reaches, until
+// `program` goes.
+inline void AddRelayControl(qm::Installation& program, const char* name, qm::wm::TSharedWindowSpec spec)
+{
+    qm::wm::AddSharedWindow(program, name, std::move(spec));
+    qm::wm::ReachSharedWindow<qm::wm::UserLoginEvent>(program, name);
+}
+
+// W as the shared window `name`: the login updates its controls and a new
+// language its texts. One window is made on the first opening and found on
+// every one, the first included: the window manager learns of it there.
+template <class W> void RegisterRelayControl(const char* name)
 {
     using namespace qm::wm;
-    AddSharedWindow(name, std::move(spec));
-    ReachSharedWindow<UserLoginEvent>(name);
     Answer<UserLoginEvent, W>([](W& w, UserLoginEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.UpdateLanguage(); });
     RegisterWindowClass<W>({.needsLogin = true,

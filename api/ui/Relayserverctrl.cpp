@@ -23,12 +23,17 @@
 
 using namespace qm::gui;
 
+void TfrmReqApiSvrCtrl::InstallSharedWindow(qm::Installation& program)
+{
+    AddRelayControl(program, kSharedName,
+                    {.place = {.follows = {"AETradeRepConf"}},
+                     .closeWithAll = qm::wm::TCloseWithAll::Always,
+                     .staysOnTop = true});
+}
+
 void TfrmReqApiSvrCtrl::Register()
 {
-    using qm::wm::TCloseWithAll;
-    RegisterRelayControl<TfrmReqApiSvrCtrl>(kSharedName, {.place = {.follows = {"AETradeRepConf"}},
-                                                          .closeWithAll = TCloseWithAll::Always,
-                                                          .staysOnTop = true});
+    RegisterRelayControl<TfrmReqApiSvrCtrl>(kSharedName);
 }
 
 TfrmReqApiSvrCtrl::TfrmReqApiSvrCtrl(QWidget* owner) : Form(RelayControlStyle(), owner)

@@ -3,6 +3,7 @@
 // window, created once; closing hides it and stops the master.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 
 class QGroupBox;
@@ -23,8 +24,10 @@ class TfrmReqApiSvrCtrl : public qm::gui::Form {
     ~TfrmReqApiSvrCtrl() override;
 
     static constexpr const char* kSharedName = "ReqApiSvrCtrl";
-    // The window class, its shared-window reference and its broadcasts.
+    // The window class and its shared-window reference.
     static void Register();
+    // The shared window and the broadcast that reaches it, until `program` goes.
+    static void InstallSharedWindow(qm::Installation& program);
 
     void UpdateLanguage();
     // The enabling by the login state and the master's state.

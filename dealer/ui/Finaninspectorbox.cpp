@@ -158,12 +158,12 @@ void InstallFinanInspectorWindow(qm::Installation& program)
 {
     using namespace qm::wm;
     // Outside the MDI area: the broadcasts reach it as a shared window.
-    AddSharedWindow(kFinanInspectorShared,
+    AddSharedWindow(program, kFinanInspectorShared,
                     {.place = {.follows = {"LoanCallMRList"}, .precedes = {"ToolKit"}}});
-    ReachSharedWindow<DisplaySettingsEvent>(kFinanInspectorShared);
-    ReachSharedWindow<AccountLoadedEvent>(kFinanInspectorShared);
-    ReachSharedWindow<ClearDataEvent>(kFinanInspectorShared);
-    ReachSharedWindow<ReloadAccountListEvent>(kFinanInspectorShared);
+    ReachSharedWindow<DisplaySettingsEvent>(program, kFinanInspectorShared);
+    ReachSharedWindow<AccountLoadedEvent>(program, kFinanInspectorShared);
+    ReachSharedWindow<ClearDataEvent>(program, kFinanInspectorShared);
+    ReachSharedWindow<ReloadAccountListEvent>(program, kFinanInspectorShared);
     AddDataChgSharedStep(program, kFinanInspectorShared,
                          {.follows = {"MarginCallLists"}, .precedes = {"DdePrcSvrPoll"}},
                          [] { DeliverToSharedWindow(kFinanInspectorShared, PollDataChgEvent{}); });

@@ -81,9 +81,9 @@ void InstallTradeConfirmation(qm::Installation& program)
 {
     using namespace qm::wm;
     TfrmAETradeConf::Register();
-    AddSharedWindow("AETradeConf", {.place = {.follows = {"PriceAlertSetting"}}});
-    ReachSharedWindow<TradeResetEvent>("AETradeConf");
-    ReachSharedWindow<TradeConfNoticeEvent>("AETradeConf");
+    AddSharedWindow(program, "AETradeConf", {.place = {.follows = {"PriceAlertSetting"}}});
+    ReachSharedWindow<TradeResetEvent>(program, "AETradeConf");
+    ReachSharedWindow<TradeConfNoticeEvent>(program, "AETradeConf");
     AddDataChgSharedStep(program, "AETradeConf",
                          {.follows = {"FinanInspector"}, .precedes = {"DdePrcSvrPoll"}},
                          [] { DeliverToSharedWindow("AETradeConf", PollDataChgEvent{}); });
@@ -108,7 +108,7 @@ void InstallTradeReports(qm::Installation& program)
     program.Install<TradeReportKeeper>(TradeReportHost);
     if (!IsWindowClassBuilt("TfrmAETradeReport"))
         TfrmAETradeReport::Register();
-    AddSharedWindow("AETradeRepConf", {.place = {.follows = {"AETradeConf"}}});
+    AddSharedWindow(program, "AETradeRepConf", {.place = {.follows = {"AETradeConf"}}});
     CloudHooks.doneTrades = [](const std::vector<TDoneTradeRecord>& done) {
         TTradeReports* reports = TradeReportHost->Reports();
         if (!reports)

@@ -40,6 +40,7 @@ void InstallOptionsUi(qm::Installation& program)
         return true;
     }();
     (void)registered;
+    TfrmOptPriceSel::InstallSharedWindow(program);
     // Without the profile's option menu link the lists come from the store.
     LoginMainHooks.setNonWebOptionFlag = [](bool nonWeb) {
         CloudState.optionWebMode = !nonWeb && (CloudState.hasWebApiLink || ProfileLinks.optionMenuPresent);

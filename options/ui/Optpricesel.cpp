@@ -37,13 +37,18 @@ void OptSelFill(QComboBox* box, const std::vector<std::string>& items)
 
 } // namespace
 
+void TfrmOptPriceSel::InstallSharedWindow(qm::Installation& program)
+{
+    using namespace qm::wm;
+    AddSharedWindow(program, kOptPriceSelName, {.place = {.follows = {"ReqApiCliCtrl"}}});
+    auto visible = [](qm::gui::Form& w) { return w.isVisible(); };
+    ReachSharedWindow<InstrumentInfoEvent>(program, kOptPriceSelName, visible);
+    ReachSharedWindow<TradeClassLoadedEvent>(program, kOptPriceSelName, visible);
+}
+
 void TfrmOptPriceSel::Register()
 {
     using namespace qm::wm;
-    AddSharedWindow(kOptPriceSelName, {.place = {.follows = {"ReqApiCliCtrl"}}});
-    ReachSharedWindow<InstrumentInfoEvent>(kOptPriceSelName, [](qm::gui::Form& w) { return w.isVisible(); });
-    ReachSharedWindow<TradeClassLoadedEvent>(kOptPriceSelName,
-                                             [](qm::gui::Form& w) { return w.isVisible(); });
     Answer<InstrumentInfoEvent, TfrmOptPriceSel>(
         [](TfrmOptPriceSel& w, InstrumentInfoEvent&) { w.ReloadLists(); });
     Answer<TradeClassLoadedEvent, TfrmOptPriceSel>([](TfrmOptPriceSel& w, TradeClassLoadedEvent& e) {

@@ -3,6 +3,7 @@
 // market, an instrument and a delivery month of the market-data store.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ class TfrmOptPriceSel : public qm::gui::Form {
   public:
     explicit TfrmOptPriceSel(QWidget* owner = nullptr);
     static void Register();
+    // The shared window and the broadcasts that reach it, until `program` goes.
+    static void InstallSharedWindow(qm::Installation& program);
     // The dialog, created on first use.
     static TfrmOptPriceSel* Instance();
 

@@ -172,13 +172,14 @@ void InstallOrdersUi(qm::Installation& program)
     AddOrdersMenuItems(program);
     using namespace qm::wm;
     // The quick-mode ticket comes first in every fan-out to the shared windows.
-    AddSharedWindow(kHotKeyOrderTicket, {.place = {.precedes = {"MarketOrderEntry"}}, .staysOnTop = true});
+    AddSharedWindow(program, kHotKeyOrderTicket,
+                    {.place = {.precedes = {"MarketOrderEntry"}}, .staysOnTop = true});
     AddDataChgSharedStep(program, kHotKeyOrderTicket, {.precedes = {"MarketOrderEntry"}}, [] {
         if (qm::gui::Form* quick = SharedWindow(kHotKeyOrderTicket); quick && quick->Visible())
             DeliverToSharedWindow(kHotKeyOrderTicket, PollDataChgEvent{});
     });
-    AddSharedWindow("MarketOrderEntry", {.staysOnTop = true});
-    AddSharedWindow("TargetPositionEntry", {.place = {.follows = {"MarketOrderEntry"}}});
+    AddSharedWindow(program, "MarketOrderEntry", {.staysOnTop = true});
+    AddSharedWindow(program, "TargetPositionEntry", {.place = {.follows = {"MarketOrderEntry"}}});
     // A market order dialog that is also an MDI child was polled in the walk
     // and is polled again here.
     AddDataChgSharedStep(program, "MarketOrderEntry", {},

@@ -31,15 +31,15 @@ void AddPriceSharedWindows(qm::Installation& program)
 {
     using namespace qm::wm;
     auto visible = [](qm::gui::Form& window) { return window.Visible(); };
-    AddSharedWindow("FXFutHint", {.place = {.follows = {"TargetPositionEntry"}}});
-    ReachSharedWindow<PriceReadyEvent>("FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
-    ReachSharedWindow<LanguageEvent>("FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
+    AddSharedWindow(program, "FXFutHint", {.place = {.follows = {"TargetPositionEntry"}}});
+    ReachSharedWindow<PriceReadyEvent>(program, "FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
+    ReachSharedWindow<LanguageEvent>(program, "FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
     AddDataChgSharedStep(program, "FXFutHint", {.follows = {"TargetPositionEntry"}}, [] {
         if (FxWindowsEnabled)
             DeliverToSharedWindow("FXFutHint", PollDataChgEvent{});
     });
-    AddSharedWindow("PriceTree", {.place = {.follows = {"ToolKit"}}});
-    ReachSharedWindow<TradeClassLoadedEvent>("PriceTree", visible);
+    AddSharedWindow(program, "PriceTree", {.place = {.follows = {"ToolKit"}}});
+    ReachSharedWindow<TradeClassLoadedEvent>(program, "PriceTree", visible);
 }
 
 // A hit plays the new-approval sound and shows itself in the open window.

@@ -437,7 +437,7 @@ TfrmPriceAlertSetting& PriceAlertSettingDialog()
 
 void InstallPriceAlertSetting(qm::Installation& program)
 {
-    qm::wm::AddSharedWindow(kSettingWindow, {.place = {.follows = {"PriceTree"}}});
+    qm::wm::AddSharedWindow(program, kSettingWindow, {.place = {.follows = {"PriceTree"}}});
     AddDataChgSharedStep(
         program, kSettingWindow, {.follows = {"TargetPositionEntry"}, .precedes = {"FXFutHint"}}, [] {
             if (auto* dialog = static_cast<TfrmPriceAlertSetting*>(qm::wm::SharedWindow(kSettingWindow)))

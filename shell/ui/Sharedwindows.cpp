@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -12,15 +12,19 @@ namespace qm::wm {
 namespace {
 
 struct SharedWindowSlot {
-    TSharedWindowSpec spec;
+    // The spec of each installation that added the window, the newest last.
+    std::vector<std::pair<TStepTable::Token, TSharedWindowSpec>> specs;
     QPointer<gui::Form> window;
     bool saved = false;
+
+    const TSharedWindowSpec& Spec() const { return specs.back().second; }
 };
 
 struct SharedWindowRegistry {
     TStepTable order{"shared windows"};
     std::map<std::string, SharedWindowSlot, std::less<>> windows;
-    std::set<std::string> reached;
+    std::map<uint64_t, std::string> reached; // by the token of each note
+    uint64_t lastReachToken = 0;
     std::vector<std::string> names; // in their order, taken from `order`
     bool namesDirty = true;
 };
@@ -41,29 +45,44 @@ bool SameSharedWindowSpec(const TSharedWindowSpec& a, const TSharedWindowSpec& b
             (a.keepOne->section == b.keepOne->section && a.keepOne->flagName == b.keepOne->flagName));
 }
 
-} // namespace
-
-void AddSharedWindow(std::string name, TSharedWindowSpec spec)
+// Takes back one installation's add: the window keeps the newest spec still
+// added, and goes, with its place, when none is.
+void TakeBackSharedWindow(const std::string& name, TStepTable::Token token)
 {
     SharedWindowRegistry& registry = SharedWindowsRegistry();
-    if (auto found = registry.windows.find(name); found != registry.windows.end()) {
-        if (!SameSharedWindowSpec(found->second.spec, spec))
-            throw std::logic_error("Two shared windows are named \"" + name + "\"");
-        found->second.spec = std::move(spec);
-        return;
-    }
-    // A shared window keeps its place for the process.
-    (void)registry.order.Add(name, spec.place, [] {});
-    registry.windows.emplace(std::move(name), SharedWindowSlot{std::move(spec), nullptr, false});
+    registry.order.Remove(token);
     registry.namesDirty = true;
+    auto found = registry.windows.find(name);
+    if (found == registry.windows.end())
+        return;
+    std::erase_if(found->second.specs, [token](const auto& added) { return added.first == token; });
+    if (found->second.specs.empty())
+        registry.windows.erase(found);
+}
+
+} // namespace
+
+void AddSharedWindow(Installation& program, std::string name, TSharedWindowSpec spec)
+{
+    SharedWindowRegistry& registry = SharedWindowsRegistry();
+    auto found = registry.windows.find(name);
+    if (found != registry.windows.end() && !SameSharedWindowSpec(found->second.Spec(), spec))
+        throw std::logic_error("Two shared windows are named \"" + name + "\"");
+    const TStepTable::Token token = registry.order.Add(name, spec.place, [] {});
+    if (found == registry.windows.end())
+        found = registry.windows.emplace(name, SharedWindowSlot{}).first;
+    found->second.specs.emplace_back(token, std::move(spec));
+    registry.namesDirty = true;
+    program.OnUninstall([name = std::move(name), token] { TakeBackSharedWindow(name, token); });
 }
 
 void SetSharedWindow(std::string_view name, gui::Form* window)
 {
     auto found = SharedWindowsRegistry().windows.find(name);
-    if (found == SharedWindowsRegistry().windows.end())
+    if (found != SharedWindowsRegistry().windows.end())
+        found->second.window = window;
+    else if (window != nullptr)
         throw std::logic_error("No folder added the shared window \"" + std::string(name) + "\"");
-    found->second.window = window;
 }
 
 gui::Form* SharedWindow(std::string_view name)
@@ -77,8 +96,10 @@ std::vector<TSharedWindowEntry> SharedWindows()
     std::vector<TSharedWindowEntry> entries;
     for (const std::string& name : detail::SharedWindowOrder()) {
         SharedWindowSlot& shared = SharedWindowsRegistry().windows.find(name)->second;
-        const bool flagged = shared.spec.keepOne && !shared.spec.keepOne->flagName.empty();
-        entries.push_back({name, shared.spec, shared.window.data(), flagged ? &shared.saved : nullptr});
+        const TSharedWindowSpec& spec = shared.Spec();
+        const bool flagged = spec.keepOne && !spec.keepOne->flagName.empty();
+        entries.push_back(
+            {name, spec, shared.window.data(), flagged ? &shared.saved : nullptr, shared.specs.size()});
     }
     return entries;
 }
@@ -86,10 +107,19 @@ std::vector<TSharedWindowEntry> SharedWindows()
 void CheckSharedWindows()
 {
     SharedWindowsRegistry().order.Check();
-    for (const std::string& name : SharedWindowsRegistry().reached)
+    for (const auto& [token, name] : SharedWindowsRegistry().reached)
         if (!SharedWindowsRegistry().windows.contains(name))
             throw std::logic_error("A broadcast reaches the shared window \"" + name +
                                    "\", which no folder adds");
+}
+
+std::vector<std::string> ReachedSharedWindows()
+{
+    std::vector<std::string> names;
+    for (const auto& [token, name] : SharedWindowsRegistry().reached)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 namespace detail {
@@ -104,9 +134,16 @@ const std::vector<std::string>& SharedWindowOrder()
     return registry.names;
 }
 
-void NoteReachedName(std::string name)
+uint64_t NoteReachedName(std::string name)
 {
-    SharedWindowsRegistry().reached.insert(std::move(name));
+    SharedWindowRegistry& registry = SharedWindowsRegistry();
+    registry.reached.emplace(++registry.lastReachToken, std::move(name));
+    return registry.lastReachToken;
+}
+
+void ForgetReachedName(uint64_t token)
+{
+    SharedWindowsRegistry().reached.erase(token);
 }
 
 } // namespace detail

@@ -7,9 +7,12 @@
 // the desktop. It also says which broadcasts reach it and when
 // (ReachSharedWindow); a broadcast delivers to the shared windows after its
 // walk over the MDI children (DeliverToSharedWindows). Nothing central lists
-// them. All of it runs on the GUI thread.
+// them. Both belong to the installation that added them and go when the
+// last installation that added them goes. All of it runs on the GUI thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Steptable.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Entrypoints.h"
@@ -47,11 +51,15 @@ struct TSharedWindowSpec {
     std::optional<TKeepOne> keepOne{};
 };
 
-// Adds a shared window; the same spec again (an install function run twice)
-// changes nothing.
-void AddSharedWindow(std::string name, TSharedWindowSpec spec);
+// Adds a shared window until `program` goes. The same spec again (another
+// installation of the folder) keeps the window and its reference, and the
+// newest spec still installed is the one used; another spec under the name
+// throws std::logic_error.
+void AddSharedWindow(Installation& program, std::string name, TSharedWindowSpec spec);
 // The owner sets its reference when it creates the window; throws
-// std::logic_error when no folder added the name.
+// std::logic_error when no installation holds the name. Clearing it (null)
+// for a name no installation holds any more changes nothing: a window may
+// outlive its folder's installation.
 void SetSharedWindow(std::string_view name, gui::Form* window);
 // Null while the window does not exist.
 gui::Form* SharedWindow(std::string_view name);
@@ -60,8 +68,9 @@ gui::Form* SharedWindow(std::string_view name);
 struct TSharedWindowEntry {
     std::string name;
     TSharedWindowSpec spec;
-    gui::Form* window; // null while it does not exist
-    bool* saved;       // the keep-one window's desktop flag (null without one)
+    gui::Form* window;    // null while it does not exist
+    bool* saved;          // the keep-one window's desktop flag (null without one)
+    size_t installations; // how many installations added it
 };
 // Every shared window, in their order.
 std::vector<TSharedWindowEntry> SharedWindows();
@@ -70,54 +79,68 @@ std::vector<TSharedWindowEntry> SharedWindows();
 // a broadcast reaches (throws std::logic_error, naming it).
 void CheckSharedWindows();
 
+// Every name a broadcast reaches, once for each installation that asked.
+std::vector<std::string> ReachedSharedWindows();
+
 namespace detail {
 const std::vector<std::string>& SharedWindowOrder();
-void NoteReachedName(std::string name);
+// Notes a name a broadcast reaches; the token takes the note back.
+uint64_t NoteReachedName(std::string name);
+void ForgetReachedName(uint64_t token);
 
 template <class Event> struct SharedRecipients {
     struct Row {
         std::string name;
         std::function<bool(gui::Form&)> when;
+        uint64_t token;
     };
+    // Never destroyed, as the registry: an installation kept to the end of
+    // the process takes its rows back after the statics are gone.
     static std::vector<Row>& Rows()
     {
-        static std::vector<Row> rows;
-        return rows;
+        static auto* rows = new std::vector<Row>;
+        return *rows;
+    }
+    // The newest row for the name, or null.
+    static const Row* Newest(std::string_view name)
+    {
+        const auto& rows = Rows();
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            if (row->name == name)
+                return &*row;
+        return nullptr;
     }
 };
 } // namespace detail
 
 // The broadcast of Event reaches the shared window while it exists and
-// `when` (if given) holds for it. Again for the same name replaces the
-// condition.
-template <class Event> void ReachSharedWindow(std::string name, std::function<bool(gui::Form&)> when = {})
+// `when` (if given) holds for it, until `program` goes. Again for the same
+// name (another installation) replaces the condition while it stands.
+template <class Event>
+void ReachSharedWindow(Installation& program, std::string name, std::function<bool(gui::Form&)> when = {})
 {
-    detail::NoteReachedName(name);
-    auto& rows = detail::SharedRecipients<Event>::Rows();
-    for (auto& row : rows) {
-        if (row.name == name) {
-            row.when = std::move(when);
-            return;
-        }
-    }
-    rows.push_back({std::move(name), std::move(when)});
+    const uint64_t token = detail::NoteReachedName(name);
+    detail::SharedRecipients<Event>::Rows().push_back({std::move(name), std::move(when), token});
+    program.OnUninstall([token] {
+        std::erase_if(detail::SharedRecipients<Event>::Rows(),
+                      [token](const auto& row) { return row.token == token; });
+        detail::ForgetReachedName(token);
+    });
 }
 
 // Delivers the event to every shared window its broadcast reaches, in the
 // shared windows' order.
 template <class Event> void DeliverToSharedWindows(Event& event)
 {
-    const auto& rows = detail::SharedRecipients<Event>::Rows();
-    if (rows.empty())
+    if (detail::SharedRecipients<Event>::Rows().empty())
         return;
     for (const std::string& name : detail::SharedWindowOrder()) {
-        for (const auto& row : rows) {
-            if (row.name != name)
-                continue;
-            gui::Form* window = SharedWindow(name);
-            if (window && (!row.when || row.when(*window)))
-                Deliver(*window, event);
-        }
+        const auto* row = detail::SharedRecipients<Event>::Newest(name);
+        if (!row)
+            continue;
+        gui::Form* window = SharedWindow(name);
+        if (window && (!row->when || row->when(*window)))
+            Deliver(*window, event);
     }
 }
 

@@ -136,8 +136,8 @@ class TShellWebDesktopHost : public TWebDesktopHost {
 void InstallWebWindows(qm::Installation& program)
 {
     // The administrator's tool kit: one window, closed with the others while it shows.
-    qm::wm::AddSharedWindow("ToolKit", {.closeWithAll = qm::wm::TCloseWithAll::WhenVisible});
-    qm::wm::ReachSharedWindow<qm::wm::LanguageEvent>("ToolKit",
+    qm::wm::AddSharedWindow(program, "ToolKit", {.closeWithAll = qm::wm::TCloseWithAll::WhenVisible});
+    qm::wm::ReachSharedWindow<qm::wm::LanguageEvent>(program, "ToolKit",
                                                      [](qm::gui::Form& window) { return window.Visible(); });
     program.Install<TShellWebHost>(qm::web::WebHost);
     program.Install<TShellWebOrderHost>(WebOrderHost);

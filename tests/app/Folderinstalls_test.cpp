@@ -33,6 +33,7 @@
 #include "session/ui/Install.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Prefer.h"
+#include "shell/ui/Sharedwindows.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -135,12 +136,16 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
 
 // The program's tables as a test can compare them: each step table's steps
 // in their calling order, with how often each is registered; the trade
-// link's routes; the option rows; the preference pages.
+// link's routes; the option rows; the preference pages; the shared windows
+// in their order, with how often each is added, and the names the
+// broadcasts reach.
 struct ProgramTables {
     std::vector<std::vector<std::pair<std::string, size_t>>> steps;
     std::vector<std::pair<int, int>> tradeRoutes;
     std::vector<std::string> optionRows;
     std::vector<std::string> preferPages;
+    std::vector<std::pair<std::string, size_t>> sharedWindows;
+    std::vector<std::string> reachedSharedWindows;
 
     bool operator==(const ProgramTables&) const = default;
 
@@ -163,6 +168,9 @@ struct ProgramTables {
             tables.optionRows.push_back(std::string(row.section) + '/' + row.name);
         });
         tables.preferPages = PreferPageNames();
+        for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
+            tables.sharedWindows.emplace_back(entry.name, entry.installations);
+        tables.reachedSharedWindows = qm::wm::ReachedSharedWindows();
         return tables;
     }
 };
@@ -183,6 +191,12 @@ void PrintTo(const ProgramTables& tables, std::ostream* out)
     *out << "\n  preference pages:";
     for (const std::string& page : tables.preferPages)
         *out << ' ' << page;
+    *out << "\n  shared windows:";
+    for (const auto& [name, installations] : tables.sharedWindows)
+        *out << ' ' << name << 'x' << installations;
+    *out << "\n  reached shared windows:";
+    for (const std::string& name : tables.reachedSharedWindows)
+        *out << ' ' << name;
 }
 
 // Every folder installed beside the program and taken away again, twice in

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,13 @@ TEST(SampleUnit, ItsMessagesReachItsHandlersOnTheTradeAndPriceLinks)
     EXPECT_EQ(qm::sample::Trace(), (Names{"SampleTradeNotice", "SamplePriceNotice"}));
 }
 
-// What the unit added goes with its installation: its steps and its routes.
+// What the unit added goes with its installation: its steps, its routes
+// and its shared window with the broadcast that reaches it.
 TEST(SampleUnit, WhatItAddedGoesWithItsInstallation)
 {
     InstallProgramOnce();
     const std::vector<TTccLink::TRouteKey> tradeRoutes = TTccLink::Routes();
+    const Names reached = qm::wm::ReachedSharedWindows();
     {
         qm::Installation installed;
         InstallSampleUnit(installed);
@@ -125,6 +128,8 @@ TEST(SampleUnit, WhatItAddedGoesWithItsInstallation)
         EXPECT_EQ(qm::loop::Table(table).Names(), InstalledOrder(qm::loop::Table(table)));
     EXPECT_EQ(DataChgSharedSteps().Names(), InstalledOrder(DataChgSharedSteps()));
     EXPECT_EQ(TTccLink::Routes().size(), tradeRoutes.size());
+    EXPECT_EQ(CurrentSharedWindows(), InstalledSharedWindows());
+    EXPECT_EQ(qm::wm::ReachedSharedWindows(), reached);
     qm::sample::Trace().clear();
     const uint8_t none[1] = {};
     TTccLink trade;
@@ -210,6 +215,53 @@ TEST(SampleUnit, TheBroadcastItAskedForReachesItsSharedWindowWhileItExists)
         qm::wm::SetSharedWindow("SampleWindow", nullptr);
     }
     EXPECT_EQ(qm::sample::Trace(), (Names{"SampleWindowDisplaySettings"}));
+}
+
+// Its window may outlive its installation: no broadcast reaches it any more,
+// and it clears its reference on the way out without complaint, while
+// setting one for a name nobody holds is still refused.
+TEST(SampleUnit, ItsWindowOutlivingItsInstallationIsReachedNoMore)
+{
+    InstallProgramOnce();
+    qm::sample::TfrmSampleWindow window;
+    {
+        qm::Installation installed;
+        InstallSampleUnit(installed);
+        InstallSampleUnitUi(installed);
+        qm::wm::SetSharedWindow("SampleWindow", &window);
+    }
+    qm::sample::Trace().clear();
+    BroadcastDisplaySettings();
+    EXPECT_TRUE(qm::sample::Trace().empty());
+    EXPECT_EQ(qm::wm::SharedWindow("SampleWindow"), nullptr);
+    EXPECT_NO_THROW(qm::wm::SetSharedWindow("SampleWindow", nullptr));
+    EXPECT_THROW(qm::wm::SetSharedWindow("SampleWindow", &window), std::logic_error);
+}
+
+// Two installations that reach the window: the newest one's condition holds
+// while it stands, and the older one's again once it goes; the window keeps
+// its reference throughout.
+TEST(SampleUnit, TheNewestInstallationsConditionReachesItsSharedWindow)
+{
+    InstallProgramOnce();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
+    InstallSampleUnitUi(installed);
+    qm::sample::TfrmSampleWindow window;
+    qm::wm::SetSharedWindow("SampleWindow", &window);
+    qm::sample::Trace().clear();
+    {
+        qm::Installation again;
+        InstallSampleUnitUi(again);
+        qm::wm::ReachSharedWindow<qm::wm::DisplaySettingsEvent>(again, "SampleWindow",
+                                                                [](qm::gui::Form&) { return false; });
+        BroadcastDisplaySettings();
+        EXPECT_TRUE(qm::sample::Trace().empty()) << "the newest condition refuses it";
+    }
+    EXPECT_EQ(qm::wm::SharedWindow("SampleWindow"), &window);
+    BroadcastDisplaySettings();
+    EXPECT_EQ(qm::sample::Trace(), (Names{"SampleWindowDisplaySettings"}));
+    qm::wm::SetSharedWindow("SampleWindow", nullptr);
 }
 
 // The program's "General Preference" dialog, opened by its menu's entry

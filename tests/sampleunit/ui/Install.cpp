@@ -28,8 +28,8 @@ void InstallSampleUnitUi(qm::Installation& program)
         return true;
     }();
     (void)registered;
-    AddSharedWindow("SampleWindow", {.place = {.follows = {"ToolKit"}, .precedes = {"PriceTree"}}});
-    ReachSharedWindow<DisplaySettingsEvent>("SampleWindow");
+    AddSharedWindow(program, "SampleWindow", {.place = {.follows = {"ToolKit"}, .precedes = {"PriceTree"}}});
+    ReachSharedWindow<DisplaySettingsEvent>(program, "SampleWindow");
     AddPreferPage(program, "SamplePage",
                   {.follows = {"MarginWatchdog"}, .precedes = {"SimulatedMarketOrder"}},
                   [] { return std::make_unique<qm::sample::TSamplePage>(); });
