@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -216,3 +217,21 @@ TEST(FolderInstalls, EveryFolderInstalledAgainAndTakenAwayLeavesTheProgramsTable
 }
 
 } // namespace
+
+// A call to exit() while the program stands (the web engine makes one when
+// it cannot start its sandbox) ends the process without a crash: nothing the
+// program installed is taken back from a table the exit already destroyed.
+// The process that exits is a fresh run of this program, so that its tables
+// are made after the program's installation, as in a run of its own.
+TEST(FolderInstallsDeathTest, ExitWhileTheProgramStandsEndsTheProcessCleanly)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallProgramOnce();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}

@@ -36,10 +36,13 @@ std::vector<std::string>& PreferPages()
     return names;
 }
 
-// Kept for the whole test program, as the program keeps its own.
+// Kept for the whole test program, as the program keeps its own. Never
+// destroyed: the tables it takes its steps, routes and rows back from are
+// made after it and go before it at exit, so an exit() before the last
+// test's tear-down would take them back from tables already gone.
 qm::Installation& ProgramInstallation()
 {
-    static qm::Installation program;
+    static qm::Installation& program = *new qm::Installation;
     return program;
 }
 
