@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <map>
 
 #include "app/Folders.h"
@@ -15,6 +17,7 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
+#include "tests/support/Pollwait.h"
 
 namespace {
 
@@ -103,8 +106,15 @@ void ShowStartedProgram()
 
 void StopShownProgram()
 {
-    if (UserLoginStatus == UserStatus::LoggedIn)
-        CliLogout();
+    // The session ends while the loop still runs: the broker answers the
+    // logout and the connection closes. Stopped halfway, the links go with
+    // the loop and no close ever comes for the session left "logging out" or
+    // "logged out", so the next start's login would wait for it for good.
+    if (UserLoginStatus == UserStatus::LoggedIn && CliLogout() == 0)
+        EXPECT_TRUE(qm::testsupport::PollUntil([] { return UserLoginStatus == UserStatus::Idle; },
+                                               [] { QCoreApplication::processEvents(); }))
+            << "the session's end after the logout, left in login state "
+            << static_cast<int>(UserLoginStatus);
     for (qm::gui::Timer* timer : {frmMain->tmrPoll, frmMain->tmrPollReq, frmMain->tmrLogin,
                                   frmMain->tmrKeepAlive, frmMain->tmrCheckUpdate, frmMain->tmrCloseWeb})
         timer->SetEnabled(false);

@@ -14,8 +14,9 @@ void InstallProgramOnce();
 // main loop once per run; a test after one that stopped the program starts
 // the loop and its timers again, as that first showing did.
 void ShowStartedProgram();
-// The program's stop without the close: the user logs out, the timers stop,
-// the main window hides and the main loop frees its modules.
+// The program's stop without the close: the user logs out and the session
+// ends, the timers stop, the main window hides and the main loop frees its
+// modules.
 void StopShownProgram();
 
 // The table's steps in calling order as the program's installation left
