@@ -55,6 +55,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -120,6 +121,37 @@ class TTicketScroll : public QScrollArea {
     }
 };
 
+// The ticket left, the price panel right: the ticket is whole where the
+// price panel leaves it the room, as the window opens and as it grows (the
+// login's main window maximises it), and the price panel takes the rest. A
+// split the user has made by the handle stands.
+class TTicketSplit : public QSplitter {
+  public:
+    explicit TTicketSplit(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
+    {
+        connect(this, &QSplitter::splitterMoved, this, [this] { movedByUser_ = true; });
+    }
+    void GiveTicketItsWidth()
+    {
+        if (movedByUser_ || count() < 2)
+            return;
+        const int across = width() - handleWidth();
+        const int priceLeast = widget(1)->minimumSizeHint().width();
+        const int ticketShown = std::clamp(across - priceLeast, 0, widget(0)->sizeHint().width());
+        setSizes({ticketShown, across - ticketShown});
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitter::resizeEvent(event);
+        GiveTicketItsWidth();
+    }
+
+  private:
+    bool movedByUser_ = false;
+};
+
 // Lays out every layout in `root`, the innermost first: rows the set-up has
 // just shown count in the hints of the panels around them only once their
 // own layouts have run, which would otherwise wait for the event loop.
@@ -179,7 +211,7 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     root->setSpacing(0);
     root->addWidget(pnlLogo);
     desk_ = new QSplitter(Qt::Vertical, this);
-    auto* top = new QSplitter(Qt::Horizontal, desk_);
+    auto* top = new TTicketSplit(desk_);
     ticketAndPrice_ = top;
     ticketScroll_ = new TTicketScroll(top);
     ticketScroll_->setWidget(ticketArea);
@@ -533,9 +565,12 @@ void TfrmNewSingleWin::InitWindow()
         BidAskColumnWidths(kSingleQuoteGridWidth - 2 * tblBidAsk->frameWidth());
     for (int col = 0; col < tblBidAsk->ColCount() && col < int(depthWidths.size()); ++col)
         tblBidAsk->SetColWidth(col, depthWidths[size_t(col)]);
-    // The latest trades and the linked securities start from their titles.
-    for (qm::gui::Grid* grid : {tblLast, tblRelatedLink})
+    // The latest trades and the linked securities start from their titles,
+    // and ask no more room than that before the ticket is given its width.
+    for (qm::gui::Grid* grid : {tblLast, tblRelatedLink}) {
         grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+        KeepColumnsWhole(*grid);
+    }
     for (qm::gui::Grid* grid : {tblOrder, tblComTrade, tblDetail, tblBidAsk, tblLast, tblRelatedLink})
         grid->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     UpdateLanguage();
@@ -581,11 +616,7 @@ void TfrmNewSingleWin::SizeToTicket()
     // The account tables keep their height; the ticket takes the rest.
     desk_->setSizes({std::max(0, desk_->height() - desk_->handleWidth() - kSingleAccountPanelHeight),
                      kSingleAccountPanelHeight});
-    // The ticket is whole where the price panel leaves it the room; the price
-    // panel takes the rest.
-    const int across = ticketAndPrice_->width() - ticketAndPrice_->handleWidth();
-    const int ticketShown = std::clamp(across - priceLeast, 0, ticketWidth);
-    ticketAndPrice_->setSizes({ticketShown, across - ticketShown});
+    static_cast<TTicketSplit*>(ticketAndPrice_)->GiveTicketItsWidth();
     KeepInsideArea();
 }
 

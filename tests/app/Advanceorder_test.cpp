@@ -83,7 +83,21 @@ bool AdvanceOrderPoll(const std::function<bool()>& done)
 }
 
 // The program installed, DEMO1 logged in to the demo broker.
-class AdvanceOrderProgram : public qm::apptest::DemoBrokerProgram {};
+class AdvanceOrderProgram : public qm::apptest::DemoBrokerProgram {
+  protected:
+    // The main window at `size`, its own area standing in for the test's.
+    // The main window is hidden, so its resize reaches its layout only at its
+    // next show, and a layout an earlier test left settled keeps the old area:
+    // the layout is asked again, as a show would.
+    void SizeMainWindow(QSize size)
+    {
+        frmMain->resize(size);
+        frmMain->layout()->invalidate();
+        frmMain->layout()->activate();
+        area_.resize(programArea_->size());
+        QCoreApplication::processEvents();
+    }
+};
 
 // The single window fits the main window's area, whatever its own size:
 // opening it leaves the main window's size as it was.
@@ -102,6 +116,36 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowLeavesTheMainWindowItsSize)
     EXPECT_LE(area->minimumSizeHint().height(), area->height());
     EXPECT_EQ(frmMain->size(), before);
     single->Close();
+}
+
+// A login that hides the main menu opens the single window in the login
+// box's main window and then maximises it in the larger main window it
+// sets: the room it gains goes to the ticket until the ticket shows whole,
+// beside a price panel that keeps no more than its least.
+TEST_F(AdvanceOrderProgram, TheSingleWindowGivesItsTicketTheRoomItGainsWhenMaximised)
+{
+    const QSize before = frmMain->size();
+    SizeMainWindow(QSize(910, 512));
+    frmMain->MenuItem("mnuNewSingleWin")->trigger();
+    auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
+    ASSERT_NE(single, nullptr);
+    QCoreApplication::processEvents();
+    SizeMainWindow(QSize(1019, 715));
+    single->SetWindowState(qm::gui::wsMaximized);
+    QCoreApplication::processEvents();
+    const auto* scroll = single->findChild<QScrollArea*>(QStringLiteral("scrTicket"));
+    const auto* price = single->findChild<QWidget*>(QStringLiteral("pnlPrice"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(price, nullptr);
+    EXPECT_TRUE(scroll->width() >= scroll->sizeHint().width() ||
+                price->width() <= price->minimumSizeHint().width())
+        << "ticket " << scroll->width() << " of " << scroll->sizeHint().width() << " beside a price panel "
+        << price->width() << " for its least " << price->minimumSizeHint().width();
+    // The next window opens in the normal state, in the main window as it was.
+    single->SetWindowState(qm::gui::wsNormal);
+    single->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SizeMainWindow(before);
 }
 
 // The single window opens, as the menu opens it, tall enough for its whole
@@ -125,14 +169,7 @@ TEST_F(AdvanceOrderProgram, TheSingleWindowOpensToItsWholeTicketWhereTheAreaHasR
     const Case cases[] = {{"1600x1000", QSize(1600, 1000), true}, {"1366x768", QSize(1366, 768), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
-        // The main window's own area at the screen's size stands in for the
-        // test's. The main window is hidden, so its resize reaches its layout
-        // only at its next show: the layout is asked again, as a show would.
-        frmMain->resize(c.mainWindow);
-        frmMain->layout()->invalidate();
-        frmMain->layout()->activate();
-        area_.resize(programArea_->size());
-        QCoreApplication::processEvents();
+        SizeMainWindow(c.mainWindow);
         frmMain->MenuItem("mnuNewSingleWin")->trigger();
         auto* single = qm::wm::LatestWindow<TfrmNewSingleWin>();
         ASSERT_NE(single, nullptr);
