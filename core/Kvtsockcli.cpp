@@ -64,9 +64,8 @@ void KvtSockCli::Reset(bool resetSocket, int socketType)
     hostName_.clear();
     hostLookup_.Cancel();
 
-    stepPoll_.Forget();
     if (resetSocket)
-        sock_ = kInvalidSocket;
+        SetSocket(kInvalidSocket);
     requestedLocalAddress_ = remoteAddress_ = localAddress_ = peerAddress_ = acceptedFromAddress_ = 0;
     requestedLocalPort_ = remotePort_ = localPort_ = peerPort_ = acceptedFromPort_ = 0;
     connectFlags_ = 0;
@@ -229,6 +228,15 @@ int32_t KvtSockCli::TlsFailure(int result, int32_t wsaError)
     return code;
 }
 
+// What the step's poll found belongs to the socket it polled: a number that
+// changes (closed, replaced, accepted) may come back for another socket
+// within the same step.
+void KvtSockCli::SetSocket(int sock)
+{
+    sock_ = sock;
+    stepPoll_.Forget();
+}
+
 void KvtSockCli::DropQueues()
 {
     sendQueue_.clear();
@@ -243,8 +251,7 @@ int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uin
     // A connect over a live socket replaces it rather than leaking it.
     if (sock_ != kInvalidSocket)
         Close();
-    stepPoll_.Forget();
-    sock_ = KvtRawSock::TcpSocket();
+    SetSocket(KvtRawSock::TcpSocket());
     if (sock_ == kInvalidSocket)
         return SocketFailure(KvtRawSock::LastError());
     ++generation_;
@@ -344,13 +351,12 @@ int32_t KvtSockCli::Close()
         hostLookup_.Cancel();
     int32_t code = 0;
     ssl_.reset();
-    stepPoll_.Forget();
     if (sock_ != kInvalidSocket && KvtRawSock::Close(sock_) != 0)
         code = SockResultCode(KvtRawSock::LastError());
     DropQueues();
     ++generation_;
     SetState(kSockStateClosed);
-    sock_ = kInvalidSocket;
+    SetSocket(kInvalidSocket);
     return code;
 }
 
@@ -360,7 +366,6 @@ void KvtSockCli::ForcedClose()
         KvtRawSock::Recv(sock_, recvBuf_.data(), static_cast<int32_t>(recvBuf_.size()));
         KvtRawSock::Close(sock_);
     }
-    stepPoll_.Forget();
     ssl_.reset();
     DropQueues();
     ++generation_;
@@ -368,13 +373,12 @@ void KvtSockCli::ForcedClose()
     closedTime_ = Now();
     if (events_.OnClosed)
         events_.OnClosed(sock_);
-    sock_ = kInvalidSocket;
+    SetSocket(kInvalidSocket);
 }
 
 void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort)
 {
-    sock_ = sock;
-    stepPoll_.Forget();
+    SetSocket(sock);
     ++generation_;
     remoteAddress_ = peerAddress_ = acceptedFromAddress_ = peerAddress;
     remotePort_ = peerPort_ = acceptedFromPort_ = peerPort;

@@ -231,6 +231,7 @@ class KvtSockCli {
     int32_t SocketFailure(int32_t wsaError);
     int32_t TlsFailure(int result, int32_t wsaError);
     void AllocateRecvBuffer();
+    void SetSocket(int sock);
     void DropQueues();
 
     void PollSocket();

@@ -610,6 +610,49 @@ TEST_F(SockCliTest, UnderTheStepsPollALinkReadsWhatThePollFoundAndTheNextStepThe
     EXPECT_FALSE(SocketShowsData(sock));
 }
 
+// How a link comes to a new socket within the step whose poll found nothing
+// on its old one.
+struct SocketChangeCase {
+    const char* name;
+    bool closedFirst; // else accepted over the live socket
+};
+
+class SockCliSocketChangeTest : public SockCliTest, public ::testing::WithParamInterface<SocketChangeCase> {};
+
+// What the step's poll found on the old socket says nothing about the new
+// one: data waiting on the new socket is read at the link's next poll.
+TEST_P(SockCliSocketChangeTest, ANewSocketIsNotTakenForTheOldOnesStepPoll)
+{
+    ConnectToPeer();
+    client.GiveStepPollEvents(0); // nothing ready on the old socket
+    const int old = client.Socket();
+    if (GetParam().closedFirst) {
+        ASSERT_EQ(client.Close(), 0);
+    }
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    client.StartAccepted(pair[0], kLoopback, 1);
+    if (!GetParam().closedFirst) {
+        ASSERT_EQ(close(old), 0);
+    }
+    // As the socket server does: its own poll finds the socket writable.
+    bool readable = false, writable = true, error = false;
+    client.PollEvents(&readable, &writable, &error);
+    ASSERT_TRUE(client.IsConnected());
+    const std::string frame = BinaryFrame(7, 0, "fresh");
+    ASSERT_EQ(write(pair[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    ASSERT_TRUE(SocketHolds(pair[0], static_cast<int>(frame.size())));
+    client.Poll();
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{"7/0:fresh"});
+    client.Close();
+    close(pair[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SockCliSocketChangeTest,
+                         ::testing::Values(SocketChangeCase{"ClosedThenAccepted", true},
+                                           SocketChangeCase{"AcceptedOverTheLiveOne", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // TLS: the client against a TLS socket server with test certificates.
 class SockCliTlsTest : public ::testing::Test {
   protected:
