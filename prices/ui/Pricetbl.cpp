@@ -32,10 +32,6 @@ namespace {
 constexpr int64_t kFitIntervalMs = 3000;
 constexpr size_t kCopyCellMax = 299;
 
-// The time (seconds) the Id and Name cells were last repainted for static
-// data; one value for every price list of the program.
-int64_t LastStaticRepaint = 0;
-
 // The bid and ask columns with their quantities.
 bool PopsFxHint(int32_t columnId)
 {
@@ -361,7 +357,7 @@ void TPriceTbl::PollChanges()
         if (!product)
             continue;
         const int32_t row = RowOfKey(int32_t(i));
-        if (product->StaticTime >= LastStaticRepaint) {
+        if (product->StaticTime >= lastStaticRepaint_) {
             if (row > 0)
                 staticRows_.insert(row);
             staticRepaint = true;
@@ -376,7 +372,7 @@ void TPriceTbl::PollChanges()
     qm::wm::RequestFrame(Grid(), [this] { FlushFrame(); });
     FitColumnWidths(false);
     if (staticRepaint)
-        LastStaticRepaint = qm::NowSeconds();
+        lastStaticRepaint_ = qm::NowSeconds();
 }
 
 void TPriceTbl::FlushFrame()

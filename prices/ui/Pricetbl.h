@@ -125,6 +125,9 @@ class TPriceTbl : public TBaseTbl {
     bool rowsPending_ = false;
     int64_t columnDueMs_ = 0;
     int64_t rowDueMs_ = 0;
+    // When this table last repainted its Id and Name cells for static data
+    // (seconds): a product whose static data is as new repaints them.
+    int64_t lastStaticRepaint_ = 0;
     // Rows to repaint at the next frame: value cells, and Id and Name too.
     std::set<int32_t> dirtyRows_;
     std::set<int32_t> staticRows_;

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -308,6 +310,41 @@ TEST_F(PriceTableTest, PriceUpdatesRepaintTheirChangedCellsOncePerFrame)
         paintedCols.push_back(call[0].toModelIndex().column());
     }
     EXPECT_EQ(paintedCols, changedCols);
+}
+
+// Each table keeps its own time of its last repaint for static data: a
+// second table showing the product repaints the new name although another
+// table has repainted since the name changed.
+TEST_F(PriceTableTest, AProductsNewNameRepaintsInEveryTableThatShowsIt)
+{
+    qm::FakeClock clock;
+    qm::ScopedClock scopedClock{clock};
+    Grid otherGrid;
+    otherGrid.resize(900, 300);
+    TPriceTbl other(&otherGrid);
+    other.SetupGrid();
+    other.SetProducts({"HSIZ6"});
+    grid_->show();
+    otherGrid.show();
+    Settle();
+    PriceList->ClearAllFlags();
+
+    TProduct* hsi = FindProduct("HSIZ6");
+    std::snprintf(hsi->ProductName, sizeof hsi->ProductName, "%s", "Renamed");
+    hsi->StaticTime = int32_t(qm::NowSeconds());
+    PriceList->MarkUpdatedByKey(hsi->ProductCode);
+    clock.AdvanceSeconds(1); // the change is polled in the next second
+    table_->PollChanges();
+    QSignalSpy painted(otherGrid.Model(), &QAbstractItemModel::dataChanged);
+    other.PollChanges();
+    Settle();
+    const int nameCol = 1;
+    ASSERT_EQ(other.CellText(nameCol, 0).value_or(""), "Name");
+    std::vector<std::pair<int, int>> cells;
+    for (const QList<QVariant>& call : painted)
+        cells.emplace_back(call[0].toModelIndex().row(), call[0].toModelIndex().column());
+    EXPECT_NE(std::find(cells.begin(), cells.end(), std::pair{1, nameCol}), cells.end())
+        << "the name cell of the second table was not repainted";
 }
 
 // --- The window ------------------------------------------------------------------------
