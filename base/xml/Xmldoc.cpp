@@ -68,6 +68,18 @@ bool Transcode(const std::string& to, const std::string& from, std::string_view 
     return true;
 }
 
+// The markup is ASCII: an encoding that writes any ASCII character
+// otherwise (a national 7-bit set such as "GB") would change the markup
+// written back, so a document in it cannot be saved and read again.
+bool KeepsAscii(const std::string& encoding)
+{
+    std::string ascii = "\t\n\r";
+    for (char c = ' '; c < 0x7F; ++c)
+        ascii.push_back(c);
+    std::string encoded;
+    return Transcode(encoding, "UTF-8", ascii, encoded) && encoded == ascii;
+}
+
 bool IsNameChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -506,6 +518,8 @@ bool Document::Load(std::string_view bytes, std::string* error)
         text = std::string(bytes);
     else if (!Transcode("UTF-8", from, bytes, text))
         return failWith("unknown encoding " + encoding);
+    else if (!KeepsAscii(from))
+        return failWith("encoding " + encoding + " does not keep ASCII");
     Reader reader(text);
     auto root = reader.ReadDocument();
     if (!root)

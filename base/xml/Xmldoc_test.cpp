@@ -64,6 +64,8 @@ TEST(XmlDocument, RefusesMalformedAndUnboundedInput)
         {"document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"},
         {"bad char reference", "<a>&#0;</a>"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"no-such-set\"?><a/>"},
+        // A 7-bit national set: the tab's reference "&#9;" could not be written back.
+        {"encoding without ASCII", "<?xml version=\"1.0\" encoding=\"GB\"?><a x=\"\t\"/>"},
         {"too deep", nested},
         {"too large", "<a>" + std::string(Document::kMaxBytes, 'x') + "</a>"},
     };
