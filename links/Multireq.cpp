@@ -29,23 +29,28 @@ constexpr uint8_t kProductTypeStockOption = 5;
 constexpr char kSplitPrefix[] = "@SO";
 constexpr int64_t kQuoteRepeatSeconds = 5;
 
-TTccLink* gLink = nullptr;
-int gSplitCounter = 0;
-int32_t gNextRequestNo = 1;
-// The log line of the queue's size is written when the size changes, not on
-// every tick of a queue that waits for the link.
-int32_t gLoggedCount = -1;
-// The approval reason given for the request at the front of the queue; it
-// travels with that request however many ticks its send takes.
-std::string gFrontReason;
-
 struct TLastQuote {
     char product[16] = {};
     int32_t qty = 0;
     int8_t side = 0;
     int64_t time = 0;
     bool sent = false;
-} gLastQuote;
+};
+
+// The trade link the requests go out on, and what sending on it keeps from
+// one request to the next.
+struct TOrderLink {
+    TTccLink* link = nullptr;
+    int splitCounter = 0;
+    int32_t nextRequestNo = 1;
+    // The log line of the queue's size is written when the size changes, not
+    // on every tick of a queue that waits for the link.
+    int32_t loggedCount = -1;
+    // The approval reason given for the request at the front of the queue;
+    // it travels with that request however many ticks its send takes.
+    std::string frontReason;
+    TLastQuote lastQuote;
+} gLink;
 
 bool IsAdd(uint8_t type)
 {
@@ -81,10 +86,10 @@ int SplitAndQueue(uint8_t type, const char* account, const TAccOrder& order, int
     std::tm local{};
     localtime_r(&now, &local);
     char reference[64];
-    std::snprintf(reference, sizeof(reference), "%.50s%d%02d%02d%02d", kSplitPrefix, gSplitCounter,
+    std::snprintf(reference, sizeof(reference), "%.50s%d%02d%02d%02d", kSplitPrefix, gLink.splitCounter,
                   local.tm_hour, local.tm_min, local.tm_sec);
-    if (++gSplitCounter > 9)
-        gSplitCounter = 0;
+    if (++gLink.splitCounter > 9)
+        gLink.splitCounter = 0;
     std::memset(part.Ref, 0, sizeof(part.Ref));
     std::memcpy(part.Ref, reference, strnlen(reference, sizeof(part.Ref)));
     for (int32_t remaining = order.Qty; remaining > 0;) {
@@ -111,7 +116,7 @@ bool AskApproval(TOrderReqData& front)
     }
     order.Status = kOrderStatusWaitApproval;
     MRList->Replace(0, front);
-    gFrontReason.clear();
+    gLink.frontReason.clear();
     const bool agreed = OrderApprovalQuestion->Confirm(front.RequestType, front.Account, order, front.Note);
     if (!agreed)
         return false;
@@ -121,24 +126,24 @@ bool AskApproval(TOrderReqData& front)
     if (!OrderQueueQuestions->AskReason(reason))
         return false;
     reason[sizeof(reason) - 1] = '\0';
-    gFrontReason = reason;
+    gLink.frontReason = reason;
     return true;
 }
 
 void DeleteFront()
 {
     MRList->Delete(0);
-    gFrontReason.clear();
+    gLink.frontReason.clear();
     LinkLog("MRList AfterDel  Count: %d", MRList->Count());
     LinkDebug("Poll, MRList Del:%d", MRList->Count());
-    gLoggedCount = MRList->Count();
+    gLink.loggedCount = MRList->Count();
 }
 
 } // namespace
 
 void SetOrderLink(TTccLink* link)
 {
-    gLink = link;
+    gLink.link = link;
 }
 
 int InitMultiReq()
@@ -150,15 +155,15 @@ int InitMultiReq()
 void FreeMultiReq()
 {
     MRList.reset();
-    gFrontReason.clear();
+    gLink.frontReason.clear();
 }
 
 void ClearMRList()
 {
     if (MRList)
         MRList->ClearList();
-    gFrontReason.clear();
-    gLoggedCount = -1;
+    gLink.frontReason.clear();
+    gLink.loggedCount = -1;
 }
 
 bool HasPendingRequests()
@@ -295,11 +300,11 @@ int32_t SendOrderReq(int32_t requestNo, uint8_t requestType, const char* account
                      int64_t tradeNo, int32_t priceDiff, int32_t qtyDiff, const char* text)
 {
     if (requestNo == 0)
-        requestNo = gNextRequestNo++;
-    if (!gLink)
+        requestNo = gLink.nextRequestNo++;
+    if (!gLink.link)
         return -1;
-    const int32_t result =
-        gLink->SendOrderRequest(requestNo, account, requestType, order, tradeNo, priceDiff, qtyDiff, text);
+    const int32_t result = gLink.link->SendOrderRequest(requestNo, account, requestType, order, tradeNo,
+                                                        priceDiff, qtyDiff, text);
     // Only a request that left is a sent order; a failed send is retried
     // and must not leave a pending entry behind each time.
     if (result == 0 && IsCurrentAccount(account))
@@ -314,10 +319,10 @@ void PollMRList()
     // A request's lines go out in one write.
     LogBurst burst;
     while (MRList->Count() > 0) {
-        if (MRList->Count() != gLoggedCount) {
-            gLoggedCount = MRList->Count();
-            LinkDebug("Poll, MRList:%d", gLoggedCount);
-            LinkLog("MRList Count: %d", gLoggedCount);
+        if (MRList->Count() != gLink.loggedCount) {
+            gLink.loggedCount = MRList->Count();
+            LinkDebug("Poll, MRList:%d", gLink.loggedCount);
+            LinkLog("MRList Count: %d", gLink.loggedCount);
         }
         TOrderReqData front = *MRList->At(0);
         if (!AskApproval(front)) {
@@ -326,11 +331,11 @@ void PollMRList()
         }
         // The number is given once, so every attempt carries the same one.
         if (front.RequestNo == 0) {
-            front.RequestNo = gNextRequestNo++;
+            front.RequestNo = gLink.nextRequestNo++;
             MRList->Replace(0, front);
         }
         if (SendOrderReq(front.RequestNo, front.RequestType, front.Account, front.Order, front.TradeNo,
-                         front.PriceDiff, front.QtyDiff, gFrontReason.c_str()) != 0)
+                         front.PriceDiff, front.QtyDiff, gLink.frontReason.c_str()) != 0)
             return;
         DeleteFront();
     }
@@ -441,34 +446,35 @@ bool IsCrossingOwnOrder(const TAccOrder& order)
 int32_t SendTradeActionReq(uint8_t requestType, const char* account, const TAccOrder& order, int64_t tradeNo,
                            const char* text)
 {
-    if (!gLink)
+    if (!gLink.link)
         return -1;
-    return gLink->SendTradeAction(account, static_cast<int8_t>(requestType), order.BuySell, order.ProdCode,
-                                  order.Qty, order.Price, order.ExtOrderNo, order.OrderType, order.Ref2,
-                                  static_cast<int8_t>(order.DecInPrice), tradeNo, text);
+    return gLink.link->SendTradeAction(
+        account, static_cast<int8_t>(requestType), order.BuySell, order.ProdCode, order.Qty, order.Price,
+        order.ExtOrderNo, order.OrderType, order.Ref2, static_cast<int8_t>(order.DecInPrice), tradeNo, text);
 }
 
 int32_t SendApprovalActionReq(const char* userId, int8_t action, int8_t kind, const char* account,
                               const TAccOrder& order, double amount, const char* reason)
 {
-    if (!gLink)
+    if (!gLink.link)
         return -1;
-    return gLink->SendApprovalAction(userId, action, kind, account, order, amount, reason);
+    return gLink.link->SendApprovalAction(userId, action, kind, account, order, amount, reason);
 }
 
 int32_t SendQuoteReq(const char* product, int32_t qty, int8_t side)
 {
     const int64_t now = qm::NowSeconds();
-    if (gLastQuote.sent && now < gLastQuote.time + kQuoteRepeatSeconds &&
-        SameCode(product, gLastQuote.product) && qty == gLastQuote.qty && side == gLastQuote.side)
+    if (gLink.lastQuote.sent && now < gLink.lastQuote.time + kQuoteRepeatSeconds &&
+        SameCode(product, gLink.lastQuote.product) && qty == gLink.lastQuote.qty &&
+        side == gLink.lastQuote.side)
         return -1;
-    std::memset(gLastQuote.product, 0, sizeof(gLastQuote.product));
-    std::memcpy(gLastQuote.product, product, strnlen(product, sizeof(gLastQuote.product)));
-    gLastQuote.qty = qty;
-    gLastQuote.side = side;
-    gLastQuote.time = now;
-    gLastQuote.sent = true;
-    if (!gLink)
+    std::memset(gLink.lastQuote.product, 0, sizeof(gLink.lastQuote.product));
+    std::memcpy(gLink.lastQuote.product, product, strnlen(product, sizeof(gLink.lastQuote.product)));
+    gLink.lastQuote.qty = qty;
+    gLink.lastQuote.side = side;
+    gLink.lastQuote.time = now;
+    gLink.lastQuote.sent = true;
+    if (!gLink.link)
         return -1;
-    return gLink->SendQuoteRequest(product, qty, side);
+    return gLink.link->SendQuoteRequest(product, qty, side);
 }
