@@ -211,6 +211,8 @@ struct Log {
     std::string userTag = "NotLoggedIn";
     // Set once a fatal error was logged.
     std::atomic<bool> fatal{false};
+    // The lines the Debug window shows, kept while it is open.
+    TDebugLines debug;
 
     bool InBurst() const
     {
@@ -409,6 +411,11 @@ void WriteLog(const char* format, ...)
 void WriteLogLine(std::string_view text)
 {
     WriteLogText(text);
+}
+
+TDebugLines& DebugLines()
+{
+    return g_log.debug;
 }
 
 void DebugPrint(const char* format, ...)

@@ -9,6 +9,28 @@
 
 using namespace qm::gui;
 
+// DebugPrint may run on a worker thread: the line travels through the
+// application object, and the window, which may be gone by the time it
+// arrives, is looked at only on the GUI thread.
+class TfrmDebug::LinePoster final : public TDebugLineSink {
+  public:
+    explicit LinePoster(TfrmDebug* window) : window_(window) {}
+
+    void Line(const std::string& line) override
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window = window_, line] {
+                if (window)
+                    window->AddLine(line);
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    QPointer<TfrmDebug> window_;
+};
+
 TfrmDebug::TfrmDebug(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
 {
     SetCaption(QStringLiteral("Debug"));
@@ -19,24 +41,14 @@ TfrmDebug::TfrmDebug(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owne
     mmoText->setMaximumBlockCount(static_cast<int>(TDebugLines::kMaxLines));
     layout->addWidget(mmoText);
     resize(600, 400);
-    // DebugPrint may run on a worker thread, and the sink may still run after
-    // this window is gone: the line travels through the application object
-    // and the window is looked at only on the GUI thread.
-    QPointer<TfrmDebug> self(this);
-    DebugLines().SetSink([self](const std::string& line) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, line] {
-                if (self)
-                    self->AddLine(line);
-            },
-            Qt::QueuedConnection);
-    });
+    poster_ = std::make_unique<LinePoster>(this);
+    sinkToken_ = DebugLines().InstallSink(*poster_);
 }
 
 TfrmDebug::~TfrmDebug()
 {
-    DebugLines().SetSink({});
+    // Waits for a line a worker is handing to the poster.
+    sinkToken_.Release();
     DebugLines().HideDebug();
 }
 

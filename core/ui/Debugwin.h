@@ -3,8 +3,10 @@
 // last 10000 lines.
 #pragma once
 
+#include "core/Debuglines.h"
 #include "platform/gui/Form.h"
 
+#include <memory>
 #include <string>
 
 class QPlainTextEdit;
@@ -25,4 +27,9 @@ class TfrmDebug : public qm::gui::Form {
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
+
+  private:
+    class LinePoster;
+    std::unique_ptr<LinePoster> poster_;
+    TDebugSinkToken sinkToken_;
 };
