@@ -108,6 +108,10 @@ void RestorePaneSize(QWidget* pane, int size)
 }
 
 constexpr int kLogoHeight = 60;
+// The broker's banner is a page made for a strip of the logo's height and
+// four times as wide; in a narrower pane (the summary beside the tabs before
+// any figures widen it) its name wraps past the strip's top and foot.
+constexpr int kLogoLeastWidth = 4 * kLogoHeight;
 
 // The caption strip's buttons.
 enum : int {
@@ -378,6 +382,7 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     left->addLayout(accountRow);
     pnlLogo = new QWidget(pnlMkt);
     pnlLogo->setFixedHeight(kLogoHeight);
+    pnlLogo->setMinimumWidth(kLogoLeastWidth);
     (new QVBoxLayout(pnlLogo))->setContentsMargins(0, 0, 0, 0);
     pnlLogo->hide();
     left->addWidget(pnlLogo);

@@ -648,7 +648,9 @@ TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
 }
 
 // The demo broker's logo page in the pane's own fixed height: the broker's
-// name stands whole inside it, as far from its foot as from its top.
+// name stands whole inside it, as far from its foot as from its top, in the
+// window as it opens before an account is chosen (no figures widen the
+// summary beside the tabs) and with the summary squeezed to its least.
 TEST_F(AccountInfoWindow, TheDemoBrokersLogoNameStandsWholeInThePane)
 {
     const std::filesystem::path folder =
@@ -666,25 +668,52 @@ TEST_F(AccountInfoWindow, TheDemoBrokersLogoNameStandsWholeInThePane)
     } pane;
     qm::SeamToken paneToken = AccBoxLogoPane.Install(pane);
     ProfileLinks.logoPage = "file://" + (folder / "logo.html").string();
-    window_->LoadLogoPage();
-    auto* logo = qobject_cast<qm::web::TCppWebBrowser*>(window_->webLogo);
+    // Opened by the dealer before he chooses an account.
+    ClientAcc.FreeLists();
+    std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+    TfrmAccBox box;
+    box.Show();
+    auto* logo = qobject_cast<qm::web::TCppWebBrowser*>(box.webLogo);
     ASSERT_NE(logo, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return logo->DocumentTitle() == "Sim logo"; }, 30000));
-    logo->RunScript("var box = document.getElementById('name').getBoundingClientRect();"
-                    "document.title = 'name ' + Math.round(box.top) + ' ' +"
-                    " Math.round(window.innerHeight - box.bottom);");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->DocumentTitle().starts_with("name "); }, 30000));
-    int above = -1;
-    int below = -1;
-    ASSERT_EQ(std::sscanf(logo->DocumentTitle().c_str(), "name %d %d", &above, &below), 2)
-        << logo->DocumentTitle();
-    EXPECT_GE(above, 0) << "cut at the top";
-    EXPECT_GE(below, 0) << "cut at the foot";
-    EXPECT_LE(std::abs(above - below), 1)
-        << "the name is not centred: " << above << " above, " << below << " below";
+    auto* sides = qobject_cast<QSplitter*>(box.pnlMkt->parentWidget());
+    ASSERT_NE(sides, nullptr);
+    const struct {
+        const char* what;
+        bool squeezed;
+    } cases[] = {{"as the window opens", false}, {"the summary squeezed to its least", true}};
+    for (const auto& c : cases) {
+        if (c.squeezed) {
+            const QList<int> widths = sides->sizes();
+            const int least = box.pnlMkt->minimumSizeHint().width();
+            sides->setSizes({least, widths.value(0) + widths.value(1) - least});
+        }
+        // Measured once the page has the pane's width.
+        const auto measure = [&] {
+            logo->RunScript("var box = document.getElementById('name').getBoundingClientRect();"
+                            "document.title = 'name ' + window.innerWidth + ' ' + Math.round(box.top) + ' ' +"
+                            " Math.round(window.innerHeight - box.bottom);");
+        };
+        int width = -1;
+        int above = -1;
+        int below = -1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                measure();
+                return std::sscanf(logo->DocumentTitle().c_str(), "name %d %d %d", &width, &above, &below) ==
+                           3 &&
+                       width == logo->width();
+            },
+            30000))
+            << c.what << ": " << logo->DocumentTitle() << " in a pane " << logo->width() << " wide";
+        EXPECT_GE(above, 0) << c.what << ": cut at the top, " << width << " wide";
+        EXPECT_GE(below, 0) << c.what << ": cut at the foot, " << width << " wide";
+        EXPECT_LE(std::abs(above - below), 1)
+            << c.what << ": the name is not centred: " << above << " above, " << below << " below";
+    }
 
-    delete window_->webLogo; // its page answers to this test
-    window_->webLogo = nullptr;
+    delete box.webLogo; // its page answers to this test
+    box.webLogo = nullptr;
     std::filesystem::remove_all(folder);
 }
 
