@@ -1,7 +1,6 @@
 #include "sim/Simmarket.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "core/Clock.h"
 
@@ -11,13 +10,14 @@ namespace {
 
 constexpr int32_t kSessionOpen = 5;
 constexpr int32_t kOpeningLotsPerLevel = 10;
+// The exchange keeps Hong Kong time, eight hours ahead of UTC all year,
+// whatever zone the broker's host runs in.
+constexpr int64_t kExchangeUtcOffsetSeconds = 8 * 3600;
 
 int32_t NowHhmm()
 {
-    const auto now = static_cast<std::time_t>(qm::NowSeconds());
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_hour * 100 + local.tm_min;
+    const int64_t secondsOfDay = (qm::NowSeconds() + kExchangeUtcOffsetSeconds) % 86400;
+    return static_cast<int32_t>(secondsOfDay / 3600 * 100 + secondsOfDay % 3600 / 60);
 }
 
 } // namespace

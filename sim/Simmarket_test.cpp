@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Msgdata.h"
 #include "sim/Pricesim.h"
 #include "sim/Simmatching.h"
@@ -125,6 +128,41 @@ TEST(SimMarketTest, AFillTakesTheLevelAndPrintsTheTradeAndOnlyWatchedProductsWal
     market.Advance(1000); // ten steps, all on the one watched product
     EXPECT_EQ(market.TradeCount("BBB"), trades + 10);
     EXPECT_EQ(market.TradeCount("CCC"), 0);
+}
+
+// The market's trades carry the exchange's time, Hong Kong's, whatever zone
+// the broker's host runs in.
+TEST(SimMarketTest, TradesAreStampedWithTheExchangesTimeWhateverTheHostsZone)
+{
+    const char* const zoneBefore = std::getenv("TZ");
+    const std::string keptZone = zoneBefore ? zoneBefore : "";
+    const struct {
+        const char* hostZone;
+        int64_t utcSeconds;
+        int32_t hhmm;
+    } cases[] = {
+        {"UTC", 1797571800, 1330},              // 2026-12-18 05:30 UTC
+        {"America/New_York", 1797571800, 1330}, // the same instant
+        {"UTC", 1797624900, 415},               // 20:15 UTC, past midnight in Hong Kong
+        {"Asia/Hong_Kong", 1797624900, 415},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostZone);
+        setenv("TZ", c.hostZone, 1);
+        tzset();
+        qm::FakeClock clock(c.utcSeconds);
+        const qm::ScopedClock scoped(clock);
+        SimMarket market;
+        market.AddProduct({.code = "AAA", .lastPrice = 20000, .tick = 1});
+        EXPECT_EQ(market.Quote("AAA")->trades.front().third, c.hhmm) << "the opening price";
+        ASSERT_TRUE(market.SetLast("AAA", 20100));
+        EXPECT_EQ(market.Quote("AAA")->trades.front().third, c.hhmm) << "a trade";
+    }
+    if (zoneBefore)
+        setenv("TZ", keptZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 // A held quote stays put while the walk moves the other watched products;
