@@ -87,8 +87,13 @@ void InstallSystemSwitching()
     MccHooks().onHostReply = [](const TAccMgnData& record, int32_t code) {
         MultiTserverSwitching.OnHostReply(SwitchTargetOf(record), code);
     };
-    SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
 }
+
+// A switch logs out of the trade link before it connects to the target.
+class TTradeLinkLogout final : public TSwitchSystemLogout {
+  public:
+    void Logout() override { (void)CliLogout(); }
+};
 
 // The broker list's file is kept in the program cipher of the cloud cache.
 class TCacheTextDecoder final : public TBrokerListDecoder {
@@ -133,4 +138,5 @@ void InstallSession(qm::Installation& program)
     qm::loop::AddFreeStep(program, "ClearStoredPassword", {.first = true}, WipeStoredPassword);
     InstallServerNavigation(program);
     InstallSystemSwitching();
+    program.Install<TTradeLinkLogout>(SwitchSystemLogout);
 }

@@ -17,7 +17,6 @@
 #include "session/Switchguard.h"
 
 TSwitchRequest SwitchRequest;
-TSwitchSystemHooks SwitchSystemHooks;
 
 namespace {
 
@@ -95,7 +94,7 @@ bool StartSystemSwitch(const TSwitchSystemRow& row)
     if (!SessionEndGuard->SessionMayEnd())
         return false;
     SwitchSystemState = SwitchState::Requested;
-    CallHook(SwitchSystemHooks.cliLogout);
+    SwitchSystemLogout->Logout();
     DebugPrint("Switch System.");
     SwitchMenuRights->Reapply();
     return true;

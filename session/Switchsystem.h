@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,14 @@ struct TSwitchRequest {
 };
 extern TSwitchRequest SwitchRequest;
 
-struct TSwitchSystemHooks {
-    std::function<void()> cliLogout;
+// How a started switch ends the session it leaves: the trade link's logout,
+// installed by the session folder.
+class TSwitchSystemLogout {
+  public:
+    virtual ~TSwitchSystemLogout() = default;
+    virtual void Logout() {}
 };
-extern TSwitchSystemHooks SwitchSystemHooks;
+inline qm::Seam<TSwitchSystemLogout> SwitchSystemLogout{"SwitchSystemLogout"};
 
 // The login profiles, installed by the login windows. None installed: no
 // host, and the cloud profile's host is used.

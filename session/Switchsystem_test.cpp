@@ -51,10 +51,14 @@ class SwitchSystemIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& calls_;
 };
 
-class SwitchSystemTest : public qm::testsupport::ProgramStateTest, public TSwitchProfileHosts {
+class SwitchSystemTest : public qm::testsupport::ProgramStateTest,
+                         public TSwitchProfileHosts,
+                         public TSwitchSystemLogout {
   protected:
     qm::SeamToken commonioToken_;
     qm::SeamToken profileHostsToken_;
+    qm::SeamToken logoutToken_;
+    void Logout() override { calls_.push_back("logout"); }
     std::string HostOfName(const std::string& name) override
     {
         calls_.push_back("host of " + name);
@@ -69,14 +73,14 @@ class SwitchSystemTest : public qm::testsupport::ProgramStateTest, public TSwitc
         CloudState.sysConInfo = {Profile("SYSA", "Broker", "a.test:9000"),
                                  Profile("SYSB", "Broker", "b.test:9001")};
         commonioToken_ = qm::CommonioHost.Install(io_);
-        SwitchSystemHooks.cliLogout = [this] { calls_.push_back("logout"); };
+        logoutToken_ = SwitchSystemLogout.Install(*this);
         profileHostsToken_ = SwitchProfileHosts.Install(*this);
         TradeHosts.list = &tradeList_;
         SwitchSystemState = SwitchState::None;
     }
     void TearDown() override
     {
-        SwitchSystemHooks = TSwitchSystemHooks();
+        logoutToken_.Release();
         profileHostsToken_.Release();
         SwitchRequest = TSwitchRequest();
         CasSystems = TCasSystemList();

@@ -121,6 +121,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"SwitchProfileHosts", InstallSessionUi}, {"SwitchMenuRights", InstallShellUi},
         {"SessionEndGuard", InstallPricesUi},     {"OrderDialogs", InstallOrdersUi},
         {"TargetPosSender", InstallOrders},       {"OddLotSender", InstallOrders},
+        {"SwitchSystemLogout", InstallSession},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

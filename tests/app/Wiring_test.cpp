@@ -307,7 +307,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&ServerNavHooks, TServerNavHooks, requestLinkAddress),
         QM_HOOK(&ServerNavHooks, TServerNavHooks, refreshConnectionStatus),
         QM_HOOK(&ServerNavHooks, TServerNavHooks, writeManualServers),
-        QM_HOOK(&SwitchSystemHooks, TSwitchSystemHooks, cliLogout),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, clearOrderTradeLog),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, resetTradeBlotter),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, clearMarginLists),

@@ -89,9 +89,16 @@ class SwitchLoginDialog : public TLoginStatusSink {
     int shown = 0;
 };
 
+// The trade link's logout, as the session folder installs it.
+struct TwoSystemsLogout final : TSwitchSystemLogout {
+    void Logout() override { (void)CliLogout(); }
+};
+
 class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::SeamToken commonioToken_;
+    TwoSystemsLogout logout_;
+    qm::SeamToken logoutToken_;
     static constexpr int kWaitSeconds = 40;
 
     void SetUp() override
@@ -111,7 +118,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
         commonioToken_ = qm::CommonioHost.Install(io_);
         LoginStatusSink = &dialog_;
         InstallLoginReq();
-        SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
+        logoutToken_ = SwitchSystemLogout.Install(logout_);
         CliCallInit();
         systemA_ = StartSystem(kSystemAData, cert_);
         systemB_ = StartSystem(kSystemBData, cert_);
@@ -124,7 +131,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
         qm::testing::ResetCloudState();
         CasSystems = TCasSystemList();
         SwitchRequest = TSwitchRequest();
-        SwitchSystemHooks = TSwitchSystemHooks();
+        logoutToken_.Release();
         commonioToken_.Release();
         SetBrokerCaFile("");
         SetDataFolder("");
