@@ -17,8 +17,6 @@
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
 
-TChallengeHooks ChallengeHooks;
-
 namespace {
 
 // The challenge at hand and the answer given to it.
@@ -130,8 +128,7 @@ void OnUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* 
     Challenge.answeredHere = false;
     (void)SendProof(registration); // a failed send is in the link's log; the server asks again
     WipeText(registration);
-    if (ChallengeHooks.authenticating)
-        ChallengeHooks.authenticating();
+    ChallengeNote->Authenticating();
 }
 
 void PrepareUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* question, uint8_t mode)
@@ -139,8 +136,7 @@ void PrepareUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const c
     if (type > 2 || mode != 1)
         return;
     Challenge.asked = {time, requestNo, type, mode};
-    if (ChallengeHooks.prepare)
-        ChallengeHooks.prepare(question);
+    ChallengeDialog->Prepare(question);
 }
 
 int32_t SubmitChallenge(const char* code)
@@ -172,8 +168,7 @@ int32_t RenewChallenge()
 void ShowUserChallenge(int32_t /*requestNo*/, int32_t code, const char* text)
 {
     if (code != 0) {
-        if (ChallengeHooks.showError)
-            ChallengeHooks.showError(code, text);
+        ChallengeDialog->ShowError(code, text);
         return;
     }
     if (Challenge.answeredHere &&
@@ -182,8 +177,7 @@ void ShowUserChallenge(int32_t /*requestNo*/, int32_t code, const char* text)
         WriteLog("ShowUserChallenge: the device registration could not be kept");
     Challenge.answeredHere = false;
     WipeText(Challenge.pendingRegistration);
-    if (ChallengeHooks.approved)
-        ChallengeHooks.approved();
+    ChallengeDialog->Approved();
 }
 
 void GiveUpChallenge()
@@ -210,9 +204,6 @@ void AttachChallenge(TTccLink& link)
 {
     TTccDataHooks& data = link.Data();
     data.userChallenge = OnUserChallenge;
-    data.challengeAnswerReply = [] {
-        if (ChallengeHooks.resetAnswer)
-            ChallengeHooks.resetAnswer();
-    };
+    data.challengeAnswerReply = [] { ChallengeDialog->ResetAnswer(); };
     data.challengeResult = ShowUserChallenge;
 }

@@ -8,26 +8,36 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "base/seam/Seam.h"
 
 class TTccLink;
 
-// What the challenge needs of the windows; unset entries are skipped.
-struct TChallengeHooks {
+// The challenge dialog, installed by the login windows; none installed:
+// nothing is shown.
+class TChallengeDialog {
+  public:
+    virtual ~TChallengeDialog() = default;
     // Fills the dialog with the question and the hint and shows it, or only
     // refills it when it is on screen.
-    std::function<void(const char* question)> prepare;
+    virtual void Prepare(const char* /*question*/) {}
     // The server took a typed code: the dialog's modal result back to none.
-    std::function<void()> resetAnswer;
+    virtual void ResetAnswer() {}
     // The server approved: the dialog closes with OK.
-    std::function<void()> approved;
+    virtual void Approved() {}
     // The server refused: its error (code, text); the dialog stays.
-    std::function<void(int32_t code, const char* text)> showError;
-    // An answer given by itself: the short "Authenticating..." note.
-    std::function<void()> authenticating;
+    virtual void ShowError(int32_t /*code*/, const char* /*text*/) {}
 };
-extern TChallengeHooks ChallengeHooks;
+inline qm::Seam<TChallengeDialog> ChallengeDialog{"ChallengeDialog"};
+// An answer given by itself: the short "Authenticating..." note of the
+// reply pop-ups.
+class TChallengeNote {
+  public:
+    virtual ~TChallengeNote() = default;
+    virtual void Authenticating() {}
+};
+inline qm::Seam<TChallengeNote> ChallengeNote{"ChallengeNote"};
 
 // The challenge being answered.
 struct TUserChallenge {

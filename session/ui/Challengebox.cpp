@@ -188,20 +188,31 @@ void TfrmUserChallenge::btnRenewReqClick()
     (void)RenewChallenge();
 }
 
-void InstallUserChallenge()
-{
-    ChallengeHooks.prepare = [](const char* question) {
-        UserChallengeDialog()->PrepareUserChallenge(question);
-    };
-    ChallengeHooks.resetAnswer = [] {
+namespace {
+
+// The challenge reaches the program's dialog, made when a challenge is
+// first shown.
+class TUserChallengeDialog final : public TChallengeDialog {
+  public:
+    void Prepare(const char* question) override { UserChallengeDialog()->PrepareUserChallenge(question); }
+    void ResetAnswer() override
+    {
         if (auto* dialog = FindKeptDialog<TfrmUserChallenge>(MainForm()))
             dialog->ResetUserChallenge();
-    };
-    ChallengeHooks.approved = [] {
+    }
+    void Approved() override
+    {
         if (auto* dialog = FindKeptDialog<TfrmUserChallenge>(MainForm()))
             dialog->ApproveUserChallenge();
-    };
-    ChallengeHooks.showError = [](int32_t code, const char* text) { ShowServerError("", code, text, 0); };
+    }
+    void ShowError(int32_t code, const char* text) override { ShowServerError("", code, text, 0); }
+};
+
+} // namespace
+
+void InstallUserChallenge(qm::Installation& program)
+{
+    program.Install<TUserChallengeDialog>(ChallengeDialog);
 }
 
 TfrmUserChallenge* UserChallengeDialog()

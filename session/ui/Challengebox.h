@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Timer.h"
 
@@ -58,5 +59,5 @@ class TfrmUserChallenge : public qm::gui::Form {
 };
 
 // The dialog of the program, made on first use; the challenge's hooks reach it.
-void InstallUserChallenge();
+void InstallUserChallenge(qm::Installation& program);
 TfrmUserChallenge* UserChallengeDialog();

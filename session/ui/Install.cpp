@@ -49,7 +49,7 @@ void InstallSessionUi(qm::Installation& program)
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };
     InstallPswChange(program);
-    InstallUserChallenge();
+    InstallUserChallenge(program);
     InstallDeviceList(program);
     LinkCheckHooks.showPasswordChange = ShowPswChange;
     LinkCheckHooks.isPasswordChangeVisible = IsPswChangeVisible;

@@ -226,6 +226,16 @@ class TPopupSessionNoticeHost final : public TSessionNoticeHost {
     }
 };
 
+// An answer given by itself shows in the challenge's reply pop-up.
+class TChallengePopupNote final : public TChallengeNote {
+  public:
+    void Authenticating() override
+    {
+        if (TfrmPopupMsg* popup = ReplyPopupOf(TReplyPopup::Challenge))
+            popup->ShowAuthenticating();
+    }
+};
+
 } // namespace
 
 void InstallShellUi(qm::Installation& program)
@@ -313,10 +323,6 @@ void InstallShellUi(qm::Installation& program)
         RegisterWindowClass<TfrmDeviceList>({.instances = Instances::KeepOne, .onFound = requestDevices});
         Answer<LanguageEvent, TfrmDeviceList>(
             [](TfrmDeviceList& window, LanguageEvent&) { window.UpdateLanguage(); });
-        ChallengeHooks.authenticating = [] {
-            if (TfrmPopupMsg* popup = ReplyPopupOf(TReplyPopup::Challenge))
-                popup->ShowAuthenticating();
-        };
         Answer<LanguageEvent, TfrmSwitchSystem>(
             [](TfrmSwitchSystem& window, LanguageEvent&) { window.Refresh(); });
         LinkCheckHooks.refreshSystemSwitching = [] {
@@ -326,4 +332,5 @@ void InstallShellUi(qm::Installation& program)
         return true;
     }();
     (void)classesRegistered;
+    program.Install<TChallengePopupNote>(ChallengeNote);
 }

@@ -121,7 +121,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"SwitchProfileHosts", InstallSessionUi}, {"SwitchMenuRights", InstallShellUi},
         {"SessionEndGuard", InstallPricesUi},     {"OrderDialogs", InstallOrdersUi},
         {"TargetPosSender", InstallOrders},       {"OddLotSender", InstallOrders},
-        {"SwitchSystemLogout", InstallSession},
+        {"SwitchSystemLogout", InstallSession},   {"ChallengeDialog", InstallSessionUi},
+        {"ChallengeNote", InstallShellUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -37,27 +37,29 @@ rights = 0x00000004
 )";
 
 // The fixture keeps the texts of the pop-ups.
-class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgHost {
+class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgHost, public TChallengeNote {
   protected:
     qm::Installation installed_;
     qm::SeamToken deviceListToken_;
     qm::SeamToken replyMsgToken_;
+    qm::SeamToken noteToken_;
+    void Authenticating() override { ++authenticating_; }
     ChallengeTest() : SecuritySimTest(kChallengeSimData) {}
 
     void SetUp() override
     {
         SecuritySimTest::SetUp();
         SetRegUser("CHAL01@test");
-        InstallUserChallenge();
+        InstallUserChallenge(installed_);
         InstallDeviceList(installed_);
-        ChallengeHooks.authenticating = [this] { ++authenticating_; };
+        noteToken_ = ChallengeNote.Install(*this);
         replyMsgToken_ = ReplyMsgHost.Install(*this);
     }
 
     void TearDown() override
     {
         replyMsgToken_.Release();
-        ChallengeHooks = {};
+        noteToken_.Release();
         deviceListToken_.Release();
         SecuritySimTest::TearDown();
         SetRegUser("");
