@@ -794,12 +794,7 @@ void TfrmAccBox::ShowModelGrids()
     ShowAccountRows(tblBal, balTbl_.DataRowCount(), static_cast<int32_t>(balTbl_.Columns().size()));
     ShowAccountRows(tblCcyRate, rateTbl_.DataRowCount(), 2);
     ShowAccountRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
-    tblMkt->SetRowCount(std::max<int>(1, static_cast<int>(summaryTbl_.Rows().size())));
-    tblMkt->SetColCount(2);
-    tblMkt->RepaintAll();
-    tblMkt->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
-    // The money figures show whole: the splitter takes their room from the lists.
-    tblMkt->setMinimumWidth(tblMkt->WidthForAllColumns());
+    ShowSummaryRows(tblMkt, summaryTbl_);
 }
 
 void TfrmAccBox::RefreshAll(bool force)
@@ -1521,6 +1516,17 @@ void ShowAccountRows(qm::gui::Grid* grid, int32_t dataRows, int32_t cols)
     grid->SetColCount(std::max(cols, 1));
     grid->RepaintAll();
     grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+}
+
+void ShowSummaryRows(qm::gui::Grid* grid, const TSummaryTbl& table)
+{
+    grid->SetRowCount(std::max<int>(1, static_cast<int>(table.Rows().size())));
+    grid->SetColCount(2);
+    grid->RepaintAll();
+    grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    // The money figures show whole, clear of the scroll bar: the splitter
+    // takes their room from the lists beside them.
+    grid->setMinimumWidth(grid->WidthForAllColumns());
 }
 
 void ShowPositionRows(TPosTbl& table, qm::gui::Grid* grid, bool all)

@@ -753,10 +753,7 @@ void TfrmNewSingleWin::RefreshAllTables()
 void TfrmNewSingleWin::ShowModelGrids()
 {
     ShowAccountRows(tblBal, balTbl_.DataRowCount(), static_cast<int32_t>(balTbl_.Columns().size()));
-    tblMkt->SetRowCount(std::max<int>(1, static_cast<int>(summaryTbl_.Rows().size())));
-    tblMkt->SetColCount(2);
-    tblMkt->RepaintAll();
-    tblMkt->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    ShowSummaryRows(tblMkt, summaryTbl_);
 }
 
 void TfrmNewSingleWin::SetCaptions()

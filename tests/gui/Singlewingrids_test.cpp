@@ -3,7 +3,8 @@
 // quote values that arrive after the window is laid out show whole, and so
 // does a trade's product name filled in after the trade is shown. Its tool
 // row shows every button whole in a narrow price panel, and its latest
-// trades and linked securities show whole in the main window's login size.
+// trades, linked securities and money figures show whole in the main
+// window's login size.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -292,4 +293,49 @@ TEST_F(SingleWindowGrids, TheLatestTradesAndLinkedSecuritiesShowWholeInTheMainWi
         linkColumns += links->ColWidth(col);
     EXPECT_GE(links->viewport()->width(), linkColumns) << "the title runs past the grid's edge";
     EXPECT_TRUE(window_->rect().contains(QRect(links->mapTo(window_, QPoint(0, 0)), links->size())));
+}
+
+// SINGLE1's login size again, in English, whose captions and amounts are
+// the longest, for a user who trades derivatives, options and securities:
+// an account's money figures ("-5,171,943.00 HKD") show whole in the
+// summary beside the account tabs, clear of the grid's scroll bar, and the
+// window stays inside the main window's area.
+TEST_F(SingleWindowGrids, TheMoneyFiguresShowWholeInTheMainWindowsLoginSize)
+{
+    constexpr int kLoginAreaWidth = 1014;
+    SetLanguage(LANG_ENGLISH);
+    for (const Right right : {Right::Derivatives, Right::OptionPositions, Right::Securities})
+        SetRight(right, true);
+    struct AccountLists {
+        ~AccountLists()
+        {
+            std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+            ClientAcc.FreeLists();
+        }
+    } lists;
+    ASSERT_EQ(ClientAcc.CreateLists(10, 10, 10), 0);
+    std::memcpy(ClientAcc.AccNo, "ACC1", 4);
+    std::memcpy(ClientAcc.Info()->BaseCcy, "HKD", 3);
+    TAccBal cash{};
+    cash.CashBf = -5171943;
+    std::memcpy(cash.Ccy, "HKD", 3);
+    ASSERT_EQ(ClientAcc.AccBalList->AddRecord(cash), 0);
+    // The summary takes its rows from the rights as the window opens.
+    delete window_;
+    window_ = static_cast<TfrmNewSingleWin*>(qm::wm::OpenWindow("TfrmNewSingleWin"));
+    ASSERT_NE(window_, nullptr);
+    window_->Show();
+    window_->AccountLoaded();
+    window_->SetBounds(0, 0, kLoginAreaWidth, 680);
+    Settle();
+    const qm::gui::Grid* figures = window_->tblMkt;
+    bool cashShown = false;
+    for (int row = 0; row < figures->RowCount(); ++row)
+        cashShown |= figures->Cell(1, row) == QStringLiteral("-5,171,943.00 HKD");
+    ASSERT_TRUE(cashShown) << "the cash balance is not shown";
+    EXPECT_EQ(CutCells(figures), std::vector<std::string>{});
+    EXPECT_GE(figures->viewport()->width(), figures->ColWidth(0) + figures->ColWidth(1))
+        << "the figures' columns " << figures->ColWidth(0) << "+" << figures->ColWidth(1) << " in "
+        << figures->viewport()->width();
+    EXPECT_LE(window_->width(), kLoginAreaWidth) << "the window runs past the main window's area";
 }
