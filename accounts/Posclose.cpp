@@ -92,6 +92,40 @@ int32_t HitTicks(const TPosTbl& table)
     return table.hitTicksEnabled ? table.hitTicks : 0;
 }
 
+// The selected position with a quantity to close; the message of a short
+// one.
+bool LongPosition(const TPosTbl& table, TNetPos& pos)
+{
+    if (!SelectedPosition(table, pos) || pos.qty == 0)
+        return false;
+    if (pos.qty < 0) {
+        NoPositionMessage();
+        return false;
+    }
+    return true;
+}
+
+// A waiting close fires once the position's closing orders are gone; while
+// some still work it stays armed.
+bool DeferredCloseDue(TPosTbl& table, bool& armed, TNetPos& pos)
+{
+    if (!LongPosition(table, pos))
+        return false;
+    if (OpenOrderQty(pos.code, pos.side) > 0) {
+        armed = true;
+        return false;
+    }
+    return true;
+}
+
+// Closes at the hit price the table's ticks through the market.
+void SendQuickClose(const TPosTbl& table, const TNetPos& pos, const char* suffix)
+{
+    int32_t price = 0;
+    if (GetHitPriceTicks(pos.code, OppositeSide(pos.side), &price, HitTicks(table)) == 0)
+        SendClose(pos, price, suffix);
+}
+
 void ArmDeferred(TPosTbl& table, bool& flag)
 {
     if (!table.deferredQuickClose && !table.deferredOneKeyClose) {
@@ -192,16 +226,8 @@ void OneKeyClose(TPosTbl& table)
 void OneKeyCloseDeferred(TPosTbl& table)
 {
     TNetPos pos;
-    if (!SelectedPosition(table, pos) || pos.qty == 0)
+    if (!DeferredCloseDue(table, table.deferredOneKeyClose, pos))
         return;
-    if (pos.qty < 0) {
-        NoPositionMessage();
-        return;
-    }
-    if (OpenOrderQty(pos.code, pos.side) > 0) {
-        table.deferredOneKeyClose = true;
-        return;
-    }
     int32_t price = 0;
     if (GetJoinHitPrice(pos.code, OppositeSide(pos.side), &price) == 0)
         SendClose(pos, price, "_PAOK");
@@ -210,38 +236,21 @@ void OneKeyCloseDeferred(TPosTbl& table)
 void QuickClose(TPosTbl& table)
 {
     TNetPos pos;
-    if (!SelectedPosition(table, pos) || pos.qty == 0)
+    if (!LongPosition(table, pos))
         return;
-    if (pos.qty < 0) {
-        NoPositionMessage();
-        return;
-    }
     if (OpenOrderQty(pos.code, pos.side) > 0) {
         if (CancelClosingOrders(pos.code, pos.side))
             ArmDeferred(table, table.deferredQuickClose);
         return;
     }
-    int32_t price = 0;
-    if (GetHitPriceTicks(pos.code, OppositeSide(pos.side), &price, HitTicks(table)) == 0)
-        SendClose(pos, price, "_OOK");
+    SendQuickClose(table, pos, "_OOK");
 }
 
 void QuickCloseDeferred(TPosTbl& table)
 {
     TNetPos pos;
-    if (!SelectedPosition(table, pos) || pos.qty == 0)
-        return;
-    if (pos.qty < 0) {
-        NoPositionMessage();
-        return;
-    }
-    if (OpenOrderQty(pos.code, pos.side) > 0) {
-        table.deferredQuickClose = true;
-        return;
-    }
-    int32_t price = 0;
-    if (GetHitPriceTicks(pos.code, OppositeSide(pos.side), &price, HitTicks(table)) == 0)
-        SendClose(pos, price, "");
+    if (DeferredCloseDue(table, table.deferredQuickClose, pos))
+        SendQuickClose(table, pos, "");
 }
 
 void TargetPosition(TPosTbl& table)
