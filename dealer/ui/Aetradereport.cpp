@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <openssl/crypto.h>
@@ -30,7 +29,6 @@
 #include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
-#include "platform/web/Webbrowser.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "services/Websession.h"
@@ -79,95 +77,38 @@ std::string SsoApiBaseUrl()
 
 TfrmAETradeRepConf& TfrmAETradeRepConf::Instance()
 {
-    if (auto* dialog = static_cast<TfrmAETradeRepConf*>(qm::wm::SharedWindow(kRepConfWindow)))
-        return *dialog;
-    auto* dialog = new TfrmAETradeRepConf(qm::gui::MainForm());
-    qm::wm::SetSharedWindow(kRepConfWindow, dialog);
-    return *dialog;
+    return SharedInstance<TfrmAETradeRepConf>(kRepConfWindow);
 }
 
-TfrmAETradeRepConf::TfrmAETradeRepConf(QWidget* owner)
-    : Form({.style = qm::gui::FormStyle::Dialog, .position = qm::gui::FormPosition::MainFormCenter}, owner),
-      look_(nullptr)
-{
-    auto* layout = new QVBoxLayout(this);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    webCustInfo = new qm::web::TCppWebBrowser(split);
-    webCustInfo->setMinimumHeight(160);
-    auto* tables = new QWidget(split);
-    auto* tablesLayout = new QVBoxLayout(tables);
-    tablesLayout->setContentsMargins(0, 0, 0, 0);
-    tblSmry = new qm::gui::Grid(tables);
-    tblConf = new qm::gui::Grid(tables);
-    tblSmry->setMaximumHeight(60);
-    tablesLayout->addWidget(tblSmry);
-    tablesLayout->addWidget(tblConf, 1);
-    split->addWidget(webCustInfo);
-    split->addWidget(tables);
-    layout->addWidget(split, 1);
-    auto* buttons = new QHBoxLayout;
-    btnMarkAll = new QPushButton(this);
-    btnUnmarkAll = new QPushButton(this);
-    btnOrderLog = new QPushButton(this);
-    btnExit = new QPushButton(this);
-    for (QPushButton* b : {btnMarkAll, btnUnmarkAll, btnOrderLog})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(btnExit);
-    layout->addLayout(buttons);
-    connect(btnMarkAll, &QPushButton::clicked, this, [this] { btnMarkAllClick(); });
-    connect(btnUnmarkAll, &QPushButton::clicked, this, [this] { btnUnmarkAllClick(); });
-    connect(btnOrderLog, &QPushButton::clicked, this, [this] { btnOrderLogClick(); });
-    SetButtonResult(btnExit, qm::gui::mrCancel);
-    SetCancelButton(btnExit);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-
-    look_ = TAEGrid(tblConf);
-    look_.Setup();
-    tblConf->SetColCount(kTradeConfColumnCount);
-    tblConf->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return QString::fromUtf8(rows_.Cell(col, row).c_str());
-    };
-    tblConf->OnDblClickCell = [this](int col, int row) {
-        if (row >= 1 && col != tcReport && HasRight(Right::TradeConfirmationReport) &&
-            rows_.LogNoOfRow(row) != 0)
-            OpenTradeConfirmReport(LoginSession.userId, rows_.Account().c_str(), rows_.LogNoOfRow(row),
-                                   rows_.OrderNo());
-    };
-    SetupConfSummaryGrid(tblSmry, &summary_);
-    resize(780, 540);
-}
+TfrmAETradeRepConf::TfrmAETradeRepConf(QWidget* owner) : TConfDialog(owner) {}
 
 TfrmAETradeRepConf::~TfrmAETradeRepConf() = default;
 
-void TfrmAETradeRepConf::SetTexts()
-{
-    using qm::gui::LangText;
-    SetCaption(LangText(txt::TradeConfirmationDetails));
-    btnMarkAll->setText(LangText(txt::MarkAllReported));
-    btnUnmarkAll->setText(LangText(txt::UnmarkAll));
-    btnOrderLog->setText(LangText(txt::ConfOrderLog));
-    btnExit->setText(LangText(txt::ConfExit));
-}
-
 void TfrmAETradeRepConf::ShowRows()
 {
-    look_.ShowRowCount(rows_.RowCount(), rows_.RowCount() > 0);
-    tblConf->RepaintAll();
-    look_.AutoSizeNow();
+    ShowTrades(rows_.RowCount());
 }
 
 void TfrmAETradeRepConf::ShowSummary()
 {
-    summary_ = TradeReportSummary(list_, account_, orderNo_);
-    ShowConfSummary(tblSmry);
+    TConfDialog::ShowSummary(TradeReportSummary(list_, account_, orderNo_));
 }
 
 void TfrmAETradeRepConf::UpdateButtons()
 {
-    btnMarkAll->setEnabled(rows_.HasUnreported());
-    btnUnmarkAll->setEnabled(rows_.HasReported());
-    btnOrderLog->setVisible(orderNo_ != 0);
+    UpdateSharedButtons(rows_.HasUnreported(), rows_.HasReported(), orderNo_ != 0);
+}
+
+std::string TfrmAETradeRepConf::TradeCell(int col, int row) const
+{
+    return rows_.Cell(col, row);
+}
+
+void TfrmAETradeRepConf::DoubleClickTrade(int col, int row)
+{
+    if (row >= 1 && col != tcReport && HasRight(Right::TradeConfirmationReport) && rows_.LogNoOfRow(row) != 0)
+        OpenTradeConfirmReport(LoginSession.userId, rows_.Account().c_str(), rows_.LogNoOfRow(row),
+                               rows_.OrderNo());
 }
 
 int TfrmAETradeRepConf::ShowTrade(const std::string& account, const std::string& product, int32_t orderNo,
@@ -179,12 +120,7 @@ int TfrmAETradeRepConf::ShowTrade(const std::string& account, const std::string&
     rows_ = TAETradeRepConfRows(list_);
     rows_.SetTrade(account, product, orderNo, logNo);
     SetTexts();
-    customerPage_ = CustomerPageAddress(LoginSession.userId, account);
-    const std::string shown = MaskWebSecrets(customerPage_);
-    DebugPrint("AETradeRepConf URL:%s", shown.c_str());
-    WriteLog("AETradeConf:%s", shown.c_str());
-    if (!customerPage_.empty())
-        webCustInfo->Navigate(customerPage_);
+    DebugPrint("AETradeRepConf URL:%s", OpenCustomerPage(account).c_str());
     // A request of its own for each showing: an answer to an earlier one
     // can never close this one.
     web_ = std::make_unique<qm::CurlRequest>();

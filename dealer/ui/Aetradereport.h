@@ -13,6 +13,7 @@
 #include "core/Vcltimer.h"
 #include "dealer/Tradereport.h"
 #include "dealer/ui/Aegrid.h"
+#include "dealer/ui/Confdialog.h"
 #include "platform/gui/Form.h"
 
 class QAction;
@@ -29,11 +30,8 @@ namespace qm::gui {
 class Grid;
 class PopupMenu;
 } // namespace qm::gui
-namespace qm::web {
-class TCppWebBrowser;
-}
 
-class TfrmAETradeRepConf : public qm::gui::Form {
+class TfrmAETradeRepConf : public TConfDialog {
     Q_OBJECT
 
   public:
@@ -52,38 +50,27 @@ class TfrmAETradeRepConf : public qm::gui::Form {
     void Poll();
 
     const TAETradeRepConfRows& Rows() const { return rows_; }
-    const std::string& CustomerPage() const { return customerPage_; }
     // A mark is on its way to the web service.
     bool Posting() const;
 
-    qm::web::TCppWebBrowser* webCustInfo = nullptr;
-    qm::gui::Grid* tblSmry = nullptr;
-    qm::gui::Grid* tblConf = nullptr;
-    QPushButton* btnMarkAll = nullptr;
-    QPushButton* btnUnmarkAll = nullptr;
-    QPushButton* btnOrderLog = nullptr;
-    QPushButton* btnExit = nullptr;
-
-    void btnMarkAllClick();
-    void btnUnmarkAllClick();
-    void btnOrderLogClick();
+    void btnMarkAllClick() override;
+    void btnUnmarkAllClick() override;
+    void btnOrderLogClick() override;
 
   private:
-    void SetTexts();
     void ShowRows();
     void ShowSummary();
     void UpdateButtons();
     void PostMarkedTrade(bool reported);
     void MarkAnswered(const char* body, size_t length);
     void MarkFailed(int code);
+    std::string TradeCell(int col, int row) const override;
+    void DoubleClickTrade(int col, int row) override;
 
     TConfTradeList* list_ = nullptr;
     TAETradeRepConfRows rows_{nullptr};
-    TAEGrid look_;
-    TTradeConfSummary summary_{};
     std::string account_;
     int32_t orderNo_ = 0;
-    std::string customerPage_;
     std::unique_ptr<qm::CurlRequest> web_;
 };
 

@@ -1,9 +1,6 @@
 #include "dealer/ui/Tradeconfbox.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -16,9 +13,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
-#include "platform/web/Webbrowser.h"
 #include "services/Webopeners.h"
-#include "services/Websession.h"
 #include "session/Loginreq.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -47,105 +42,38 @@ void TfrmAETradeConf::Register()
 
 TfrmAETradeConf& TfrmAETradeConf::Instance()
 {
-    if (auto* dialog = static_cast<TfrmAETradeConf*>(qm::wm::SharedWindow(kTradeConfWindow)))
-        return *dialog;
-    auto* dialog = new TfrmAETradeConf(qm::gui::MainForm());
-    qm::wm::SetSharedWindow(kTradeConfWindow, dialog);
-    return *dialog;
+    return SharedInstance<TfrmAETradeConf>(kTradeConfWindow);
 }
 
-TfrmAETradeConf::TfrmAETradeConf(QWidget* owner)
-    : Form({.style = qm::gui::FormStyle::Dialog, .position = qm::gui::FormPosition::MainFormCenter}, owner),
-      look_(nullptr)
+TfrmAETradeConf::TfrmAETradeConf(QWidget* owner) : TConfDialog(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    webCustInfo = new qm::web::TCppWebBrowser(split);
-    webCustInfo->setMinimumHeight(160);
-    pnlTable = new QWidget(split);
-    auto* tables = new QVBoxLayout(pnlTable);
-    tables->setContentsMargins(0, 0, 0, 0);
-    tblSmry = new qm::gui::Grid(pnlTable);
-    tblConf = new qm::gui::Grid(pnlTable);
-    tblSmry->setMaximumHeight(60);
-    tables->addWidget(tblSmry);
-    tables->addWidget(tblConf, 1);
-    split->addWidget(webCustInfo);
-    split->addWidget(pnlTable);
-    layout->addWidget(split, 1);
-    pnlBottom = new QWidget(this);
-    auto* buttons = new QHBoxLayout(pnlBottom);
-    btnMarkAll = new QPushButton(pnlBottom);
-    btnUnmarkAll = new QPushButton(pnlBottom);
-    btnUnmarkSelected = new QPushButton(pnlBottom);
-    btnOrderLog = new QPushButton(pnlBottom);
-    btnExit = new QPushButton(pnlBottom);
-    for (QPushButton* b : {btnMarkAll, btnUnmarkAll, btnUnmarkSelected, btnOrderLog})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(btnExit);
-    layout->addWidget(pnlBottom);
-    connect(btnMarkAll, &QPushButton::clicked, this, [this] { btnMarkAllClick(); });
-    connect(btnUnmarkAll, &QPushButton::clicked, this, [this] { btnUnmarkAllClick(); });
+    btnUnmarkSelected = AddOwnButton();
     connect(btnUnmarkSelected, &QPushButton::clicked, this, [this] { btnUnmarkSelectedClick(); });
-    connect(btnOrderLog, &QPushButton::clicked, this, [this] { btnOrderLogClick(); });
-    SetButtonResult(btnExit, qm::gui::mrCancel);
-    SetCancelButton(btnExit);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-
-    look_ = TAEGrid(tblConf);
-    look_.Setup();
-    tblConf->SetColCount(kTradeConfColumnCount);
-    tblConf->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return QString::fromUtf8(rows_.Cell(col, row).c_str());
-    };
-    tblConf->OnDblClickCell = [this](int col, int row) { DoubleClickTrade(col, row); };
-    SetupConfSummaryGrid(tblSmry, &summary_);
-    resize(780, 540);
 }
 
 TfrmAETradeConf::~TfrmAETradeConf() = default;
 
 void TfrmAETradeConf::SetTexts()
 {
-    using qm::gui::LangText;
-    SetCaption(LangText(txt::TradeConfirmationDetails));
-    btnMarkAll->setText(LangText(txt::MarkAllReported));
-    btnUnmarkAll->setText(LangText(txt::UnmarkAll));
-    btnUnmarkSelected->setText(LangText(txt::UnmarkIndividual));
-    btnOrderLog->setText(LangText(txt::ConfOrderLog));
-    btnExit->setText(LangText(txt::ConfExit));
-}
-
-void TfrmAETradeConf::OpenCustomerPage()
-{
-    customerPage_ = CustomerPageAddress(LoginSession.userId, rows_.Key().account);
-    // The address carries the token and the key: the log sees them masked.
-    WriteLog("AETradeConf:%s", MaskWebSecrets(customerPage_).c_str());
-    if (!customerPage_.empty())
-        webCustInfo->Navigate(customerPage_);
+    TConfDialog::SetTexts();
+    btnUnmarkSelected->setText(qm::gui::LangText(txt::UnmarkIndividual));
 }
 
 void TfrmAETradeConf::ShowSummary()
 {
-    summary_ = TradeConfSummary(rows_.Key().list, summaryAccount_, summaryOrderNo_);
-    ShowConfSummary(tblSmry);
+    TConfDialog::ShowSummary(TradeConfSummary(rows_.Key().list, summaryAccount_, summaryOrderNo_));
     summaryTimer_.Start(kTradeConfSummaryInterval);
 }
 
 void TfrmAETradeConf::ShowTrades()
 {
-    look_.ShowRowCount(rows_.RowCount(), rows_.RowCount() > 0);
-    tblConf->RepaintAll();
-    look_.AutoSizeNow();
+    TConfDialog::ShowTrades(rows_.RowCount());
 }
 
 void TfrmAETradeConf::UpdateButtons()
 {
-    btnMarkAll->setEnabled(rows_.HasUnreported());
-    btnUnmarkAll->setEnabled(rows_.HasReported());
+    UpdateSharedButtons(rows_.HasUnreported(), rows_.HasReported(), summaryOrderNo_ != 0);
     btnUnmarkSelected->setEnabled(rows_.HasReported());
-    btnOrderLog->setVisible(summaryOrderNo_ != 0);
 }
 
 int TfrmAETradeConf::ShowForTrade(const TTradeLogData& trade, TTradeConfList list)
@@ -157,7 +85,8 @@ int TfrmAETradeConf::ShowForTrade(const TTradeLogData& trade, TTradeConfList lis
     rows_.SetKey({account, TradeConfText16(trade.Order.ProdCode), trade.Order.OrderNo, trade.TradeNo, list});
     SetTexts();
     look_.ApplyColors(DesktopColors.tradeGrid);
-    OpenCustomerPage();
+    // The address carries the token and the key: the log sees them masked.
+    (void)OpenCustomerPage(account);
     ShowSummary();
     rows_.Refresh(TradeConfNeeded);
     (void)rows_.TakeFlagsChanged();
@@ -239,6 +168,11 @@ void TfrmAETradeConf::btnOrderLogClick()
     OpenSingleOrderLog(LoginSession.userId, summaryAccount_.c_str(), summaryOrderNo_);
 }
 
+std::string TfrmAETradeConf::TradeCell(int col, int row) const
+{
+    return rows_.Cell(col, row);
+}
+
 void TfrmAETradeConf::DoubleClickTrade(int col, int row)
 {
     if (row < 1 || col == tcReport || !HasRight(Right::TradeConfirmationReport))
@@ -247,33 +181,6 @@ void TfrmAETradeConf::DoubleClickTrade(int col, int row)
     if (tradeNo != 0)
         OpenTradeConfirmReport(LoginSession.userId, rows_.Key().account.c_str(), tradeNo,
                                rows_.Key().orderNo);
-}
-
-void SetupConfSummaryGrid(qm::gui::Grid* grid, const TTradeConfSummary* cells)
-{
-    grid->SetFixedCols(0);
-    grid->SetFixedRows(1);
-    grid->SetColCount(kTradeConfSummaryColumnCount);
-    grid->SetRowCount(2);
-    grid->SetDefaultRowHeight(18);
-    grid->SetGridLineWidth(1);
-    grid->SetRowSelect(true);
-    grid->SetClipboardKeys(true);
-    grid->OnGetCellText = [cells](int col, int row) -> std::optional<QString> {
-        if (col < 0 || col >= kTradeConfSummaryColumnCount)
-            return QString();
-        return QString::fromUtf8(row == 0 ? TradeConfSummaryTitle(col).c_str()
-                                          : (*cells)[static_cast<size_t>(col)].c_str());
-    };
-}
-
-void ShowConfSummary(qm::gui::Grid* grid)
-{
-    const TColor background = AlternateRowColor(DesktopColors, 1);
-    for (int col = 0; col < kTradeConfSummaryColumnCount; ++col)
-        grid->SetCellColors(col, 1, DesktopColors.foreground, background);
-    grid->RepaintAll();
-    grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
 }
 
 void ShowTradeConfirmation(const TTradeLogData& trade, bool mark)

@@ -9,25 +9,13 @@
 // the shared window "AETradeConf".
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "core/Vcltimer.h"
 #include "dealer/Tradeconf.h"
-#include "dealer/ui/Aegrid.h"
-#include "platform/gui/Form.h"
+#include "dealer/ui/Confdialog.h"
 
-class QPushButton;
-class QWidget;
-
-namespace qm::gui {
-class Grid;
-}
-namespace qm::web {
-class TCppWebBrowser;
-}
-
-class TfrmAETradeConf : public qm::gui::Form {
+class TfrmAETradeConf : public TConfDialog {
     Q_OBJECT
 
   public:
@@ -53,48 +41,30 @@ class TfrmAETradeConf : public qm::gui::Form {
 
     bool Showing() const { return showing_; }
     const TAETradeConfRows& Rows() const { return rows_; }
-    const std::string& CustomerPage() const { return customerPage_; }
 
-    qm::web::TCppWebBrowser* webCustInfo = nullptr;
-    QWidget* pnlTable = nullptr;
-    qm::gui::Grid* tblSmry = nullptr;
-    qm::gui::Grid* tblConf = nullptr;
-    QWidget* pnlBottom = nullptr;
-    QPushButton* btnMarkAll = nullptr;
-    QPushButton* btnUnmarkAll = nullptr;
     QPushButton* btnUnmarkSelected = nullptr;
-    QPushButton* btnOrderLog = nullptr;
-    QPushButton* btnExit = nullptr;
 
-    void btnMarkAllClick();
-    void btnUnmarkAllClick();
+    void btnMarkAllClick() override;
+    void btnUnmarkAllClick() override;
     void btnUnmarkSelectedClick();
-    void btnOrderLogClick();
+    void btnOrderLogClick() override;
 
   private:
     void SetTexts();
-    void OpenCustomerPage();
     void ShowSummary();
     void ShowTrades();
     void UpdateButtons();
     // Sends the marks; closes with OK when every one went.
     void SendMarks(TMarkKind kind, int64_t tradeNo = 0);
-    void DoubleClickTrade(int col, int row);
+    std::string TradeCell(int col, int row) const override;
+    void DoubleClickTrade(int col, int row) override;
 
     TAETradeConfRows rows_;
-    TAEGrid look_;
-    TTradeConfSummary summary_{};
     std::string summaryAccount_;
     int32_t summaryOrderNo_ = 0;
-    std::string customerPage_;
     bool showing_ = false;
     TVclIntervalTimer summaryTimer_;
 };
-
-// The one-row order summary both confirmation dialogs show: `cells` is
-// read whenever the grid paints; ShowConfSummary colours and sizes it.
-void SetupConfSummaryGrid(qm::gui::Grid* grid, const TTradeConfSummary* cells);
-void ShowConfSummary(qm::gui::Grid* grid);
 
 // Opens the dialog for a trade of the AE trade list (`mark` false) or of
 // the current account's trade list (`mark` true), as the trade grids ask.
