@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
@@ -735,6 +736,72 @@ bool TfrmOrderCustom3::TakeProduct(const std::string& code)
     product_ = code;
     txtProdCode->setText(FromUtf8(code));
     return true;
+}
+
+bool TfrmOrderCustom3::FollowProduct(const std::string& code, bool scrollDepth)
+{
+    if (!TakeProduct(code))
+        return false;
+    depth_->SetProduct(product_);
+    depth_->Refresh();
+    if (scrollDepth)
+        depth_->ScrollToTop();
+    if (!product_.empty())
+        SubscribePrice(product_.c_str(), kPriceKindFull);
+    return true;
+}
+
+bool TfrmOrderCustom3::ClearSentFields(int32_t conditionCount)
+{
+    if (chkKeepAll->isChecked())
+        return false;
+    if (OrderRequest.ResetAfterSend) {
+        cboCond->setCurrentIndex(conditionCount > 0 ? 0 : -1);
+        if (!chkLockAccNo->isChecked() && HasRight(Right::Administrator) && OrderRequest.ResetAccNoAfterSend)
+            cboAccNo->setCurrentText({});
+        if (!chkLockId->isChecked())
+            txtProdCode->clear();
+        txtPrice->clear();
+        txtQty->clear();
+    }
+    return true;
+}
+
+void TfrmOrderCustom3::ResetKeepingLocks(const std::function<void()>& reset,
+                                         const std::function<void(const std::string&)>& takeProduct,
+                                         bool clearUnlocked)
+{
+    const QString account = cboAccNo->currentText();
+    const std::string product = product_;
+    const bool lockAccount = chkLockAccNo->isChecked();
+    const bool lockProduct = chkLockId->isChecked();
+    reset();
+    if (lockAccount)
+        cboAccNo->setCurrentText(account);
+    if (lockProduct)
+        takeProduct(product);
+    else if (clearUnlocked)
+        txtProdCode->clear();
+    chkLockAccNo->setChecked(lockAccount);
+    chkLockId->setChecked(lockProduct);
+}
+
+void TfrmOrderCustom3::ShowSideCaptions()
+{
+    const bool keys = WindowOptions.BuySellHotKey;
+    btnBuy->setText(keys ? LangText(txt::BuyUpper) + QStringLiteral("(+)") : LangText(txt::BuyUpper));
+    btnSell->setText(keys ? LangText(txt::SellUpper) + QStringLiteral("(-)") : LangText(txt::SellUpper));
+    lblEscBuy->setText(LangText(txt::EscToUnlockSell));
+    lblEscSell->setText(LangText(txt::EscToUnlockBuy));
+}
+
+void TfrmOrderCustom3::ShowSimpleModeControls(bool simple)
+{
+    chkKeepAll->setVisible(!simple);
+    mnuShowPriceDepth->setVisible(!simple);
+    mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
+    chkLockAccNo->setText(simple ? QString() : LangText(txt::Lock));
+    mnuSimpleMode->setChecked(simple);
 }
 
 void TfrmOrderCustom3::SaveTicketDesktop(TRegIniFile& file, const std::string& section)

@@ -280,6 +280,24 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // code shown. False when the form already works on it. The caller
     // subscribes the new product last, once its own views follow it.
     bool TakeProduct(const std::string& code);
+    // TakeProduct, then the depth grid follows the product (back at its top
+    // when `scrollDepth`) and its full prices are subscribed.
+    bool FollowProduct(const std::string& code, bool scrollDepth);
+    // After a send, unless "keep all" is ticked (false then): with the reset
+    // option on, the condition goes back to the first of `conditionCount`,
+    // an administrator's unlocked account clears when the option asks, the
+    // unlocked product, the price and the quantity clear.
+    bool ClearSentFields(int32_t conditionCount);
+    // Runs `reset`, then puts back the locked account, the locked product
+    // (through `takeProduct`) and both locks; an unlocked product's code
+    // clears when `clearUnlocked`.
+    void ResetKeepingLocks(const std::function<void()>& reset,
+                           const std::function<void(const std::string&)>& takeProduct, bool clearUnlocked);
+    // The Buy and Sell captions, with their hot keys while those are on, and
+    // the marks under them.
+    void ShowSideCaptions();
+    // The controls that simple mode hides, the lock's text and the menu's tick.
+    void ShowSimpleModeControls(bool simple);
     // The desktop values every ticket on these fields keeps: its place, the
     // locks with the product and the account, the kept validity, the panels,
     // the quantity keys and simple mode.

@@ -305,7 +305,7 @@ void TfrmOrderEntry3::UpdateLanguage()
 {
     RecaptionConditionList(conditions_);
     CaptionConditionPanels();
-    UpdateSideCaptions();
+    ShowSideCaptions();
     FitTexts(this);
     UpdateCaption();
     UpdateControls();
@@ -430,12 +430,8 @@ void TfrmOrderEntry3::UpdateOrderValue()
 
 void TfrmOrderEntry3::SetProduct(const std::string& code)
 {
-    if (!TakeProduct(code))
+    if (!FollowProduct(code, false))
         return;
-    depth_->SetProduct(product_);
-    depth_->Refresh();
-    if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateOrderValue();
 }
@@ -515,15 +511,6 @@ void TfrmOrderEntry3::UpdateSideButtons()
     ShowSideButtons(side_);
 }
 
-void TfrmOrderEntry3::UpdateSideCaptions()
-{
-    const bool keys = WindowOptions.BuySellHotKey;
-    btnBuy->setText(keys ? LangText(txt::BuyUpper) + QStringLiteral("(+)") : LangText(txt::BuyUpper));
-    btnSell->setText(keys ? LangText(txt::SellUpper) + QStringLiteral("(-)") : LangText(txt::SellUpper));
-    lblEscBuy->setText(LangText(txt::EscToUnlockSell));
-    lblEscSell->setText(LangText(txt::EscToUnlockBuy));
-}
-
 void TfrmOrderEntry3::SendOrder(char side)
 {
     NormalizeProduct();
@@ -539,17 +526,8 @@ void TfrmOrderEntry3::SendOrder(char side)
 
 void TfrmOrderEntry3::AfterSend()
 {
-    if (chkKeepAll->isChecked())
+    if (!ClearSentFields(conditions_.count))
         return;
-    if (OrderRequest.ResetAfterSend) {
-        cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
-        if (!chkLockAccNo->isChecked() && HasRight(Right::Administrator) && OrderRequest.ResetAccNoAfterSend)
-            cboAccNo->setCurrentText({});
-        if (!chkLockId->isChecked())
-            txtProdCode->clear();
-        txtPrice->clear();
-        txtQty->clear();
-    }
     if (chkStopOrder->isChecked() && cboStopOrder->currentIndex() == kStopMarketItem) {
         txtPrice->clear();
         txtQty->clear();
@@ -684,19 +662,9 @@ void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
 {
     if (normalWidth_ == 0)
         normalWidth_ = ClientWidth();
-    if (simple && !keepFields && !SimpleMode()) {
-        const QString account = cboAccNo->currentText();
-        const std::string product = product_;
-        const bool lockAccount = chkLockAccNo->isChecked();
-        const bool lockProduct = chkLockId->isChecked();
-        ResetFields();
-        if (lockAccount)
-            cboAccNo->setCurrentText(account);
-        if (lockProduct)
-            SetProduct(product);
-        chkLockAccNo->setChecked(lockAccount);
-        chkLockId->setChecked(lockProduct);
-    }
+    if (simple && !keepFields && !SimpleMode())
+        ResetKeepingLocks([this] { ResetFields(); }, [this](const std::string& code) { SetProduct(code); },
+                          false);
     if (simple) {
         ShowPricePanel(false);
         ShowQtyKeys(false);
@@ -712,11 +680,7 @@ void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
     btnBuy->resize(simple ? 78 : 90, btnBuy->height());
     btnSell->resize(simple ? 78 : 90, btnSell->height());
     UpdateSideButtons();
-    chkKeepAll->setVisible(!simple);
-    mnuShowPriceDepth->setVisible(!simple);
-    mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
-    chkLockAccNo->setText(simple ? QString() : LangText(txt::Lock));
-    mnuSimpleMode->setChecked(simple);
+    ShowSimpleModeControls(simple);
     UpdateCaption();
 }
 

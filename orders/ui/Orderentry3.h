@@ -112,8 +112,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void UpdateCaption();
     void UpdateOrderValue();
     void UpdateSideButtons();
-    // "BUY(+)" and "SELL(-)" while the keypad keys choose a side.
-    void UpdateSideCaptions();
     bool HasProduct() const;
     int32_t SelectedCondition() const;
     void ConnectConditionHandlers();

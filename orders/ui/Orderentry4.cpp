@@ -358,13 +358,8 @@ void TfrmOrderEntry4::ApplyTypedProduct()
 
 void TfrmOrderEntry4::SetProduct(const std::string& code)
 {
-    if (!TakeProduct(code))
+    if (!FollowProduct(code, true))
         return;
-    depth_->SetProduct(product_);
-    depth_->Refresh();
-    depth_->ScrollToTop();
-    if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateOrderValue();
 }
@@ -442,17 +437,8 @@ void TfrmOrderEntry4::SendOrder(char side)
 
 void TfrmOrderEntry4::ResetAfterSend()
 {
-    if (chkKeepAll->isChecked())
+    if (!ClearSentFields(conditions_.count))
         return;
-    if (OrderRequest.ResetAfterSend) {
-        cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
-        if (!chkLockAccNo->isChecked() && HasRight(Right::Administrator) && OrderRequest.ResetAccNoAfterSend)
-            cboAccNo->setCurrentText({});
-        if (!chkLockId->isChecked())
-            txtProdCode->clear();
-        txtPrice->clear();
-        txtQty->clear();
-    }
     cboValidType->setCurrentIndex(0);
     ResetValidDate(dtpSpecTime);
     for (QCheckBox* box : {chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive})
@@ -554,16 +540,7 @@ void TfrmOrderEntry4::ApplyPreferences()
 {
     if (!WindowOptions.BuySellHotKey)
         ClearSideSelection();
-    UpdateButtonCaptions();
-}
-
-void TfrmOrderEntry4::UpdateButtonCaptions()
-{
-    const bool keys = WindowOptions.BuySellHotKey;
-    btnBuy->setText(keys ? LangText(txt::BuyUpper) + QStringLiteral("(+)") : LangText(txt::BuyUpper));
-    btnSell->setText(keys ? LangText(txt::SellUpper) + QStringLiteral("(-)") : LangText(txt::SellUpper));
-    lblEscBuy->setText(LangText(txt::EscToUnlockSell));
-    lblEscSell->setText(LangText(txt::EscToUnlockBuy));
+    ShowSideCaptions();
 }
 
 void TfrmOrderEntry4::UpdateLanguage()
@@ -574,7 +551,7 @@ void TfrmOrderEntry4::UpdateLanguage()
     radClose->setText(LangText(txt::CtpClose));
     rabCloseYD->setText(LangText(txt::CtpCloseYesterday));
     rabCloseD->setText(LangText(txt::CtpCloseToday));
-    UpdateButtonCaptions();
+    ShowSideCaptions();
     FitTexts(this);
     UpdateCaption();
 }
@@ -599,21 +576,9 @@ void TfrmOrderEntry4::SetSimpleMode(bool simple, bool fromDesktop)
     if (designWidth_ == 0)
         designWidth_ = ClientWidth();
     if (simple) {
-        if (!fromDesktop) {
-            const QString account = cboAccNo->currentText();
-            const std::string product = product_;
-            const bool lockAccount = chkLockAccNo->isChecked();
-            const bool lockProduct = chkLockId->isChecked();
-            ClearFields();
-            if (lockAccount)
-                cboAccNo->setCurrentText(account);
-            if (lockProduct)
-                SetProduct(product);
-            else
-                txtProdCode->clear();
-            chkLockAccNo->setChecked(lockAccount);
-            chkLockId->setChecked(lockProduct);
-        }
+        if (!fromDesktop)
+            ResetKeepingLocks([this] { ClearFields(); },
+                              [this](const std::string& code) { SetProduct(code); }, true);
         SetClientSize(kInlandSimpleWidth, ClientHeight());
         UpdateControls();
         ShowQtyKeys(false);
@@ -626,11 +591,7 @@ void TfrmOrderEntry4::SetSimpleMode(bool simple, bool fromDesktop)
     btnSell->setGeometry(simple ? 86 : 290, btnSell->y(), simple ? 76 : 90, btnSell->height());
     UpdateSideButtons();
     LayOutRadios(simple);
-    chkKeepAll->setVisible(!simple);
-    mnuShowPriceDepth->setVisible(!simple);
-    mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
-    chkLockAccNo->setText(simple ? QString() : LangText(txt::Lock));
-    mnuSimpleMode->setChecked(simple);
+    ShowSimpleModeControls(simple);
     UpdateCaption();
 }
 

@@ -70,7 +70,6 @@ class TfrmOrderEntry4 : public TfrmOrderCustom3 {
     void FocusFirstField();
     void FillCloseDefaults();
     void UpdateCaption();
-    void UpdateButtonCaptions();
     void UpdateSideButtons();
     void SwitchToTypedAccount();
     void LayOutRadios(bool simple);
