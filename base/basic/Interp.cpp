@@ -401,6 +401,37 @@ Value UnaryExpr::Eval(Interpreter& in) const
 
 namespace {
 
+// The comparisons of two numbers of one kind, as ApplyBinary answers them;
+// false for the other operators.
+template <class Number> bool CompareFastPath(BinOp op, Number x, Number y, Value& result)
+{
+    bool holds = false;
+    switch (op) {
+    case BinOp::Eq:
+        holds = x == y;
+        break;
+    case BinOp::Ne:
+        holds = x != y;
+        break;
+    case BinOp::Lt:
+        holds = x < y;
+        break;
+    case BinOp::Gt:
+        holds = x > y;
+        break;
+    case BinOp::Le:
+        holds = x <= y;
+        break;
+    case BinOp::Ge:
+        holds = x >= y;
+        break;
+    default:
+        return false;
+    }
+    result = Value::Boolean(holds);
+    return true;
+}
+
 // The operators on two Integers that cannot fail, as ApplyBinary answers
 // them; false for the others.
 bool IntegerFastPath(BinOp op, int64_t x, int64_t y, Value& result)
@@ -421,26 +452,8 @@ bool IntegerFastPath(BinOp op, int64_t x, int64_t y, Value& result)
             return false;
         result = Value::Number(op == BinOp::IntDiv ? x / y : x % y);
         return true;
-    case BinOp::Eq:
-        result = Value::Boolean(x == y);
-        return true;
-    case BinOp::Ne:
-        result = Value::Boolean(x != y);
-        return true;
-    case BinOp::Lt:
-        result = Value::Boolean(x < y);
-        return true;
-    case BinOp::Gt:
-        result = Value::Boolean(x > y);
-        return true;
-    case BinOp::Le:
-        result = Value::Boolean(x <= y);
-        return true;
-    case BinOp::Ge:
-        result = Value::Boolean(x >= y);
-        return true;
     default:
-        return false;
+        return CompareFastPath(op, x, y, result);
     }
 }
 
@@ -464,26 +477,8 @@ bool DoubleFastPath(BinOp op, double x, double y, Value& result)
             return false;
         r = x / y;
         break;
-    case BinOp::Eq:
-        result = Value::Boolean(x == y);
-        return true;
-    case BinOp::Ne:
-        result = Value::Boolean(x != y);
-        return true;
-    case BinOp::Lt:
-        result = Value::Boolean(x < y);
-        return true;
-    case BinOp::Gt:
-        result = Value::Boolean(x > y);
-        return true;
-    case BinOp::Le:
-        result = Value::Boolean(x <= y);
-        return true;
-    case BinOp::Ge:
-        result = Value::Boolean(x >= y);
-        return true;
     default:
-        return false;
+        return CompareFastPath(op, x, y, result);
     }
     if (!std::isfinite(r))
         return false;
