@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/Langconv.h"
 #include "core/Langtext.h"
@@ -36,6 +37,22 @@ bool ReadBroker(const Node& broker, std::string& id, std::string& name)
     id = *idValue;
     name = *nameValue;
     return true;
+}
+
+// Calls `visit` with each "Broker" of `list`, its id and its name, in order,
+// until one cannot be read or `visit` returns false.
+void ForEachBroker(
+    const Node& list,
+    const std::function<bool(const Node& broker, const std::string& id, const std::string& name)>& visit)
+{
+    for (size_t i = 0; i < list.ChildCount(); ++i) {
+        const Node* broker = list.Child(i);
+        if (broker->Name() != "Broker")
+            continue;
+        std::string id, name;
+        if (!ReadBroker(*broker, id, name) || !visit(*broker, id, name))
+            return;
+    }
 }
 
 // A server group's Name element: the first child, when it is one.
@@ -158,16 +175,10 @@ void LoadLoginBrokerLists(TCtpChoiceList& brokers, TCtpChoiceList& groups)
         list->SetAttribute("defsvr", "");
     }
     int index = 0;
-    for (size_t i = 0; i < list->ChildCount(); ++i) {
-        const Node* broker = list->Child(i);
-        if (broker->Name() != "Broker")
-            continue;
-        std::string id, name;
-        if (!ReadBroker(*broker, id, name))
-            return;
-        const Node* servers = broker->FirstElement("Servers");
+    ForEachBroker(*list, [&](const Node& broker, const std::string& id, const std::string& name) {
+        const Node* servers = broker.FirstElement("Servers");
         if (!servers)
-            return;
+            return false;
         for (size_t g = 0; g < servers->ChildCount(); ++g) {
             if (!GroupNameNode(*servers->Child(g)))
                 continue;
@@ -188,7 +199,8 @@ void LoadLoginBrokerLists(TCtpChoiceList& brokers, TCtpChoiceList& groups)
             }
             ++index;
         }
-    }
+        return true;
+    });
 }
 
 void FillServerGroupCombo(const std::string& displayText)
@@ -201,18 +213,12 @@ void FillServerGroupCombo(const std::string& displayText)
     const Node* list = GetBrokersNode();
     if (!list)
         return;
-    for (size_t i = 0; i < list->ChildCount(); ++i) {
-        const Node* broker = list->Child(i);
-        if (broker->Name() != "Broker")
-            continue;
-        std::string id, name;
-        if (!ReadBroker(*broker, id, name))
-            return;
-        const Node* servers = broker->FirstElement("Servers");
+    ForEachBroker(*list, [&](const Node& broker, const std::string& id, const std::string& name) {
+        const Node* servers = broker.FirstElement("Servers");
         if (!servers)
-            return;
+            return false;
         if (BrokerDisplayText(name, id) != displayText)
-            continue;
+            return true;
         for (size_t g = 0; g < servers->ChildCount(); ++g) {
             const Node* groupName = GroupNameNode(*servers->Child(g));
             if (!groupName)
@@ -223,7 +229,8 @@ void FillServerGroupCombo(const std::string& displayText)
             if (stored == config->Values.defsvr)
                 groups.Select(groups.Count() - 1);
         }
-    }
+        return true;
+    });
 }
 
 void SelectServerGroup(const std::string& text)
@@ -262,16 +269,11 @@ void FillBrokerCombo(TCtpChoiceList& brokers)
     const Node* list = GetBrokersNode();
     if (!list)
         return;
-    for (size_t i = 0; i < list->ChildCount(); ++i) {
-        const Node* broker = list->Child(i);
-        if (broker->Name() != "Broker")
-            continue;
-        std::string id, name;
-        if (!ReadBroker(*broker, id, name))
-            return;
+    ForEachBroker(*list, [&](const Node&, const std::string& id, const std::string& name) {
         brokers.Add(BrokerDisplayText(name, id));
         brokers.Select(0);
-    }
+        return true;
+    });
 }
 
 void LoadBrokerGroups(TCtpChoiceList& groups, const std::string& brokerId, bool withGroups)
