@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -421,9 +422,12 @@ void CtpRefreshAccountFigures()
     CtpRecalcAccount(*data->AccMktRec->AtForUpdate(0));
 }
 
-int32_t GetCtpPosQty(const char* code, int32_t& longQty, int32_t& shortQty, int32_t& net, int32_t& ydNet)
+namespace {
+
+// Calls `visit` with each position record of `code`; kCtpNoValue before the
+// session is ready, -1 without a position list, else 0.
+int32_t VisitCtpPositions(const char* code, const std::function<void(const TCTPAccPos&)>& visit)
 {
-    longQty = shortQty = net = ydNet = 0;
     if (!CtpSessionReady())
         return kCtpNoValue;
     TCtpDataLink* data = CtpData();
@@ -431,8 +435,18 @@ int32_t GetCtpPosQty(const char* code, int32_t& longQty, int32_t& shortQty, int3
         return -1;
     for (int32_t k = 0; k < data->AccPosList->Count(); ++k) {
         const TCTPAccPos& p = *data->AccPosList->At(k);
-        if (!SameCode(p.Code, code))
-            continue;
+        if (SameCode(p.Code, code))
+            visit(p);
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t GetCtpPosQty(const char* code, int32_t& longQty, int32_t& shortQty, int32_t& net, int32_t& ydNet)
+{
+    longQty = shortQty = net = ydNet = 0;
+    const int32_t result = VisitCtpPositions(code, [&](const TCTPAccPos& p) {
         const int32_t qty = p.YdPosition + p.TodayPosition;
         if (p.PosDirection == '2') {
             longQty += qty;
@@ -441,23 +455,15 @@ int32_t GetCtpPosQty(const char* code, int32_t& longQty, int32_t& shortQty, int3
             shortQty += qty;
             ydNet -= p.YdStartVolume;
         }
-    }
+    });
     net = longQty - shortQty;
-    return 0;
+    return result;
 }
 
 int32_t GetCtpTodayVolumes(const char* code, int32_t& buyVolume, int32_t& sellVolume)
 {
     buyVolume = sellVolume = 0;
-    if (!CtpSessionReady())
-        return kCtpNoValue;
-    TCtpDataLink* data = CtpData();
-    if (!data || !data->AccPosList)
-        return -1;
-    for (int32_t k = 0; k < data->AccPosList->Count(); ++k) {
-        const TCTPAccPos& p = *data->AccPosList->At(k);
-        if (!SameCode(p.Code, code))
-            continue;
+    return VisitCtpPositions(code, [&](const TCTPAccPos& p) {
         const int32_t closed = p.YdCloseVolume + p.TodayCloseVolume;
         if (p.PosDirection == '2') {
             buyVolume += p.TodayOpenVolume;
@@ -466,8 +472,7 @@ int32_t GetCtpTodayVolumes(const char* code, int32_t& buyVolume, int32_t& sellVo
             buyVolume += closed;
             sellVolume += p.TodayOpenVolume;
         }
-    }
-    return 0;
+    });
 }
 
 double CtpPosAvgPrice(const char* code, char side)
