@@ -717,12 +717,16 @@ void TfrmMouseTrade::SendHitOrder(char side)
 void TfrmMouseTrade::UpdateCtpNetPosition()
 {
     const TCtpNetPosition position = CtpNetPositionOf(product_);
-    lblNetPosT->setText(QString::fromStdString(position.position));
-    lblNetPosPL->setText(QString::fromStdString(position.floating));
-    lblNetPosPL2->setText(QString::fromStdString(position.realized));
-    const TColor color = !position.known   ? qm::gui::clWindowText
-                         : position.profit ? DesktopColors.bid
-                                           : DesktopColors.ask;
+    ShowNetPosition(position.position, position.floating, position.realized, position.known, position.profit);
+}
+
+void TfrmMouseTrade::ShowNetPosition(const std::string& open, const std::string& floating,
+                                     const std::string& realized, bool known, bool profit)
+{
+    lblNetPosT->setText(QString::fromStdString(open));
+    lblNetPosPL->setText(QString::fromStdString(floating));
+    lblNetPosPL2->setText(QString::fromStdString(realized));
+    const TColor color = !known ? qm::gui::clWindowText : profit ? DesktopColors.bid : DesktopColors.ask;
     for (QLabel* label : {lblNetPosT, lblNetPosPL, lblNetPosPL2})
         SetLabelColor(label, color);
 }
@@ -739,14 +743,7 @@ void TfrmMouseTrade::RefreshPosition()
     positionUnavailable_ = !position.valid;
     if (!position.valid)
         return;
-    lblNetPosT->setText(QString::fromStdString(position.open));
-    lblNetPosPL->setText(QString::fromStdString(position.floating));
-    lblNetPosPL2->setText(QString::fromStdString(position.realized));
-    const TColor color = !position.known   ? qm::gui::clWindowText
-                         : position.profit ? DesktopColors.bid
-                                           : DesktopColors.ask;
-    for (QLabel* label : {lblNetPosT, lblNetPosPL, lblNetPosPL2})
-        SetLabelColor(label, color);
+    ShowNetPosition(position.open, position.floating, position.realized, position.known, position.profit);
 }
 
 bool TfrmMouseTrade::eventFilter(QObject* watched, QEvent* event)

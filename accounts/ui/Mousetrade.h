@@ -117,6 +117,10 @@ class TfrmMouseTrade : public qm::gui::Form {
     void RefreshPosition();
     void UpdateCtpCaption(std::string& caption);
     void UpdateCtpNetPosition();
+    // The net position's three texts, in the window colour while not known,
+    // else in the bid colour for a profit and the ask colour for a loss.
+    void ShowNetPosition(const std::string& open, const std::string& floating, const std::string& realized,
+                         bool known, bool profit);
     void ChooseCtpOpenClose();
     void SetProductFromEdit(bool enter);
     void SetQuantityFor(int64_t quantity, double multiplier);
