@@ -93,15 +93,7 @@ void InstallWebPageWindows(qm::Installation& program)
 TfrmWebHelp::TfrmWebHelp(QWidget* owner)
     : Form({.style = FormStyle::StayOnTop, .position = FormPosition::MainFormCenter}, owner)
 {
-    SetClientSize(1024, 669);
-    // A page names the window when it is shown.
-    SetCaption(LangText(txt::WebHelpHelp));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    CppWebBrowser1 = new qm::web::TCppWebBrowser(this);
-    layout->addWidget(CppWebBrowser1);
-    CppWebBrowser1->OnTitleChange = [this](const std::string& text) { HandleTitle(text); };
-    CppWebBrowser1->OnStatusTextChange = [this](const std::string& text) { HandleTitle(text); };
+    CppWebBrowser1 = AddHelpPageView(*this, 1024, [this](const std::string& text) { HandleTitle(text); });
     Timer1 = new Timer(this, kLogoutCheckMs);
     Timer1->OnTimer = [this] { Timer1Timer(); };
 }
@@ -156,6 +148,21 @@ void TfrmWebHelp::Timer1Timer()
         return;
     }
     Timer1->SetEnabled(true);
+}
+
+qm::web::TCppWebBrowser* AddHelpPageView(Form& window, int width,
+                                         const std::function<void(const std::string&)>& onTitle)
+{
+    window.SetClientSize(width, 669);
+    // A page names the window when it is shown.
+    window.SetCaption(LangText(txt::WebHelpHelp));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new qm::web::TCppWebBrowser(&window);
+    layout->addWidget(view);
+    view->OnTitleChange = onTitle;
+    view->OnStatusTextChange = onTitle;
+    return view;
 }
 
 bool TitleFromLoadedOrigin(const qm::web::TCppWebBrowser& browser, const std::string& loadedAddress)

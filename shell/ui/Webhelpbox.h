@@ -71,6 +71,11 @@ void InstallWebPageWindows(qm::Installation& program);
 // when the command asks. `lastTitle` is the window's last processed text.
 void RunHelpTitleCommand(qm::gui::Form& window, int32_t pageKind, const std::string& text,
                          std::string& lastTitle);
+// A help or general window's page view over its whole client area, sized
+// `width` by 669 under the help caption until a page names the window; the
+// page's title and status texts go to `onTitle`.
+qm::web::TCppWebBrowser* AddHelpPageView(qm::gui::Form& window, int width,
+                                         const std::function<void(const std::string&)>& onTitle);
 // True when the browser shows a page of the origin the window loaded, so that
 // its title may command the terminal.
 bool TitleFromLoadedOrigin(const qm::web::TCppWebBrowser& browser, const std::string& loadedAddress);

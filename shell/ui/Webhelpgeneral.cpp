@@ -18,8 +18,6 @@
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
-#include <QVBoxLayout>
-
 using namespace qm::gui;
 
 namespace {
@@ -40,15 +38,7 @@ void TfrmWebHelpGeneral::Register()
 TfrmWebHelpGeneral::TfrmWebHelpGeneral(QWidget* owner)
     : Form({.style = FormStyle::MdiChild, .position = FormPosition::MainFormCenter}, owner)
 {
-    SetClientSize(1073, 669);
-    // A page names the window when it is shown.
-    SetCaption(LangText(txt::WebHelpHelp));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    CppWebBrowser1 = new qm::web::TCppWebBrowser(this);
-    layout->addWidget(CppWebBrowser1);
-    CppWebBrowser1->OnTitleChange = [this](const std::string& text) { HandleTitle(text); };
-    CppWebBrowser1->OnStatusTextChange = [this](const std::string& text) { HandleTitle(text); };
+    CppWebBrowser1 = AddHelpPageView(*this, 1073, [this](const std::string& text) { HandleTitle(text); });
 }
 
 void TfrmWebHelpGeneral::Admin(const char* user, const char* account)
