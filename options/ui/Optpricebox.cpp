@@ -1,5 +1,6 @@
 #include "options/ui/Optpricebox.h"
 
+#include "options/ui/Optgridcells.h"
 #include "options/ui/Optpricesel.h"
 
 #include "options/data/Optstorelists.h"
@@ -70,19 +71,10 @@ std::string OptMonthText(int32_t month)
 
 } // namespace
 
-// The window's grid as the price table writes it.
-class TfrmOptPrice::GridCells : public TOptPriceGridPort {
+// The window's grid, whose strike column gives the selected strikes.
+class TfrmOptPrice::GridCells : public TOptGridCells {
   public:
-    explicit GridCells(qm::gui::Grid& grid) : grid_(grid) {}
-    int ColCount() const override { return grid_.ColCount(); }
-    void SetColCount(int count) override { grid_.SetColCount(count); }
-    int RowCount() const override { return grid_.RowCount(); }
-    void SetRowCount(int count) override { grid_.SetRowCount(count); }
-    std::string Cell(int col, int row) const override { return grid_.Cell(col, row).toStdString(); }
-    void SetCell(int col, int row, const std::string& text) override
-    {
-        grid_.SetCell(col, row, QString::fromStdString(text));
-    }
+    using TOptGridCells::TOptGridCells;
 
     std::vector<int> SelectedStrikeRows() const override
     {
@@ -92,9 +84,6 @@ class TfrmOptPrice::GridCells : public TOptPriceGridPort {
     }
 
     int strikeColumn = -1;
-
-  private:
-    qm::gui::Grid& grid_;
 };
 
 void TfrmOptPrice::Register()

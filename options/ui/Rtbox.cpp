@@ -6,6 +6,7 @@
 #include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "options/data/Optstorelists.h"
+#include "options/ui/Optgridcells.h"
 #include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanout.h"
@@ -38,21 +39,9 @@ std::string RTMonthText(const TProduct& p)
 
 } // namespace
 
-class TfrmRT::Cells : public TOptPriceGridPort {
+class TfrmRT::Cells : public TOptGridCells {
   public:
-    explicit Cells(qm::gui::Grid& grid) : grid_(grid) {}
-    int ColCount() const override { return grid_.ColCount(); }
-    void SetColCount(int count) override { grid_.SetColCount(count); }
-    int RowCount() const override { return grid_.RowCount(); }
-    void SetRowCount(int count) override { grid_.SetRowCount(count); }
-    std::string Cell(int col, int row) const override { return grid_.Cell(col, row).toStdString(); }
-    void SetCell(int col, int row, const std::string& text) override
-    {
-        grid_.SetCell(col, row, QString::fromStdString(text));
-    }
-
-  private:
-    qm::gui::Grid& grid_;
+    using TOptGridCells::TOptGridCells;
 };
 
 void TfrmRT::Register()
