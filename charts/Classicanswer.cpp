@@ -1,6 +1,7 @@
 #include "charts/Classicanswer.h"
 
 #include "charts/Newvqchartgraph.h"
+#include "charts/Textlines.h"
 #include "session/Webquery.h"
 
 #include <charconv>
@@ -34,25 +35,6 @@ std::vector<std::string_view> SplitAnswerFields(std::string_view text, char sepa
         at = end;
     }
     return fields;
-}
-
-// Lines ended by CR, LF or CR LF; an ending after the last line makes no
-// empty line of its own.
-std::vector<std::string_view> SplitAnswerLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 bool ParseAnswerInteger(std::string_view text, int64_t& value)
@@ -140,7 +122,7 @@ std::string MaskedChartAddress(std::string_view address)
 TClassicBarsRead ReadClassicAnswer(std::string_view body, int32_t period, fmBars& bars)
 {
     TClassicBarsRead read;
-    std::vector<std::string_view> lines = SplitAnswerLines(body);
+    std::vector<std::string_view> lines = SplitTextLines(body);
     if (lines.empty())
         return read;
     const std::vector<std::string_view> head = SplitAnswerFields(lines[0], ':');

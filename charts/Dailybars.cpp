@@ -1,5 +1,6 @@
 #include "charts/Dailybars.h"
 
+#include "charts/Textlines.h"
 #include "session/Webquery.h"
 #include "ta/Fmaverage.h"
 #include "ta/Fmbands.h"
@@ -46,24 +47,6 @@ std::vector<std::string_view> SplitDailyFields(std::string_view line)
         fields.push_back(line.substr(at, comma - at));
         at = comma + 1;
     }
-}
-
-// Lines ended by CR, LF or CR LF; no empty line after the last ending.
-std::vector<std::string_view> SplitDailyLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 // A bar line: false when it has fewer than six readable fields.
@@ -149,7 +132,7 @@ std::vector<TDailyBarData> ReadDailyAnswer(std::string_view body)
 {
     std::vector<TDailyBarData> bars;
     bool started = false;
-    for (std::string_view line : SplitDailyLines(body)) {
+    for (std::string_view line : SplitTextLines(body)) {
         TDailyBarData bar{};
         bool starts = false;
         if (!ReadDailyLine(line, bar, starts))
