@@ -38,8 +38,7 @@ void InstallServerNavigation(qm::Installation& program)
         FreeServerNavigation();
         FreeNavPageLoader();
     });
-    InstallNavPageLoader();
-    ServerNavHooks.requestLinkAddress = RequestLinkAddress;
+    InstallNavPageLoader(program);
     LoginMainHooks.startServerNavigation = [] {
         StartServerNavigation();
         StartManualNavList();

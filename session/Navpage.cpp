@@ -275,22 +275,33 @@ std::unique_ptr<TNavPageLoader>& TheLoader()
     return loader;
 }
 
+// The navigation's requests: the pages through the loader while it stands,
+// the link addresses through the trade link.
+class TNavPageRequests final : public TServerNavRequests {
+  public:
+    bool RequestPriceNavigation(bool second) override
+    {
+        return TheLoader() && TheLoader()->RequestPriceNavigation(second);
+    }
+    void RequestManualNavList() override
+    {
+        if (TheLoader())
+            (void)TheLoader()->RequestManualNavList();
+    }
+    void RequestLinkAddress(int16_t code) override { ::RequestLinkAddress(code); }
+};
+
 } // namespace
 
-void InstallNavPageLoader()
+void InstallNavPageLoader(qm::Installation& program)
 {
     TheLoader() = std::make_unique<TNavPageLoader>();
-    ServerNavHooks.requestPriceNavigation = [](bool second) {
-        return TheLoader()->RequestPriceNavigation(second);
-    };
-    ServerNavHooks.requestManualNavList = [] { return TheLoader()->RequestManualNavList(); };
+    program.Install<TNavPageRequests>(ServerNavRequests);
 }
 
 void FreeNavPageLoader()
 {
     TheLoader().reset();
-    ServerNavHooks.requestPriceNavigation = nullptr;
-    ServerNavHooks.requestManualNavList = nullptr;
 }
 
 void PollNavPageLoader()

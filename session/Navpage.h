@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/seam/Installation.h"
 #include "session/Servernav.h"
 
 struct TLoginHostLists;
@@ -61,8 +62,9 @@ class TNavPageLoader {
     std::unique_ptr<Requests> requests_;
 };
 
-// Installs a loader on server navigation's hooks (the program's one loader).
-void InstallNavPageLoader();
+// Makes the program's one loader and installs the navigation's requests
+// through it until `program` goes.
+void InstallNavPageLoader(qm::Installation& program);
 // Delivers the loader's answers; part of the navigation poll.
 void PollNavPageLoader();
 // Stops the loader's requests (shut-down).

@@ -16,7 +16,6 @@
 #include "session/Loginsettings.h"
 
 TServerNavigation ServerNav;
-TServerNavHooks ServerNavHooks;
 
 namespace {
 
@@ -171,8 +170,7 @@ void PollManualList()
     switch (ServerNav.listState) {
     case NavListState::Wanted:
         if (AllReceived()) {
-            if (ServerNavHooks.requestManualNavList)
-                ServerNavHooks.requestManualNavList();
+            ServerNavRequests->RequestManualNavList();
             ServerNav.listState = NavListState::Requested;
         }
         break;
@@ -191,13 +189,13 @@ void PollManualList()
         break;
     case NavListState::Parsed: {
         FillMissingTradeHosts();
-        CallHook(ServerNavHooks.refreshConnectionStatus);
+        ServerNavStatus->RefreshConnectionStatus();
         if (TRegIniPtr root = OpenRootIni()) {
             SaveServerGroups(*root, kManualServerSection);
             (void)CloseIni(std::move(root));
         }
         ServerNav.listState = NavListState::Done;
-        CallHook(ServerNavHooks.writeManualServers);
+        ServerNavProfile->WriteManualServers();
         break;
     }
     default:
@@ -219,14 +217,12 @@ void PollAutomatic()
         }
         break;
     case NavAutoState::AskFirst: {
-        const bool started =
-            ServerNavHooks.requestPriceNavigation && ServerNavHooks.requestPriceNavigation(false);
+        const bool started = ServerNavRequests->RequestPriceNavigation(false);
         ServerNav.autoState = started ? NavAutoState::Requested1 : NavAutoState::Fallback;
         break;
     }
     case NavAutoState::AskSecond: {
-        const bool started = ServerNav.linkKnown[1] && ServerNavHooks.requestPriceNavigation &&
-                             ServerNavHooks.requestPriceNavigation(true);
+        const bool started = ServerNav.linkKnown[1] && ServerNavRequests->RequestPriceNavigation(true);
         ServerNav.autoState = started ? NavAutoState::Requested2 : NavAutoState::Fallback;
         break;
     }
@@ -235,7 +231,7 @@ void PollAutomatic()
         bool all = true;
         for (int i = 0; i < 3; ++i) {
             if (ServerNav.addressReceived[i] && !ServerNav.addressRequested[i]) {
-                CallHook(ServerNavHooks.requestLinkAddress, kNavCodes[i]);
+                ServerNavRequests->RequestLinkAddress(kNavCodes[i]);
                 ServerNav.addressRequested[i] = true;
             }
             all = all && ServerNav.addressRequested[i];

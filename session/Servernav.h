@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Seam.h"
 #include "core/Vcltimer.h"
 #include "links/Serverhost.h"
 
@@ -115,19 +116,34 @@ extern TServerNavigation ServerNav;
 
 // What navigation asks of other modules; unset hooks do nothing (a page
 // request then counts as not started).
-struct TServerNavHooks {
+// The requests the navigation starts, installed with the page loader; none
+// installed: nothing starts.
+class TServerNavRequests {
+  public:
+    virtual ~TServerNavRequests() = default;
     // Starts the automatic page request through page 20 (second = false) or
     // 21; false when the page is unknown or the request could not start.
-    std::function<bool(bool second)> requestPriceNavigation;
+    virtual bool RequestPriceNavigation(bool /*second*/) { return false; }
     // Starts the manual group-list request through page 20, else 21.
-    std::function<bool()> requestManualNavList;
+    virtual void RequestManualNavList() {}
     // Asks the trade server for a link's addresses (83, 87, 88).
-    std::function<void(int16_t code)> requestLinkAddress;
-    std::function<void()> refreshConnectionStatus;
-    // Writes the groups into the chosen login profile.
-    std::function<void()> writeManualServers;
+    virtual void RequestLinkAddress(int16_t /*code*/) {}
 };
-extern TServerNavHooks ServerNavHooks;
+inline qm::Seam<TServerNavRequests> ServerNavRequests{"ServerNavRequests"};
+// The connection status window, refreshed once the manual groups are in.
+class TServerNavStatus {
+  public:
+    virtual ~TServerNavStatus() = default;
+    virtual void RefreshConnectionStatus() {}
+};
+inline qm::Seam<TServerNavStatus> ServerNavStatus{"ServerNavStatus"};
+// The login dialog, which writes the groups into the chosen login profile.
+class TServerNavProfile {
+  public:
+    virtual ~TServerNavProfile() = default;
+    virtual void WriteManualServers() {}
+};
+inline qm::Seam<TServerNavProfile> ServerNavProfile{"ServerNavProfile"};
 
 void InitServerNavigation();
 void FreeServerNavigation();

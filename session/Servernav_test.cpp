@@ -44,8 +44,19 @@ std::vector<std::string> Hosts(const TServerHostList& list)
     return texts;
 }
 
-class ServerNavTest : public qm::testsupport::ProgramStateTest {
+class ServerNavTest : public qm::testsupport::ProgramStateTest,
+                      public TServerNavRequests,
+                      public TServerNavProfile {
   protected:
+    bool RequestPriceNavigation(bool second) override
+    {
+        calls_.push_back(second ? "page 21" : "page 20");
+        return pageStarts_;
+    }
+    void RequestManualNavList() override { calls_.push_back("list"); }
+    void RequestLinkAddress(int16_t code) override { calls_.push_back(std::to_string(code)); }
+    void WriteManualServers() override { calls_.push_back("write profile"); }
+
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -56,17 +67,8 @@ class ServerNavTest : public qm::testsupport::ProgramStateTest {
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
         ServerNav = TServerNavigation();
-        ServerNavHooks = TServerNavHooks();
-        ServerNavHooks.requestPriceNavigation = [this](bool second) {
-            calls_.push_back(second ? "page 21" : "page 20");
-            return pageStarts_;
-        };
-        ServerNavHooks.requestManualNavList = [this] {
-            calls_.push_back("list");
-            return true;
-        };
-        ServerNavHooks.requestLinkAddress = [this](int16_t code) { calls_.push_back(std::to_string(code)); };
-        ServerNavHooks.writeManualServers = [this] { calls_.push_back("write profile"); };
+        requestsToken_ = ServerNavRequests.Install(*this);
+        profileToken_ = ServerNavProfile.Install(*this);
         LoginSettings = TLoginSettings();
         InitLoginReq();
     }
@@ -74,7 +76,8 @@ class ServerNavTest : public qm::testsupport::ProgramStateTest {
     {
         FreeLoginReq();
         ServerNav = TServerNavigation();
-        ServerNavHooks = TServerNavHooks();
+        requestsToken_.Release();
+        profileToken_.Release();
         SetRegRoot("");
         std::filesystem::remove_all(folder_);
     }
@@ -93,6 +96,8 @@ class ServerNavTest : public qm::testsupport::ProgramStateTest {
     std::filesystem::path folder_;
     std::vector<std::string> calls_;
     bool pageStarts_ = true;
+    qm::SeamToken requestsToken_;
+    qm::SeamToken profileToken_;
 };
 
 TEST_F(ServerNavTest, GroupsRoundTripThroughBothLayouts)

@@ -28,6 +28,16 @@ std::string ProfileHostOfName(const std::string& name)
     return {};
 }
 
+// The login dialog writes the manual groups into the chosen login profile.
+class TLoginBoxManualServers final : public TServerNavProfile {
+  public:
+    void WriteManualServers() override
+    {
+        if (frmLoginBox)
+            frmLoginBox->WriteManualServers();
+    }
+};
+
 class TLoginProfileHosts final : public TSwitchProfileHosts {
   public:
     std::string HostOfName(const std::string& name) override { return ProfileHostOfName(name); }
@@ -44,7 +54,7 @@ void InstallSessionUi(qm::Installation& program)
         if (frmLoginBox)
             frmLoginBox->WriteManualServers();
     };
-    ServerNavHooks.writeManualServers = LoginMainHooks.writeManualServers;
+    program.Install<TLoginBoxManualServers>(ServerNavProfile);
     program.Install<TLoginProfileHosts>(SwitchProfileHosts);
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };

@@ -226,6 +226,12 @@ class TPopupSessionNoticeHost final : public TSessionNoticeHost {
     }
 };
 
+// The manual groups that came in show in the connection status window.
+class TConStatusRefresh final : public TServerNavStatus {
+  public:
+    void RefreshConnectionStatus() override { RefreshConStatus(); }
+};
+
 // An answer given by itself shows in the challenge's reply pop-up.
 class TChallengePopupNote final : public TChallengeNote {
   public:
@@ -306,7 +312,7 @@ void InstallShellUi(qm::Installation& program)
     InstallPreferences(program);
     program.Install<TPreferHelpPages>(PreferWebHelp);
     TfrmConStatus::WebHelpOpener() = OpenWebHelp;
-    ServerNavHooks.refreshConnectionStatus = RefreshConStatus;
+    program.Install<TConStatusRefresh>(ServerNavStatus);
     static const bool classesRegistered = [] {
         TfrmClock::Register();
         TfrmConStatus::Register();

@@ -122,7 +122,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"SessionEndGuard", InstallPricesUi},     {"OrderDialogs", InstallOrdersUi},
         {"TargetPosSender", InstallOrders},       {"OddLotSender", InstallOrders},
         {"SwitchSystemLogout", InstallSession},   {"ChallengeDialog", InstallSessionUi},
-        {"ChallengeNote", InstallShellUi},
+        {"ChallengeNote", InstallShellUi},        {"ServerNavRequests", InstallSession},
+        {"ServerNavStatus", InstallShellUi},      {"ServerNavProfile", InstallSessionUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -72,8 +72,7 @@ class ServerNavigationRoad : public ::testing::Test {
         InstallLoginReq();
         InstallPriceLogin();
         InstallLinkCheck();
-        InstallNavPageLoader();
-        ServerNavHooks.requestLinkAddress = RequestLinkAddress;
+        InstallNavPageLoader(installed_);
         LoginMainHooks.startServerNavigation = [] {
             StartServerNavigation();
             StartManualNavList();
@@ -84,7 +83,7 @@ class ServerNavigationRoad : public ::testing::Test {
     {
         CliCallFree();
         FreeNavPageLoader();
-        ServerNavHooks = TServerNavHooks();
+        installed_.Clear();
         NavPageSource = TNavPageSource();
         ServerNav = TServerNavigation();
     }
@@ -110,6 +109,7 @@ class ServerNavigationRoad : public ::testing::Test {
     uint16_t deadPorts_[3] = {};
     qm::sim::SimWebServer web_;
     std::string pageLink_;
+    qm::Installation installed_;
 };
 
 TEST_F(ServerNavigationRoad, AutomaticNavigationSkipsTheHostThatIsDown)
