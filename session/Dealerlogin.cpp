@@ -37,10 +37,11 @@ bool ReadStoredSecret(const std::string& stored, char* out, int size)
     return true;
 }
 
-int32_t SendMarginLogin(TMccLink& link)
+// The fields both dealer links' logins carry: the user, the terminal, the
+// language, the rights and the trade login's server text and system.
+template <class Request> Request DealerLoginRequest(const TRightsWords& rights)
 {
-    const TRightsWords rights;
-    TMarginLoginRequest request{};
+    Request request{};
     request.userId = LoginSession.userId;
     request.appId = kAppId;
     request.version = kTerminalVersion;
@@ -51,6 +52,13 @@ int32_t SendMarginLogin(TMccLink& link)
     request.rightsCount = 8;
     request.serverText = LoginSession.serverText;
     request.systemId = LoginSystemId;
+    return request;
+}
+
+int32_t SendMarginLogin(TMccLink& link)
+{
+    const TRightsWords rights;
+    auto request = DealerLoginRequest<TMarginLoginRequest>(rights);
     request.readLoginKey = [](char* key, int size) { ReadStoredSecret(LoginSession.loginKey, key, size); };
     link.AllowUnencryptedSecrets(LoginSettings.allowUnencryptedLinks);
     return link.SendLogin(request);
@@ -59,17 +67,7 @@ int32_t SendMarginLogin(TMccLink& link)
 int32_t SendBlotterLogin(TTbcLink& link)
 {
     const TRightsWords rights;
-    TBlotterLoginRequest request{};
-    request.userId = LoginSession.userId;
-    request.appId = kAppId;
-    request.version = kTerminalVersion;
-    request.release = kTerminalRelease;
-    request.build = kTerminalBuild;
-    request.language = static_cast<int8_t>(CurrentLanguage());
-    request.rights = rights.words;
-    request.rightsCount = 8;
-    request.serverText = LoginSession.serverText;
-    request.systemId = LoginSystemId;
+    auto request = DealerLoginRequest<TBlotterLoginRequest>(rights);
     request.loginTime = LoginSession.serverLoginTime;
     request.readSsoToken = [](char* token, int size) {
         return ReadStoredSecret(LoginSession.sessionPassword, token, size);
