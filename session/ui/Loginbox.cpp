@@ -422,8 +422,16 @@ void TfrmLoginBox::WriteManualServers()
 
 void TfrmLoginBox::ApplyLanguage()
 {
+    // Reloading the profile for the new language would put its saved user id
+    // over the one typed beside the typed password, and the next login would
+    // pair the wrong id with that password.
+    const QString typedUserId = cboUserId->currentText();
     ApplyLanguageTexts();
     FillProfiles(FindSection());
+    if (!typedUserId.isEmpty()) {
+        cboUserId->setCurrentIndex(cboUserId->findText(typedUserId));
+        cboUserId->setEditText(typedUserId);
+    }
     ReadLoginHome();
     Arrange();
 }

@@ -496,6 +496,33 @@ TEST_F(LoginBoxTest, LanguageTabRecaptionsTheDialog)
     });
 }
 
+// A language switch reloads the chosen profile; the user id typed over the
+// saved one must still go with the typed password.
+TEST_F(LoginBoxTest, TypedUserIdAndPasswordOutliveALanguageSwitch)
+{
+    WriteSimProfile();
+    TIniFile ini(ProfilePath());
+    ASSERT_TRUE(ini.WriteString("SYSDLG Sim", "UserId", "SAVED1"));
+    ASSERT_TRUE(ini.WriteString("SYSDLG Sim", "UserIdList", "SAVED1;USER01"));
+    LoginSettings.loadSaveUserId = true;
+    LoginSettings.saveProfileName = "SYSDLG Sim";
+    const bool loggedIn = ShowWith([this] {
+        ASSERT_EQ(dialog_->cboUserId->currentText(), QStringLiteral("SAVED1"));
+        dialog_->cboUserId->lineEdit()->selectAll();
+        QTest::keyClicks(dialog_->cboUserId->lineEdit(), QStringLiteral("user01"));
+        QTest::keyClicks(dialog_->txtPassword, QStringLiteral("secret01"));
+        for (const int32_t language : {LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
+            dialog_->tbcLang->setCurrentIndex(language);
+            EXPECT_EQ(dialog_->cboUserId->currentText(), QStringLiteral("USER01")) << language;
+            EXPECT_EQ(dialog_->cboUserId->currentIndex(), 1) << language;
+            EXPECT_EQ(dialog_->txtPassword->text(), QStringLiteral("secret01")) << language;
+        }
+        LoginAndWait();
+    });
+    EXPECT_TRUE(loggedIn) << dialog_->StatusText().toStdString();
+    EXPECT_STREQ(LoginSession.userId, "USER01");
+}
+
 // Every text of the dialog shows whole in each language, whichever language
 // the dialog was made and first shown in.
 TEST_F(LoginBoxTest, TextsFitInEveryLanguageWhicheverItStartedIn)
