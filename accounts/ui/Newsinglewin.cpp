@@ -565,6 +565,12 @@ void TfrmNewSingleWin::InitWindow()
         BidAskColumnWidths(kSingleQuoteGridWidth - 2 * tblBidAsk->frameWidth());
     for (int col = 0; col < tblBidAsk->ColCount() && col < int(depthWidths.size()); ++col)
         tblBidAsk->SetColWidth(col, depthWidths[size_t(col)]);
+    // The broker queue's eight columns share the grid's width, bids left and
+    // asks right, leaving room for the scroll bar a short grid shows.
+    const int queueWidth = kSingleQuoteGridWidth - 2 * tblOrderQ->frameWidth() -
+                           tblOrderQ->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tblOrderQ);
+    for (int col = 0; col < tblOrderQ->ColCount(); ++col)
+        tblOrderQ->SetColWidth(col, queueWidth / tblOrderQ->ColCount());
     // The latest trades and the linked securities start from their titles,
     // and ask no more room than that before the ticket is given its width.
     for (qm::gui::Grid* grid : {tblLast, tblRelatedLink}) {

@@ -17,9 +17,12 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 #include <exception>
+#include <iterator>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -78,12 +81,25 @@ qm::gui::Grid* MakeGrid(QWidget* parent, const char* name, int cols, int rows)
     return grid;
 }
 
-// Equal columns over the width the panel gives the grid, so that no column
-// falls outside it.
+// Equal columns over the width the panel gives the grid, inside its frame,
+// so that no column falls outside it.
 void ShareWidth(qm::gui::Grid& grid, int width)
 {
+    const int inside = width - 2 * grid.frameWidth();
     for (int col = 0; col < grid.ColCount(); ++col)
-        grid.SetColWidth(col, width / grid.ColCount());
+        grid.SetColWidth(col, inside / grid.ColCount());
+}
+
+// The ticker's columns in the proportions of their designed widths, inside
+// the grid's frame and beside the scroll bar its trades bring.
+void ShareTickerWidth(qm::gui::Grid& grid, int width)
+{
+    constexpr int kDesigned[kChartTickerCols] = {85, 80, 75, 60};
+    const int designed = std::accumulate(std::begin(kDesigned), std::end(kDesigned), 0);
+    const int inside =
+        width - 2 * grid.frameWidth() - grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    for (int col = 0; col < kChartTickerCols; ++col)
+        grid.SetColWidth(col, kDesigned[col] * inside / designed);
 }
 
 void SetTextColour(qm::gui::CellStyle& style, const TQuoteCellColour& colour)
@@ -192,9 +208,7 @@ void TChartQuotePanel::BuildGrids()
     for (qm::gui::Grid* grid : {tblAppoint, tblPriceBox, tblHPriceBox})
         ShareWidth(*grid, kInfoBoxInnerWidth);
     ShareWidth(*tblTagInfoBox, kInfoBoxWidth);
-    const int tickerWidths[kChartTickerCols] = {85, 80, 75, 60};
-    for (int col = 0; col < kChartTickerCols; ++col)
-        tblTickerBox->SetColWidth(col, tickerWidths[col]);
+    ShareTickerWidth(*tblTickerBox, kInfoBoxInnerWidth);
     tblTickerBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (QWidget* part :
          std::initializer_list<QWidget*>{tblAppoint, tblAskInfoBox, tblBidInfoBox, tblPriceBox, tblHPriceBox})

@@ -12,7 +12,8 @@
 // with its tool bar's chart page. Each window must show its labels, buttons,
 // check boxes, column headers and title whole, with no text running into
 // another control, no control lower than its layout's least and none cut at
-// the edge of the window or of a panel around it, inside the main window's
+// the edge of the window or of a panel around it, no grid narrower than its
+// columns that cannot scroll to them, inside the main window's
 // client area or the screen and clear of the main menu bar, and in Chinese
 // no text the text table has in the language may be left in English.
 #include <gtest/gtest.h>
@@ -170,6 +171,22 @@ void CutHeaders(const Grid& grid, std::vector<std::string>& faults)
                 faults.push_back("grid header '" + text.toStdString() + "': " + std::to_string(width) +
                                  " for " + std::to_string(needed));
         }
+}
+
+// A grid narrower than its columns that cannot scroll sideways: the
+// columns past its edge, and the texts of each row in them, are out of
+// reach (a title merged across the columns hides this from the header rule).
+void NarrowerThanItsColumns(const Grid& grid, std::vector<std::string>& faults)
+{
+    int columns = 0;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        columns += std::max(grid.ColWidth(col), 0); // none for a hidden one
+    const bool scrolls = grid.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                         grid.horizontalScrollBar()->maximum() > 0;
+    if (columns > grid.viewport()->width() && !scrolls)
+        faults.push_back("grid " + grid.objectName().toStdString() +
+                         " narrower than its columns: " + std::to_string(grid.viewport()->width()) + " of " +
+                         std::to_string(columns) + " px, no scroll bar");
 }
 
 void CutSections(const QHeaderView& header, std::vector<std::string>& faults)
@@ -391,8 +408,10 @@ std::vector<std::string> LayoutFaults(const Form& window)
 {
     std::vector<std::string> faults = qm::testing::CutTexts(&window);
     for (const Grid* grid : window.findChildren<Grid*>())
-        if (grid->isVisibleTo(&window))
+        if (grid->isVisibleTo(&window)) {
             CutHeaders(*grid, faults);
+            NarrowerThanItsColumns(*grid, faults);
+        }
     for (const QHeaderView* header : window.findChildren<QHeaderView*>())
         if (header->isVisibleTo(&window) && !qobject_cast<const Grid*>(header->parentWidget()))
             CutSections(*header, faults);
