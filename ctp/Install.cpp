@@ -89,6 +89,11 @@ class TCtpSessionControlAnswer final : public qm::wm::TCtpSessionControl {
     void Shutdown() override { CtpShutdown(); }
 };
 
+class TSpreadPairDrop final : public TSpreadPairSession {
+  public:
+    void DropCurrentPair() override { DropCurrentArbPair(); }
+};
+
 } // namespace
 
 void InstallCtp(qm::Installation& program)
@@ -104,7 +109,7 @@ void InstallCtp(qm::Installation& program)
     program.Connect(
         LinkSetHooks.attachTradeLink, [&linked](TTccLink& link) { AttachSpreadEngine(link, linked); },
         TLinkSetHooks::kRankSpreadEngine);
-    SessionListHooks().dropSpreadCurrentPair = DropCurrentArbPair;
+    program.Install<TSpreadPairDrop>(SpreadPairSession);
     AddInitStep(program, "CtpDataInit",
                 {.follows = {"ScripterCommonDataInit"}, .precedes = {"HttpGlobalInit"}},
                 [] { (void)CtpDataInit(); });

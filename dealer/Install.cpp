@@ -143,6 +143,11 @@ void InstallFIAlerts(qm::Installation& program)
     OptionHooks().fiAlertSave = FIAlertSave;
 }
 
+class TMarginListsReset final : public TMarginSessionLists {
+  public:
+    void ClearMarginLists() override { ClearMarginSessionLists(); }
+};
+
 } // namespace
 
 void InstallDealer(qm::Installation& program)
@@ -170,5 +175,5 @@ void InstallDealer(qm::Installation& program)
     RegisterOptionRows(program, MarginAlertRows());
     ConnectMarginLink();
     program.Install<MarginListLogin>(DealerLoginHost);
-    SessionListHooks().clearMarginLists = ClearMarginSessionLists;
+    program.Install<TMarginListsReset>(MarginSessionLists);
 }

@@ -110,6 +110,17 @@ class TWebLogoPane final : public TAccBoxLogoPane {
     void Navigate(QWidget* pane, const std::string& address) override { NavigateWebPane(pane, address); }
 };
 
+// Emptied with the account and at logout; the open windows are told by the shell.
+class TAccountListsReset final : public TAccountSessionLists {
+  public:
+    void ClearOrderTradeLog() override { OrdTradeLogClear(); }
+    void ResetTradeBlotter() override
+    {
+        TradeBlotterReset();
+        ResetClearTradeDownloads();
+    }
+};
+
 } // namespace
 
 // The open Click To Trade windows, from the last to the first, for the
@@ -189,11 +200,7 @@ void InstallAccountsUi(qm::Installation& program)
     InstallMgnCallWindows(program);
     InstallPreferPages(program);
     // Emptied with the account and at logout; the open windows are told by the shell.
-    SessionListHooks().clearOrderTradeLog = OrdTradeLogClear;
-    SessionListHooks().resetTradeBlotter = [] {
-        TradeBlotterReset();
-        ResetClearTradeDownloads();
-    };
+    program.Install<TAccountListsReset>(AccountSessionLists);
     program.Install<TBlotterWindowsHost>(TradeBlotterHost);
     program.Install<TClickTradeWindows>(CtpClickTradeHost);
     // The trade server's account-control push refreshes the account-control dialog.

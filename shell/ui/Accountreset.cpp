@@ -45,7 +45,7 @@ void ClearCurrentAccount()
     ClientAcc.ClearLists();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     ClearCurrentAccountData();
-    Call(SessionListHooks().clearOrderTradeLog);
+    AccountSessionLists->ClearOrderTradeLog();
     ClearOrderTradeLogs();
     PollDataChg();
     RefreshOrderEntryControls();
@@ -56,18 +56,18 @@ void ClearCurrentAccount()
 void ResetSessionOnLogout()
 {
     // Before the price requests go: the pair gives back what it took.
-    Call(SessionListHooks().dropSpreadCurrentPair);
+    SpreadPairSession->DropCurrentPair();
     ClearSessionPriceData();
     ClearAETradeData();
     SessionListHooks().clearAEOrders.Emit();
-    Call(SessionListHooks().clearMarginLists);
+    MarginSessionLists->ClearMarginLists();
     // The approval and deal-order lists are the user's, whatever account is
     // current: a switch keeps them, a logout empties them.
     ClearApprovalData();
     ClearDealOrders();
     ClearCurrentAccount();
-    Call(SessionListHooks().resetTradeBlotter);
-    Call(SessionListHooks().endStoredOrders);
+    AccountSessionLists->ResetTradeBlotter();
+    StoredOrderSession->EndStoredOrders();
     MultiClientAcc.Clear();
     ClearWebOrders();
     ResetSessionWebLinks();
@@ -82,14 +82,14 @@ void ResetTradeData()
     ClearAETradeData();
     SessionListHooks().clearAEOrders.Emit();
     ClearTradeClasses();
-    Call(SessionListHooks().resetTradeBlotter);
+    AccountSessionLists->ResetTradeBlotter();
     ClearWebOrders();
     ResetBusinessDate();
 }
 
 void ResetUserLogin()
 {
-    Call(SessionListHooks().endStoredOrders);
+    StoredOrderSession->EndStoredOrders();
     ClearWebOrders();
     ResetSessionWebLinks();
     WebCategoriesReceived = false;

@@ -1,6 +1,7 @@
 #include "strategy/ui/Install.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/Ddeservice.h"
 #include "core/Loopsteps.h"
@@ -24,6 +25,15 @@
 
 namespace {
 
+class TStoredOrdersEnd final : public TStoredOrderSession {
+  public:
+    explicit TStoredOrdersEnd(std::shared_ptr<TStoreOrderStore> store) : store_(std::move(store)) {}
+    void EndStoredOrders() override { store_->EndStoreOrderSession(); }
+
+  private:
+    std::shared_ptr<TStoreOrderStore> store_;
+};
+
 // The stored orders: the store with its start, end and logout steps, the
 // window and the definition dialog made once for all its windows. They live
 // as long as the steps and the window class that hold them; a second
@@ -38,7 +48,7 @@ void InstallStoredOrders(qm::Installation& program)
     AddFreeStep(program, "StoreOrderFree",
                 {.follows = {"FreeDealOrderData"}, .precedes = {"FreeBrokerLists"}},
                 [store] { store->StoreOrderFree(); });
-    SessionListHooks().endStoredOrders = [store] { store->EndStoreOrderSession(); };
+    program.Install<TStoredOrdersEnd>(StoredOrderSession, store);
     TStoreOrderForm::Register(store, dialog);
 }
 

@@ -21,7 +21,9 @@
 #include "core/Install.h"
 #include "core/Loopsteps.h"
 #include "core/Options.h"
+#include "ctp/Install.h"
 #include "ctp/ui/Install.h"
+#include "dealer/Install.h"
 #include "dealer/ui/Install.h"
 #include "links/Tcclink.h"
 #include "options/ui/Install.h"
@@ -35,6 +37,7 @@
 #include "shell/ui/Install.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
+#include "strategy/ui/Install.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -107,23 +110,25 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         void (*install)(qm::Installation&);
     };
     const Case cases[] = {
-        {"RegistryErrorSink", InstallCore},       {"BrokerListDecoder", InstallSession},
-        {"OrdTradeLogSink", InstallAccountsUi},   {"OptionPayOutOpener", InstallOptionsUi},
-        {"PriceRequestErrorSink", InstallCtpUi},  {"ClosePosLines", InstallOrdersUi},
-        {"DataChgWindows", InstallShellUi},       {"BookDialogs", InstallAccountsUi},
-        {"AccBoxLogoPane", InstallAccountsUi},    {"PreferPriceDeviationTable", InstallOrdersUi},
-        {"PreferWebHelp", InstallShellUi},        {"PreferDisclaimer", InstallShellUi},
-        {"TradeDialogs", InstallAccountsUi},      {"IdleHost", InstallShellUi},
-        {"AccBoxTradeTab", InstallAccountsUi},    {"OrderQueueQuestions", InstallOrdersUi},
-        {"OrderApprovalQuestion", InstallOrders}, {"AccountDialogs", InstallAccountsUi},
-        {"LimitChangeDialog", InstallDealerUi},   {"MarginAlertLists", InstallDealerUi},
-        {"MarginCallWindows", InstallAccountsUi}, {"CutMarginLog", InstallAccountsUi},
-        {"SwitchProfileHosts", InstallSessionUi}, {"SwitchMenuRights", InstallShellUi},
-        {"SessionEndGuard", InstallPricesUi},     {"OrderDialogs", InstallOrdersUi},
-        {"TargetPosSender", InstallOrders},       {"OddLotSender", InstallOrders},
-        {"SwitchSystemLogout", InstallSession},   {"ChallengeDialog", InstallSessionUi},
-        {"ChallengeNote", InstallShellUi},        {"ServerNavRequests", InstallSession},
-        {"ServerNavStatus", InstallShellUi},      {"ServerNavProfile", InstallSessionUi},
+        {"RegistryErrorSink", InstallCore},         {"BrokerListDecoder", InstallSession},
+        {"OrdTradeLogSink", InstallAccountsUi},     {"OptionPayOutOpener", InstallOptionsUi},
+        {"PriceRequestErrorSink", InstallCtpUi},    {"ClosePosLines", InstallOrdersUi},
+        {"DataChgWindows", InstallShellUi},         {"BookDialogs", InstallAccountsUi},
+        {"AccBoxLogoPane", InstallAccountsUi},      {"PreferPriceDeviationTable", InstallOrdersUi},
+        {"PreferWebHelp", InstallShellUi},          {"PreferDisclaimer", InstallShellUi},
+        {"TradeDialogs", InstallAccountsUi},        {"IdleHost", InstallShellUi},
+        {"AccBoxTradeTab", InstallAccountsUi},      {"OrderQueueQuestions", InstallOrdersUi},
+        {"OrderApprovalQuestion", InstallOrders},   {"AccountDialogs", InstallAccountsUi},
+        {"LimitChangeDialog", InstallDealerUi},     {"MarginAlertLists", InstallDealerUi},
+        {"MarginCallWindows", InstallAccountsUi},   {"CutMarginLog", InstallAccountsUi},
+        {"SwitchProfileHosts", InstallSessionUi},   {"SwitchMenuRights", InstallShellUi},
+        {"SessionEndGuard", InstallPricesUi},       {"OrderDialogs", InstallOrdersUi},
+        {"TargetPosSender", InstallOrders},         {"OddLotSender", InstallOrders},
+        {"SwitchSystemLogout", InstallSession},     {"ChallengeDialog", InstallSessionUi},
+        {"ChallengeNote", InstallShellUi},          {"ServerNavRequests", InstallSession},
+        {"ServerNavStatus", InstallShellUi},        {"ServerNavProfile", InstallSessionUi},
+        {"AccountSessionLists", InstallAccountsUi}, {"MarginSessionLists", InstallDealer},
+        {"StoredOrderSession", InstallStrategyUi},  {"SpreadPairSession", InstallCtp},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

@@ -266,13 +266,19 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
     ASSERT_EQ(InitClientLogData(), 0);
     const TSessionListHooks before = SessionListHooks();
     std::vector<std::string> emptied;
-    SessionListHooks() = {
-        .clearOrderTradeLog = [&emptied] { emptied.push_back("order trade log"); },
-        .resetTradeBlotter = [&emptied] { emptied.push_back("blotter"); },
-        .clearMarginLists = [&emptied] { emptied.push_back("margin"); },
-        .endStoredOrders = [&emptied] { emptied.push_back("stored orders"); },
-        .dropSpreadCurrentPair = nullptr,
-    };
+    struct EmptiedLists final : TAccountSessionLists,
+                                TMarginSessionLists,
+                                TStoredOrderSession,
+                                TSpreadPairSession {
+        explicit EmptiedLists(std::vector<std::string>& emptied) : emptied(emptied) {}
+        void ClearOrderTradeLog() override { emptied.push_back("order trade log"); }
+        void ResetTradeBlotter() override { emptied.push_back("blotter"); }
+        void ClearMarginLists() override { emptied.push_back("margin"); }
+        void EndStoredOrders() override { emptied.push_back("stored orders"); }
+        std::vector<std::string>& emptied;
+    } lists(emptied);
+    const qm::SeamToken tokens[] = {AccountSessionLists.Install(lists), MarginSessionLists.Install(lists),
+                                    StoredOrderSession.Install(lists), SpreadPairSession.Install(lists)};
     SessionListHooks().clearAEOrders.Connect([&emptied] { emptied.push_back("AE orders"); });
     const auto fill = [] {
         TProduct product{};
