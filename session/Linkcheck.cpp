@@ -278,10 +278,12 @@ void CheckIdleTime()
 
 void CheckUserStatus()
 {
+    // Asked at every step: the cheap test first, the windows' only when a
+    // password change waits.
+    if ((UserOptionBits & 3u) == 0)
+        return;
     if (LoginDialogVisible() || HookTrue(LinkCheckHooks.isPasswordChangeVisible) ||
         HookTrue(LinkCheckHooks.businessDatePending))
-        return;
-    if ((UserOptionBits & 3u) == 0)
         return;
     CallHook(LinkCheckHooks.showPasswordChange);
     UserOptionBits &= ~3u;
