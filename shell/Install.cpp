@@ -12,6 +12,7 @@
 #include "session/Navpage.h"
 #include "session/Servernav.h"
 #include "shell/Datachg.h"
+#include "shell/Mainloop.h"
 #include "shell/Tradeservices.h"
 #include "shell/Webdesktop.h"
 
@@ -22,7 +23,7 @@ void InstallShell(qm::Installation& program)
     using namespace qm::loop;
     AddInitStep(program, "HttpGlobalInit", {}, [] { (void)curl_global_init(CURL_GLOBAL_ALL); });
     AddFreeStep(program, "HttpGlobalCleanup", {.follows = {"ClearStoredPassword"}}, curl_global_cleanup);
-    AddPollStep(program, "PollDataChg", {.follows = {"LogData"}}, PollDataChg);
+    AddPollStep(program, kDataChgStep, {.follows = {"LogData"}}, PollDataChg);
     InstallDataChgSteps(program);
     AddDataChgModuleStep(program, "PollServerNavigation", {}, [] {
         PollNavPageLoader();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "core/Clock.h"
 #include "core/Commonio.h"
 #include "core/Ddeservice.h"
 #include "core/Httport.h"
@@ -26,6 +27,8 @@ namespace {
 struct PollProgress {
     const qm::TStep* runningStep = nullptr;
     bool keepAliveRunning = false;
+    bool fullStepWanted = true;
+    int64_t lastFullStepMs = 0;
 };
 
 PollProgress& Progress()
@@ -132,6 +135,46 @@ std::vector<const qm::TStep*> Steps(TLoopTable table)
     return qm::loop::Table(table).Ordered();
 }
 
+using StepIt = std::vector<const qm::TStep*>::const_iterator;
+
+// False when a step failed: the steps after it wait for the next step,
+// which never runs.
+bool RunPollSteps(StepIt from, StepIt to)
+{
+    for (StepIt it = from; it != to; ++it) {
+        RunningStepScope running(*it);
+        qm::PollStepScope scope;
+        try {
+            (*it)->run();
+        } catch (...) {
+            FatalError("%s Exception: %.100s", (*it)->name.c_str(), CurrentExceptionText().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the steps as the end of a full step: the timer check counts from
+// its end, as the loop's timer does, so a long step is not followed at once.
+void RunFullStep(StepIt from, StepIt to)
+{
+    PollProgress& progress = Progress();
+    progress.fullStepWanted = false;
+    RunPollSteps(from, to);
+    progress.lastFullStepMs = qm::NowMilliseconds();
+}
+
+// What the links that carry no market data have received so far.
+std::vector<int32_t> OtherLinksReceived()
+{
+    std::vector<int32_t> received;
+    for (const KvtSockCli* link : OpenLinks()) {
+        if (!StreamsMarketData(link))
+            received.push_back(link->BytesReceived());
+    }
+    return received;
+}
+
 } // namespace
 
 int MainLoopInit()
@@ -146,16 +189,45 @@ void MainLoopPoll()
     if (IsFatalErrorSet())
         return;
     const StepPollHandOut stepPoll;
-    for (const qm::TStep* step : Steps(TLoopTable::Poll)) {
-        RunningStepScope running(step);
-        qm::PollStepScope scope;
-        try {
-            step->run();
-        } catch (...) {
-            FatalError("%s Exception: %.100s", step->name.c_str(), CurrentExceptionText().c_str());
-            return;
-        }
+    const std::vector<const qm::TStep*> steps = Steps(TLoopTable::Poll);
+    RunFullStep(steps.begin(), steps.end());
+}
+
+void MainLoopFramePoll()
+{
+    if (IsFatalErrorSet())
+        return;
+    const std::vector<const qm::TStep*> steps = Steps(TLoopTable::Poll);
+    const StepIt dataChg = std::find_if(steps.begin(), steps.end(),
+                                        [](const qm::TStep* step) { return step->name == kDataChgStep; });
+    if (dataChg == steps.end() || Progress().fullStepWanted || MainLoopMsToFullStep() == 0) {
+        MainLoopPoll();
+        return;
     }
+    const StepPollHandOut stepPoll;
+    const StepIt shown = dataChg + 1;
+    const std::vector<int32_t> received = OtherLinksReceived();
+    if (!RunPollSteps(steps.begin(), shown))
+        return;
+    // Work that came with the stream (an order's reply, a wake meanwhile)
+    // does not wait for the timer check.
+    if (!Progress().fullStepWanted && OtherLinksReceived() == received)
+        return;
+    RunFullStep(shown, steps.end());
+}
+
+void MainLoopNoteWake()
+{
+    Progress().fullStepWanted = true;
+}
+
+int MainLoopMsToFullStep()
+{
+    const int64_t since = qm::NowMilliseconds() - Progress().lastFullStepMs;
+    // A clock set back makes it due at once rather than never.
+    if (since < 0 || since >= qm::kLoopTimerCheckMs)
+        return 0;
+    return int(qm::kLoopTimerCheckMs - since);
 }
 
 void MainLoopReqPoll()

@@ -17,6 +17,17 @@ int MainLoopInit();
 // throws (any exception) is logged through FatalError with its own format,
 // and the polls after it wait for the next step, which never runs.
 void MainLoopPoll();
+// The step of a frame that takes a market-data stream: the links' reads and
+// the steps up to the data-change poll, so that the frame shows what came.
+// The module polls after it run only in a full step, which runs here in its
+// place once the loop's timer check is due (every module then polls as often
+// as in a quiet loop) or a wake asked for one, and which a link other than
+// market data finishes when it brought data in this step.
+void MainLoopFramePoll();
+// A wake for work (a socket's data, a queued request) asks for a full step.
+void MainLoopNoteWake();
+// Milliseconds until the next full step is due (0: due now).
+int MainLoopMsToFullStep();
 // One request step. An exception is logged and ends the step only: order
 // sending must not stop for good because one request failed.
 void MainLoopReqPoll();
@@ -54,6 +65,9 @@ std::vector<TLoopSocket> MainLoopSockets();
 // Bytes a link took off its socket but has not delivered yet (TLS records
 // that came together): the next step must not wait for the socket.
 bool MainLoopHasBufferedInput();
+
+// The data-change poll: the windows show what the steps before it changed.
+inline constexpr const char* kDataChgStep = "PollDataChg";
 
 namespace qm {
 

@@ -107,6 +107,95 @@ TEST_F(MainLoopTest, OnePollStepCallsThePollsInOrder)
     EXPECT_FALSE(IsFatalErrorSet());
 }
 
+// What comes before a frame that takes a market-data stream, a few
+// milliseconds after the last full step.
+struct FrameCase {
+    const char* name;
+    int msAfterFullStep;
+    bool wakeBefore;      // a wake for other work before the frame
+    bool wakeInLinkReads; // one while the frame reads the links
+    bool full;            // the module polls after the windows run
+};
+
+class FramePollTest : public MainLoopTest, public ::testing::WithParamInterface<FrameCase> {};
+
+// A frame reads the links and shows what came; the module polls after the
+// windows wait for the full step unless its timer check is due or a wake
+// asked for it.
+TEST_P(FramePollTest, RunsTheModulePollsOnlyWhenAFullStepIsDue)
+{
+    const FrameCase& c = GetParam();
+    AddPollStep(installed_, "PriceAlert", {.follows = {"PollDataChg"}},
+                [this] { trace.push_back("PriceAlert"); });
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, kCliPollStep, [this, c] {
+        trace.push_back(kCliPollStep);
+        if (c.wakeInLinkReads)
+            MainLoopNoteWake();
+    });
+    MainLoopPoll();
+    EXPECT_EQ(MainLoopMsToFullStep(), qm::kLoopTimerCheckMs);
+    trace.clear();
+    clock.AdvanceMilliseconds(c.msAfterFullStep);
+    if (c.wakeBefore)
+        MainLoopNoteWake();
+    MainLoopFramePoll();
+    std::vector<std::string> expected = {kCliPollStep, "PriceData", "LogData", "PollDataChg"};
+    if (c.full)
+        expected.push_back("PriceAlert");
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(MainLoopMsToFullStep(),
+              c.full ? qm::kLoopTimerCheckMs : qm::kLoopTimerCheckMs - c.msAfterFullStep)
+        << "the loop's timer brings the full step when no frame comes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FramePollTest,
+                         ::testing::Values(FrameCase{"SoonAfterAFullStep", 16, false, false, false},
+                                           FrameCase{"WhenTheTimerCheckIsDue", qm::kLoopTimerCheckMs, false,
+                                                     false, true},
+                                           FrameCase{"AfterAWake", 16, true, false, true},
+                                           FrameCase{"WithAWakeWhileItReadsTheLinks", 16, false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Data of a link other than market data (an order's reply) that the frame's
+// link reads took in has the module polls run in that frame.
+TEST_F(MainLoopTest, AFrameWhoseLinkReadsTookInOtherDataRunsTheModulePollsToo)
+{
+    KvtSockSvr server(8);
+    ASSERT_EQ(server.ListenOn("127.0.0.1", 0, 8, kAcceptNonBlocking), 0);
+    int accepted = -1;
+    server.Events().OnAccepted = [&](int, int sock) { accepted = sock; };
+    KvtSockCli margin;
+    ASSERT_EQ(margin.ConnectHost("127.0.0.1", server.ListenPort(), 0), 0);
+    for (int round = 0; round < 100000 && !(margin.IsConnected() && accepted >= 0); ++round) {
+        server.Poll();
+        margin.Poll();
+    }
+    ASSERT_TRUE(margin.IsConnected());
+    LinkSlots[kLinkMarginCheck] = &margin;
+    const std::unique_ptr<KvtSockCli*, void (*)(KvtSockCli**)> unslot(
+        &LinkSlots[kLinkMarginCheck], [](KvtSockCli** slot) { *slot = nullptr; });
+    AddPollStep(installed_, "AccMgn", {.follows = {"PollDataChg"}}, [this] { trace.push_back("AccMgn"); });
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, kCliPollStep, [this, &margin] {
+        trace.push_back(kCliPollStep);
+        margin.Poll();
+    });
+    MainLoopPoll();
+    const int32_t before = margin.BytesReceived();
+    ASSERT_EQ(server.SendMsgTo(accepted, 1, 0, "reply", 5), 0);
+    // The fake clock stands still: no frame is due for a full step by time.
+    for (int round = 0; round < 100000 && margin.BytesReceived() == before; ++round) {
+        server.Poll();
+        trace.clear();
+        const int32_t seen = margin.BytesReceived();
+        MainLoopFramePoll();
+        if (margin.BytesReceived() == seen) {
+            ASSERT_EQ(trace.back(), "PollDataChg") << "a frame without other data";
+        }
+    }
+    ASSERT_GT(margin.BytesReceived(), before);
+    EXPECT_EQ(trace.back(), "AccMgn");
+}
+
 struct ThrowCase {
     const char* name;
     std::function<void()> raise;

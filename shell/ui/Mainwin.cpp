@@ -268,6 +268,7 @@ void TfrmMain::ShowStatusText(TextId id)
 
 void TfrmMain::WakePoll()
 {
+    MainLoopNoteWake();
     if (tmrPoll->Enabled())
         tmrPoll->SetInterval(0);
     else
@@ -276,12 +277,17 @@ void TfrmMain::WakePoll()
 
 void TfrmMain::RunPollStepNow()
 {
-    if (tmrPoll->Enabled() && !MainFormClosing)
-        tmrPollTimer();
+    if (!tmrPoll->Enabled() || MainFormClosing)
+        return;
+    frameStep_ = true;
+    ReEnable done([this] { frameStep_ = false; });
+    tmrPollTimer();
 }
 
 void TfrmMain::ArmPollTimer()
 {
+    // While a stream's frames run the steps, they run the full one when it is
+    // due; the timer brings it once the frames stop.
     tmrPoll->SetInterval(std::exchange(wakeAfterStep_, false) ? 0 : qm::kLoopTimerCheckMs);
     tmrPoll->SetEnabled(true);
 }
@@ -314,7 +320,10 @@ void TfrmMain::tmrPollTimer()
         ReEnable stopKeepAlive([this] { tmrKeepAlive->SetEnabled(false); });
         if (!requestStepRunning_)
             ArmRequestTimer(kRequestCheckMs);
-        MainLoopPoll();
+        if (frameStep_)
+            MainLoopFramePoll();
+        else
+            MainLoopPoll();
     }
     if (IsFatalErrorSet() || std::exchange(closeAfterStep_, false)) {
         Close();

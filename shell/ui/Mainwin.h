@@ -264,6 +264,7 @@ class TfrmMain : public qm::gui::Form {
 
     qm::wm::LoopWaker* waker_;
     bool wakeAfterStep_ = false;
+    bool frameStep_ = false; // the step runs for a frame that takes a stream
     std::unique_ptr<qm::PublicIpLookup> publicIp_;
     bool requestStepRunning_ = false;
     QAction* windowListSeparator_ = nullptr;
