@@ -798,6 +798,7 @@ class HeldRelay {
     {
         ASSERT_TRUE(client_.Write(std::string_view(held_).substr(0, count)));
         held_.erase(0, count);
+        ASSERT_TRUE(qm::testsupport::PollUntil([&] { return client_.Delivered(); }, [] {}));
     }
 
   private:
@@ -847,10 +848,13 @@ TEST_P(SockCliTlsRecordTest, EveryWholeRecordIsDeliveredAtTheFirstPoll)
     ConnectThroughRelay();
     HeldRelay& relay = *relayed;
     // Whatever the server sends after the handshake (session tickets) is read.
+    const int sock = server.ClientAt(0)->Socket();
     ASSERT_TRUE(qm::testsupport::PollUntil(
         [&] {
+            const bool serverDelivered = qm::testsupport::AllDelivered(sock);
             relay.Pump();
-            return relay.Held() == 0 && !SocketShowsData(client.Socket()) && !client.HasBufferedInput();
+            return serverDelivered && relay.Held() == 0 && !SocketShowsData(client.Socket()) &&
+                   !client.HasBufferedInput();
         },
         [&] {
             server.Poll();
@@ -858,7 +862,6 @@ TEST_P(SockCliTlsRecordTest, EveryWholeRecordIsDeliveredAtTheFirstPoll)
             relay.Release(relay.Held());
             client.Poll();
         }));
-    const int sock = server.ClientAt(0)->Socket();
     for (const char* text : {"one", "two", "three"})
         ASSERT_EQ(server.SendMsgTo(sock, 7, 0, text, static_cast<int32_t>(strlen(text))), 0);
     // A TLS 1.3 record: a 5-byte header, the frame, its content type and a 16-byte tag.

@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,6 +64,12 @@ void LoopbackPeer::Poll()
             sawEnd_ = true;
         return;
     }
+}
+
+bool AllDelivered(int sock)
+{
+    int unacknowledged = 0;
+    return ioctl(sock, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
 }
 
 bool LoopbackPeer::Write(std::string_view bytes)

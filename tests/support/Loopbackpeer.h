@@ -9,6 +9,11 @@
 
 namespace qm::testsupport {
 
+// Whether every byte sent on a TCP socket has reached its peer's socket: a
+// loopback send may return before the kernel delivers the bytes when the
+// machine is busy, so a test that looks at the other side waits for this.
+bool AllDelivered(int sock);
+
 class LoopbackPeer {
   public:
     // Listens on 127.0.0.1 at a port the system chooses.
@@ -27,6 +32,8 @@ class LoopbackPeer {
     void ClearReceived() { received_.clear(); }
     // Writes all bytes (retrying while the socket is full); false on failure.
     bool Write(std::string_view bytes);
+    // Every byte written has reached the other side's socket.
+    bool Delivered() const { return conn_ >= 0 && AllDelivered(conn_); }
     void CloseWithFin();
     void CloseWithReset();
     void CloseListener();
