@@ -395,6 +395,6 @@ void TTraderAPISvr::LogHeldTrades()
     for (const TApiDoneTrade& t : heldTrades_)
         Log("Pending Trade %d: %.*s:%d %.*s %s %d @ %s", ++index, kField16, t.account, t.order.OrderNo,
             kField16, t.order.ProdCode, SideText(t.order.BuySell), t.order.Qty,
-            FormatOrderPrice(t.order.Price, t.order.DecInPrice));
+            FormatOrderPrice(t.order.Price, t.order.DecInPrice).c_str());
     Log("***");
 }

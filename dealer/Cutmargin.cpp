@@ -219,7 +219,7 @@ void DeleteOrders(TCutMarginAcc& entry)
         }
         CutLog("  %.*s: Delete Order #%d %.*s %.100s %d @%.100s %.100s", 16, entry.AccNo, order.OrderNo, 16,
                order.ProdCode, SideText(order.BuySell), order.Qty,
-               FormatOrderPrice(order.Price, order.DecInPrice), modeText);
+               FormatOrderPrice(order.Price, order.DecInPrice).c_str(), modeText);
     }
     // Test mode sends no delete: waiting for the orders to go would hold
     // the process on this account for good.
@@ -301,7 +301,7 @@ void CloseProduct(TCutMarginAcc& entry, const TCutProduct& cut, const char* inst
         CutLog("  %.*s: Close Position %.*s Refused!", 16, entry.AccNo, 16, cut.ProdCode);
     } else {
         CutLog("  %.*s: Close Position %.*s %.100s %d @%.100s %.100s", 16, entry.AccNo, 16, cut.ProdCode,
-               SideText(order.BuySell), order.Qty, FormatOrderPrice(order.Price, order.DecInPrice),
+               SideText(order.BuySell), order.Qty, FormatOrderPrice(order.Price, order.DecInPrice).c_str(),
                CutMarginModeText(process.mode));
         if (closeQty < qty)
             CutLog("    Warning: partially close requested: Qty %d out of %d", order.Qty,

@@ -37,13 +37,6 @@ bool SimpleStyle()
     return qm::ClientAccHost->SimpleStyle();
 }
 
-// Copies into a function's own static buffer and hands it out.
-template <size_t N> const char* Keep(char (&buffer)[N], const std::string& text)
-{
-    std::snprintf(buffer, N, "%s", text.c_str());
-    return buffer;
-}
-
 // Appends a formatted part to a bounded, terminated text.
 __attribute__((format(printf, 3, 4))) void AppendTo(char* buffer, size_t size, const char* format, ...)
 {
@@ -349,13 +342,13 @@ const char* SideTextUpper(char side)
     return side == 'B' ? GetLangText(txt::BuyUpper) : side == 'S' ? GetLangText(txt::SellUpper) : "";
 }
 
-const char* FormatOrderId(int64_t id)
+std::string FormatOrderId(int64_t id)
 {
-    static char text[32];
+    char text[32] = {};
     const uint64_t value = static_cast<uint64_t>(id);
     if (value == 0)
-        text[0] = 0;
-    else if (value < (uint64_t{1} << 48))
+        return {};
+    if (value < (uint64_t{1} << 48))
         std::snprintf(text, sizeof text, "%" PRIu64, value);
     else
         std::snprintf(text, sizeof text, "%08X:%08X", static_cast<unsigned>(value >> 32),
@@ -363,37 +356,33 @@ const char* FormatOrderId(int64_t id)
     return text;
 }
 
-const char* FormatOrderPrice(int32_t price, int32_t decimals)
+std::string FormatOrderPrice(int32_t price, int32_t decimals)
 {
-    static char text[128];
-    return price == INT32_MAX ? GetLangText(txt::Auction) : Keep(text, PriceText(price, decimals, 1));
+    return price == INT32_MAX ? GetLangText(txt::Auction) : PriceText(price, decimals, 1);
 }
 
-const char* FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick)
+std::string FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick)
 {
-    static char text[128];
-    return price == INT32_MAX ? GetLangText(txt::Auction) : Keep(text, PriceText(price, decimals, tick));
+    return price == INT32_MAX ? GetLangText(txt::Auction) : PriceText(price, decimals, tick);
 }
 
-const char* FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType)
+std::string FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType)
 {
     return FormatOrderPriceByTypeTick(price, decimals, 1, orderType);
 }
 
-const char* FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t tick, char orderType)
+std::string FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t tick, char orderType)
 {
-    static char text[128];
     if (orderType == kOrderTypeMarket)
         return GetLangText(txt::MarketOrder);
     if (orderType == kOrderTypeAuction || price == INT32_MAX)
         return GetLangText(txt::Auction);
-    return Keep(text, PriceText(price, decimals, tick));
+    return PriceText(price, decimals, tick);
 }
 
-const char* FormatOrderInt64Price(int64_t value, int32_t decimals)
+std::string FormatOrderInt64Price(int64_t value, int32_t decimals)
 {
-    static char text[128];
-    return Keep(text, FormatInt64Price(value, decimals));
+    return FormatInt64Price(value, decimals);
 }
 
 TextId ValidityTypeText(int32_t validity)
@@ -403,10 +392,9 @@ TextId ValidityTypeText(int32_t validity)
                                                                                : txt::NoText;
 }
 
-const char* ValidityText(char validity, int64_t validDate, uint32_t flags)
+std::string ValidityText(char validity, int64_t validDate, uint32_t flags)
 {
-    static char text[160];
-    text[0] = 0;
+    char text[160] = {};
     if (validity >= 0 && validity <= 3) {
         std::snprintf(text, sizeof text, "%.100s", GetLangText(ValidityTypeText(validity)));
     } else if (validity == 4) {
@@ -433,10 +421,9 @@ char GetConditionType(const TAccOrder& order)
     return order.StopPrice != 0 ? kCondStop : kCondNone;
 }
 
-const char* ConditionText(const TAccOrder& order)
+std::string ConditionText(const TAccOrder& order)
 {
-    static char text[1024];
-    text[0] = 0;
+    char text[1024] = {};
     const ConditionPrices p(order);
     const bool buy = order.BuySell == 'B';
     const char c = GetConditionType(order);
@@ -497,10 +484,9 @@ const char* ConditionText(const TAccOrder& order)
     return text;
 }
 
-const char* OrderStatusText(uint8_t status, uint32_t flags)
+std::string OrderStatusText(uint8_t status, uint32_t flags)
 {
-    static char number[16];
-    static char withApproval[100];
+    char number[16] = {};
     const char* statusText = nullptr;
     if (status == kStatusInactive && SimpleStyle()) {
         statusText = GetLangText(txt::SimpleInactv);
@@ -514,6 +500,7 @@ const char* OrderStatusText(uint8_t status, uint32_t flags)
         statusText = number;
     }
     if ((flags & kOrderFlagWaitingApproval) && status != kStatusWaitApproval) {
+        char withApproval[100] = {};
         std::snprintf(withApproval, sizeof withApproval, "%.100s(%.100s)", statusText,
                       GetLangText(txt::WaitApproval));
         return withApproval;
@@ -521,7 +508,7 @@ const char* OrderStatusText(uint8_t status, uint32_t flags)
     return statusText;
 }
 
-const char* TradeStatusText(uint8_t status, uint32_t flags)
+std::string TradeStatusText(uint8_t status, uint32_t flags)
 {
     if (status == 0 || status == 9)
         return GetLangText(txt::Traded);

@@ -228,21 +228,21 @@ void DumpSystemInfo();
 char OppositeSide(char side);
 const char* SideText(char side);
 const char* SideTextUpper(char side);
-const char* FormatOrderId(int64_t id);
-const char* FormatOrderPrice(int32_t price, int32_t decimals);
-const char* FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick);
-const char* FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType);
-const char* FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t tick, char orderType);
-const char* FormatOrderInt64Price(int64_t value, int32_t decimals);
+std::string FormatOrderId(int64_t id);
+std::string FormatOrderPrice(int32_t price, int32_t decimals);
+std::string FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick);
+std::string FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType);
+std::string FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t tick, char orderType);
+std::string FormatOrderInt64Price(int64_t value, int32_t decimals);
 // The name of a validity type 0..4 (Today, FaK, FoK, GTC, Date), as the
 // order forms list them; txt::NoText for any other.
 TextId ValidityTypeText(int32_t validity);
-const char* ValidityText(char validity, int64_t validDate, uint32_t flags);
+std::string ValidityText(char validity, int64_t validDate, uint32_t flags);
 bool HasExtendedCondition(const TAccOrder& order);
 char GetConditionType(const TAccOrder& order);
-const char* ConditionText(const TAccOrder& order);
-const char* OrderStatusText(uint8_t status, uint32_t flags);
-const char* TradeStatusText(uint8_t status, uint32_t flags);
+std::string ConditionText(const TAccOrder& order);
+std::string OrderStatusText(uint8_t status, uint32_t flags);
+std::string TradeStatusText(uint8_t status, uint32_t flags);
 const char* RequestTypeText(uint8_t requestType);
 // Net of the day's trades, the in/out movement and the previous position;
 // a flat position is side 'B', quantity 0. Returns the amount.

@@ -80,7 +80,7 @@ TEST_F(ClientAccTexts, OrderIds)
         {-1, "FFFFFFFF:FFFFFFFF"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(FormatOrderId(c.id), c.text) << c.id;
+        EXPECT_EQ(FormatOrderId(c.id), c.text) << c.id;
 }
 
 TEST_F(ClientAccTexts, EveryOrderStatus)
@@ -119,10 +119,10 @@ TEST_F(ClientAccTexts, EveryOrderStatus)
         "Ex.Inactv",
     };
     for (uint8_t status = 0; status <= 30; ++status)
-        EXPECT_STREQ(OrderStatusText(status, 0), texts[status]) << int(status);
-    EXPECT_STREQ(OrderStatusText(99, 0), "Unknown");
-    EXPECT_STREQ(OrderStatusText(31, 0), "(31)");
-    EXPECT_STREQ(OrderStatusText(255, 0), "(255)");
+        EXPECT_EQ(OrderStatusText(status, 0), texts[status]) << int(status);
+    EXPECT_EQ(OrderStatusText(99, 0), "Unknown");
+    EXPECT_EQ(OrderStatusText(31, 0), "(31)");
+    EXPECT_EQ(OrderStatusText(255, 0), "(255)");
 }
 
 TEST_F(ClientAccTexts, StatusWaitingForApproval)
@@ -139,7 +139,7 @@ TEST_F(ClientAccTexts, StatusWaitingForApproval)
         {1, kOrderFlagNeedsApproval, "Work"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(OrderStatusText(c.status, c.flags), c.text) << int(c.status);
+        EXPECT_EQ(OrderStatusText(c.status, c.flags), c.text) << int(c.status);
 }
 
 TEST_F(ClientAccTexts, TradeStatus)
@@ -152,7 +152,7 @@ TEST_F(ClientAccTexts, TradeStatus)
     for (const Case& c :
          {Case{0, 0, "Traded"}, Case{9, 0, "Traded"}, Case{10, 0, "Rejected"}, Case{1, 0, "Work"},
           Case{8, kOrderFlagWaitingApproval, "Partial Traded(Wait Approval)"}})
-        EXPECT_STREQ(TradeStatusText(c.status, c.flags), c.text) << int(c.status);
+        EXPECT_EQ(TradeStatusText(c.status, c.flags), c.text) << int(c.status);
 }
 
 TEST_F(ClientAccTexts, EveryRequestType)
@@ -214,10 +214,10 @@ TEST_F(ClientAccTexts, SimpleStyleTexts)
         bool simple = false;
     } style;
     qm::SeamToken clientAccToken = qm::ClientAccHost.Install(style);
-    EXPECT_STREQ(OrderStatusText(2, 0), "Inactv");
+    EXPECT_EQ(OrderStatusText(2, 0), "Inactv");
     EXPECT_STREQ(RequestTypeText(3), "Delete Order");
     style.simple = true;
-    EXPECT_STREQ(OrderStatusText(2, 0), "Inactv/S");
+    EXPECT_EQ(OrderStatusText(2, 0), "Inactv/S");
     EXPECT_STREQ(RequestTypeText(3), "Delete/S");
     EXPECT_STREQ(RequestTypeText(8), "Activate/S");
     EXPECT_STREQ(RequestTypeText(1), ""); // not in this table
@@ -239,22 +239,22 @@ TEST_F(ClientAccTexts, Validity)
         {7, 0, 1, ",T+1"},          {-1, 0, 0, ""},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(ValidityText(c.validity, c.date, c.flags), c.text) << int(c.validity);
+        EXPECT_EQ(ValidityText(c.validity, c.date, c.flags), c.text) << int(c.validity);
 }
 
 TEST_F(ClientAccTexts, OrderPrices)
 {
-    EXPECT_STREQ(FormatOrderPrice(INT32_MAX, 2), "AO");
-    EXPECT_STREQ(FormatOrderPrice(1005, 1), "100.5");
-    EXPECT_STREQ(FormatOrderPrice(-5, 1), "-0.5");
-    EXPECT_STREQ(FormatOrderPrice(INT32_MIN, 0), "-2147483648");
-    EXPECT_STREQ(FormatOrderPriceTick(12345, 3, 1), "12.345");
-    EXPECT_STREQ(FormatOrderPriceByType(1005, 1, kOrderTypeMarket), "Market");
-    EXPECT_STREQ(FormatOrderPriceByType(1005, 1, kOrderTypeAuction), "AO");
-    EXPECT_STREQ(FormatOrderPriceByType(INT32_MAX, 1, kOrderTypeLimit), "AO");
-    EXPECT_STREQ(FormatOrderPriceByType(1005, 1, kOrderTypeOddLot), "100.5");
-    EXPECT_STREQ(FormatOrderInt64Price(123456789012LL, 2), "1234567890.12");
-    EXPECT_STREQ(FormatOrderInt64Price(-7, 3), "-0.007");
+    EXPECT_EQ(FormatOrderPrice(INT32_MAX, 2), "AO");
+    EXPECT_EQ(FormatOrderPrice(1005, 1), "100.5");
+    EXPECT_EQ(FormatOrderPrice(-5, 1), "-0.5");
+    EXPECT_EQ(FormatOrderPrice(INT32_MIN, 0), "-2147483648");
+    EXPECT_EQ(FormatOrderPriceTick(12345, 3, 1), "12.345");
+    EXPECT_EQ(FormatOrderPriceByType(1005, 1, kOrderTypeMarket), "Market");
+    EXPECT_EQ(FormatOrderPriceByType(1005, 1, kOrderTypeAuction), "AO");
+    EXPECT_EQ(FormatOrderPriceByType(INT32_MAX, 1, kOrderTypeLimit), "AO");
+    EXPECT_EQ(FormatOrderPriceByType(1005, 1, kOrderTypeOddLot), "100.5");
+    EXPECT_EQ(FormatOrderInt64Price(123456789012LL, 2), "1234567890.12");
+    EXPECT_EQ(FormatOrderInt64Price(-7, 3), "-0.007");
 }
 
 // A product of the store with a name and a tick.
@@ -275,9 +275,9 @@ TEST_F(ClientAccTexts, ConditionPricesTakeTheProductsTickFromTheStore)
     TAccOrder o = MakeOrder('B', kCondStop, 'U', 5);
     qm::CopyCode(o.ProdCode, "ZBH7");
     o.StopPrice = 103125;
-    EXPECT_STREQ(ConditionText(o), "UP>=1 1/32");
+    EXPECT_EQ(ConditionText(o), "UP>=1 1/32");
     qm::CopyCode(o.ProdCode, "ZBM7"); // unknown: plain decimals
-    EXPECT_STREQ(ConditionText(o), "UP>=1.03125");
+    EXPECT_EQ(ConditionText(o), "UP>=1.03125");
 }
 
 struct ConditionCase {
@@ -418,7 +418,7 @@ TEST_F(ClientAccTexts, ConditionOfEveryOrderKind)
          "DN<=1000"},
     };
     for (const ConditionCase& c : cases)
-        EXPECT_STREQ(ConditionText(c.order), c.text) << c.name;
+        EXPECT_EQ(ConditionText(c.order), c.text) << c.name;
 }
 
 TEST_F(ClientAccTexts, ConditionPriceDifferencesCannotOverflow)
@@ -426,7 +426,7 @@ TEST_F(ClientAccTexts, ConditionPriceDifferencesCannotOverflow)
     TAccOrder o = With(MakeOrder('B', kCondNone, 0, 0),
                        {{&TAccOrder::Price, INT32_MIN + 1}, {&TAccOrder::UpLevel, INT32_MAX - 1}});
     // UpLevel - Price does not fit 32 bits: it is shown pinned at the largest price.
-    EXPECT_STREQ(ConditionText(o), "Bull=PAO L-2147483647(+0)");
+    EXPECT_EQ(ConditionText(o), "Bull=PAO L-2147483647(+0)");
 }
 
 TEST(ClientAccFigures, NetPosition)

@@ -193,7 +193,8 @@ void TccConfNewTrade(TTccLink& link, const TMsgData& body)
     trade.BuySell = static_cast<char>(side);
     body.GetInt32(tag::TradeQty, &trade.Qty);
     body.GetInt64(tag::ExtOrderNo, &trade.OrderId);
-    std::snprintf(trade.OrderIdText, sizeof(trade.OrderIdText), "%.20s", FormatOrderId(trade.OrderId));
+    std::snprintf(trade.OrderIdText, sizeof(trade.OrderIdText), "%.20s",
+                  FormatOrderId(trade.OrderId).c_str());
     trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
     double tradeTime = 0;
     body.GetDouble(tag::TradeTime, &tradeTime);

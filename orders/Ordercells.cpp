@@ -115,7 +115,7 @@ std::string CellAveragePart(const char* label, int64_t value, int64_t qty, int32
         return {};
     char text[200];
     std::snprintf(text, sizeof text, "%s Avg:%.100s Qty:%" PRId64, label,
-                  FormatOrderInt64Price(value / qty, decimals), qty);
+                  FormatOrderInt64Price(value / qty, decimals).c_str(), qty);
     return text;
 }
 

@@ -133,7 +133,7 @@ std::string DdePositionText(const std::string& code)
     char text[160];
     std::snprintf(text, sizeof text, "%lld\t%.100s",
                   static_cast<long long>(side == 'S' ? -quantity : quantity),
-                  FormatOrderInt64Price(amount, position->DecInPrice));
+                  FormatOrderInt64Price(amount, position->DecInPrice).c_str());
     return text;
 }
 

@@ -353,7 +353,8 @@ bool TStoreOrderTbl::DeleteSelected(int32_t row)
                   static_cast<int>(stored->StoredOrderNo), code.c_str(),
                   order.BuySell == 'B' ? "Buy Qty" : "Sell Qty", static_cast<int>(order.Qty),
                   FormatOrderPriceByTypeTick(order.Price, order.DecInPrice,
-                                             GetProductTickByCode(code.c_str()), order.OrderType));
+                                             GetProductTickByCode(code.c_str()), order.OrderType)
+                      .c_str());
     if (AskYesNo(text, "")) {
         int32_t number = stored->StoredOrderNo;
         if (TStoreOrderList* list = store_.StoreOrderList())
