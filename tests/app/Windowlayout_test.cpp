@@ -123,10 +123,15 @@ struct LoginDesk {
 constexpr LoginDesk kLoginDesks[] = {{{"SINGLE1", "single1", true, "DEMO1"}, false},
                                      {{"DEMO1", "demo1", true, "DEMO1"}, true}};
 
+// A few turns of the program, then the layouts its last turn asked for: a
+// price that came in that turn has given its labels new texts, and a window
+// is judged with the sizes those texts ask for.
 void LayoutSettle()
 {
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
+    for (int depth = 0; depth < 8; ++depth)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void SetLayoutScreen(QSize size)
