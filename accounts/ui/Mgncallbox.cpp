@@ -581,18 +581,14 @@ void InstallMgnCallWindows(qm::Installation& program)
 {
     using namespace qm::wm;
     AddMgnCallSharedWindows(program);
-    static const bool answered = [] {
-        DesktopHooks().showMarginCallList = [] { ShowMgnCallWindow(0); };
-        DesktopHooks().showLoanCallMVList = [] { ShowMgnCallWindow(2); };
-        DesktopHooks().showLoanCallMRList = [] { ShowMgnCallWindow(3); };
-        Answer<PollDataChgEvent, TfrmMgnCallAccBox>(
-            [](TfrmMgnCallAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
-        Answer<DisplaySettingsEvent, TfrmMgnCallAccBox>(
-            [](TfrmMgnCallAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
-        Answer<LanguageEvent, TfrmMgnCallAccBox>(
-            [](TfrmMgnCallAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
-        AnswerDesktop<TfrmMgnCallAccBox>();
-        return true;
-    }();
-    (void)answered;
+    program.Assign(DesktopHooks().showMarginCallList, [] { ShowMgnCallWindow(0); });
+    program.Assign(DesktopHooks().showLoanCallMVList, [] { ShowMgnCallWindow(2); });
+    program.Assign(DesktopHooks().showLoanCallMRList, [] { ShowMgnCallWindow(3); });
+    Answer<PollDataChgEvent, TfrmMgnCallAccBox>(
+        program, [](TfrmMgnCallAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<DisplaySettingsEvent, TfrmMgnCallAccBox>(
+        program, [](TfrmMgnCallAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    Answer<LanguageEvent, TfrmMgnCallAccBox>(
+        program, [](TfrmMgnCallAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    AnswerDesktop<TfrmMgnCallAccBox>(program);
 }

@@ -97,9 +97,8 @@ class TfrmMgnCallAccBox : public qm::gui::Form {
 TfrmMgnCallAccBox* ShowMgnCallWindow(int list);
 // The window of a list slot while it exists.
 TfrmMgnCallAccBox* MgnCallWindow(int list);
-// Adds the three lists' shared windows and their poll for as long as
-// `program` stands, and wires the desktop's openers and the windows' answers
-// once for the process.
+// Adds the three lists' shared windows, their poll, the desktop's openers
+// and the windows' answers for as long as `program` stands.
 void InstallMgnCallWindows(qm::Installation& program);
 // The margin watch opens and refreshes the windows.
 void InstallMgnCallListWindows(qm::Installation& program);

@@ -64,6 +64,15 @@ class Installation {
         OnUninstall([&signal, token] { signal.Disconnect(token); });
     }
 
+    // Sets a hook that lives as long as the program (a member of a hooks
+    // struct) until the installation goes, which gives it back the value it
+    // had.
+    template <typename Hook, typename Value> void Assign(Hook& hook, Value&& value)
+    {
+        Hook previous = std::exchange(hook, std::forward<Value>(value));
+        OnUninstall([&hook, previous = std::move(previous)]() mutable { hook = std::move(previous); });
+    }
+
     // Runs `undo` when the installation goes, after what came later.
     void OnUninstall(std::function<void()> undo) { Push(Step{{}, {}, std::move(undo)}); }
 

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 #include "base/seam/Installation.h"
 #include "core/Textids.h"
 #include "ctp/Ctparbengine.h"
@@ -96,10 +98,12 @@ class TCtpMainWindowAnswers final : public TCtpMainWindowHost {
 
 // The paged message window, made once at start: the futures drains' order
 // and trade messages and the price store's failed requests reach it. The
-// main form owns the window and frees it with itself.
+// main form owns the window, and it goes with the main form or with the
+// installation, whichever goes first.
 class TCtpMultiMsgAnswers final : public TCtpMultiMsgHost, public TPriceRequestErrorSink {
   public:
     TCtpMultiMsgAnswers() : window_(new TfrmMultiMsg(qm::gui::MainForm())) {}
+    ~TCtpMultiMsgAnswers() override { delete window_.data(); }
     TCtpMultiMsgAnswers(const TCtpMultiMsgAnswers&) = delete;
     TCtpMultiMsgAnswers& operator=(const TCtpMultiMsgAnswers&) = delete;
 
@@ -176,9 +180,15 @@ void InstallCtpUi(qm::Installation& program)
     program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
     // The main window's close, the logout and the system switches wait
     // while any spread order exists.
-    MainWindowHooks().ctpSpreadOrdersWorking = [] { return !CtpArbCanClose(); };
-    if (TCtpArbStore* spreads = CtpArbData())
-        spreads->ShowOrderList = OpenCtpArbOrderBox;
+    program.Assign(MainWindowHooks().ctpSpreadOrdersWorking, [] { return !CtpArbCanClose(); });
+    if (TCtpArbStore* spreads = CtpArbData()) {
+        // The store may have gone by then, with its hook.
+        auto previous = std::exchange(spreads->ShowOrderList, OpenCtpArbOrderBox);
+        program.OnUninstall([spreads, previous = std::move(previous)]() mutable {
+            if (CtpArbData() == spreads)
+                spreads->ShowOrderList = std::move(previous);
+        });
+    }
     program.Install<TCtpMainWindowAnswers>(CtpMainWindowHost);
     TCtpMultiMsgAnswers& messages = program.Install<TCtpMultiMsgAnswers>(CtpMultiMsgHost);
     program.Install(PriceRequestErrorSink, messages);

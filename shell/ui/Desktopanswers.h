@@ -13,4 +13,13 @@ template <class W> void AnswerDesktop()
     Answer<LoadDesktopEvent, W>([](W& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
 }
 
+// The same, until `program` goes.
+template <class W> void AnswerDesktop(Installation& program)
+{
+    Answer<SaveDesktopEvent, W>(program,
+                                [](W& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, W>(program,
+                                [](W& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
 } // namespace qm::wm

@@ -13,11 +13,15 @@
 // member end the walk as soon as an entry point sets it.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Registry.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qm::wm {
@@ -34,14 +38,61 @@ template <class W> WindowClass ClassOf()
 template <class Event> class EntryPoints {
   public:
     using Handler = std::function<void(gui::Form&, Event&)>;
+    // Names one registration of an installation's entry point, for its removal.
+    using Token = uint64_t;
 
     static void Add(WindowClass windowClass, Handler handler)
+    {
+        FindOrAdd(windowClass).handlers.push_back(std::move(handler));
+    }
+
+    // Adds an entry point that an installation owns. `key` names the entry
+    // point whatever installation adds it: another installation adding the
+    // same key replaces its function while it stands, in its place, so that
+    // a window answers once however many installations stand.
+    static Token AddOwned(WindowClass windowClass, const void* key, Handler handler)
+    {
+        Row& row = FindOrAdd(windowClass);
+        const Token token = ++Storage().lastToken;
+        for (size_t i = 0; i < row.owned.size(); ++i) {
+            if (row.owned[i].key == key) {
+                row.handlers[i] = handler;
+                row.owned[i].registered.emplace_back(token, std::move(handler));
+                return token;
+            }
+        }
+        row.owned.resize(row.handlers.size());
+        row.handlers.push_back(handler);
+        row.owned.push_back({key, {{token, std::move(handler)}}});
+        return token;
+    }
+
+    // Takes back one registration: the entry point calls the newest function
+    // still registered, and goes when none is. A token of cleared rows is
+    // passed over.
+    static void Remove(WindowClass windowClass, Token token)
     {
         auto& rows = Rows();
         auto it = Find(windowClass);
         if (it == rows.end() || it->windowClass != windowClass)
-            it = rows.insert(it, Row{windowClass, {}});
-        it->handlers.push_back(std::move(handler));
+            return;
+        for (size_t i = 0; i < it->owned.size(); ++i) {
+            auto& registered = it->owned[i].registered;
+            const auto found = std::find_if(registered.begin(), registered.end(),
+                                            [token](const auto& entry) { return entry.first == token; });
+            if (found == registered.end())
+                continue;
+            registered.erase(found);
+            if (!registered.empty()) {
+                it->handlers[i] = registered.back().second;
+            } else {
+                it->handlers.erase(it->handlers.begin() + static_cast<std::ptrdiff_t>(i));
+                it->owned.erase(it->owned.begin() + static_cast<std::ptrdiff_t>(i));
+                if (it->handlers.empty())
+                    rows.erase(it);
+            }
+            return;
+        }
     }
 
     // The entry points of exactly this class, or nullptr.
@@ -54,21 +105,40 @@ template <class Event> class EntryPoints {
     static void Clear() { Rows().clear(); }
 
   private:
+    struct Owned {
+        const void* key = nullptr; // null: not owned by an installation
+        std::vector<std::pair<Token, Handler>> registered{};
+    };
     struct Row {
         WindowClass windowClass;
         std::vector<Handler> handlers;
+        std::vector<Owned> owned; // beside `handlers`, as far as the last owned one
     };
-    static std::vector<Row>& Rows()
+    struct Table {
+        std::vector<Row> rows; // sorted by class
+        Token lastToken = 0;
+    };
+    // Never destroyed: an installation kept to the end of the process takes
+    // its entry points back after the statics are gone.
+    static Table& Storage()
     {
-        static std::vector<Row> rows; // sorted by class
-        return rows;
+        static auto* rows = new Table;
+        return *rows;
     }
+    static std::vector<Row>& Rows() { return Storage().rows; }
     static typename std::vector<Row>::iterator Find(WindowClass windowClass)
     {
         auto& rows = Rows();
         return std::lower_bound(rows.begin(), rows.end(), windowClass, [](const Row& row, WindowClass key) {
             return std::less<>{}(row.windowClass, key);
         });
+    }
+    static Row& FindOrAdd(WindowClass windowClass)
+    {
+        auto it = Find(windowClass);
+        if (it == Rows().end() || it->windowClass != windowClass)
+            it = Rows().insert(it, Row{windowClass, {}, {}});
+        return *it;
     }
 };
 
@@ -78,6 +148,26 @@ template <class Event, class W, class Entry> void Answer(Entry entry)
     EntryPoints<Event>::Add(ClassOf<W>(), [entry = std::move(entry)](gui::Form& window, Event& event) {
         entry(static_cast<W&>(window), event);
     });
+}
+
+namespace detail {
+// One per entry point written in the code (each lambda has a type of its own).
+template <class Entry> struct AnswerKey {
+    static constexpr char key = 0;
+};
+} // namespace detail
+
+// Registers `entry` as an entry point of W until `program` goes. The same
+// entry point added by two installations is called once, with the newest
+// installation's function.
+template <class Event, class W, class Entry> void Answer(Installation& program, Entry entry)
+{
+    const auto token =
+        EntryPoints<Event>::AddOwned(ClassOf<W>(), &detail::AnswerKey<Entry>::key,
+                                     [entry = std::move(entry)](gui::Form& window, Event& event) {
+                                         entry(static_cast<W&>(window), event);
+                                     });
+    program.OnUninstall([token] { EntryPoints<Event>::Remove(ClassOf<W>(), token); });
 }
 
 // True when the class answers the event.

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "accounts/ui/Install.h"
+#include "accounts/ui/Mgncallbox.h"
 #include "app/Folders.h"
 #include "base/seam/Installation.h"
 #include "charts/Chartport.h"
@@ -22,6 +24,7 @@
 #include "core/Loopsteps.h"
 #include "core/Options.h"
 #include "ctp/Install.h"
+#include "ctp/ui/Ctpmultimsg.h"
 #include "ctp/ui/Install.h"
 #include "dealer/Install.h"
 #include "dealer/ui/Install.h"
@@ -34,7 +37,11 @@
 #include "session/Install.h"
 #include "session/Loginreq.h"
 #include "session/ui/Install.h"
+#include "shell/ui/Desktop.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Install.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
 #include "strategy/ui/Install.h"
@@ -143,11 +150,62 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
     }
 }
 
+// A hook as the test handles it, whatever its signature: what it holds is
+// kept when the slot is made and put back by `restore`.
+struct HookSlot {
+    std::function<bool()> isSet;
+    std::function<void()> clear;
+    std::function<void()> restore;
+};
+
+template <class Hook> HookSlot SlotOf(Hook& hook)
+{
+    return {[&hook] { return bool(hook); }, [&hook] { hook = nullptr; },
+            [&hook, held = hook] { hook = held; }};
+}
+
+// A folder's installation sets the hooks it sets directly (the desktop's
+// openers, the main window's questions) and gives them back what they held
+// when it goes.
+TEST(FolderInstalls, AFoldersHooksGoBackToWhatTheyHeldWithItsInstallation)
+{
+    InstallProgramOnce();
+    struct Case {
+        const char* hook;
+        HookSlot slot;
+        void (*install)(qm::Installation&);
+    };
+    const Case cases[] = {
+        {"showMarginCallList", SlotOf(DesktopHooks().showMarginCallList), InstallAccountsUi},
+        {"showLoanCallMVList", SlotOf(DesktopHooks().showLoanCallMVList), InstallAccountsUi},
+        {"showLoanCallMRList", SlotOf(DesktopHooks().showLoanCallMRList), InstallAccountsUi},
+        {"ctpSpreadOrdersWorking", SlotOf(MainWindowHooks().ctpSpreadOrdersWorking), InstallCtpUi},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.slot.isSet()) << c.hook << ": the program's";
+        c.slot.clear();
+        {
+            qm::Installation folder;
+            c.install(folder);
+            EXPECT_TRUE(c.slot.isSet()) << c.hook;
+        }
+        EXPECT_FALSE(c.slot.isSet()) << c.hook << " left behind";
+        c.slot.restore();
+    }
+}
+
+template <class Event> size_t EntryPointCount(qm::wm::WindowClass windowClass)
+{
+    const auto* handlers = qm::wm::EntryPoints<Event>::Of(windowClass);
+    return handlers ? handlers->size() : 0;
+}
+
 // The program's tables as a test can compare them: each step table's steps
 // in their calling order, with how often each is registered; the trade
 // link's routes; the option rows; the preference pages; the shared windows
 // in their order, with how often each is added, and the names the
-// broadcasts reach.
+// broadcasts reach; the margin-call window's entry points; the futures
+// message windows.
 struct ProgramTables {
     std::vector<std::vector<std::pair<std::string, size_t>>> steps;
     std::vector<std::pair<int, int>> tradeRoutes;
@@ -155,6 +213,8 @@ struct ProgramTables {
     std::vector<std::string> preferPages;
     std::vector<std::pair<std::string, size_t>> sharedWindows;
     std::vector<std::string> reachedSharedWindows;
+    std::vector<size_t> marginCallAnswers;
+    size_t futuresMessageWindows = 0;
 
     bool operator==(const ProgramTables&) const = default;
 
@@ -180,6 +240,13 @@ struct ProgramTables {
         for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
             tables.sharedWindows.emplace_back(entry.name, entry.installations);
         tables.reachedSharedWindows = qm::wm::ReachedSharedWindows();
+        const qm::wm::WindowClass marginCall = qm::wm::ClassOf<TfrmMgnCallAccBox>();
+        tables.marginCallAnswers = {EntryPointCount<qm::wm::PollDataChgEvent>(marginCall),
+                                    EntryPointCount<qm::wm::DisplaySettingsEvent>(marginCall),
+                                    EntryPointCount<qm::wm::LanguageEvent>(marginCall),
+                                    EntryPointCount<qm::wm::SaveDesktopEvent>(marginCall),
+                                    EntryPointCount<qm::wm::LoadDesktopEvent>(marginCall)};
+        tables.futuresMessageWindows = frmMain->findChildren<TfrmMultiMsg*>().size();
         return tables;
     }
 };
@@ -206,6 +273,10 @@ void PrintTo(const ProgramTables& tables, std::ostream* out)
     *out << "\n  reached shared windows:";
     for (const std::string& name : tables.reachedSharedWindows)
         *out << ' ' << name;
+    *out << "\n  margin-call window's entry points:";
+    for (size_t count : tables.marginCallAnswers)
+        *out << ' ' << count;
+    *out << "\n  futures message windows: " << tables.futuresMessageWindows;
 }
 
 // Every folder installed beside the program and taken away again, twice in

@@ -284,6 +284,39 @@ TEST_F(WindowSpineTest, TheChangeOfLanguageReachesAKeptWindowOnceWhetherItShowsO
     BroadcastLanguage();
 }
 
+// An entry point an installation owns answers once however many
+// installations added it, with the newest one's function, and goes with the
+// last of them; one registered without an installation stays.
+TEST_F(WindowSpineTest, AnInstallationsEntryPointAnswersOnceAndGoesWithTheLastInstallation)
+{
+    TfrmKept window;
+    std::vector<std::string> heard;
+    auto answer = [&heard](qm::Installation& program, std::string who) {
+        Answer<LanguageEvent, TfrmKept>(program,
+                                        [&heard, who](TfrmKept&, LanguageEvent&) { heard.push_back(who); });
+    };
+    auto deliver = [&] {
+        heard.clear();
+        LanguageEvent event;
+        Deliver(window, event);
+        return heard;
+    };
+    using Heard = std::vector<std::string>;
+    Answer<LanguageEvent, TfrmKept>([&heard](TfrmKept&, LanguageEvent&) { heard.push_back("unowned"); });
+    {
+        qm::Installation first;
+        answer(first, "first");
+        EXPECT_EQ(deliver(), (Heard{"unowned", "first"}));
+        {
+            qm::Installation second;
+            answer(second, "second");
+            EXPECT_EQ(deliver(), (Heard{"unowned", "second"}));
+        }
+        EXPECT_EQ(deliver(), (Heard{"unowned", "first"}));
+    }
+    EXPECT_EQ(deliver(), (Heard{"unowned"}));
+}
+
 TEST_F(WindowSpineTest, ABurstRepaintsOnlyTheChangedRowsOnceAFrame)
 {
     auto* window = OpenWindow<TfrmWatchList>();
