@@ -22,12 +22,6 @@
 
 namespace {
 
-void Call(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
 // The other data of the current account: loaded flags, margin record and
 // done trades.
 void ClearCurrentAccountData()
