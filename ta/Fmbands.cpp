@@ -240,21 +240,30 @@ double SignedByClose(const fmBars* bars, const fmArray& series, int32_t from, in
     return total;
 }
 
-} // namespace
-
-int32_t fmOBV(const fmBars* bars, fmArray* out, int32_t start)
+// out[i] = next(i, out[i - 1]) for every bar after the start: the series
+// that go from each bar to the next by its change from the bar before.
+template <typename Next> int32_t FromBarBefore(const fmBars* bars, fmArray* out, int32_t start, Next next)
 {
     const int32_t length = fmCheckArgs({bars}, {}, {out});
     if (length < 0)
         return length;
     const Ix s = PlainStart(start);
-    for (Ix i = s + 1; i < length; ++i) {
-        const double change = bars->close.data[i] - bars->close.data[i - 1];
-        const double volume = bars->volume.data[i];
-        out->data[i] = out->data[i - 1] + (change > 0 ? volume : change < 0 ? -volume : 0.0);
-    }
+    double* y = out->data;
+    for (Ix i = s + 1; i < length; ++i)
+        y[i] = next(i, y[i - 1]);
     SetFirstValid(out, s + 1);
     return fmOK;
+}
+
+} // namespace
+
+int32_t fmOBV(const fmBars* bars, fmArray* out, int32_t start)
+{
+    return FromBarBefore(bars, out, start, [bars](Ix i, double before) {
+        const double change = bars->close.data[i] - bars->close.data[i - 1];
+        const double volume = bars->volume.data[i];
+        return before + (change > 0 ? volume : change < 0 ? -volume : 0.0);
+    });
 }
 
 double fmOBVol(const fmBars* bars, int32_t from, int32_t to)
@@ -392,50 +401,32 @@ int32_t fmMoneyFlowIndex(const fmBars* bars, fmArray* out, int32_t n, int32_t st
 
 int32_t fmPVrank(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
-    if (length < 0)
-        return length;
-    const Ix s = PlainStart(start);
-    for (Ix i = s + 1; i < length; ++i) {
+    return FromBarBefore(bars, out, start, [bars](Ix i, double) {
         const bool priceUp = bars->close.data[i] >= bars->close.data[i - 1];
         const bool volumeUp = bars->volume.data[i] >= bars->volume.data[i - 1];
-        out->data[i] = priceUp ? (volumeUp ? 1 : 2) : (volumeUp ? 4 : 3);
-    }
-    SetFirstValid(out, s + 1);
-    return fmOK;
+        return priceUp ? (volumeUp ? 1.0 : 2.0) : (volumeUp ? 4.0 : 3.0);
+    });
 }
 
 int32_t fmPVT(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
-    if (length < 0)
-        return length;
-    const Ix s = PlainStart(start);
-    const double* close = bars->close.data;
-    for (Ix i = s + 1; i < length; ++i) {
+    return FromBarBefore(bars, out, start, [bars](Ix i, double before) {
+        const double* close = bars->close.data;
         const double added =
             close[i - 1] != 0 ? (close[i] - close[i - 1]) * bars->volume.data[i] / close[i - 1] : 0.0;
-        out->data[i] = out->data[i - 1] + added;
-    }
-    SetFirstValid(out, s + 1);
-    return fmOK;
+        return before + added;
+    });
 }
 
 int32_t fmWilliamsAD(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
-    if (length < 0)
-        return length;
-    const Ix s = PlainStart(start);
-    const double* close = bars->close.data;
-    for (Ix i = s + 1; i < length; ++i) {
+    return FromBarBefore(bars, out, start, [bars](Ix i, double before) {
+        const double* close = bars->close.data;
         double change = 0;
         if (close[i] > close[i - 1])
             change = close[i] - std::min(bars->low.data[i], close[i - 1]);
         else if (close[i] < close[i - 1])
             change = -(std::max(bars->high.data[i], close[i - 1]) - close[i]);
-        out->data[i] = out->data[i - 1] + change;
-    }
-    SetFirstValid(out, s + 1);
-    return fmOK;
+        return before + change;
+    });
 }

@@ -153,56 +153,52 @@ double fmTrueRange(const fmBars* bars, int32_t i)
     return fmTrueHigh(bars, i) - fmTrueLow(bars, i);
 }
 
-int32_t fmAvgPrices(const fmBars* bars, fmArray* out, int32_t start)
+namespace {
+
+struct BarPrices {
+    const double *open, *high, *low, *close;
+};
+
+// out[i] = price(bar, i) for every bar from the start, the checks made once
+// for the whole series.
+template <typename Price> int32_t PerBar(const fmBars* bars, fmArray* out, int32_t start, Price price)
 {
     const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start));
     if (length < 0)
         return length;
-    const double* open = bars->open.data;
-    const double* high = bars->high.data;
-    const double* low = bars->low.data;
-    const double* close = bars->close.data;
-    double* average = out->data;
-    // fmAvgPrice of every bar, its checks made once for the whole series.
-    for (Ix i = PlainStart(start); i < length; ++i) {
-        const double hlc = high[i] + low[i] + close[i];
-        average[i] = open[i] != 0 ? (open[i] + hlc) / 4 : hlc / 3;
-    }
+    const BarPrices bar{bars->open.data, bars->high.data, bars->low.data, bars->close.data};
+    double* y = out->data;
+    for (Ix i = PlainStart(start); i < length; ++i)
+        y[i] = price(bar, i);
     SetFirstValid(out, start);
     return fmOK;
+}
+
+} // namespace
+
+int32_t fmAvgPrices(const fmBars* bars, fmArray* out, int32_t start)
+{
+    return PerBar(bars, out, start, [](const BarPrices& bar, Ix i) {
+        const double hlc = bar.high[i] + bar.low[i] + bar.close[i];
+        return bar.open[i] != 0 ? (bar.open[i] + hlc) / 4 : hlc / 3;
+    });
 }
 
 int32_t fmTypicalPrices(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start));
-    if (length < 0)
-        return length;
-    const double* high = bars->high.data;
-    const double* low = bars->low.data;
-    const double* close = bars->close.data;
-    double* typical = out->data;
     // A third by a multiplication: a division per bar would cost as much as
     // reading the three prices. It may differ from fmTypicalPrice in the
     // last bit.
-    for (Ix i = PlainStart(start); i < length; ++i)
-        typical[i] = (high[i] + low[i] + close[i]) * qm::fm::kThird;
-    SetFirstValid(out, start);
-    return fmOK;
+    return PerBar(bars, out, start, [](const BarPrices& bar, Ix i) {
+        return (bar.high[i] + bar.low[i] + bar.close[i]) * qm::fm::kThird;
+    });
 }
 
 int32_t fmWeightedCloses(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start));
-    if (length < 0)
-        return length;
-    const double* high = bars->high.data;
-    const double* low = bars->low.data;
-    const double* close = bars->close.data;
-    double* weighted = out->data;
-    for (Ix i = PlainStart(start); i < length; ++i)
-        weighted[i] = (high[i] + low[i] + 2 * close[i]) / 4;
-    SetFirstValid(out, start);
-    return fmOK;
+    return PerBar(bars, out, start, [](const BarPrices& bar, Ix i) {
+        return (bar.high[i] + bar.low[i] + 2 * bar.close[i]) / 4;
+    });
 }
 
 namespace {
