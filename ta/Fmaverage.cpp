@@ -4,14 +4,7 @@
 
 #include <cmath>
 
-using qm::fm::FitLine;
-using qm::fm::InPlace;
-using qm::fm::Ix;
-using qm::fm::Line;
-using qm::fm::PlainStart;
-using qm::fm::RaisedStart;
-using qm::fm::SetFirstValid;
-using qm::fm::TempArrays;
+using namespace qm::fm;
 
 namespace {
 

@@ -10,15 +10,7 @@
 #include <cmath>
 #include <vector>
 
-using qm::fm::Clamp32;
-using qm::fm::Ix;
-using qm::fm::PlainStart;
-using qm::fm::RaisedStart;
-using qm::fm::SeriesRing;
-using qm::fm::SetFirstValid;
-using qm::fm::TempArrays;
-using qm::fm::TempRings;
-using qm::fm::WindowMoments;
+using namespace qm::fm;
 
 namespace {
 

@@ -3,12 +3,7 @@
 #include "ta/Fmaverage.h"
 #include "ta/Fmframe.h"
 
-using qm::fm::Clamp32;
-using qm::fm::Ix;
-using qm::fm::PlainStart;
-using qm::fm::RaisedStart;
-using qm::fm::SetFirstValid;
-using qm::fm::TempArrays;
+using namespace qm::fm;
 
 namespace {
 

@@ -4,9 +4,7 @@
 
 #include <strings.h>
 
-using qm::fm::Ix;
-using qm::fm::RaisedStart;
-using qm::fm::SetFirstValid;
+using namespace qm::fm;
 
 namespace {
 

@@ -8,15 +8,7 @@
 #include <cmath>
 #include <limits>
 
-using qm::fm::Clamp32;
-using qm::fm::Ix;
-using qm::fm::PlainStart;
-using qm::fm::RaisedStart;
-using qm::fm::SeriesRing;
-using qm::fm::SetFirstValid;
-using qm::fm::SlideExtremes;
-using qm::fm::TempArrays;
-using qm::fm::TempRings;
+using namespace qm::fm;
 
 namespace {
 

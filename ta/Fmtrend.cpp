@@ -6,13 +6,7 @@
 
 #include <cmath>
 
-using qm::fm::Clamp32;
-using qm::fm::Ix;
-using qm::fm::PlainStart;
-using qm::fm::RaisedStart;
-using qm::fm::SetFirstValid;
-using qm::fm::SlideExtremes;
-using qm::fm::TempArrays;
+using namespace qm::fm;
 
 namespace {
 
