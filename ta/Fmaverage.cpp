@@ -77,9 +77,7 @@ int32_t fmExpMA(const fmArray* in, fmArray* out, double p, int32_t start)
 
 int32_t fmWeightedMA(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     const Ix N = length;
@@ -182,9 +180,7 @@ int32_t fmRegressionLine(const fmArray* array, double* slope, double* intercept,
 
 int32_t fmLstSqrMA(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     const Ix N = length;
@@ -235,9 +231,7 @@ int32_t fmZeroLagExpMA(const fmArray* in, fmArray* out, double p, int32_t start)
 
 int32_t fmCMO(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     const Ix N = length;
@@ -366,9 +360,7 @@ int32_t fmT3(const fmArray* in, fmArray* out, double p, double v, int32_t passes
 
 int32_t fmVolAdjustedMA(const fmArray* in, const fmArray* volume, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in, volume}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in, volume}, {out});
     if (length < 0)
         return length;
     const Ix N = length;

@@ -95,9 +95,7 @@ int32_t fmBollinger(const fmBars* bars, fmArray* upper, fmArray* middle, fmArray
 
 int32_t fmBollingerWidth(const fmBars* bars, fmArray* out, double width, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {out});
     if (length < 0)
         return length;
     const int32_t status = TypicalBands(bars, length, n, start, [&](Ix i, double, double deviation) {
@@ -111,9 +109,7 @@ int32_t fmBollingerWidth(const fmBars* bars, fmArray* out, double width, int32_t
 
 int32_t fmProjectionBands(const fmBars* bars, fmArray* upper, fmArray* lower, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {upper, lower});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {upper, lower});
     if (length < 0)
         return length;
     const int32_t status = Projection(bars, length, n, start, [&](Ix i, double u, double l) {
@@ -127,9 +123,7 @@ int32_t fmProjectionBands(const fmBars* bars, fmArray* upper, fmArray* lower, in
 
 int32_t fmProjectionBandwidth(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {out});
     if (length < 0)
         return length;
     const int32_t status = Projection(bars, length, n, start, [&](Ix i, double u, double l) {
@@ -142,9 +136,7 @@ int32_t fmProjectionBandwidth(const fmBars* bars, fmArray* out, int32_t n, int32
 int32_t fmStdErrBands(const fmArray* in, fmArray* upper, fmArray* middle, fmArray* lower, double width,
                       int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {upper, middle, lower});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {upper, middle, lower});
     if (length < 0)
         return length;
     TempArrays error(1, length);

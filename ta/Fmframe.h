@@ -39,6 +39,14 @@ using Ix = int64_t;
 int32_t CheckArgs(std::initializer_list<const fmBars*> bars, std::initializer_list<const fmArray*> inputs,
                   std::initializer_list<fmArray*> outputs, Ix writtenFrom);
 
+// fmCheckArgs for an indicator over periods of n values: -1 when n < 1.
+inline int32_t CheckPeriodArgs(int32_t n, std::initializer_list<const fmBars*> bars,
+                               std::initializer_list<const fmArray*> inputs,
+                               std::initializer_list<fmArray*> outputs)
+{
+    return n < 1 ? fmErrInvalidParm : fmCheckArgs(bars, inputs, outputs);
+}
+
 // The start raised to the inputs' first valid index; never below 0.
 inline Ix RaisedStart(int32_t start, std::initializer_list<const fmArray*> arrays)
 {

@@ -118,9 +118,7 @@ int32_t fmStochasticOscillator(const fmBars* bars, fmArray* k, fmArray* d, int32
 
 int32_t fmStochRSI(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     TempArrays rsi(1, length);
@@ -194,9 +192,7 @@ int32_t fmRateOfChange(const fmArray* in, fmArray* out, double factor, int32_t m
 
 int32_t fmCCI(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {out});
     if (length < 0)
         return length;
     TempArrays scratch(1, length);
@@ -225,9 +221,7 @@ int32_t fmCCI(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 
 int32_t fmDPO(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     const Ix N = length;
@@ -257,9 +251,7 @@ int32_t fmDPO(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 
 int32_t fmRangeIndicator(const fmBars* bars, fmArray* out, int32_t n, int32_t p, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {out});
     if (length < 0)
         return length;
     TempArrays ratio(1, length);
@@ -390,9 +382,7 @@ int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t s
 
 int32_t fmLineOsc(const fmArray* a, const fmArray* b, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {a, b}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {a, b}, {out});
     if (length < 0)
         return length;
     TempArrays averages(2, length);
@@ -419,9 +409,7 @@ int32_t fmQstick(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 int32_t fmSMI(const fmBars* bars, fmArray* index, fmArray* signal, int32_t n, int32_t p1, int32_t p2,
               int32_t signalPeriod, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {index, signal});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {index, signal});
     if (length < 0)
         return length;
     const Ix N = length;
@@ -533,9 +521,7 @@ double TenValueDeviation(const double* x, Ix i)
 
 int32_t fmRVIoriginal(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     const Ix N = length;

@@ -40,9 +40,7 @@ int32_t fmTR(const fmBars* bars, fmArray* out, int32_t start)
 
 int32_t fmDI(const fmBars* bars, fmArray* plusDI, fmArray* minusDI, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {plusDI, minusDI});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {plusDI, minusDI});
     if (length < 0)
         return length;
     const Ix s = PlainStart(start);
@@ -252,9 +250,7 @@ int32_t fmATR(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 int32_t fmCSIndex(const fmBars* bars, fmArray* out, int32_t n, double margin, double commission,
                   double pointValue, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {out});
     if (length < 0)
         return length;
     TempArrays adxr(1, length);
@@ -379,9 +375,7 @@ int32_t fmAccumSwingIndex(const fmBars* bars, fmArray* out, double limitMove, in
 int32_t fmWellesVolatility(const fmBars* bars, fmArray* significantClose, fmArray* range, fmArray* stop,
                            fmArray* position, double factor, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {significantClose, range, stop, position});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {significantClose, range, stop, position});
     if (length < 0)
         return length;
     const Ix s = PlainStart(start);
@@ -426,9 +420,7 @@ int32_t fmWellesVolatility(const fmBars* bars, fmArray* significantClose, fmArra
 
 int32_t fmVHF(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const int32_t length = CheckPeriodArgs(n, {}, {in}, {out});
     if (length < 0)
         return length;
     const Ix N = length;
@@ -452,9 +444,7 @@ int32_t fmVHF(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 
 int32_t fmRWI(const fmBars* bars, fmArray* high, fmArray* low, int32_t n, int32_t start)
 {
-    if (n < 1)
-        return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {high, low});
+    const int32_t length = CheckPeriodArgs(n, {bars}, {}, {high, low});
     if (length < 0)
         return length;
     const Ix N = length;
