@@ -36,6 +36,20 @@ std::string Sub(const std::string& section, const char* name, int32_t n, int32_t
     return section + text;
 }
 
+// How an entry of a sub-window's line or shape list is drawn.
+struct ListStyle {
+    int32_t color, type, weight, pattern;
+};
+
+void WriteListEntry(TRegIniFile& ini, const std::string& key, const char* value, ListStyle style)
+{
+    ini.WriteString(key, "LineValue", value);
+    ini.WriteInteger(key, "LineColor", style.color);
+    ini.WriteInteger(key, "LineType", style.type);
+    ini.WriteInteger(key, "LineWeight", style.weight);
+    ini.WriteInteger(key, "LinePattern", style.pattern);
+}
+
 // The general float text of the settings (15 significant digits).
 std::string FloatText(double value)
 {
@@ -66,6 +80,14 @@ int32_t ReadIntText(const TRegIniFile& ini, const std::string& section, const ch
     if (value != std::trunc(value) || value < INT32_MIN || value > INT32_MAX)
         return def;
     return static_cast<int32_t>(value);
+}
+
+void ReadListStyle(const TRegIniFile& ini, const std::string& key, TPendingObject& entry)
+{
+    entry.color = ini.ReadInteger(key, "LineColor", kDefaultLineColor);
+    entry.type = ini.ReadInteger(key, "LineType", 0);
+    entry.weight = ini.ReadInteger(key, "LineWeight", 1);
+    entry.pattern = ini.ReadInteger(key, "LinePattern", 0);
 }
 
 // Chart names of an older layout.
@@ -154,11 +176,7 @@ void TNewVQChartGraph::SaveChartSettings(TRegIniFile& ini, const std::string& se
             const std::string key = Sub(s, "LineList", n, k++);
             char value[64];
             std::snprintf(value, sizeof value, "%f", line.value);
-            ini.WriteString(key, "LineValue", value);
-            ini.WriteInteger(key, "LineColor", line.color);
-            ini.WriteInteger(key, "LineType", rec.Kind);
-            ini.WriteInteger(key, "LineWeight", line.width);
-            ini.WriteInteger(key, "LinePattern", line.penStyle);
+            WriteListEntry(ini, key, value, {line.color, rec.Kind, line.width, line.penStyle});
         }
     }
     for (int32_t n = 0; n < withSlots; ++n) {
@@ -172,11 +190,7 @@ void TNewVQChartGraph::SaveChartSettings(TRegIniFile& ini, const std::string& se
             const std::string key = Sub(s, "ShapeList", n, k++);
             char value[200];
             std::snprintf(value, sizeof value, "%f,%f,%f,%f", shape.x1, shape.y1, shape.x2, shape.y2);
-            ini.WriteString(key, "LineValue", value);
-            ini.WriteInteger(key, "LineColor", shape.color);
-            ini.WriteInteger(key, "LineType", shape.kind);
-            ini.WriteInteger(key, "LineWeight", shape.width);
-            ini.WriteInteger(key, "LinePattern", shape.penStyle);
+            WriteListEntry(ini, key, value, {shape.color, shape.kind, shape.width, shape.penStyle});
         }
     }
     for (int32_t n = 0; n < withSlots; ++n) {
@@ -233,10 +247,7 @@ void TNewVQChartGraph::LoadChartSettings(const TRegIniFile& ini, const std::stri
             const std::string key = Sub(s, "LineList", n, j);
             TPendingObject line;
             line.value = std::strtod(ini.ReadString(key, "LineValue", "0").c_str(), nullptr);
-            line.color = ini.ReadInteger(key, "LineColor", kDefaultLineColor);
-            line.type = ini.ReadInteger(key, "LineType", 0);
-            line.weight = ini.ReadInteger(key, "LineWeight", 1);
-            line.pattern = ini.ReadInteger(key, "LinePattern", 0);
+            ReadListStyle(ini, key, line);
             pendingLines_[n].push_back(line);
         }
         const int32_t shapes =
@@ -245,10 +256,7 @@ void TNewVQChartGraph::LoadChartSettings(const TRegIniFile& ini, const std::stri
             const std::string key = Sub(s, "ShapeList", n, j);
             TPendingObject shape;
             shape.text = ini.ReadString(key, "LineValue", "");
-            shape.color = ini.ReadInteger(key, "LineColor", kDefaultLineColor);
-            shape.type = ini.ReadInteger(key, "LineType", 0);
-            shape.weight = ini.ReadInteger(key, "LineWeight", 1);
-            shape.pattern = ini.ReadInteger(key, "LinePattern", 0);
+            ReadListStyle(ini, key, shape);
             pendingShapes_[n].push_back(shape);
         }
     }
