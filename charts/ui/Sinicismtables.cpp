@@ -120,6 +120,9 @@ TSiniAccountTabs::TSiniAccountTabs(QWidget* parent) : QWidget(parent)
     balTbl_.SetupGrid();
     netPosTbl_.SetupGrid();
     netPosTbl_.SetColumnMode(false);
+    // Trades come before their products' names, which are filled in once
+    // the products load: the trades' columns grow to the names.
+    tblSiniComTrade->SetColumnsGrowToTexts(WindowOptions.AutoColumnPadding);
     SetLanguage();
     UpdateMenuRights();
 }
@@ -393,6 +396,10 @@ void TSiniAccountTabs::PollAccChange()
         ShowModelGrids();
     if (pgcSiniAccInfo->currentWidget() == tabSiniTrade && SiniListChanged(TradeLogList.get()))
         tradeTab->Table().UpdateChanged();
+    // A trade given its product's name changes no count, so the table's check
+    // misses it: the grid repaints, and its columns grow to the names.
+    if (SiniListChanged(CompanyTradeList.get()))
+        tblSiniComTrade->RepaintAll();
 }
 
 void TSiniAccountTabs::PollPriceChange()

@@ -1,14 +1,16 @@
-// Account Info in Simplified Chinese, whose column titles are narrower than
-// what its columns show: the product names of an order and of trades shown
-// before their product loaded are filled in later, and then show whole in
-// the orders, the combined trades under them and the Clear Trade tab,
-// whichever tab is in front when the names arrive.
+// The account grids of Account Info and of chart window 3's account panel in
+// Chinese, whose column titles are narrower than what their columns show:
+// the product names of an order and of trades shown before their product
+// loaded are filled in later, and then show whole in the orders, the
+// combined trades under them and the done trades' tab, whichever tab is in
+// front when the names arrive.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTabWidget>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -18,8 +20,13 @@
 #include "Cutcells.h"
 #include "accounts/ui/Accbox.h"
 #include "accounts/ui/Install.h"
+#include "accounts/ui/Tradelogtbl.h"
+#include "charts/ui/Chartwindows.h"
+#include "charts/ui/Install.h"
+#include "charts/ui/Sinicismtables.h"
 #include "core/Clock.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -27,6 +34,7 @@
 #include "links/Pricetestkit.h"
 #include "links/Tccdata.h"
 #include "links/Updateacc.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "prices/ui/Install.h"
 #include "shell/ui/Windowfactory.h"
@@ -36,17 +44,68 @@ namespace {
 constexpr const char* kProduct = "HSIZ6";
 constexpr const char* kName = "Index Future Dec";
 
+// A window's order tab and trade tab with the grids on them, and its poll.
+struct TabbedAccountGrids {
+    qm::gui::Form* window = nullptr;
+    QTabWidget* tabs = nullptr;
+    QWidget* orderTab = nullptr;
+    QWidget* tradeTab = nullptr;
+    std::function<void()> poll;
+    const qm::gui::Grid* orders = nullptr;
+    const qm::gui::Grid* combinedTrades = nullptr;
+    // Made when the tab is first shown in some windows.
+    std::function<const qm::gui::Grid*()> doneTrades;
+};
+
+TabbedAccountGrids OpenAccountInfo()
+{
+    auto* window = static_cast<TfrmAccBox*>(qm::wm::OpenWindow("TfrmAccBox"));
+    if (!window)
+        return {};
+    return {window,
+            window->pgcClientAcc,
+            window->tabOrder,
+            window->tabTrade,
+            [window] { window->PollDataChg(); },
+            window->tblOrder,
+            window->tblComTrade,
+            [window]() -> const qm::gui::Grid* {
+                return window->tradeTabWidget ? window->tradeTabWidget->findChild<qm::gui::Grid*>() : nullptr;
+            }};
+}
+
+// Chart window 3 with its account panel, which the test switch shows.
+TabbedAccountGrids OpenChartPanel()
+{
+    MachineOptions.EnableTestSinicism = true;
+    TfrmNewVQChart3::Register(); // another test may have cleared the factory after the charts' install
+    auto* window = qobject_cast<TfrmNewVQChart3*>(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    if (!window)
+        return {};
+    TSiniAccountTabs* panel = window->accountTabs;
+    return {window,
+            panel->pgcSiniAccInfo,
+            panel->tabSiniOrder,
+            panel->tabSiniTrade,
+            [window] { window->SinicismPoll(); },
+            panel->tblSiniOrder,
+            panel->tblSiniComTrade,
+            [panel]() -> const qm::gui::Grid* { return panel->tradeTab->Table().Grid(); }};
+}
+
 struct NamesArrival {
-    const char* front; // the tab in front when the names are filled in
-    bool tradeTabInFront;
+    const char* name;
+    TabbedAccountGrids (*open)();
+    int32_t language;
+    bool tradeTabInFront; // the tab in front when the names are filled in
 };
 
 void PrintTo(const NamesArrival& arrival, std::ostream* out)
 {
-    *out << arrival.front;
+    *out << arrival.name;
 }
 
-class AccountInfoGrids : public qm::test::PriceStoreTest, public ::testing::WithParamInterface<NamesArrival> {
+class AccountGrids : public qm::test::PriceStoreTest, public ::testing::WithParamInterface<NamesArrival> {
   protected:
     void SetUp() override
     {
@@ -57,16 +116,18 @@ class AccountInfoGrids : public qm::test::PriceStoreTest, public ::testing::With
         Add(qm::test::MakeProduct(kProduct, 0, 1, kName));
         InstallPricesUi(installed_);
         InstallAccountsUi(installed_);
-        SetLanguage(LANG_SIMPLIFIED);
+        InstallChartsUi(installed_);
+        SetLanguage(GetParam().language);
         UserLoginStatus = UserStatus::LoggedIn;
-        window_ = static_cast<TfrmAccBox*>(qm::wm::OpenWindow("TfrmAccBox"));
-        ASSERT_NE(window_, nullptr);
-        window_->Show();
+        grids_ = GetParam().open();
+        ASSERT_NE(grids_.window, nullptr);
+        grids_.window->Show();
         Settle();
     }
     void TearDown() override
     {
-        delete window_;
+        delete grids_.window;
+        MachineOptions.EnableTestSinicism = false;
         UserLoginStatus = UserStatus::Idle;
         SetLanguage(LANG_ENGLISH);
         FreeClientLogData();
@@ -84,7 +145,7 @@ class AccountInfoGrids : public qm::test::PriceStoreTest, public ::testing::With
     void Poll()
     {
         clock_.AdvanceMilliseconds(600);
-        window_->PollDataChg();
+        grids_.poll();
         for (TBaseUpdatedList* list : std::initializer_list<TBaseUpdatedList*>{
                  SentOrderList.get(), CompanyTradeList.get(), TradeLogList.get(), PriceList.get()})
             list->ClearAllFlags();
@@ -93,7 +154,7 @@ class AccountInfoGrids : public qm::test::PriceStoreTest, public ::testing::With
     // Enough turns for a table to lay out its new rows and size them.
     void PollWith(QWidget* tab)
     {
-        window_->pgcClientAcc->setCurrentWidget(tab);
+        grids_.tabs->setCurrentWidget(tab);
         for (int i = 0; i < 3; ++i)
             Poll();
     }
@@ -125,7 +186,6 @@ class AccountInfoGrids : public qm::test::PriceStoreTest, public ::testing::With
         done.Order = trade.Order;
         ASSERT_EQ(TradeLogList->AddRecord(done), 0);
     }
-    qm::gui::Grid* TradeTabGrid() const { return window_->tradeTabWidget->findChild<qm::gui::Grid*>(); }
     static bool ShowsTheName(const qm::gui::Grid* grid)
     {
         for (int row = 1; row < grid->RowCount(); ++row)
@@ -137,30 +197,30 @@ class AccountInfoGrids : public qm::test::PriceStoreTest, public ::testing::With
 
     qm::FakeClock clock_{1766022439};
     qm::Installation installed_;
-    TfrmAccBox* window_ = nullptr;
+    TabbedAccountGrids grids_;
 };
 
-TEST_P(AccountInfoGrids, NamesFilledInAfterTheOrdersAndTradesShowWhole)
+TEST_P(AccountGrids, NamesFilledInAfterTheOrdersAndTradesShowWhole)
 {
-    ASSERT_NE(window_->tradeTabWidget, nullptr);
     AddUnnamedOrderAndTrades();
-    PollWith(window_->tabOrder);
-    PollWith(window_->tabTrade);
-    ASSERT_EQ(window_->tblComTrade->RowCount(), 2);
-    ASSERT_EQ(TradeTabGrid()->RowCount(), 2);
+    PollWith(grids_.orderTab);
+    PollWith(grids_.tradeTab);
+    ASSERT_NE(grids_.doneTrades(), nullptr);
+    ASSERT_EQ(grids_.combinedTrades->RowCount(), 2);
+    ASSERT_EQ(grids_.doneTrades()->RowCount(), 2);
 
-    window_->pgcClientAcc->setCurrentWidget(GetParam().tradeTabInFront ? window_->tabTrade
-                                                                       : window_->tabOrder);
+    grids_.tabs->setCurrentWidget(GetParam().tradeTabInFront ? grids_.tradeTab : grids_.orderTab);
     Poll();
     // The product loads: the names are filled in as the program fills them.
     ASSERT_EQ(FillAllProductNames(false, kProduct), 0);
     Poll();
     // The user looks at both tabs.
-    PollWith(window_->tabOrder);
-    PollWith(window_->tabTrade);
+    PollWith(grids_.orderTab);
+    PollWith(grids_.tradeTab);
 
-    const std::pair<const char*, const qm::gui::Grid*> grids[] = {
-        {"orders", window_->tblOrder}, {"combined trades", window_->tblComTrade}, {"trades", TradeTabGrid()}};
+    const std::pair<const char*, const qm::gui::Grid*> grids[] = {{"orders", grids_.orders},
+                                                                  {"combined trades", grids_.combinedTrades},
+                                                                  {"trades", grids_.doneTrades()}};
     for (const auto& [name, grid] : grids) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(ShowsTheName(grid));
@@ -168,8 +228,12 @@ TEST_P(AccountInfoGrids, NamesFilledInAfterTheOrdersAndTradesShowWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FrontTab, AccountInfoGrids,
-                         ::testing::Values(NamesArrival{"OrderTab", false}, NamesArrival{"TradeTab", true}),
-                         [](const ::testing::TestParamInfo<NamesArrival>& info) { return info.param.front; });
+INSTANTIATE_TEST_SUITE_P(
+    FrontTab, AccountGrids,
+    ::testing::Values(NamesArrival{"AccountInfoOrderTab", OpenAccountInfo, LANG_SIMPLIFIED, false},
+                      NamesArrival{"AccountInfoTradeTab", OpenAccountInfo, LANG_SIMPLIFIED, true},
+                      NamesArrival{"ChartPanelOrderTab", OpenChartPanel, LANG_TRADITIONAL, false},
+                      NamesArrival{"ChartPanelTradeTab", OpenChartPanel, LANG_TRADITIONAL, true}),
+    [](const ::testing::TestParamInfo<NamesArrival>& info) { return info.param.name; });
 
 } // namespace
