@@ -184,5 +184,8 @@ inline qm::SurfBrush Solid(int32_t color)
 
 // Exclusive-or white 5x5 squares centred on the points.
 void XorSquares(qm::DrawSurface& dc, const std::vector<qm::SurfPoint>& centres);
+// A selected horizontal line's squares at y, every 64 pixels from left + 64
+// to short of its right end.
+void XorLineMarks(qm::DrawSurface& dc, int32_t left, int32_t right, int32_t y);
 
 } // namespace fmgraph

@@ -186,12 +186,8 @@ int32_t fmGraphPaintOrderPrice(DrawSurface* dc, int32_t left, int32_t top, int32
         d.SetBkColor(labelColor);
         d.TextOut(right + 7, y - d.Metrics().height / 2, text);
     }
-    if (selected) {
-        std::vector<SurfPoint> marks;
-        for (int32_t x = left + 64; x < right - 3; x += 64)
-            marks.push_back({x, y});
-        XorSquares(d, marks);
-    }
+    if (selected)
+        XorLineMarks(d, left, right, y);
     return y;
 }
 

@@ -58,6 +58,14 @@ void XorSquares(DrawSurface& dc, const std::vector<SurfPoint>& centres)
         dc.Rectangle(p.x - 2, p.y - 2, p.x + 3, p.y + 3);
 }
 
+void XorLineMarks(DrawSurface& dc, int32_t left, int32_t right, int32_t y)
+{
+    std::vector<SurfPoint> marks;
+    for (int32_t x = left + 64; x < right - 3; x += 64)
+        marks.push_back({x, y});
+    XorSquares(dc, marks);
+}
+
 } // namespace fmgraph
 
 int32_t fmGraphValueToY(double value, int32_t top, int32_t bottom, int32_t scaleFlags, double min, double max)

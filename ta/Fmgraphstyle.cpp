@@ -304,12 +304,8 @@ int32_t fmGraphPaintLine(DrawSurface* dc, int32_t left, int32_t top, int32_t rig
     }
     d.SetPen(Pen(penStyle, width, color));
     d.Line(left, y, right, y);
-    if (selected) {
-        std::vector<SurfPoint> marks;
-        for (int32_t x = left + 64; x < right - 3; x += 64)
-            marks.push_back({x, y});
-        XorSquares(d, marks);
-    }
+    if (selected)
+        XorLineMarks(d, left, right, y);
     return y;
 }
 
