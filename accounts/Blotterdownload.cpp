@@ -27,12 +27,7 @@ TTradeBlotter RecordOf(const std::string_view (&f)[kBlotterFields])
     TTradeBlotter e{};
     TAccOrder& o = e.Order;
     DownloadText(f[0], e.AccNo);
-    o.OrderNo = DownloadInt(f[1]);
-    o.ExtOrderNo = DownloadWhole(f[2]);
-    DownloadText(f[3], o.ProdCode);
-    o.BuySell = DownloadFirstChar(f[4]);
-    o.Qty = DownloadInt(f[5]);
-    o.Price = DownloadInt(f[6]);
+    DownloadOrderHead(&f[1], o);
     o.TimeStamp = DownloadReal(f[7]);
     o.Status = DownloadByte(f[8]);
     o.OrderType = static_cast<char>(DownloadByte(f[9]));
@@ -106,17 +101,7 @@ std::string TradeBlotterDownloadUrl(const std::string& dataAddress, int32_t stat
 
 bool ParseTradeBlotterDownload(std::string_view text, std::vector<TTradeBlotter>& entries)
 {
-    entries.clear();
-    std::vector<std::string_view> lines;
-    if (!DownloadRecordLines(text, lines))
-        return false;
-    for (std::string_view line : lines) {
-        std::string_view fields[kBlotterFields];
-        if (!SplitDownloadFields(line, fields, kBlotterFields))
-            break;
-        entries.push_back(RecordOf(fields));
-    }
-    return true;
+    return ParseDownloadRecords<kBlotterFields>(text, entries, RecordOf);
 }
 
 bool StartTradeBlotterDownload()

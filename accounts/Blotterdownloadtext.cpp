@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Textfield.h"
+#include "links/Clientacc.h"
 
 bool DownloadRecordLines(std::string_view text, std::vector<std::string_view>& lines)
 {
@@ -78,4 +79,14 @@ uint8_t DownloadByte(std::string_view field)
 void DownloadText(std::string_view field, char* out, size_t size)
 {
     std::memcpy(out, field.data(), std::min(field.size(), size));
+}
+
+void DownloadOrderHead(const std::string_view* f, TAccOrder& order)
+{
+    order.OrderNo = DownloadInt(f[0]);
+    order.ExtOrderNo = DownloadWhole(f[1]);
+    order.BuySell = DownloadFirstChar(f[3]);
+    DownloadText(f[2], order.ProdCode);
+    order.Qty = DownloadInt(f[4]);
+    order.Price = DownloadInt(f[5]);
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct TAccOrder;
+
 // Bounds of a page: some hundred thousand records.
 constexpr size_t kMaxDataPageZipped = 64 * 1024 * 1024;
 constexpr size_t kMaxDataPageText = 256 * 1024 * 1024;
@@ -32,4 +34,27 @@ void DownloadText(std::string_view field, char* out, size_t size);
 template <size_t N> void DownloadText(std::string_view field, char (&out)[N])
 {
     DownloadText(field, out, N);
+}
+
+// An order's number, outside number, product, side, quantity and price, in
+// this order in the six fields from `f` on both pages.
+void DownloadOrderHead(const std::string_view* f, TAccOrder& order);
+
+// The page's records, each made by make(fields) from the first kFields
+// fields of its line; the records end at a line with fewer. False when the
+// header is refused.
+template <int kFields, typename Record, typename Make>
+bool ParseDownloadRecords(std::string_view text, std::vector<Record>& records, Make make)
+{
+    records.clear();
+    std::vector<std::string_view> lines;
+    if (!DownloadRecordLines(text, lines))
+        return false;
+    for (std::string_view line : lines) {
+        std::string_view fields[kFields];
+        if (!SplitDownloadFields(line, fields, kFields))
+            break;
+        records.push_back(make(fields));
+    }
+    return true;
 }

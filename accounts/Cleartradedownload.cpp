@@ -29,12 +29,7 @@ TTradeLogData TradeOf(const std::string_view (&f)[kTradeFields], TClearTradePage
     t.Sequence = DownloadInt(f[0]);
     t.Time = DownloadInt(f[1]);
     DownloadText(f[2], t.AccNo);
-    o.OrderNo = DownloadInt(f[3]);
-    o.ExtOrderNo = DownloadWhole(f[4]);
-    DownloadText(f[5], o.ProdCode);
-    o.BuySell = DownloadFirstChar(f[6]);
-    o.Qty = DownloadInt(f[7]);
-    o.Price = DownloadInt(f[8]);
+    DownloadOrderHead(&f[3], o);
     t.TradeNo = DownloadWhole(f[9]);
     o.Status = DownloadByte(page == TClearTradePage::AllTrades ? f[14] : f[23]);
     t.Value94 = DownloadInt(f[15]);
@@ -176,17 +171,9 @@ std::string ClearTradeDownloadUrl(const std::string& dataAddress, const char* ac
 
 bool ParseClearTradeDownload(std::string_view text, TClearTradePage page, std::vector<TTradeLogData>& trades)
 {
-    trades.clear();
-    std::vector<std::string_view> lines;
-    if (!DownloadRecordLines(text, lines))
-        return false;
-    for (std::string_view line : lines) {
-        std::string_view fields[kTradeFields];
-        if (!SplitDownloadFields(line, fields, kTradeFields))
-            break;
-        trades.push_back(TradeOf(fields, page));
-    }
-    return true;
+    return ParseDownloadRecords<kTradeFields>(
+        text, trades,
+        [page](const std::string_view(&fields)[kTradeFields]) { return TradeOf(fields, page); });
 }
 
 bool LoadClearTrades(const char* account, int32_t orderNo)
