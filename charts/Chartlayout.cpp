@@ -9,6 +9,25 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The price chart of the first sub-window; none before the first chart.
+fmChart* BasePriceChart(fmGraph& graph)
+{
+    return graph.subwinCount > 0 && graph.subwins[0].charts.count > 0 ? &graph.subwins[0].charts.items[0]
+                                                                      : nullptr;
+}
+
+// A price chart's up, down and third colours.
+void SetPriceColors(fmChart& price, int32_t up, int32_t down, int32_t third)
+{
+    price.color1 = up;
+    price.color2 = down;
+    price.color3 = third;
+}
+
+} // namespace
+
 void TNewVQChartGraph::SetAxisLabelWidth(int32_t n)
 {
     Graph.valueDigits = n;
@@ -133,12 +152,9 @@ void TNewVQChartGraph::SetBackgroundColor(int32_t color)
         if (!black && TickChart)
             up = down = 0x008000;
     }
-    if (Graph.subwinCount > 0 && Graph.subwins[0].charts.count > 0) {
-        fmChart& c = Graph.subwins[0].charts.items[0];
-        c.style = style;
-        c.color1 = up;
-        c.color2 = down;
-        c.color3 = third;
+    if (fmChart* price = BasePriceChart(Graph)) {
+        price->style = style;
+        SetPriceColors(*price, up, down, third);
     }
 }
 
@@ -161,13 +177,10 @@ void TNewVQChartGraph::SetBaseChartStyle(int32_t style, int32_t up, int32_t down
         SavedDownColor = DownColor = down;
         SavedThirdColor = ThirdColor = third;
     }
-    if (Graph.subwinCount > 0 && Graph.subwins[0].charts.count > 0) {
-        fmChart& c = Graph.subwins[0].charts.items[0];
-        c.width = width;
-        c.penStyle = penStyle;
-        c.color1 = up;
-        c.color2 = down;
-        c.color3 = third;
+    if (fmChart* price = BasePriceChart(Graph)) {
+        price->width = width;
+        price->penStyle = penStyle;
+        SetPriceColors(*price, up, down, third);
         SetChartStyle(0, 0, style);
     }
     SetHollowBar(Graph.candleMode); // the volume charts follow the colours
