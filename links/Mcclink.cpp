@@ -9,20 +9,11 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
-#include "links/Linkevents.h"
 #include "links/Tcclink.h"
 
 namespace {
 
-constexpr uint8_t kMccClassPush = 0;
-constexpr uint8_t kMccClassReply = 3;
 constexpr uint32_t kMaxAccountListText = 8501;
-
-template <class Hook, class... Args> void CallMccHook(const Hook& hook, Args&&... args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
 
 template <class Record> struct TDoubleField {
     uint16_t tag;
@@ -132,28 +123,9 @@ TMccHooks& MccHooks()
     return hooks;
 }
 
-TMccLink::TMccLink()
-{
-    InstallLinkEvents(*this, {LinkEvent, LastSocketError, SockRecvBufSize, SockSendBufSize});
-    Events().OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
-        OnMessage(id, type, payload, length);
-    };
-}
-
-void TMccLink::SetSocketBuffers(int32_t recvSize, int32_t sendSize)
-{
-    SockRecvBufSize = recvSize;
-    SockSendBufSize = sendSize;
-}
-
-int32_t TMccLink::Transmit(uint16_t id, uint8_t msgClass, const void* payload, int32_t length)
-{
-    return SendMsg(id, msgClass, payload, length);
-}
-
 int32_t TMccLink::SendBody(uint16_t id, const TMsgData& body)
 {
-    return Transmit(id, kMccClassPush, body.Buffer(), static_cast<int32_t>(body.WritePos()));
+    return Transmit(id, kMsgClassRequest, body.Buffer(), static_cast<int32_t>(body.WritePos()));
 }
 
 // ---- Requests (always binary) ----
@@ -164,17 +136,11 @@ int32_t TMccLink::SendLogin(const TMarginLoginRequest& request)
     TMsgData body(buffer, sizeof buffer);
     int failed = 0;
     failed |= PutText(body, tag::UserId, request.userId, 16);
-    failed |= body.PutInt16(tag::AppId, request.appId);
-    failed |= body.PutDouble(tag::Version, request.version);
-    failed |= body.PutDouble(tag::Release, request.release);
-    failed |= body.PutDouble(tag::Build, request.build);
-    failed |= body.PutInt8(tag::Language, request.language);
-    const int count = std::clamp(request.rightsCount, 0, 8);
-    failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
-    for (int i = 0; i < count; ++i)
-        failed |= body.PutUInt32(tag::RightsWord, request.rights[i]);
+    failed |= PutLoginProgram(body, request.appId, request.version, request.release, request.build,
+                              request.language);
+    failed |= PutLoginRights(body, request.rights, request.rightsCount);
     char key[256] = {};
-    if (!TlsOn() && !allowUnencryptedSecrets_)
+    if (!MayCarrySecrets())
         WriteLog("MCC Login: login key not sent on a link without TLS");
     else if (request.readLoginKey)
         request.readLoginKey(key, sizeof key);
@@ -191,7 +157,7 @@ int32_t TMccLink::SendLogin(const TMarginLoginRequest& request)
 
 int32_t TMccLink::SendLogout()
 {
-    return Transmit(kMsgMgnLogout, kMccClassPush, nullptr, 0);
+    return Transmit(kMsgMgnLogout, kMsgClassRequest, nullptr, 0);
 }
 
 int32_t TMccLink::SendText16(uint16_t id, uint16_t tag, const char* text)
@@ -245,7 +211,7 @@ int32_t TMccLink::SendAEMarginSubscribe(const char* aeId, int8_t flag)
 void TMccLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* bytes, uint16_t length)
 {
     const TMsgData body(static_cast<const void*>(bytes), length); // always binary
-    if (msgClass == kMccClassPush) {
+    if (msgClass == kMsgClassRequest) {
         switch (id) {
         case kMsgMgnAccountEntry:
             OnAccountEntry(body);
@@ -263,7 +229,7 @@ void TMccLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* bytes, ui
         default:
             break;
         }
-    } else if (msgClass == kMccClassReply) {
+    } else if (msgClass == kMsgClassReply) {
         switch (id) {
         case kMsgMgnLogin:
             OnLoginReply(body);
@@ -298,7 +264,7 @@ void TMccLink::OnLoginReply(const TMsgData& body)
     constexpr double kEpsilon = 1e-9;
     const bool newer =
         release > 8.7 + kEpsilon || (std::fabs(release - 8.7) <= kEpsilon && third >= 7.0 - kEpsilon);
-    CallMccHook(MccHooks().setHostRequestMode, newer ? 1 : 0);
+    CallLinkHook(MccHooks().setHostRequestMode, newer ? 1 : 0);
     LinkEvent = code != 0 ? kLinkEventLoginRefused : kLinkEventLoginAccepted;
 }
 
@@ -344,18 +310,18 @@ void TMccLink::OnAccountEntry(const TMsgData& body)
     body.GetUInt16(tag::TradePort, &record.TradePort);
     uint32_t length = 0;
     if (body.FindField(tag::SystemId, &length))
-        CallMccHook(MccHooks().setHostRequestMode, 1);
+        CallLinkHook(MccHooks().setHostRequestMode, 1);
     uint8_t begin = 0;
     uint8_t end = 0;
     body.GetUInt8(tag::Begin, &begin);
     body.GetUInt8(tag::End, &end);
     if (begin) {
-        CallMccHook(MccHooks().setAccountsComplete, false);
-        CallMccHook(MccHooks().clearAccounts);
+        CallLinkHook(MccHooks().setAccountsComplete, false);
+        CallLinkHook(MccHooks().clearAccounts);
     }
     if (end)
-        CallMccHook(MccHooks().setAccountsComplete, true);
-    CallMccHook(MccHooks().addAccount, record);
+        CallLinkHook(MccHooks().setAccountsComplete, true);
+    CallLinkHook(MccHooks().addAccount, record);
     const TKeyText account(record.AccNo);
     if (SendAccMarginSubscribe(account.text, 0) != 0)
         WriteLog("MCC Margin Request Not Sent: %.16s", account.text);
@@ -370,12 +336,12 @@ void TMccLink::OnAEEntry(const TMsgData& body)
     body.GetUInt8(tag::Begin, &begin);
     body.GetUInt8(tag::End, &end);
     if (begin) {
-        CallMccHook(MccHooks().setAEsComplete, false);
-        CallMccHook(MccHooks().clearAEs);
+        CallLinkHook(MccHooks().setAEsComplete, false);
+        CallLinkHook(MccHooks().clearAEs);
     }
     if (end)
-        CallMccHook(MccHooks().setAEsComplete, true);
-    CallMccHook(MccHooks().addAE, record);
+        CallLinkHook(MccHooks().setAEsComplete, true);
+    CallLinkHook(MccHooks().addAE, record);
     const TKeyText ae(record.AENo);
     if (SendAEMarginSubscribe(ae.text, 0) != 0)
         WriteLog("MCC AE Margin Request Not Sent: %.16s", ae.text);
@@ -396,13 +362,13 @@ void TMccLink::OnAccMarginReply(const TMsgData& body)
     record.ProjOvnCall =
         record.CurrentCall > 0 ? record.CurrentCall + (record.ProjOvnMargin - record.CurIM) : 0;
     if (inCallList || watched) {
-        CallMccHook(hooks.mgnCallUpdateAcc, record);
+        CallLinkHook(hooks.mgnCallUpdateAcc, record);
         if (watched)
-            CallMccHook(hooks.replaceAccount, record);
-        CallMccHook(hooks.cutMarginCheck, record);
+            CallLinkHook(hooks.replaceAccount, record);
+        CallLinkHook(hooks.cutMarginCheck, record);
     }
     if (navAlert)
-        CallMccHook(hooks.fiAlertCheckAcc, record);
+        CallLinkHook(hooks.fiAlertCheckAcc, record);
 }
 
 void TMccLink::OnAccMarginUpdate(const TMsgData& body)
@@ -414,9 +380,9 @@ void TMccLink::OnAccMarginUpdate(const TMsgData& body)
     const bool watched = hooks.findAccount && hooks.findAccount(account.text, record);
     ApplyAccMarginFields(body, record, false);
     if (watched)
-        CallMccHook(hooks.replaceAccount, record);
-    CallMccHook(hooks.marginAlertCheck, record);
-    CallMccHook(hooks.cutMarginCheck, record);
+        CallLinkHook(hooks.replaceAccount, record);
+    CallLinkHook(hooks.marginAlertCheck, record);
+    CallLinkHook(hooks.cutMarginCheck, record);
 }
 
 void TMccLink::OnAEMarginReply(const TMsgData& body)
@@ -428,7 +394,7 @@ void TMccLink::OnAEMarginReply(const TMsgData& body)
     if (!hooks.findAE || !hooks.findAE(ae.text, record))
         return; // an AE nobody listed
     ApplyAEMarginFields(body, record);
-    CallMccHook(hooks.replaceAE, record);
+    CallLinkHook(hooks.replaceAE, record);
 }
 
 void TMccLink::OnMarginCallList(const TMsgData& body)
@@ -454,8 +420,8 @@ void TMccLink::OnMarginCallList(const TMsgData& body)
         std::memcpy(fig577, raw577, static_cast<size_t>(count) * sizeof(float));
         std::memcpy(levels, raw576, static_cast<size_t>(count) * sizeof(float));
     }
-    CallMccHook(MccHooks().mgnCallListLoad, kind, static_cast<const char*>(accounts),
-                static_cast<const float*>(fig577), static_cast<const float*>(levels), count);
+    CallLinkHook(MccHooks().mgnCallListLoad, kind, static_cast<const char*>(accounts),
+                 static_cast<const float*>(fig577), static_cast<const float*>(levels), count);
 }
 
 void TMccLink::OnAccountReply(const TMsgData& body)
@@ -470,5 +436,5 @@ void TMccLink::OnAccountReply(const TMsgData& body)
         ApplyText(body, tag::TradeHost, record.TradeHost);
         body.GetUInt16(tag::TradePort, &record.TradePort);
     }
-    CallMccHook(MccHooks().onHostReply, record, code);
+    CallLinkHook(MccHooks().onHostReply, record, code);
 }

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/Kvtsockcli.h"
 #include "links/Mccdata.h"
+#include "links/Serverlink.h"
 
 class TMsgData;
 
@@ -86,15 +86,9 @@ struct TMccHooks {
 // The one hook set of the margin link; each folder fills its own entries.
 TMccHooks& MccHooks();
 
-class TMccLink : public KvtSockCli {
+class TMccLink : public TServerLink {
   public:
     static constexpr int kMaxMarginCallCount = 500;
-
-    TMccLink();
-    virtual ~TMccLink() = default;
-
-    void SetSocketBuffers(int32_t recvSize, int32_t sendSize);
-    void AllowUnencryptedSecrets(bool allow) { allowUnencryptedSecrets_ = allow; }
 
     [[nodiscard]] int32_t SendLogin(const TMarginLoginRequest& request);
     [[nodiscard]] int32_t SendLogout();
@@ -105,22 +99,12 @@ class TMccLink : public KvtSockCli {
     [[nodiscard]] int32_t SendAccMarginSubscribe(const char* account, int8_t flag);
     [[nodiscard]] int32_t SendAEMarginSubscribe(const char* aeId, int8_t flag);
 
-    void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+    void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length) override;
 
     // The account margin fields a reply or update carries, over the record;
     // absent fields keep their value (620 and 621 take 557 and 558).
     static void ApplyAccMarginFields(const TMsgData& body, TAccMgnData& record, bool with642);
     static void ApplyAEMarginFields(const TMsgData& body, TAEMgnData& record);
-
-    uint8_t LinkEvent = 0; // links/Tcclink.h kLinkEvent*
-    int32_t LastSocketError = 0;
-    int32_t SockRecvBufSize = 0;
-    int32_t SockSendBufSize = 0;
-
-  protected:
-    // Every message leaves through here; a test link overrides it.
-    [[nodiscard]] virtual int32_t Transmit(uint16_t id, uint8_t msgClass, const void* payload,
-                                           int32_t length);
 
   private:
     [[nodiscard]] int32_t SendBody(uint16_t id, const TMsgData& body);
@@ -134,6 +118,4 @@ class TMccLink : public KvtSockCli {
     void OnAEMarginReply(const TMsgData& body);
     void OnMarginCallList(const TMsgData& body);
     void OnAccountReply(const TMsgData& body);
-
-    bool allowUnencryptedSecrets_ = false;
 };

@@ -67,32 +67,18 @@ TQpcHooks& QpcHooks()
 TQpcLink::TQpcLink()
 {
     KvtSockCliEvents& events = Events();
-    events.OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
-        OnMessage(id, type, payload, length);
-    };
-    events.OnConnected = [this](int sock) {
-        if (SockRecvBufSize != 0)
-            KvtRawSock::SetRecvBuffer(sock, SockRecvBufSize);
-        if (SockSendBufSize != 0)
-            KvtRawSock::SetSendBuffer(sock, SockSendBufSize);
-        LinkEvent = kLinkEventConnected;
+    events.OnConnected = [connected = events.OnConnected](int sock) {
+        connected(sock);
         LinkLog("Qpc Connected (%d)", sock);
     };
-    events.OnClosed = [this](int sock) {
-        LinkEvent = kLinkEventClosed;
+    events.OnClosed = [closed = events.OnClosed](int sock) {
+        closed(sock);
         LinkLog("Qpc Disconnected (%d)", sock);
     };
-    events.OnError = [this](int sock, int32_t code) {
-        LinkEvent = kLinkEventSocketError;
-        LastSocketError = code;
+    events.OnError = [failed = events.OnError](int sock, int32_t code) {
+        failed(sock, code);
         LinkLog("Qpc Socket Error (%d): %d", sock, code);
     };
-}
-
-void TQpcLink::SetSocketBuffers(int32_t recvSize, int32_t sendSize)
-{
-    SockRecvBufSize = recvSize;
-    SockSendBufSize = sendSize;
 }
 
 // ---- Requests ----
@@ -114,15 +100,12 @@ int32_t TQpcLink::SendLogin(const TPriceLoginRequest& request)
         failed |= PutField16(body, tag::UserId, request.userId);
         failed |= PutField16(body, tag::SystemId, request.systemId);
     }
-    failed |= body.PutInt16(tag::AppId, request.appId);
-    failed |= body.PutDouble(tag::Version, request.version);
-    failed |= body.PutDouble(tag::Release, request.release);
-    failed |= body.PutDouble(tag::Build, request.build);
-    failed |= body.PutInt8(tag::Language, request.language);
+    failed |= PutLoginProgram(body, request.appId, request.version, request.release, request.build,
+                              request.language);
     // The key opens the user's session: it goes out only inside TLS, or
     // where the user allowed unencrypted links. Without it the login goes
     // as it is, and a server that needs the key refuses it.
-    loginKeyWithheld_ = !TlsOn() && !allowUnencryptedSecrets_;
+    loginKeyWithheld_ = !MayCarrySecrets();
     if (loginKeyWithheld_) {
         LinkLog("Qpc Login: login key not sent on a link without TLS");
     } else {
@@ -133,10 +116,7 @@ int32_t TQpcLink::SendLogin(const TPriceLoginRequest& request)
         failed |= PutQpcText(body, tag::LinkLoginKey, key);
         OPENSSL_cleanse(key, sizeof key);
     }
-    const int count = std::clamp(request.rightsCount, 0, 8);
-    failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
-    for (int i = 0; i < count; ++i)
-        failed |= body.PutUInt32(tag::RightsWord, request.rights[i]);
+    failed |= PutLoginRights(body, request.rights, request.rightsCount);
     char serverText[257] = {};
     std::memcpy(serverText, request.serverText, strnlen(request.serverText, 256));
     failed |= PutQpcText(body, tag::ServerText, serverText);

@@ -21,10 +21,10 @@
 #include <span>
 
 #include "base/seam/Installation.h"
-#include "core/Kvtsockcli.h"
 #include "core/Routetable.h"
 #include "links/Pricereq.h"
 #include "links/Qpcprice.h"
+#include "links/Serverlink.h"
 
 class TMsgData;
 
@@ -84,13 +84,10 @@ struct TPriceLoginRequest {
     std::function<void(char* key, int size)> readLoginKey;
 };
 
-class TQpcLink : public KvtSockCli, public TPriceLinkPort {
+class TQpcLink : public TServerLink, public TPriceLinkPort {
   public:
     TQpcLink();
 
-    void SetSocketBuffers(int32_t recvSize, int32_t sendSize);
-    // Whether the login key may go out on a link without TLS (off by default).
-    void AllowUnencryptedSecrets(bool allow) { allowUnencryptedSecrets_ = allow; }
     // The last login went without the key (a plain link, not allowed to carry it).
     bool LoginKeyWithheld() const { return loginKeyWithheld_; }
     TQpcServerGen ServerGen() const { return {ServerVersion, ServerRelease}; }
@@ -106,7 +103,7 @@ class TQpcLink : public KvtSockCli, public TPriceLinkPort {
     [[nodiscard]] int32_t SendInfoFeedSwitch2(uint8_t value);
 
     // Routes a received message to its handler; messages without a route are dropped.
-    void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+    void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length) override;
     // The routes of the messages the link handles itself, in class and id order.
     static std::span<const TQpcRoute> OwnRoutes();
 
@@ -117,17 +114,12 @@ class TQpcLink : public KvtSockCli, public TPriceLinkPort {
     int SendPriceRelease(const char* code, int32_t kind, int32_t feed) override;
     int SendSnapshotRequest(const char* code, int32_t kind, int32_t feed) override;
 
-    uint8_t LinkEvent = 0; // links/Tcclink.h kLinkEvent*
-    int32_t LastSocketError = 0;
     double ServerVersion = 0;
     double ServerRelease = 0;
     // The server answers product queries (4122).
     uint8_t ProductQueryFlag = 1;
-    int32_t SockRecvBufSize = 0;
-    int32_t SockSendBufSize = 0;
 
   private:
-    bool allowUnencryptedSecrets_ = false;
     bool loginKeyWithheld_ = false;
 
     [[nodiscard]] int32_t SendPriceReq(uint16_t id, const char* code, int32_t kind, int32_t feed);

@@ -11,21 +11,12 @@
 #include "core/Langconv.h"
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
-#include "links/Linkevents.h"
 #include "links/Tccfields.h"
 #include "links/Tcclink.h"
 
 namespace {
 
-constexpr uint8_t kTbcClassPush = 0;
-constexpr uint8_t kTbcClassReply = 3;
 constexpr int kPackedLogEvery = 100;
-
-template <class Hook, class... Args> void CallTbcHook(const Hook& hook, Args&&... args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
 
 // A 16-character field: zero-padded; the text encoding stops at the padding.
 int PutFixed(TMsgData& body, uint16_t tag, const char* text, size_t width)
@@ -51,27 +42,12 @@ TTbcHooks& TbcHooks()
 
 TTbcLink::TTbcLink()
 {
-    InstallLinkEvents(*this, {LinkEvent, LastSocketError, SockRecvBufSize, SockSendBufSize});
     KvtSockCliEvents& events = Events();
-    events.OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
-        OnMessage(id, type, payload, length);
-    };
     events.OnError = [linkError = events.OnError](int sock, int32_t code) {
         linkError(sock, code);
         DebugPrint("Socket Error (%d): %d", sock, code);
     };
     events.OnDebug = [](int, const char* text) { DebugPrint("Tbc Debug: %s", text); };
-}
-
-void TTbcLink::SetSocketBuffers(int32_t recvSize, int32_t sendSize)
-{
-    SockRecvBufSize = recvSize;
-    SockSendBufSize = sendSize;
-}
-
-int32_t TTbcLink::Transmit(uint16_t id, uint8_t msgClass, const void* payload, int32_t length)
-{
-    return SendMsg(id, msgClass, payload, length);
 }
 
 // ---- Requests ----
@@ -86,31 +62,25 @@ int32_t TTbcLink::SendLogin(const TBlotterLoginRequest& request)
     if (!stored) {
         OPENSSL_cleanse(token, sizeof token);
         WriteLog("DecryptPSW: DecryptSsoToken. SsoToken=0");
-    } else if (!TlsOn() && !allowUnencryptedSecrets_) {
+    } else if (!MayCarrySecrets()) {
         // The token also opens the broker's web pages: never in the clear.
         OPENSSL_cleanse(token, sizeof token);
         WriteLog("TBC Login: session token not sent on a link without TLS");
     }
     int failed = 0;
     failed |= PutFixed(body, tag::UserId, request.userId, 16);
-    failed |= body.PutInt16(tag::AppId, request.appId);
-    failed |= body.PutDouble(tag::Version, request.version);
-    failed |= body.PutDouble(tag::Release, request.release);
-    failed |= body.PutDouble(tag::Build, request.build);
-    failed |= body.PutInt8(tag::Language, request.language);
+    failed |= PutLoginProgram(body, request.appId, request.version, request.release, request.build,
+                              request.language);
     failed |= body.PutString(tag::SessionToken, token, static_cast<uint32_t>(std::strlen(token)));
     OPENSSL_cleanse(token, sizeof token);
-    const int count = std::clamp(request.rightsCount, 0, 8);
-    failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
-    for (int i = 0; i < count; ++i)
-        failed |= body.PutUInt32(tag::RightsWord, request.rights[i]);
+    failed |= PutLoginRights(body, request.rights, request.rightsCount);
     failed |= PutFixed(body, tag::ServerText, request.serverText, 256);
     failed |= body.PutString(tag::SystemId, request.systemId,
                              static_cast<uint32_t>(strnlen(request.systemId, 100)));
     failed |= body.PutInt32(tag::LoginTime, request.loginTime);
     failed |= body.PutInt32(tag::RecvBufferSize, RecvBufferSize());
     const int32_t result = failed ? -1
-                                  : Transmit(kMsgBlotterLogin, kTbcClassPush, body.Buffer(),
+                                  : Transmit(kMsgBlotterLogin, kMsgClassRequest, body.Buffer(),
                                              static_cast<int32_t>(body.WritePos()));
     OPENSSL_cleanse(buffer, sizeof buffer);
     return result;
@@ -118,12 +88,12 @@ int32_t TTbcLink::SendLogin(const TBlotterLoginRequest& request)
 
 int32_t TTbcLink::SendLogout()
 {
-    return Transmit(kMsgBlotterLogout, kTbcClassPush, nullptr, 0);
+    return Transmit(kMsgBlotterLogout, kMsgClassRequest, nullptr, 0);
 }
 
 int32_t TTbcLink::SendBlotterReq()
 {
-    return Transmit(kMsgBlotterRequest, kTbcClassPush, nullptr, 0);
+    return Transmit(kMsgBlotterRequest, kMsgClassRequest, nullptr, 0);
 }
 
 int32_t TTbcLink::AckBlotterRecord(int32_t blotterId)
@@ -131,14 +101,14 @@ int32_t TTbcLink::AckBlotterRecord(int32_t blotterId)
     TMsgData body;
     if (body.PutInt32(tag::BlotterId, blotterId) != 0)
         return -1;
-    return Transmit(kMsgBlotterRecord, kTbcClassReply, body.Buffer(), static_cast<int32_t>(body.WritePos()));
+    return Transmit(kMsgBlotterRecord, kMsgClassReply, body.Buffer(), static_cast<int32_t>(body.WritePos()));
 }
 
 // ---- Received messages ----
 
 void TTbcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
 {
-    if (msgClass == kTbcClassPush) {
+    if (msgClass == kMsgClassRequest) {
         switch (id) {
         case kMsgGeneralMessage:
             OnGeneralMessage(body, length);
@@ -155,7 +125,7 @@ void TTbcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uin
         default:
             break;
         }
-    } else if (msgClass == kTbcClassReply) {
+    } else if (msgClass == kMsgClassReply) {
         if (id == kMsgBlotterLogin) {
             OnLoginReply(body, length);
         } else if (id == kMsgBlotterLogout) {
@@ -164,7 +134,7 @@ void TTbcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uin
             const TMsgData reply(static_cast<const void*>(body), length);
             int32_t code = -1;
             if (reply.GetInt32(tag::ReturnCode, &code) == 0 && code == 0)
-                CallTbcHook(TbcHooks().blotterComplete);
+                CallLinkHook(TbcHooks().blotterComplete);
         }
     }
 }
@@ -204,7 +174,7 @@ void TTbcLink::OnBlotterRecord(const uint8_t* bytes, uint16_t length)
     TBlotterRecord record;
     DecodeBlotterRecord(body, record);
     LogRecord(record);
-    CallTbcHook(TbcHooks().addOrUpdate, record, true);
+    CallLinkHook(TbcHooks().addOrUpdate, record, true);
     if (AckBlotterRecord(record.blotterId) != 0)
         WriteLog("TBC Ack Not Sent: %d", record.blotterId);
 }
@@ -245,14 +215,14 @@ void TTbcLink::ApplyPackedFrames(const uint8_t* bytes, uint32_t length)
         if (PackedCount % kPackedLogEvery == 0)
             LogRecord(record);
         ++PackedCount;
-        CallTbcHook(TbcHooks().addOrUpdate, record, false);
+        CallLinkHook(TbcHooks().addOrUpdate, record, false);
         LastPackedId = record.blotterId;
     }
 }
 
 void TTbcLink::OnBlotterPacked(const uint8_t* body, uint16_t length)
 {
-    CallTbcHook(TbcHooks().bulkLoadStarts);
+    CallLinkHook(TbcHooks().bulkLoadStarts);
     inflated_.resize(kMaxInflated);
     uLongf inflatedLength = kMaxInflated;
     const int result = uncompress(inflated_.data(), &inflatedLength, body, length);
@@ -269,8 +239,8 @@ void TTbcLink::OnBlotterPacked(const uint8_t* body, uint16_t length)
 void TTbcLink::OnBlotterReset()
 {
     WriteLog("TBC data reset!");
-    CallTbcHook(TbcHooks().resetStore);
-    CallTbcHook(TbcHooks().blotterReset);
+    CallLinkHook(TbcHooks().resetStore);
+    CallLinkHook(TbcHooks().blotterReset);
     if (SendBlotterReq() != 0)
         WriteLog("TBC Blotter Request Not Sent");
 }
@@ -287,10 +257,10 @@ void TTbcLink::OnGeneralMessage(const uint8_t* bytes, uint16_t length)
     const bool quiet = TbcHooks().isQuietUser && TbcHooks().isQuietUser();
     if (type == 0) {
         if (!quiet)
-            CallTbcHook(TbcHooks().queueGeneralMessage, ConvertServerText(text).c_str());
+            CallLinkHook(TbcHooks().queueGeneralMessage, ConvertServerText(text).c_str());
         return;
     }
     if (!quiet)
-        CallTbcHook(TbcHooks().queueGeneralMessage, static_cast<const char*>(text));
+        CallLinkHook(TbcHooks().queueGeneralMessage, static_cast<const char*>(text));
     AddGenMsg(time, type, text, 1, 0);
 }

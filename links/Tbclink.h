@@ -16,8 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/Kvtsockcli.h"
 #include "links/Clientacc.h"
+#include "links/Serverlink.h"
 
 class TMsgData;
 
@@ -76,23 +76,19 @@ struct TTbcHooks {
 // The one hook set of the blotter link; each folder fills its own entries.
 TTbcHooks& TbcHooks();
 
-class TTbcLink : public KvtSockCli {
+class TTbcLink : public TServerLink {
   public:
     // The largest packed message after inflating.
     static constexpr uint32_t kMaxInflated = 500000;
 
     TTbcLink();
-    virtual ~TTbcLink() = default;
-
-    void SetSocketBuffers(int32_t recvSize, int32_t sendSize);
-    void AllowUnencryptedSecrets(bool allow) { allowUnencryptedSecrets_ = allow; }
 
     [[nodiscard]] int32_t SendLogin(const TBlotterLoginRequest& request);
     [[nodiscard]] int32_t SendLogout();
     [[nodiscard]] int32_t SendBlotterReq();
     [[nodiscard]] int32_t AckBlotterRecord(int32_t blotterId);
 
-    void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+    void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length) override;
 
     // One frame of a packed message: fields 1, 3 and 2 in that order. The
     // bytes the frame used, or -1 when a field is missing or incomplete.
@@ -100,20 +96,11 @@ class TTbcLink : public KvtSockCli {
                                        const uint8_t*& payload, uint32_t& payloadLength);
     static void DecodeBlotterRecord(const TMsgData& body, TBlotterRecord& record);
 
-    uint8_t LinkEvent = 0; // links/Tcclink.h kLinkEvent*
-    int32_t LastSocketError = 0;
-    int32_t SockRecvBufSize = 0;
-    int32_t SockSendBufSize = 0;
     double ServerVersion = 0;
     double ServerRelease = 0;
     // The last record number of a packed message, kept across messages.
     int32_t LastPackedId = 0;
     int32_t PackedCount = 0;
-
-  protected:
-    // Every message leaves through here; a test link overrides it.
-    [[nodiscard]] virtual int32_t Transmit(uint16_t id, uint8_t msgClass, const void* payload,
-                                           int32_t length);
 
   private:
     void OnLoginReply(const uint8_t* body, uint16_t length);
@@ -124,5 +111,4 @@ class TTbcLink : public KvtSockCli {
     void ApplyPackedFrames(const uint8_t* bytes, uint32_t length);
 
     std::vector<uint8_t> inflated_; // the inflated packed message
-    bool allowUnencryptedSecrets_ = false;
 };

@@ -9,6 +9,7 @@
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
 #include "links/Linklog.h"
+#include "links/Serverlink.h"
 
 namespace {
 
@@ -125,11 +126,8 @@ int32_t TTccLink::SendUserLogin(const TUserLoginRequest& request)
     if (request.readPassword)
         request.readPassword(password);
     int failed = PutFixed16(body, tag::UserId, request.userId);
-    failed |= body.PutInt16(tag::AppId, request.appId);
-    failed |= body.PutDouble(tag::Version, request.version);
-    failed |= body.PutDouble(tag::Release, request.release);
-    failed |= body.PutDouble(tag::Build, request.build);
-    failed |= body.PutInt8(tag::Language, request.language);
+    failed |= PutLoginProgram(body, request.appId, request.version, request.release, request.build,
+                              request.language);
     failed |= body.PutBinary(tag::Password, password, sizeof(password));
     OPENSSL_cleanse(password, sizeof(password));
     failed |= PutText(body, tag::TerminalDescription, description);
