@@ -102,13 +102,10 @@ int BuildEasyOrder(const TEasyOrderInput& in, char side, char (&account)[16], TA
 
 TTicketSend SendEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in, char side)
 {
-    if (!CheckEasyOrder(prompt, in))
-        return TTicketSend::Refused;
-    char account[16];
-    TAccOrder order{};
-    if (BuildEasyOrder(in, side, account, order) != 0)
-        return TTicketSend::Refused;
-    return ClearAndQueueTicketOrder(prompt, kReqAddOrder, account, order);
+    return SendCheckedTicketOrder(prompt, CheckEasyOrder(prompt, in),
+                                  [&in, side](char(&account)[16], TAccOrder& order) {
+                                      return BuildEasyOrder(in, side, account, order);
+                                  });
 }
 
 std::optional<TEasyCloseFigures> EasyCloseFigures(const char* code, bool priceEmpty)

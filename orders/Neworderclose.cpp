@@ -117,11 +117,5 @@ int BuildClosePosOrder(const TClosePosInput& in, char (&account)[16], TAccOrder&
 
 TTicketSend SendClosePosOrder(const TCheckPrompt& prompt, const TClosePosInput& in)
 {
-    if (!CheckClosePosOrder(prompt, in))
-        return TTicketSend::Refused;
-    char account[16];
-    TAccOrder order{};
-    if (BuildClosePosOrder(in, account, order) != 0)
-        return TTicketSend::Refused;
-    return ClearAndQueueTicketOrder(prompt, kReqAddOrder, account, order);
+    return SendTicketPage(prompt, prompt, in, CheckClosePosOrder, BuildClosePosOrder);
 }

@@ -13,9 +13,7 @@
 #include "orders/Proddevdata.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -99,54 +97,38 @@ int ComputeOcoValues(const TProduct& product, const TTicketPosition& position, i
 TOcoLabel OcoLabel(const TOcoOrderInput& in)
 {
     TOcoLabel label;
-    const TProduct* product = ClosingLabelProduct(in.curProdCode, &label.text);
+    TOcoValues values;
+    int result = 0;
+    const TProduct* product = StartClosingLabel(in, OcoLevels, &values, &result, &label);
     if (product == nullptr)
         return label;
     const bool securities = IsSecuritiesType(product->ProductType);
-    TOcoValues values;
-    const int result = OcoLevels(*product, in, &values);
-    label.side = values.side;
     if (securities) {
-        const TTicketPosition position = TicketPosition(product->ProductCode);
-        label.side = position.netQty < 0 ? 'B' : position.netQty > 0 ? 'S' : 0;
-        if (result == kStopNoPosition) {
-            label.text = GetLangText(txt::NoPositionToCloseWarning);
-            return label;
-        }
-        label.positionQty = std::abs(position.netQty);
+        // The position's size shows even while its levels cannot be worked out.
+        label.positionQty = std::abs(TicketPosition(product->ProductCode).netQty);
         if (result != kStopValuesDone)
             return label;
     }
-    char text[640];
-    std::snprintf(text, sizeof text, "%.100s: %.100s\n%.100s: %.100s\n%.100s: %.100s",
-                  GetLangText(txt::StopProfit),
-                  ClosingLevelLine(values.profit, *product, securities, values.moneyAtProfit).c_str(),
-                  GetLangText(txt::TicketStopLoss),
-                  ClosingLevelLine(values.loss, *product, securities, values.moneyAtLoss).c_str(),
-                  GetLangText(txt::MostLoss),
-                  ClosingLevelLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
-    label.text = text;
+    label.text = ClosingLabelText({{txt::StopProfit, values.profit, values.moneyAtProfit},
+                                   {txt::TicketStopLoss, values.loss, values.moneyAtLoss},
+                                   {txt::MostLoss, values.limit, values.moneyAtLimit}},
+                                  *product, securities);
     return label;
 }
 
 bool CheckOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
 {
     const TCheckPrompt& popup = prompts.popup;
-    const TProduct* found = ClosingCheckProduct(prompts, in.curProdCode, in.modeEnabled, in.mode);
+    const TProduct* found = ClosingCheckProduct(prompts, in,
+                                                {{in.profitEnabled, in.profit, txt::InvalidTriggerLevel},
+                                                 {in.lossEnabled, in.loss, txt::InvalidLoss}});
     if (found == nullptr)
         return false;
     const TProduct product = *found;
-    const bool securities = IsSecuritiesType(product.ProductType);
     const int32_t decimals = product.Decimals;
-    if (in.profitEnabled && !IsPriceText(in.profit, decimals))
-        return popup.Refuse(GetLangText(txt::InvalidTriggerLevel));
-    if (in.lossEnabled && !IsPriceText(in.loss, decimals))
-        return popup.Refuse(GetLangText(txt::InvalidLoss));
     TOcoValues values;
-    const int result = OcoLevels(product, in, &values);
-    if (securities && result == kStopNoPosition)
-        return popup.Refuse(GetLangText(txt::NoPositionToCloseWarning));
-    if (securities && result != kStopValuesDone)
+    // Only a securities product's levels can fail to be worked out.
+    if (OcoLevels(product, in, &values) != kStopValuesDone)
         return popup.Refuse(GetLangText(txt::InvalidPrice));
     if (in.sideIndex < 0)
         return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
@@ -167,12 +149,9 @@ bool CheckOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
 
 int BuildOcoOrder(const TOcoOrderInput& in, char (&account)[16], TAccOrder& order)
 {
-    CopyTicketAccount(in.accNo, account);
-    const TProduct* product = TicketProduct(in.curProdCode);
     TOcoValues values;
-    if (product == nullptr || OcoLevels(*product, in, &values) != kStopValuesDone || values.side == 0)
+    if (StartClosingOrder(in, OcoLevels, &values, account, order) == nullptr)
         return -1;
-    order = NewTicketOrder(*product, values.side, in.qty);
     order.Price = values.profit;
     order.CondType = 4;
     // The stop loss rides on the side it guards: a buy's above, a sell's below.
@@ -183,18 +162,10 @@ int BuildOcoOrder(const TOcoOrderInput& in, char (&account)[16], TAccOrder& orde
         order.DownLevel = values.loss;
         order.DownPrice = values.limit;
     }
-    if (in.tPlus1)
-        order.Flags |= kOrderFlagTPlus1;
     return 0;
 }
 
 TTicketSend SendOcoOrder(const TMarketPrompts& prompts, const TOcoOrderInput& in)
 {
-    if (!CheckOcoOrder(prompts, in))
-        return TTicketSend::Refused;
-    char account[16];
-    TAccOrder order{};
-    if (BuildOcoOrder(in, account, order) != 0)
-        return TTicketSend::Refused;
-    return ClearAndQueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
+    return SendTicketPage(prompts, prompts.popup, in, CheckOcoOrder, BuildOcoOrder);
 }

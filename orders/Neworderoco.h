@@ -43,13 +43,8 @@ struct TOcoOrderInput : TClosingOrderInput {
     std::string loss;
 };
 
-// The three lines of the value label (empty when there is nothing to
-// show) and the side the confirm button is painted for.
-struct TOcoLabel {
-    std::string text;
-    char side = 0;
-    int32_t positionQty = 0; // a securities position's size, for an empty quantity
-};
+// The profit target, the stop loss and the most loss.
+using TOcoLabel = TClosingLabel;
 TOcoLabel OcoLabel(const TOcoOrderInput& input);
 
 // True when the order may be sent; a refusal or a No was shown.

@@ -256,6 +256,17 @@ TTicketSend ClearAndQueueTicketOrder(const TCheckPrompt& prompt, uint8_t request
     return QueueTicketOrder(prompt, requestType, account, order);
 }
 
+TTicketSend SendCheckedTicketOrder(const TCheckPrompt& prompt, bool checked, const TTicketOrderBuild& build)
+{
+    if (!checked)
+        return TTicketSend::Refused;
+    char account[16];
+    TAccOrder order{};
+    if (build(account, order) != 0)
+        return TTicketSend::Refused;
+    return ClearAndQueueTicketOrder(prompt, kReqAddOrder, account, order);
+}
+
 void CopyTicketAccount(const std::string& accNo, char (&account)[16])
 {
     std::memset(account, 0, sizeof account);

@@ -83,6 +83,23 @@ bool TicketOrderCleared(const TCheckPrompt& prompt, const TAccOrder& order);
 // The order cleared as above, then queued.
 TTicketSend ClearAndQueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType,
                                      const char (&account)[16], TAccOrder& order);
+// Builds a ticket page's order into the account and the order: 0, or -1
+// when it cannot be built.
+using TTicketOrderBuild = std::function<int(char (&account)[16], TAccOrder& order)>;
+// A ticket page's send once its check has run: nothing when it refused,
+// else the built order cleared and queued as a new order.
+TTicketSend SendCheckedTicketOrder(const TCheckPrompt& prompt, bool checked, const TTicketOrderBuild& build);
+// The same for a page whose check and build take its prompts and its input
+// alone.
+template <class Prompts, class Input>
+TTicketSend SendTicketPage(const Prompts& prompts, const TCheckPrompt& popup, const Input& in,
+                           bool (*check)(const Prompts&, const Input&),
+                           int (*build)(const Input&, char (&)[16], TAccOrder&))
+{
+    return SendCheckedTicketOrder(
+        popup, check(prompts, in),
+        [&in, build](char(&account)[16], TAccOrder& order) { return build(in, account, order); });
+}
 // The account box's text as an order's account: its first 16 characters,
 // zero-filled.
 void CopyTicketAccount(const std::string& accNo, char (&account)[16]);

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,12 +54,33 @@ int StopLevels(const TProduct& product, const TStopOrderInput& in, TStopValues* 
 
 } // namespace
 
-std::string ClosingLevelLine(int32_t price, const TProduct& product, bool money, int64_t amount)
+std::string ClosingLabelText(std::initializer_list<TClosingLevel> levels, const TProduct& product,
+                             bool withMoney)
 {
-    std::string line = FormatPrice(price, product.Decimals, GetProductTick(product));
-    if (money)
-        line += "($" + std::to_string(amount) + ")";
-    return line;
+    std::string text;
+    for (const TClosingLevel& level : levels) {
+        std::string price = FormatPrice(level.price, product.Decimals, GetProductTick(product));
+        if (withMoney)
+            price += "($" + std::to_string(level.money) + ")";
+        const char* name = GetLangText(level.name);
+        // Each part is cut at 100 bytes, as the label always showed them.
+        text +=
+            (text.empty() ? "" : "\n") + std::string(name, strnlen(name, 100)) + ": " + price.substr(0, 100);
+    }
+    return text;
+}
+
+bool ClosingLabelSide(const TProduct& product, int levelsResult, char pageSide, TClosingLabel* label)
+{
+    label->side = pageSide;
+    if (!IsSecuritiesType(product.ProductType))
+        return true;
+    const int32_t netQty = TicketPosition(product.ProductCode).netQty;
+    label->side = netQty < 0 ? 'B' : netQty > 0 ? 'S' : 0;
+    if (levelsResult != kStopNoPosition)
+        return true;
+    label->text = GetLangText(txt::NoPositionToCloseWarning);
+    return false;
 }
 
 const TProduct* ClosingLabelProduct(const std::string& code, std::string* text)
@@ -76,20 +96,31 @@ const TProduct* ClosingLabelProduct(const std::string& code, std::string* text)
     return TicketProduct(code);
 }
 
-const TProduct* ClosingCheckProduct(const TMarketPrompts& prompts, const std::string& code, bool modeEnabled,
-                                    int32_t mode)
+const TProduct* ClosingCheckProduct(const TMarketPrompts& prompts, const TClosingOrderInput& in,
+                                    std::initializer_list<TClosingPriceField> prices)
 {
     if (qm::CodeText(ClientAcc.AccNo).empty()) {
         prompts.box.Refuse(GetLangText(txt::AccountNotLoggedIn));
         return nullptr;
     }
-    const TProduct* product = TicketProduct(code);
+    const TProduct* product = TicketProduct(in.curProdCode);
     if (product == nullptr) {
         prompts.box.Refuse(GetLangText(txt::InvalidProduct));
         return nullptr;
     }
-    if (modeEnabled && mode < 0) {
+    if (in.modeEnabled && in.mode < 0) {
         prompts.popup.Refuse("Please select a correct mode!");
+        return nullptr;
+    }
+    for (const TClosingPriceField& price : prices) {
+        if (price.enabled && !IsPriceText(price.text, product->Decimals)) {
+            prompts.popup.Refuse(GetLangText(price.refusal));
+            return nullptr;
+        }
+    }
+    // The securities levels stand on the position: without one there is nothing to close.
+    if (IsSecuritiesType(product->ProductType) && TicketPosition(product->ProductCode).netQty == 0) {
+        prompts.popup.Refuse(GetLangText(txt::NoPositionToCloseWarning));
         return nullptr;
     }
     return product;
@@ -169,75 +200,56 @@ int32_t PlainStopLimit(int32_t stop, int32_t tolerance, char side)
 TStopLabel StopLabel(const TStopOrderInput& in)
 {
     TStopLabel label;
-    const TProduct* product = ClosingLabelProduct(in.curProdCode, &label.text);
-    if (product == nullptr)
+    TStopValues values;
+    int result = 0;
+    const TProduct* product = StartClosingLabel(in, StopLevels, &values, &result, &label);
+    // Only a securities product's levels can fail to be worked out.
+    if (product == nullptr || result != kStopValuesDone)
         return label;
     const bool securities = IsSecuritiesType(product->ProductType);
-    TStopValues values;
-    const int result = StopLevels(*product, in, &values);
-    label.side = values.side;
-    if (securities && result == kStopNoPosition) {
-        label.text = GetLangText(txt::NoPositionToCloseWarning);
-        return label;
-    }
-    if (securities && result != kStopValuesDone) {
-        const TTicketPosition position = TicketPosition(product->ProductCode);
-        label.side = position.netQty < 0 ? 'B' : position.netQty > 0 ? 'S' : 0;
-        return label;
-    }
     if (securities)
         label.positionQty = std::abs(TicketPosition(product->ProductCode).netQty);
-    char text[512];
-    std::snprintf(text, sizeof text, "%.100s: %.100s\n%.100s: %.100s", GetLangText(txt::TicketStopLoss),
-                  ClosingLevelLine(values.stop, *product, securities, values.moneyAtStop).c_str(),
-                  GetLangText(txt::MostLoss),
-                  ClosingLevelLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
-    label.text = text;
+    label.text = ClosingLabelText({{txt::TicketStopLoss, values.stop, values.moneyAtStop},
+                                   {txt::MostLoss, values.limit, values.moneyAtLimit}},
+                                  *product, securities);
     return label;
 }
 
 bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
 {
     const TCheckPrompt& popup = prompts.popup;
-    const TProduct* found = ClosingCheckProduct(prompts, in.curProdCode, in.modeEnabled, in.mode);
+    const TProduct* found =
+        ClosingCheckProduct(prompts, in,
+                            {{in.levelEnabled, in.level, txt::InvalidTriggerLevel},
+                             {in.toleranceEnabled, in.tolerance, txt::InvalidStopTolerance}});
     if (found == nullptr)
         return false;
     const TProduct product = *found;
-    const bool securities = IsSecuritiesType(product.ProductType);
-    const int32_t decimals = product.Decimals;
-    if (in.levelEnabled && !IsPriceText(in.level, decimals))
-        return popup.Refuse(GetLangText(txt::InvalidTriggerLevel));
-    if (in.toleranceEnabled && !IsPriceText(in.tolerance, decimals))
-        return popup.Refuse(GetLangText(txt::InvalidStopTolerance));
     TStopValues values;
-    const int result = StopLevels(product, in, &values);
-    if (securities && result == kStopNoPosition)
-        return popup.Refuse(GetLangText(txt::NoPositionToCloseWarning));
-    if (in.sideIndex < 0 || (securities && result != kStopValuesDone))
+    // Only a securities product's levels can fail to be worked out.
+    if (in.sideIndex < 0 || StopLevels(product, in, &values) != kStopValuesDone)
         return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
     TTicketDeviation deviation;
     if (!CheckClosingQtyAndLevel(popup, in.qty, product, GetLangText(txt::Level), values.stop, &deviation))
         return false;
-    const int32_t tol = TicketPriceOf(in.tolerance, decimals);
+    const int32_t tol = TicketPriceOf(in.tolerance, product.Decimals);
     if (tol < 0)
         return popup.Refuse(GetLangText(txt::InvalidStopTolerance));
     if (!ConfirmDeviationRange(popup, GetLangText(txt::Toler), tol, values.limit, deviation.rate,
-                               deviation.amount, decimals, GetProductTick(product)))
+                               deviation.amount, product.Decimals, GetProductTick(product)))
         return false;
     if (in.trailEnabled &&
-        (!IsPriceText(in.trailStep, decimals) || PriceTextToInt(in.trailStep, decimals) <= 0))
+        (!IsPriceText(in.trailStep, product.Decimals) || PriceTextToInt(in.trailStep, product.Decimals) <= 0))
         return popup.Refuse(GetLangText(txt::InvalidTrailingStopStepSize));
     return true;
 }
 
 int BuildStopOrder(const TStopOrderInput& in, char (&account)[16], TAccOrder& order)
 {
-    CopyTicketAccount(in.accNo, account);
-    const TProduct* product = TicketProduct(in.curProdCode);
     TStopValues values;
-    if (product == nullptr || StopLevels(*product, in, &values) != kStopValuesDone || values.side == 0)
+    const TProduct* product = StartClosingOrder(in, StopLevels, &values, account, order);
+    if (product == nullptr)
         return -1;
-    order = NewTicketOrder(*product, values.side, in.qty);
     order.Price = values.limit;
     order.StopPrice = values.stop;
     order.CondType = 1;
@@ -267,18 +279,10 @@ int BuildStopOrder(const TStopOrderInput& in, char (&account)[16], TAccOrder& or
             order.DownPrice = values.stop;
         }
     }
-    if (in.tPlus1)
-        order.Flags |= kOrderFlagTPlus1;
     return 0;
 }
 
 TTicketSend SendStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
 {
-    if (!CheckStopOrder(prompts, in))
-        return TTicketSend::Refused;
-    char account[16];
-    TAccOrder order{};
-    if (BuildStopOrder(in, account, order) != 0)
-        return TTicketSend::Refused;
-    return ClearAndQueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
+    return SendTicketPage(prompts, prompts.popup, in, CheckStopOrder, BuildStopOrder);
 }
