@@ -39,6 +39,14 @@ bool IsLegY(const TCTPArbOrder& order, const char* code)
 {
     return SameLegCode(code, order.Pair.YProdCode, kCodeSize);
 }
+// The leg an own order or trade of the spread is on, the second leg's code
+// matched first; false when the code is neither leg's.
+bool OwnLegOf(const TCTPArbOrder& spread, const char* code, bool* legX)
+{
+    const bool legY = IsLegY(spread, code);
+    *legX = !legY && IsLegX(spread, code);
+    return *legX || legY;
+}
 
 bool HasCurrentAccount()
 {
@@ -287,9 +295,8 @@ void CtpArbOnOwnOrderReply(const TAccOrder& order, int32_t result, bool* suppres
     TCTPArbOrder* spread = store->OrderList->FindRecord(&no);
     if (!spread)
         return;
-    const bool legY = IsLegY(*spread, order.ProdCode);
-    const bool legX = !legY && IsLegX(*spread, order.ProdCode);
-    if (!legX && !legY)
+    bool legX = false;
+    if (!OwnLegOf(*spread, order.ProdCode, &legX))
         return;
     if (result != 0) {
         if (IsHarmlessArbResult(result))
@@ -321,9 +328,8 @@ void CtpArbOnOwnTrade(const TTradeLogData& trade)
     TCTPArbOrder* spread = SpreadOfOwnRecord(trade.Order.Ref);
     if (!spread || (spread->State != kArbWorking && spread->State != kArbTriggered))
         return;
-    const bool legY = IsLegY(*spread, trade.Order.ProdCode);
-    const bool legX = !legY && IsLegX(*spread, trade.Order.ProdCode);
-    if (!legX && !legY)
+    bool legX = false;
+    if (!OwnLegOf(*spread, trade.Order.ProdCode, &legX))
         return;
     const double value = static_cast<double>(trade.Order.Price) * trade.Order.Qty;
     int32_t& traded = legX ? spread->XTraded : spread->YTraded;
@@ -342,9 +348,8 @@ void CtpArbOnOwnOrderUpdate(const TAccOrder& order, uint8_t action)
     TCTPArbOrder* spread = SpreadOfOwnRecord(order.Ref);
     if (!spread)
         return;
-    const bool legY = IsLegY(*spread, order.ProdCode);
-    const bool legX = !legY && IsLegX(*spread, order.ProdCode);
-    if (!legX && !legY)
+    bool legX = false;
+    if (!OwnLegOf(*spread, order.ProdCode, &legX))
         return;
     uint8_t& sent = legX ? spread->XSent : spread->YSent;
     uint8_t& deleteSent = legX ? spread->XDeleteSent : spread->YDeleteSent;
