@@ -128,6 +128,13 @@ int32_t CalcArbPriceDiff(const TCTPArbPrice& pair, double* buyPD, double* sellPD
     return 0;
 }
 
+TArbPriceDiff ArbPriceDiff(const TCTPArbPrice& pair)
+{
+    TArbPriceDiff d;
+    d.ok = CalcArbPriceDiff(pair, &d.buy, &d.sell, &d.decX, &d.decY, &d.tickX, &d.tickY) == 0;
+    return d;
+}
+
 bool ArbSidePriced(const TCTPArbPrice& pair, char side)
 {
     if (pair.YCodeType != kArbSourceCtp)

@@ -167,6 +167,14 @@ int CtpArbDataInit(TCtpArbStore& store);
 // is missing.
 int32_t CalcArbPriceDiff(const TCTPArbPrice& pair, double* buyPD, double* sellPD, int32_t* decX,
                          int32_t* decY, double* tickX, double* tickY);
+// The same as one value; `ok` false where it fails.
+struct TArbPriceDiff {
+    bool ok = false;
+    double buy = 0, sell = 0;   // the buy and sell differences
+    int32_t decX = 0, decY = 0; // each leg's price decimals
+    double tickX = 0, tickY = 0;
+};
+TArbPriceDiff ArbPriceDiff(const TCTPArbPrice& pair);
 bool ArbLegsHavePrice(const TCTPArbOrder& order);
 // Whether the difference of the order's side (side '0' buys, '1' sells) is
 // made of real prices: a futures price off its decimals gives that side a

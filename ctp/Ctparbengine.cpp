@@ -364,16 +364,10 @@ void StepArbOrder(TCtpArbStore& store, int32_t index, const TArbStepClock& clock
         (void)CompleteArbOrder(store, index);
         return;
     }
-    double buyPD = 0;
-    double sellPD = 0;
-    int32_t decX = 0;
-    int32_t decY = 0;
-    double tickX = 0;
-    double tickY = 0;
-    if (CalcArbPriceDiff(o.Pair, &buyPD, &sellPD, &decX, &decY, &tickX, &tickY) != 0 ||
-        !ArbSidePriced(o.Pair, o.Side))
+    const TArbPriceDiff diff = ArbPriceDiff(o.Pair);
+    if (!diff.ok || !ArbSidePriced(o.Pair, o.Side))
         return;
-    const bool triggered = o.Side == '0' ? buyPD <= o.OrderPD : o.Side == '1' && sellPD >= o.OrderPD;
+    const bool triggered = o.Side == '0' ? diff.buy <= o.OrderPD : o.Side == '1' && diff.sell >= o.OrderPD;
     o.State = triggered || o.XTraded > 0 || o.YTraded > 0 ? kArbTriggered : kArbWorking;
     if (o.State == kArbWorking)
         WithdrawLegs(o);

@@ -164,37 +164,32 @@ TextId ValidateOrderInput(const TArbEntryBoxes& boxes, char side)
 
 bool HitJoinPrice(const TCTPArbPrice& pair, TArbEntryKind kind, const TArbEntryBoxes& boxes, double* pd)
 {
-    double buyPD = 0;
-    double sellPD = 0;
-    int32_t decX = 0;
-    int32_t decY = 0;
-    double tickX = 0;
-    double tickY = 0;
     *pd = 0;
     const bool buy = kind == TArbEntryKind::HitBuy || kind == TArbEntryKind::JoinBuy;
-    if (!ArbEntryHasPair(pair) ||
-        CalcArbPriceDiff(pair, &buyPD, &sellPD, &decX, &decY, &tickX, &tickY) != 0 ||
-        !ArbSidePriced(pair, buy ? '0' : '1'))
+    if (!ArbEntryHasPair(pair))
+        return false;
+    const TArbPriceDiff diff = ArbPriceDiff(pair);
+    if (!diff.ok || !ArbSidePriced(pair, buy ? '0' : '1'))
         return false;
     const double hit = ArbRealOf(boxes.hitTicks);
     const double join = ArbRealOf(boxes.joinTicks);
     switch (kind) {
     case TArbEntryKind::HitBuy:
-        *pd = buyPD + hit;
+        *pd = diff.buy + hit;
         break;
     case TArbEntryKind::JoinBuy:
-        *pd = buyPD - join;
+        *pd = diff.buy - join;
         break;
     case TArbEntryKind::HitSell:
-        *pd = sellPD - hit;
+        *pd = diff.sell - hit;
         break;
     case TArbEntryKind::JoinSell:
-        *pd = sellPD + join;
+        *pd = diff.sell + join;
         break;
     case TArbEntryKind::Typed:
         return false;
     }
-    *pd = RoundArbDecimals(*pd, std::max(decX, decY));
+    *pd = RoundArbDecimals(*pd, std::max(diff.decX, diff.decY));
     return true;
 }
 

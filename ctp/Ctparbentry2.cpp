@@ -230,12 +230,12 @@ TArbQuickCaptions ArbQuickCaptions(double buyPD, double sellPD, double tick, con
 
 bool ArbLiveDifferences(const TCTPArbPrice& pair, double* buyPD, double* sellPD)
 {
-    int32_t decX = 0;
-    int32_t decY = 0;
-    double tickX = 0;
-    double tickY = 0;
-    return pair.XProdCode[0] && pair.YProdCode[0] &&
-           CalcArbPriceDiff(pair, buyPD, sellPD, &decX, &decY, &tickX, &tickY) == 0;
+    if (!pair.XProdCode[0] || !pair.YProdCode[0])
+        return false;
+    const TArbPriceDiff diff = ArbPriceDiff(pair);
+    *buyPD = diff.buy;
+    *sellPD = diff.sell;
+    return diff.ok;
 }
 
 TArbQuickCaptions ArbPlainQuickCaptions()

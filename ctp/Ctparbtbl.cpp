@@ -155,13 +155,12 @@ struct TPairDifference {
 
 TPairDifference PairDifference(const TCTPArbPrice& pair)
 {
+    const TArbPriceDiff diff = ArbPriceDiff(pair);
     TPairDifference d;
-    int32_t decX = 0;
-    int32_t decY = 0;
-    double tickX = 0;
-    double tickY = 0;
-    d.ok = CalcArbPriceDiff(pair, &d.buyPD, &d.sellPD, &decX, &decY, &tickX, &tickY) == 0;
-    d.decimals = std::max(decX, decY);
+    d.ok = diff.ok;
+    d.buyPD = diff.buy;
+    d.sellPD = diff.sell;
+    d.decimals = std::max(diff.decX, diff.decY);
     return d;
 }
 
