@@ -1,7 +1,6 @@
 #include "ctp/Ctparbentry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,15 +24,6 @@ constexpr size_t kEntryCodeCompare = 16;
 // The futures session's state once its statement was confirmed (then 17,
 // running): its login record holds the user.
 constexpr uint8_t kCtpSessionConfirmed = 16;
-
-// The first 16 characters, ASCII upper-cased: how orders compare codes.
-std::string EntryCodeKey(const std::string& code)
-{
-    std::string key = code.substr(0, kEntryCodeCompare);
-    for (char& c : key)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
 
 // The own product of a box code, looked up on its first 16 characters.
 const TProduct* EntryOwnProduct(const std::string& code)
@@ -139,7 +129,7 @@ TextId ValidateOrderInput(const TArbEntryBoxes& boxes, char side)
 {
     if (!OwnAccountLoaded())
         return txt::VqAccNotLoggedIn;
-    if (EntryCodeKey(boxes.xCode) == EntryCodeKey(boxes.yCode))
+    if (CtpCodeKey(boxes.xCode) == CtpCodeKey(boxes.yCode))
         return txt::InvalidProduct;
     const TProduct* x = EntryOwnProduct(boxes.xCode);
     if (!x)

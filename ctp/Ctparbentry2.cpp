@@ -1,7 +1,6 @@
 #include "ctp/Ctparbentry2.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +28,6 @@ namespace {
 constexpr size_t kOrder2CodeChars = 16;
 constexpr size_t kBoldCaptionChars = 40;
 constexpr int32_t kOrder2MinTimeBreak = 100;
-
-std::string Order2CodeOf(const std::string& text)
-{
-    std::string code = text.substr(0, kOrder2CodeChars);
-    for (char& c : code)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return code;
-}
 
 // The own product's decimals, or -1 when the store does not know the code.
 int32_t Order2OwnDecimals(const std::string& code)
@@ -93,8 +84,8 @@ TextId CheckArbOrderFields(const TArbOrder2Fields& fields, int32_t kind)
 {
     if (fields.currentAccount.empty())
         return txt::VqAccNotLoggedIn;
-    const std::string x = Order2CodeOf(fields.xCode);
-    const std::string y = Order2CodeOf(fields.yCode);
+    const std::string x = CtpCodeKey(fields.xCode);
+    const std::string y = CtpCodeKey(fields.yCode);
     if (x == y)
         return txt::InvalidProduct;
     const int32_t xDecimals = Order2OwnDecimals(x);

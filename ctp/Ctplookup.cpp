@@ -75,6 +75,14 @@ std::string CtpInstrumentCode(const char* instrumentId, char productClass)
     return code;
 }
 
+std::string CtpCodeKey(const std::string& code)
+{
+    std::string key = code.substr(0, 16);
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
 int32_t CtpMappedCodeOf(const char* instrumentId, char (&code)[31])
 {
     TCtpDataLink* data = CtpData();

@@ -21,6 +21,9 @@ constexpr int32_t kCtpNoValue = -999999999;
 // its first blank would name every such combination of an exchange "SP",
 // and all but one of them would be lost to the unique key.
 std::string CtpInstrumentCode(const char* instrumentId, char productClass);
+// A typed code as orders compare codes: its first 16 characters, ASCII
+// upper-cased.
+std::string CtpCodeKey(const std::string& code);
 // -1 when the mapping list does not exist; else 0 with the code mapped to the
 // id (the id itself when it is not mapped) in `code`, cut to 30 characters.
 int32_t CtpMappedCodeOf(const char* instrumentId, char (&code)[31]);

@@ -1,7 +1,6 @@
 #include "ctp/Ctppricetbl.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -631,9 +630,7 @@ void TCtpPriceTbl::LinkProduct(int32_t row)
 {
     if (codeColumn_ < 0)
         return;
-    std::string code = Cell(codeColumn_, row).substr(0, 16);
-    for (char& c : code)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string code = CtpCodeKey(Cell(codeColumn_, row));
     if (!code.empty())
         SetClickTradeProductAll(code.c_str());
 }
