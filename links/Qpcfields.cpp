@@ -12,6 +12,19 @@ uint16_t LoadFieldU16(const uint8_t* bytes)
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
+using TNumberText = char[TMsgData::kMaxNumberText + 1];
+
+// A text field as a terminated number text; false when it is too long to be
+// one (an empty one has no digits and reads 0).
+bool ReadNumberText(const TField& field, TNumberText& text)
+{
+    if (field.length > TMsgData::kMaxNumberText)
+        return false;
+    std::memcpy(text, field.data, field.length);
+    text[field.length] = '\0';
+    return true;
+}
+
 } // namespace
 
 TFieldIndex::TFieldIndex(const TTagTable& table, const uint8_t* body, uint32_t length, uint8_t encoding)
@@ -112,22 +125,18 @@ int TFieldIndex::TextArray(uint16_t tag, int64_t* values, int count) const
 
 bool TFieldIndex::TextInteger(const TField& field, int64_t* value)
 {
-    char text[TMsgData::kMaxNumberText + 1];
-    if (field.length > TMsgData::kMaxNumberText)
-        return false; // an empty one has no digits and reads 0
-    std::memcpy(text, field.data, field.length);
-    text[field.length] = '\0';
+    TNumberText text;
+    if (!ReadNumberText(field, text))
+        return false;
     *value = std::strtoll(text, nullptr, 10);
     return true;
 }
 
 bool TFieldIndex::TextReal(const TField& field, double* value)
 {
-    char text[TMsgData::kMaxNumberText + 1];
-    if (field.length > TMsgData::kMaxNumberText)
-        return false; // an empty one has no digits and reads 0
-    std::memcpy(text, field.data, field.length);
-    text[field.length] = '\0';
+    TNumberText text;
+    if (!ReadNumberText(field, text))
+        return false;
     *value = std::strtod(text, nullptr);
     return true;
 }
