@@ -60,7 +60,8 @@ TOrderbookViewLevel* LevelOf(TOrderbookViewLevel* levels, int32_t& count, int32_
     return level;
 }
 
-// Zeroes the view and finds the book; 0, -1 without the list, or the list error.
+// Zeroes the view, whose counts then grow as levels are added, and finds
+// the book; 0, -1 without the list, or the list error.
 int StartView(const char* code, TOrderbookView& view, const TOrderbookData** book)
 {
     std::memset(&view, 0, sizeof view);
@@ -72,12 +73,21 @@ int StartView(const char* code, TOrderbookView& view, const TOrderbookData** boo
     return *book ? 0 : OrderbookList->LastError();
 }
 
-void FinishView(const TOrderbookData& book, TOrderbookView& view, int32_t bids, int32_t asks)
+// Each entry of the book with a side, with its side (true: a bid) and its
+// size; an entry without a side shows nowhere.
+template <class Visit> void ForEachSidedEntry(const TOrderbookData& book, Visit visit)
+{
+    for (int32_t i = 0; i < std::min(book.Count, kOrderbookEntries); ++i) {
+        const TOrderbookEntry& entry = book.Entries[i];
+        if (entry.Quantity != 0)
+            visit(entry, entry.Quantity > 0, entry.Quantity > 0 ? entry.Quantity : -entry.Quantity);
+    }
+}
+
+void FinishView(const TOrderbookData& book, TOrderbookView& view)
 {
     std::memcpy(view.ProductCode, book.ProductCode, kCodeSize);
     view.Decimals = book.Decimals;
-    view.BidCount = bids;
-    view.AskCount = asks;
 }
 
 } // namespace
@@ -215,20 +225,14 @@ int BuildOrderbookLevels(const char* code, TOrderbookView& view)
     const TOrderbookData* book = nullptr;
     if (const int result = StartView(code, view, &book); result != 0)
         return result;
-    int32_t bids = 0;
-    int32_t asks = 0;
-    for (int32_t i = 0; i < std::min(book->Count, kOrderbookEntries); ++i) {
-        const TOrderbookEntry& entry = book->Entries[i];
-        if (entry.Quantity == 0)
-            continue; // an entry without a side shows nowhere
-        TOrderbookViewLevel& level = entry.Quantity > 0 ? view.Bid[bids++] : view.Ask[asks++];
-        const int32_t quantity = entry.Quantity > 0 ? entry.Quantity : -entry.Quantity;
+    ForEachSidedEntry(*book, [&](const TOrderbookEntry& entry, bool bid, int32_t quantity) {
+        TOrderbookViewLevel& level = bid ? view.Bid[view.BidCount++] : view.Ask[view.AskCount++];
         level.Price = entry.Price;
         level.Quantity[0] = quantity;
         if (entry.Marked)
             level.MarkedQuantity[0] = quantity;
-    }
-    FinishView(*book, view, bids, asks);
+    });
+    FinishView(*book, view);
     return 0;
 }
 
@@ -237,25 +241,20 @@ int BuildOrderbook(const char* code, TOrderbookView& view, int32_t limit1, int32
     const TOrderbookData* book = nullptr;
     if (const int result = StartView(code, view, &book); result != 0)
         return result;
-    int32_t bids = 0;
-    int32_t asks = 0;
-    for (int32_t i = 0; i < std::min(book->Count, kOrderbookEntries); ++i) {
-        const TOrderbookEntry& entry = book->Entries[i];
-        if (entry.Quantity == 0)
-            continue;
-        const bool bid = entry.Quantity > 0;
-        const int32_t quantity = bid ? entry.Quantity : -entry.Quantity;
+    ForEachSidedEntry(*book, [&](const TOrderbookEntry& entry, bool bid, int32_t quantity) {
         const int band = quantity <= limit1 ? 0 : quantity <= limit2 ? 1 : 2;
-        TOrderbookViewLevel* level =
-            bid ? LevelOf(view.Bid, bids, entry.Price) : LevelOf(view.Ask, asks, entry.Price);
+        TOrderbookViewLevel* level = bid ? LevelOf(view.Bid, view.BidCount, entry.Price)
+                                         : LevelOf(view.Ask, view.AskCount, entry.Price);
         level->Quantity[band] += quantity;
         level->EntryCount[band] += 1;
         if (entry.Marked)
             level->MarkedQuantity[band] += quantity;
-    }
-    std::sort(view.Bid, view.Bid + bids, [](const auto& a, const auto& b) { return a.Price > b.Price; });
-    std::sort(view.Ask, view.Ask + asks, [](const auto& a, const auto& b) { return a.Price < b.Price; });
-    FinishView(*book, view, bids, asks);
+    });
+    std::sort(view.Bid, view.Bid + view.BidCount,
+              [](const auto& a, const auto& b) { return a.Price > b.Price; });
+    std::sort(view.Ask, view.Ask + view.AskCount,
+              [](const auto& a, const auto& b) { return a.Price < b.Price; });
+    FinishView(*book, view);
     return 0;
 }
 
