@@ -87,13 +87,16 @@ class CtpStandinTest : public ::testing::Test {
 TEST_F(CtpStandinTest, CallbacksRunOnTheObjectsThreadAndRequestsGoFromInsideThem)
 {
     RecordingTraderSpi spi;
-    CThostFtdcTraderApi* raw = nullptr;
+    // The login's reply comes on the object's thread and can come before
+    // Trader() has handed the object back: the handler waits for it.
+    std::atomic<CThostFtdcTraderApi*> raw{nullptr};
     spi.onEvent = [&raw](const CtpEvent& event) {
         if (event.name == "RspUserLogin") {
+            ASSERT_TRUE(qm::testsupport::PollUntil([&raw] { return raw.load() != nullptr; }, [] {}));
             CThostFtdcQryInvestorField query{};
             qm::ctpapi::SetText(query.BrokerID, "7777");
             qm::ctpapi::SetText(query.InvestorID, "TRADER1");
-            EXPECT_EQ(raw->ReqQryInvestor(&query, 2), 0);
+            EXPECT_EQ(raw.load()->ReqQryInvestor(&query, 2), 0);
         }
     };
     TraderPtr api = Trader(spi, "TRADER1", "pass1");
