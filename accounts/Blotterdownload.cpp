@@ -56,16 +56,6 @@ TTradeBlotter RecordOf(const std::string_view (&f)[kBlotterFields])
     return e;
 }
 
-qm::CurlRequest& Download()
-{
-    static qm::CurlRequest request;
-    return request;
-}
-
-// Set when a download was asked for before the broker named its data page:
-// the next poll fails the load, so the store goes on to the follow-up.
-bool gNoDataPage = false;
-
 void OnDownloaded(const char* body, size_t length)
 {
     std::string text;
@@ -104,7 +94,7 @@ bool ParseTradeBlotterDownload(std::string_view text, std::vector<TTradeBlotter>
     return ParseDownloadRecords<kBlotterFields>(text, entries, RecordOf);
 }
 
-bool StartTradeBlotterDownload()
+bool TTradeBlotterDownload::Start()
 {
     if (!HasRight(Right::TradeBlotterDownload))
         return false;
@@ -112,29 +102,27 @@ bool StartTradeBlotterDownload()
         TradeBlotterDownloadUrl(WebLink(kWebDataBase), TradeBlotterStatusMode(), LoginSession.userId);
     if (url.empty()) {
         WriteLog("LoadTradeBlotter: no data page address");
-        gNoDataPage = true;
+        noDataPage_ = true;
         return true;
     }
     // The query carries the session's token and web key: only the page is logged.
     const std::string page = url.substr(0, url.find('?'));
     DebugPrint("LoadTradeBlotter:%s", page.c_str());
-    qm::CurlRequest& request = Download();
-    if (request.Busy())
-        request.Cancel();
-    request.url = url;
-    request.maxBody = kMaxDataPageZipped;
-    request.onDone = OnDownloaded;
-    request.onError = [](int code, long status) {
+    if (request_.Busy())
+        request_.Cancel();
+    request_.url = url;
+    request_.maxBody = kMaxDataPageZipped;
+    auto failed = [](int code, long status) {
         WriteLog("LoadTradeBlotter: error %d (HTTP %ld)", code, status);
         TradeBlotterDownloadFailed();
     };
-    return request.Start() == 0;
+    return request_.Start({.done = OnDownloaded, .error = failed}) == 0;
 }
 
-void AbortTradeBlotterDownload()
+void TTradeBlotterDownload::Abort()
 {
-    if (Download().Busy())
-        Download().Cancel();
+    if (request_.Busy())
+        request_.Cancel();
 }
 
 bool SendTradeBlotterFollowUp(int32_t since)
@@ -147,9 +135,9 @@ bool SendTradeBlotterFollowUp(int32_t since)
                                  kLoadBlotterKind) >= 0;
 }
 
-void PollTradeBlotterDownload()
+void TTradeBlotterDownload::Poll()
 {
-    if (std::exchange(gNoDataPage, false))
+    if (std::exchange(noDataPage_, false))
         TradeBlotterDownloadFailed();
-    Download().Deliver();
+    request_.Deliver();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "accounts/Tradeblotter.h"
+#include "session/Curlrequest.h"
 
 // The order states the download and its follow-up ask for: all of them (7),
 // plus the deleted ones (8) unless right byte 116 bit 3 hides them.
@@ -26,9 +27,20 @@ std::string TradeBlotterDownloadUrl(const std::string& dataAddress, int32_t stat
 // reading; what was read before it stays. False when the header is refused.
 bool ParseTradeBlotterDownload(std::string_view text, std::vector<TTradeBlotter>& entries);
 
-// The store's hooks for the download and its follow-up (3189 on the trade
-// link), and the poll that takes the answer on the calling thread.
-bool StartTradeBlotterDownload();
-void AbortTradeBlotterDownload();
+// The day's download, kept by the store's host: what the store's hooks start
+// and drop, and the poll that takes the answer on the calling thread.
+class TTradeBlotterDownload {
+  public:
+    bool Start();
+    void Abort();
+    void Poll();
+
+  private:
+    qm::CurlRequest request_;
+    // Set when the download was asked for before the broker named its data
+    // page: the next poll fails the load, so the store goes on to the follow-up.
+    bool noDataPage_ = false;
+};
+
+// The follow-up for entries changed since the download (3189 on the trade link).
 bool SendTradeBlotterFollowUp(int32_t since);
-void PollTradeBlotterDownload();

@@ -199,20 +199,21 @@ bool LoadClearTrades(const char* account, int32_t orderNo)
     request.url = url;
     request.maxBody = kMaxDataPageZipped;
     request.timeout = all ? qm::CurlRequest().timeout : kOrderTradesTimeout;
+    qm::CurlAnswers answers;
     if (all) {
-        request.onDone = OnAllTrades;
-        request.onError = [](int code, long status) {
+        answers.done = OnAllTrades;
+        answers.error = [](int code, long status) {
             WriteLog("LoadClearTrades: error %d (HTTP %ld)", code, status);
             AllTradesFailed();
         };
     } else {
-        request.onDone = OnOrderTrades;
-        request.onError = [](int code, long status) {
+        answers.done = OnOrderTrades;
+        answers.error = [](int code, long status) {
             WriteLog("LoadClearTrades: order error %d (HTTP %ld)", code, status);
             OrderTradesFailed();
         };
     }
-    if (request.Start() == 0)
+    if (request.Start(std::move(answers)) == 0)
         return true;
     if (all)
         AllTradesFailed();

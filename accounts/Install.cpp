@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "accounts/Blotterdownload.h"
 #include "accounts/Cleartradedownload.h"
 #include "accounts/Otlog.h"
 
@@ -35,7 +34,7 @@ void InstallAccounts(qm::Installation& program)
                 {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}}, TradeBlotterCreate);
     AddFreeStep(program, "TradeBlotterFree", {.follows = {"FreeClientLogData"}}, TradeBlotterFree);
     AddDataChgModuleStep(program, "TradeBlotterPoll", {.follows = {"PollPriceDataRefresh"}}, [] {
-        PollTradeBlotterDownload();
+        TradeBlotterHost->PollDownload();
         PollClearTradeDownloads();
         TradeBlotterPoll();
     });

@@ -52,6 +52,8 @@ class TTradeBlotterHost {
     virtual bool StartDownload() { return false; }
     // Drops a download that took too long; its answer must not arrive.
     virtual void AbortDownload() {}
+    // Takes the answer of a download that ended, on the calling thread.
+    virtual void PollDownload() {}
     // Sends the follow-up request for entries changed since `since`.
     virtual bool SendFollowUp(int32_t /*since*/) { return false; }
     // Whether the user holds the trade-blotter right (by default the

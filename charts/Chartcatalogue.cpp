@@ -218,10 +218,12 @@ TChartCatalogue::TChartCatalogue(TChartCatalogueSetup setup)
 {
     request_->timeout = setup_.timeoutSeconds;
     request_->maxBody = kCatalogueTextLimit;
-    request_->onDone = [this](const char* body, size_t length) {
-        HandleReply(std::string_view(body, length));
-    };
-    request_->onError = [this](int code, long responseCode) { HandleError(code, responseCode); };
+}
+
+qm::CurlAnswers TChartCatalogue::Answers()
+{
+    return {.done = [this](const char* body, size_t length) { HandleReply(std::string_view(body, length)); },
+            .error = [this](int code, long responseCode) { HandleError(code, responseCode); }};
 }
 
 TChartCatalogue::~TChartCatalogue()
@@ -388,7 +390,7 @@ void TChartCatalogue::RequestCustomAction(const std::string& cid, const std::str
         return;
     }
     request_->url = url;
-    if (request_->Start() != 0) {
+    if (request_->Start(Answers()) != 0) {
         WriteLog("Catagroy Web Query Connection Error");
         return;
     }
@@ -404,7 +406,7 @@ bool TChartCatalogue::SendCategoryRequest(const std::string& url, Query query)
     running_ = {};
     request_->url = url;
     lastUrl_ = url;
-    if (request_->Start() != 0) {
+    if (request_->Start(Answers()) != 0) {
         WriteLog("curlCategoryReq Query Connection Error");
         return false;
     }

@@ -22,7 +22,8 @@
 
 namespace qm {
 class CurlRequest;
-}
+struct CurlAnswers;
+} // namespace qm
 
 // A cache file this large or larger is not read.
 constexpr size_t kCatalogueTextLimit = 5000000;
@@ -122,6 +123,8 @@ class TChartCatalogue {
     void LeafTabReply(const std::string& cid, const void* data);
     // Cancels what runs and starts the query; false when it cannot start.
     bool SendCategoryRequest(const std::string& url, Query query);
+    // Where a query's answer goes: HandleReply or HandleError.
+    qm::CurlAnswers Answers();
     bool LoadSavedProductList(const std::string& cid, bool asTab);
     void SaveProductList(const std::string& cid, const std::vector<std::string>& codes, bool withTitle);
     std::string QueryUrl(std::string_view query) const;

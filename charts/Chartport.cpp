@@ -130,12 +130,12 @@ int TChartHttpWorker::Start(const std::string& url, TChartPort::DoneFn done, TCh
     request.Cancel();
     request.url = url;
     request.maxBody = kChartBodyMax;
-    request.onDone = [done](const char* body, size_t length) { done(std::string(body, length)); };
-    request.onError = [error](int code, long status) {
+    auto delivered = [done](const char* body, size_t length) { done(std::string(body, length)); };
+    auto failed = [error](int code, long status) {
         WriteLog("Chart HTTP error %d (HTTP %ld)", code, status);
         error();
     };
-    return request.Start() == 0 ? 0 : -1;
+    return request.Start({.done = delivered, .error = failed}) == 0 ? 0 : -1;
 }
 
 void TChartHttpWorker::Abort()

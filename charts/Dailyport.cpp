@@ -44,9 +44,9 @@ class TerminalDailyPort final : public TDailyChartPort {
         request_.url = url;
         request_.timeout = kDailyQueryTimeout;
         request_.maxBody = kDailyBodyMax;
-        request_.onDone = [done](const char* body, size_t length) { done(std::string(body, length)); };
-        request_.onError = [error](int code, long) { error(code); };
-        return request_.Start();
+        return request_.Start(
+            {.done = [done](const char* body, size_t length) { done(std::string(body, length)); },
+             .error = [error](int code, long) { error(code); }});
     }
     void AbortHttp() override { request_.Cancel(); }
     void DeliverHttp() override { request_.Deliver(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "core/Brokerlist.h"
 #include "core/Cipherkeys.h"
@@ -220,7 +221,7 @@ int VerifyCataLogJson()
     return cJSON_GetObjectItem(cJSON_GetObjectItem(root.get(), "data"), "catalogData") ? 1 : 0;
 }
 
-void DownloadMenu(qm::CurlRequest& web)
+void DownloadMenu(qm::CurlRequest& web, qm::CurlAnswers answers)
 {
     if (qm::DownloadIsCurrent(DownloadStamps.CataMenuLastUpdate) && LoadCatalogJson() == 0) {
         CloudState.catalogueWanted = false;
@@ -249,14 +250,14 @@ void DownloadMenu(qm::CurlRequest& web)
     CloudState.catalogueWanted = false;
     CloudState.catalogueState = CatalogueState::Requested;
     web.url = url;
-    const int result = web.Start();
+    const int result = web.Start(std::move(answers));
     DebugPrint("Load Catagory Group:%s", qm::RedactToken(url).c_str());
     WriteLog("Load Catagory Group Request!");
     if (result != 0)
         WriteLog("Load Catagory Group Request Connection Error");
 }
 
-void RequestBrokerList(qm::CurlRequest& web)
+void RequestBrokerList(qm::CurlRequest& web, qm::CurlAnswers answers)
 {
     if (HasRight(Right::Derivatives)) {
         CloudState.brokerListDone = true;
@@ -277,14 +278,14 @@ void RequestBrokerList(qm::CurlRequest& web)
                   qm::CloudHttpsBase(CloudState.link3001, true).c_str(), qm::CloudLanguage(), LoginSystemId,
                   16, LoginSession.userId, kAppId, AppRelease(), kTerminalVersion);
     web.url = url;
-    const int result = web.Start();
+    const int result = web.Start(std::move(answers));
     DebugPrint("Broker:%s", url);
     WriteLog("Broker Request!");
     if (result != 0)
         WriteLog("Broker Request Up Error");
 }
 
-void RequestDisclaimer(qm::CurlRequest& web)
+void RequestDisclaimer(qm::CurlRequest& web, qm::CurlAnswers answers)
 {
     struct stat info {};
     const std::string path = DataPath(DisclaimerCacheName());
@@ -301,14 +302,14 @@ void RequestDisclaimer(qm::CurlRequest& web)
     char url[2048];
     std::snprintf(url, sizeof url, "%s/disclaimer.php?langid=%d", base.c_str(), qm::CloudLanguage());
     web.url = url;
-    const int result = web.Start();
+    const int result = web.Start(std::move(answers));
     DebugPrint("Disclaimer:%s", url);
     WriteLog("Disclaimer Query!");
     if (result != 0)
         WriteLog("Disclaimer Query Connection Error : %d", result);
 }
 
-void RequestDoneTrade(qm::CurlRequest& web)
+void RequestDoneTrade(qm::CurlRequest& web, qm::CurlAnswers answers)
 {
     if (!HasRight(Right::DoneTradeReport) || !HasRight(Right::Administrator) || web.Busy() ||
         qm::NowSeconds() < CloudState.doneTradeRetryAt)
@@ -336,7 +337,7 @@ void RequestDoneTrade(qm::CurlRequest& web)
     web.hasPostBody = true;
     DebugPrint("doneTrade:%s", web.url.c_str());
     DebugPrint("doneTrade JSON:%s", qm::RedactToken(web.postBody).c_str());
-    const int result = web.Start();
+    const int result = web.Start(std::move(answers));
     // The body carries the token: it never rides along on a later request.
     OPENSSL_cleanse(web.postBody.data(), web.postBody.size());
     web.postBody.clear();

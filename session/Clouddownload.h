@@ -10,13 +10,15 @@
 
 namespace qm {
 class CurlRequest;
-}
+struct CurlAnswers;
+} // namespace qm
 
-// Each request step does nothing while `web` is busy (its flag stays set).
-void DownloadMenu(qm::CurlRequest& web);
-void RequestBrokerList(qm::CurlRequest& web);
-void RequestDisclaimer(qm::CurlRequest& web);
-void RequestDoneTrade(qm::CurlRequest& web);
+// Each request step does nothing while `web` is busy (its flag stays set);
+// the answer of a request it starts goes to `answers`.
+void DownloadMenu(qm::CurlRequest& web, qm::CurlAnswers answers);
+void RequestBrokerList(qm::CurlRequest& web, qm::CurlAnswers answers);
+void RequestDisclaimer(qm::CurlRequest& web, qm::CurlAnswers answers);
+void RequestDoneTrade(qm::CurlRequest& web, qm::CurlAnswers answers);
 
 // 0, or -1 when the answer is refused (40031 "nothing changed" sets the
 // reload flag). An answer from the network is cached first.

@@ -97,7 +97,7 @@ CurlRequest::~CurlRequest()
     Cancel();
 }
 
-int CurlRequest::Start()
+int CurlRequest::Start(CurlAnswers answers)
 {
     if (busy_)
         return -2;
@@ -122,6 +122,7 @@ int CurlRequest::Start()
         busy_ = false;
         return -1;
     }
+    answers_ = std::move(answers);
     return 0;
 }
 
@@ -133,6 +134,7 @@ int CurlRequest::Cancel()
     Join();
     busy_ = false;
     finished_ = false;
+    answers_ = {};
     return 0;
 }
 
@@ -150,14 +152,14 @@ bool CurlRequest::Deliver()
     finished_ = false;
     if (caFailed_)
         WriteLog("[CURL] error adding certificate");
+    const CurlAnswers answers = std::move(answers_);
+    answers_ = {};
     try {
         if (curlCode_ == 0) {
-            if (onHeader)
-                onHeader(header_.c_str(), header_.size());
-            if (onDone)
-                onDone(body_.c_str(), body_.size());
-        } else if (onError) {
-            onError(-static_cast<int>(curlCode_), responseCode_);
+            if (answers.done)
+                answers.done(body_.c_str(), body_.size());
+        } else if (answers.error) {
+            answers.error(-static_cast<int>(curlCode_), responseCode_);
         }
     } catch (const std::exception& e) {
         WriteLog("CurlRequest::processResult Exception: %s", e.what());

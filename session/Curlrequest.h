@@ -1,7 +1,7 @@
 // The terminal's one HTTP(S) client. Each Start runs one transfer on a worker
 // thread of its own; the owner's poll takes the result later with `Deliver`,
-// which runs the callbacks on the calling (GUI) thread, so no poll ever waits
-// on the network.
+// which runs the answers given with Start on the calling (GUI) thread, so no
+// poll ever waits on the network.
 //
 // Every transfer verifies the server: the chain against the system store and
 // the broker CA setting, and the host name. There is no way to turn that off
@@ -18,7 +18,7 @@
 
 namespace qm {
 
-// libcurl result codes the owners tell apart (negated in `onError`).
+// libcurl result codes the owners tell apart (negated in `CurlAnswers::error`).
 constexpr int kCurlFailedInit = -2;
 constexpr int kCurlHttpError = -22;
 constexpr int kCurlWriteError = -23;
@@ -31,15 +31,17 @@ constexpr size_t kCurlPostBodyMax = 1024;
 // Largest form body a POST carries (a desktop saved on the broker's web).
 constexpr size_t kCurlFormBodyMax = 1024 * 1024;
 
+// Where one transfer's answer goes, given with the Start that begins it:
+// `done` with the body (terminated by a NUL byte that `length` does not
+// count), or `error` with the libcurl result negated and the HTTP status (0
+// when no response came). Either may be empty.
+struct CurlAnswers {
+    std::function<void(const char* body, size_t length)> done;
+    std::function<void(int code, long responseCode)> error;
+};
+
 class CurlRequest {
   public:
-    // Body and header are terminated by a NUL byte that `length` does not count.
-    using DoneFn = std::function<void(const char* body, size_t length)>;
-    using HeaderFn = std::function<void(const char* header, size_t length)>;
-    // `code` is the libcurl result negated; `responseCode` the HTTP status
-    // (0 when no response came).
-    using ErrorFn = std::function<void(int code, long responseCode)>;
-
     CurlRequest();
     ~CurlRequest();
     CurlRequest(const CurlRequest&) = delete;
@@ -58,17 +60,16 @@ class CurlRequest {
     // The POST body is form data ("application/x-www-form-urlencoded", up to
     // kCurlFormBodyMax) instead of JSON.
     bool postForm = false;
-    DoneFn onDone;
-    ErrorFn onError;
-    HeaderFn onHeader;
 
-    // -2 while busy (the running transfer goes on), -3 when the POST body is
-    // too long, -1 when no thread could be made, else 0.
-    int Start();
+    // Begins a transfer whose answer goes to `answers` (kept until it is
+    // delivered or cancelled). -2 while busy (the running transfer goes on
+    // and keeps its own answers), -3 when the POST body is too long, -1 when
+    // no thread could be made, else 0.
+    int Start(CurlAnswers answers);
     // Stops a running transfer and waits for its worker; its result is
     // dropped. -1 when idle, else 0.
     int Cancel();
-    // When the transfer has ended: runs onHeader and onDone, or onError, on
+    // When the transfer has ended: runs its `done` or `error` answer on
     // the calling thread and clears busy after them. Whether one was delivered.
     bool Deliver();
 
@@ -93,6 +94,7 @@ class CurlRequest {
     int32_t runTimeout_ = 0;
     size_t runMaxBody_ = 0;
     std::string brokerCaFile_;
+    CurlAnswers answers_;
 
     bool busy_ = false;
     std::atomic<bool> abort_{false};

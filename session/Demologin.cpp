@@ -126,10 +126,10 @@ int32_t TDemoLogin::Start(const std::string& url, const std::string& systemId, i
     request_.postBody =
         DemoRequestBody(url.empty() ? kDefaultDemoSystemId : systemId, LoginSettings.demoUserId, lang);
     request_.hasPostBody = true;
-    request_.onDone = [this](const char* body, size_t length) { Answered(body, length); };
-    request_.onError = [this](int code, long) { Failed(code); };
     LoginSettings.profileBySystemId = false;
-    const int32_t result = request_.Start();
+    const int32_t result =
+        request_.Start({.done = [this](const char* body, size_t length) { Answered(body, length); },
+                        .error = [this](int code, long) { Failed(code); }});
     DebugPrint("DemoLogin: %s ,[%s]", request_.url.c_str(), request_.postBody.c_str());
     if (result != 0) {
         WriteLog("curlFreeDemoReq Query Connection Error");

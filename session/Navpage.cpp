@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/Clock.h"
 #include "core/Commonio.h"
@@ -205,35 +206,41 @@ struct TNavPageLoader::Requests {
     qm::CurlRequest list;
 };
 
-TNavPageLoader::TNavPageLoader() : requests_(std::make_unique<Requests>())
-{
-    requests_->price.onDone = [](const char* body, size_t length) {
-        if (LoginHostLists && ApplyPriceNavigationAnswer(std::string_view(body, length), *LoginHostLists,
-                                                         LoginSettings.defPort80))
-            DebugPrint("Price Navigation: hosts applied");
-        OnPriceNavigationAnswer();
-    };
-    requests_->price.onError = [](int code, long status) {
-        WriteLog("Price Navigation Error: %d (HTTP %ld)", code, status);
-        OnPriceNavigationFailed();
-    };
-    requests_->list.onDone = [](const char* body, size_t length) {
-        OnManualNavListParsing();
-        if (!ParseManualNavList(std::string_view(body, length), ServerNav.groups, LoginSettings.defPort80))
-            WriteLog("Manual Navigation: answer ignored");
-        OnManualNavListDone();
-    };
-    requests_->list.onError = [](int code, long status) {
-        WriteLog("Manual Navigation Error: %d (HTTP %ld)", code, status);
-        OnManualNavListFailed();
-    };
-}
+TNavPageLoader::TNavPageLoader() : requests_(std::make_unique<Requests>()) {}
 
 TNavPageLoader::~TNavPageLoader() = default;
 
 namespace {
 
-bool StartNavRequest(qm::CurlRequest& request, int page, bool manual)
+void PriceNavigationAnswered(const char* body, size_t length)
+{
+    if (LoginHostLists &&
+        ApplyPriceNavigationAnswer(std::string_view(body, length), *LoginHostLists, LoginSettings.defPort80))
+        DebugPrint("Price Navigation: hosts applied");
+    OnPriceNavigationAnswer();
+}
+
+void PriceNavigationFailed(int code, long status)
+{
+    WriteLog("Price Navigation Error: %d (HTTP %ld)", code, status);
+    OnPriceNavigationFailed();
+}
+
+void ManualNavListAnswered(const char* body, size_t length)
+{
+    OnManualNavListParsing();
+    if (!ParseManualNavList(std::string_view(body, length), ServerNav.groups, LoginSettings.defPort80))
+        WriteLog("Manual Navigation: answer ignored");
+    OnManualNavListDone();
+}
+
+void ManualNavListFailed(int code, long status)
+{
+    WriteLog("Manual Navigation Error: %d (HTTP %ld)", code, status);
+    OnManualNavListFailed();
+}
+
+bool StartNavRequest(qm::CurlRequest& request, int page, bool manual, qm::CurlAnswers answers)
 {
     const std::string link = NavPageSource.pageLink ? NavPageSource.pageLink(page) : std::string();
     if (link.empty() || request.Busy())
@@ -245,20 +252,22 @@ bool StartNavRequest(qm::CurlRequest& request, int page, bool manual)
     request.postBody = LoginHostLists ? BuildNavigationForm(*LoginHostLists) : std::string();
     request.hasPostBody = true;
     request.postForm = true;
-    return request.Start() == 0;
+    return request.Start(std::move(answers)) == 0;
 }
 
 } // namespace
 
 bool TNavPageLoader::RequestPriceNavigation(bool second)
 {
-    return StartNavRequest(requests_->price, second ? 1 : 0, false);
+    return StartNavRequest(requests_->price, second ? 1 : 0, false,
+                           {.done = PriceNavigationAnswered, .error = PriceNavigationFailed});
 }
 
 bool TNavPageLoader::RequestManualNavList()
 {
     const bool first = NavPageSource.pageLink && !NavPageSource.pageLink(0).empty();
-    return StartNavRequest(requests_->list, first ? 0 : 1, true);
+    return StartNavRequest(requests_->list, first ? 0 : 1, true,
+                           {.done = ManualNavListAnswered, .error = ManualNavListFailed});
 }
 
 void TNavPageLoader::Poll()

@@ -91,13 +91,14 @@ void ReadCloudLinks()
 SpeedTest::SpeedTest()
 {
     web_.timeout = 10;
-    web_.onDone = [this](const char* body, size_t length) { OnWebDone(body, length); };
-    web_.onError = [this](int code, long responseCode) { OnWebError(code, responseCode); };
-    for (int i = 0; i < kProbeCount; ++i) {
+    for (int i = 0; i < kProbeCount; ++i)
         probes_[i].timeout = kProbeTimeouts[i];
-        probes_[i].onDone = [this, i](const char* body, size_t length) { OnProbeDone(i, body, length); };
-        probes_[i].onError = [this, i](int code, long) { OnProbeError(i, code); };
-    }
+}
+
+qm::CurlAnswers SpeedTest::WebAnswers()
+{
+    return {.done = [this](const char* body, size_t length) { OnWebDone(body, length); },
+            .error = [this](int code, long responseCode) { OnWebError(code, responseCode); }};
 }
 
 SpeedTest::~SpeedTest()
@@ -198,7 +199,9 @@ int SpeedTest::SendProbe(int index)
     std::snprintf(url, sizeof url, "%.100s%s", qm::CloudHttpsBase(link, false).c_str(),
                   "/vqmpserver/testspeed.php");
     probe.url = url;
-    const int result = probe.Start();
+    const int result = probe.Start(
+        {.done = [this, index](const char* body, size_t length) { OnProbeDone(index, body, length); },
+         .error = [this, index](int code, long) { OnProbeError(index, code); }});
     if (result != 0)
         WriteLog("Speed Test Query %d Connection Error : %d", index + 1, result);
     return result;
@@ -287,15 +290,15 @@ void SpeedTest::WebData()
     CheckMissingCloudLinks();
     RunProfileFallbacks(publicDataMissing_);
     if (CloudState.catalogueWanted)
-        DownloadMenu(web_);
+        DownloadMenu(web_, WebAnswers());
     if (!CloudState.brokerListDone && BrokerListNeeded == 1 && CloudState.profileLinksSettled)
-        RequestBrokerList(web_);
+        RequestBrokerList(web_, WebAnswers());
     if (newProfilePending_ && qm::NowSeconds() >= CloudState.newProfileRetryAt)
         RequestNewProfile();
     if (CloudState.disclaimerPending)
-        RequestDisclaimer(web_);
+        RequestDisclaimer(web_, WebAnswers());
     if (CloudState.doneTradePending)
-        RequestDoneTrade(web_);
+        RequestDoneTrade(web_, WebAnswers());
 }
 
 void SpeedTest::ProfileReady()
@@ -326,7 +329,7 @@ int SpeedTest::RequestInitProfile(const std::string& link)
         LoginRequest == kLoginRequestCloudStarted ? kLoginRequestCloudSent : kLoginRequestCloudRefresh;
     web_.url = url;
     OPENSSL_cleanse(url, sizeof url);
-    const int result = web_.Start();
+    const int result = web_.Start(WebAnswers());
     DebugPrint("Init Profile:%s", qm::RedactToken(web_.url).c_str());
     WriteLog("Init Sys new Profile Request!");
     if (result != 0) {
@@ -363,7 +366,7 @@ int SpeedTest::RequestNewProfile()
     CloudState.tradeWebLinksWanted = false;
     web_.url = url;
     OPENSSL_cleanse(url, sizeof url);
-    const int result = web_.Start();
+    const int result = web_.Start(WebAnswers());
     DebugPrint("New Profile:%s", qm::RedactToken(web_.url).c_str());
     WriteLog("Sys new Profile Request!");
     if (result != 0) {
@@ -380,7 +383,7 @@ int SpeedTest::RequestSystemProfile(const std::string& link)
                   qm::CloudHttpsBase(link, false).c_str(), "/vqmpserver/download_systemprofile.php",
                   LoginSystemId, kTerminalRelease);
     web_.url = url;
-    const int result = web_.Start();
+    const int result = web_.Start(WebAnswers());
     DebugPrint("Sys Profile:%s", url);
     WriteLog("Sys Profile Request!");
     if (result != 0) {

@@ -62,6 +62,8 @@ class SpeedTest {
     int RequestInitProfile(const std::string& link);
     int RequestNewProfile();
     int RequestSystemProfile(const std::string& link);
+    // Where an answer of web_ goes: OnWebDone or OnWebError.
+    qm::CurlAnswers WebAnswers();
     void OnWebDone(const char* body, size_t length);
     void OnWebError(int code, long responseCode);
     void DefaultProfileFallback(bool afterFailure);

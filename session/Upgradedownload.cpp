@@ -49,7 +49,7 @@ bool UpgradeDownload::Start(std::string_view link, const std::string& folder)
     web_.url = CloudHttpsBase(link, false);
     web_.timeout = 600;
     web_.maxBody = kSetupFileMax;
-    web_.onDone = [this](const char* body, size_t length) {
+    auto saved = [this](const char* body, size_t length) {
         const std::string path = SaveSetupFile(folder_, std::string_view(body, length));
         if (path.empty()) {
             if (onFail)
@@ -58,11 +58,11 @@ bool UpgradeDownload::Start(std::string_view link, const std::string& folder)
             onDone(path);
         }
     };
-    web_.onError = [this](int code, long) {
+    auto failed = [this](int code, long) {
         if (onFail)
             onFail(code);
     };
-    return web_.Start() == 0;
+    return web_.Start({.done = saved, .error = failed}) == 0;
 }
 
 } // namespace qm

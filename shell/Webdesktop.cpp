@@ -23,18 +23,13 @@ namespace {
 constexpr size_t kMaxLine = 1000;
 constexpr size_t kMaxAnswer = 1024 * 1024;
 
-qm::CurlRequest& DesktopRequest()
-{
-    static qm::CurlRequest request;
-    return request;
-}
-
 // The operation under way.
 struct TWebDesktopOperation {
     int32_t kind = kWebDesktopIdle;
     // Asked for before the broker named its desktop page: it fails on the
     // next poll, as a page that cannot be reached does.
     bool noDesktopPage = false;
+    qm::CurlRequest request;
 };
 TWebDesktopOperation gOperation;
 
@@ -102,7 +97,7 @@ void OnError(int code, long status)
 
 int Start(const char* action, int32_t operation, std::string form)
 {
-    qm::CurlRequest& request = DesktopRequest();
+    qm::CurlRequest& request = gOperation.request;
     if (request.Busy() || gOperation.kind != kWebDesktopIdle)
         return -1;
     const std::string url =
@@ -118,9 +113,7 @@ int Start(const char* action, int32_t operation, std::string form)
     request.hasPostBody = !form.empty();
     request.postForm = !form.empty();
     request.postBody = std::move(form);
-    request.onDone = OnAnswer;
-    request.onError = OnError;
-    if (request.Start() == 0)
+    if (request.Start({.done = OnAnswer, .error = OnError}) == 0)
         return 0;
     gOperation.kind = kWebDesktopIdle;
     return -1;
@@ -175,7 +168,7 @@ bool ParseWebDesktopReply(std::string_view body, std::string& text)
 
 int SaveDesktopToWeb()
 {
-    if (DesktopRequest().Busy() || gOperation.kind != kWebDesktopIdle)
+    if (gOperation.request.Busy() || gOperation.kind != kWebDesktopIdle)
         return -1;
     WebDesktopHost->SaveOpenWindows();
     const std::string path = WebDesktopTempFile();
@@ -203,7 +196,7 @@ void PollWebDesktop()
 {
     if (std::exchange(gOperation.noDesktopPage, false))
         OnError(0, 0);
-    DesktopRequest().Deliver();
+    gOperation.request.Deliver();
 }
 
 std::string WebDesktopTempFile()

@@ -85,9 +85,13 @@ class TAccountDialogWindows final : public TAccountDialogs {
 class TBlotterWindowsHost final : public TTradeBlotterHost {
   public:
     void AnnounceRow(int32_t index, int newRow) override { OnBlotterRecord(index, newRow); }
-    bool StartDownload() override { return StartTradeBlotterDownload(); }
-    void AbortDownload() override { AbortTradeBlotterDownload(); }
+    bool StartDownload() override { return download_.Start(); }
+    void AbortDownload() override { download_.Abort(); }
+    void PollDownload() override { download_.Poll(); }
     bool SendFollowUp(int32_t since) override { return SendTradeBlotterFollowUp(since); }
+
+  private:
+    TTradeBlotterDownload download_;
 };
 
 // The order/trade log's new entries reach the open order trade message windows.

@@ -125,8 +125,6 @@ int TfrmAETradeRepConf::ShowTrade(const std::string& account, const std::string&
     // can never close this one.
     web_ = std::make_unique<qm::CurlRequest>();
     web_->timeout = kMarkTimeout;
-    web_->onDone = [this](const char* body, size_t length) { MarkAnswered(body, length); };
-    web_->onError = [this](int code, long) { MarkFailed(code); };
     look_.ApplyColors(DesktopColors.tradeGrid);
     ShowSummary();
     rows_.LoadAll();
@@ -186,7 +184,9 @@ void TfrmAETradeRepConf::PostMarkedTrade(bool reported)
                                      rows_.Account(), rows_.OrderNo(), reported);
     OPENSSL_cleanse(token.data(), token.size());
     web_->hasPostBody = true;
-    const int result = web_->Start();
+    const int result =
+        web_->Start({.done = [this](const char* body, size_t length) { MarkAnswered(body, length); },
+                     .error = [this](int code, long) { MarkFailed(code); }});
     // The body carries the token: it never rides along on a later request.
     OPENSSL_cleanse(web_->postBody.data(), web_->postBody.size());
     web_->postBody.clear();

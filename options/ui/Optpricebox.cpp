@@ -213,8 +213,6 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
         request_ = std::make_unique<qm::CurlRequest>();
         request_->timeout = kOptRequestTimeoutSeconds;
         request_->maxBody = kOptMenuFileLimit;
-        request_->onDone = [this](const char* body, size_t length) { OnCurlDone(body, length); };
-        request_->onError = [this](int code, long responseCode) { OnCurlError(code, responseCode); };
         menu_.showError = [](const std::string& text) { (void)AppMessageBox(text.c_str(), "", 0); };
         menuNeeded_ = true;
     }
@@ -899,7 +897,10 @@ void TfrmOptPrice::StartOptionsRequest(const std::string& url)
     if (request_->Busy())
         (void)request_->Cancel();
     request_->url = url;
-    if (request_->Start() != 0)
+    const int result =
+        request_->Start({.done = [this](const char* body, size_t length) { OnCurlDone(body, length); },
+                         .error = [this](int code, long responseCode) { OnCurlError(code, responseCode); }});
+    if (result != 0)
         WriteLog("Opt Markets: Query Connection Error");
 }
 

@@ -145,12 +145,13 @@ class TradeConfWindows : public ::testing::Test {
         web_.SetClearTrades(qm::sim::DoneTradesByAccount(broker_.Trade().Logic()));
         qm::CurlRequest request;
         bool answered = false;
-        request.onDone = [&answered](const char* body, size_t length) {
-            AnalyzeDoneTrade(std::string_view(body, length));
-            answered = true;
-        };
         CloudState.doneTradeRetryAt = 0;
-        RequestDoneTrade(request);
+        RequestDoneTrade(request, {.done =
+                                       [&answered](const char* body, size_t length) {
+                                           AnalyzeDoneTrade(std::string_view(body, length));
+                                           answered = true;
+                                       },
+                                   .error = {}});
         ASSERT_TRUE(PollUntil([&request, &answered] { return request.Deliver() && answered; }));
     }
 

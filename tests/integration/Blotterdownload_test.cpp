@@ -43,14 +43,16 @@ last_price = 20100
 // The real download, and follow-ups recorded as sent.
 class DownloadBlotterHost final : public TTradeBlotterHost {
   public:
-    bool StartDownload() override { return StartTradeBlotterDownload(); }
-    void AbortDownload() override { AbortTradeBlotterDownload(); }
+    bool StartDownload() override { return download.Start(); }
+    void AbortDownload() override { download.Abort(); }
+    void PollDownload() override { download.Poll(); }
     bool SendFollowUp(int32_t since) override
     {
         followUps.push_back(since);
         return true;
     }
     std::vector<int32_t> followUps;
+    TTradeBlotterDownload download;
 };
 
 class BlotterDownloadRoad : public ::testing::Test {
@@ -80,7 +82,7 @@ class BlotterDownloadRoad : public ::testing::Test {
     }
     void TearDown() override
     {
-        AbortTradeBlotterDownload();
+        host_.AbortDownload();
         TradeBlotterFree();
         tradeBlotterToken_.Release();
         WebCategoryLinks[kWebDataBase].clear();
@@ -93,7 +95,7 @@ class BlotterDownloadRoad : public ::testing::Test {
         return qm::testsupport::PollUntil([] { return TradeBlotterLoadState() == kBlotterLoadDone; },
                                           [this] {
                                               web_.Poll();
-                                              PollTradeBlotterDownload();
+                                              host_.PollDownload();
                                               TradeBlotterLoadStep();
                                           },
                                           30);

@@ -37,6 +37,12 @@ struct Outcome {
     std::thread::id thread;
 };
 
+// Answers that count how often either of them ran.
+qm::CurlAnswers Counting(int& count)
+{
+    return {.done = [&count](const char*, size_t) { ++count; }, .error = [&count](int, long) { ++count; }};
+}
+
 class CurlRequestTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -70,13 +76,13 @@ class CurlRequestTest : public ::testing::Test {
     Outcome Run(CurlRequest& request, SimWebServer& server)
     {
         std::optional<Outcome> outcome;
-        request.onDone = [&](const char* body, size_t length) {
+        auto done = [&](const char* body, size_t length) {
             outcome = Outcome{true, body, length, 0, 0, request.Busy(), std::this_thread::get_id()};
         };
-        request.onError = [&](int code, long status) {
+        auto failed = [&](int code, long status) {
             outcome = Outcome{false, "", 0, code, status, request.Busy(), std::this_thread::get_id()};
         };
-        EXPECT_EQ(request.Start(), 0);
+        EXPECT_EQ(request.Start({.done = done, .error = failed}), 0);
         const bool delivered = qm::testsupport::PollUntil([&] { return outcome.has_value(); },
                                                           [&] {
                                                               server.Poll();
@@ -147,8 +153,26 @@ TEST_F(CurlRequestTest, PostCarriesItsJsonTypeAndAClearedFlagGoesBackToGet)
 
     request.postBody.assign(qm::kCurlPostBodyMax + 1, 'x');
     request.hasPostBody = true;
-    EXPECT_EQ(request.Start(), -3);
+    EXPECT_EQ(request.Start({}), -3);
     EXPECT_FALSE(request.Busy());
+}
+
+TEST_F(CurlRequestTest, AStartRefusedWhileBusyLeavesTheRunningTransferItsOwnAnswers)
+{
+    CurlRequest request;
+    request.url = server_->Base() + "/ok";
+    int first = 0;
+    int refused = 0;
+    ASSERT_EQ(request.Start(Counting(first)), 0);
+    EXPECT_EQ(request.Start(Counting(refused)), -2);
+    EXPECT_TRUE(qm::testsupport::PollUntil([&] { return first > 0; },
+                                           [&] {
+                                               server_->Poll();
+                                               request.Deliver();
+                                           },
+                                           kCurlrequestWaitSeconds));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_F(CurlRequestTest, StartWhileBusyIsRefusedAndCancelDropsTheTransfer)
@@ -156,17 +180,15 @@ TEST_F(CurlRequestTest, StartWhileBusyIsRefusedAndCancelDropsTheTransfer)
     server_->SetSwitch("/ok", qm::sim::SlowAnswer(5000));
     CurlRequest request;
     request.url = server_->Base() + "/ok";
-    bool called = false;
-    request.onDone = [&](const char*, size_t) { called = true; };
-    request.onError = [&](int, long) { called = true; };
-    ASSERT_EQ(request.Start(), 0);
-    EXPECT_EQ(request.Start(), -2);
+    int calls = 0;
+    ASSERT_EQ(request.Start(Counting(calls)), 0);
+    EXPECT_EQ(request.Start(Counting(calls)), -2);
     qm::testsupport::PollUntil([&] { return !server_->Received().empty(); }, [&] { server_->Poll(); },
                                kCurlrequestWaitSeconds);
     EXPECT_EQ(request.Cancel(), 0);
     EXPECT_FALSE(request.Busy());
     EXPECT_FALSE(request.Deliver());
-    EXPECT_FALSE(called);
+    EXPECT_EQ(calls, 0);
     EXPECT_EQ(request.Cancel(), -1);
 }
 
