@@ -45,6 +45,17 @@ class TTradeWatchHost : public TUpdateAccHost {
     }
 };
 
+// The information server's ticks go to the ticker store and its quote
+// requests to the quote list, as the trade server's do.
+class TClientLogFeedStores final : public TQpcFeedStores {
+  public:
+    void AddTicker(const TQpcTick& tick) override { ::AddTicker(TickerFromFeed(tick)); }
+    void AddQuoteRequest(const char* product, int32_t quantity, uint8_t side) override
+    {
+        ::AddQuoteRequest(product, quantity, static_cast<char>(side));
+    }
+};
+
 void InstallClientLogData(qm::Installation& program)
 {
     static TInfoTickerLink tickerLink;
@@ -54,7 +65,6 @@ void InstallClientLogData(qm::Installation& program)
                 LoadClientLogData);
     AddPollStep(program, "LogData", {.follows = {"LongPrice"}}, PollClientLogData);
     AddFreeStep(program, "FreeClientLogData", {}, FreeClientLogData);
-    QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
     program.Install<TTradeWatchHost>(UpdateAccHost);
 }
 
@@ -71,10 +81,7 @@ void InstallLinks(qm::Installation& program)
     AddInitStep(program, "InitUpdateAcc", {.follows = {"InitGenMsg"}}, InitUpdateAcc);
     AddInitStep(program, "InitQuoteReqData", {.follows = {"InitUpdateAcc"}, .precedes = {"InitBrokerLists"}},
                 InitQuoteReqData);
-    // The information server passes quote requests on as the trade server does.
-    QpcHooks().addQuoteRequest = [](const char* product, int32_t qty, uint8_t side) {
-        AddQuoteRequest(product, qty, static_cast<char>(side));
-    };
+    program.Install<TClientLogFeedStores>(QpcFeedStores);
     AddFreeStep(program, "FreeQuoteReqData", {.follows = {"FreeBrokerLists"}}, FreeQuoteReqData);
     AddInitStep(program, "InitDealOrderData", {.follows = {"InitBrokerLists"}}, InitDealOrderData);
     AddInitStep(program, "InitApprovalData", {.follows = {"InitDealOrderData"}}, InitApprovalData);

@@ -276,8 +276,7 @@ int OnLongPriceProductBody(const uint8_t* body, uint32_t length, uint8_t encodin
         LinkLog("Lpc Product without Code Dropped");
     if (f.Value<uint8_t>(76, 0)) {
         LongPriceListComplete = 1;
-        if (QpcHooks().broadcastLongPriceReady)
-            QpcHooks().broadcastLongPriceReady();
+        QpcBroadcasts->LongPriceReady();
     }
     return named ? 0 : -1;
 }

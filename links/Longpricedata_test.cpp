@@ -7,7 +7,7 @@
 #include "core/Wiretags.h"
 #include "links/Loginstate.h"
 #include "links/Pricetestkit.h"
-#include "links/Qpchooks.h"
+#include "links/Qpctestkit.h"
 #include "tests/support/Pricefixtures.h"
 
 namespace {
@@ -26,7 +26,6 @@ class LongPriceTest : public testing::Test {
     {
         LinkLoginStatus[kLinkLongPrice] = LinkStatus::Idle;
         SetLongPriceLink(nullptr);
-        QpcHooks() = {};
         FreeLongPriceData();
     }
     static void Offer(const char* code, bool begin, bool end)
@@ -50,16 +49,13 @@ class LongPriceTest : public testing::Test {
 
 TEST_F(LongPriceTest, ProductBurstReplacesTheOfferedList)
 {
-    int ready = 0;
-    TQpcHooks hooks;
-    hooks.broadcastLongPriceReady = [&] { ++ready; };
-    QpcHooks() = hooks;
+    qm::test::RecordingQpcUpward upward;
     Offer("OLD", true, true);
     Offer("HSIZ6", true, false);
     EXPECT_EQ(LongPriceListComplete, 0);
     Offer("MHIZ6", false, true);
     EXPECT_EQ(LongPriceListComplete, 1);
-    EXPECT_EQ(ready, 2);
+    EXPECT_EQ(upward.longPriceReady, 2);
     EXPECT_EQ(OrderbookList->Count(), 2);
     EXPECT_EQ(OrderbookList->FindRecord(Key("OLD")), nullptr);
     EXPECT_EQ(OrderbookList->FindRecord(Key("HSIZ6"))->Decimals, 2);

@@ -1,11 +1,12 @@
 // What the price links hand to modules above them or not built here: the
 // window broadcasts, the ticker store, the quote requests and the product
-// query window. The program installs them at start; an unset hook drops the
-// call.
+// query window. Each folder installs its consumer from its install function;
+// a seam without one drops the call.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+#include "base/seam/Seam.h"
 
 // One trade of the information server's ticker (4111).
 struct TQpcTick {
@@ -20,16 +21,34 @@ struct TQpcTick {
     char Text641[16];
 };
 
-struct TQpcHooks {
+// The windows' broadcasts of the price links' lists.
+class TQpcBroadcasts {
+  public:
+    virtual ~TQpcBroadcasts() = default;
     // Product data is complete: the price and order windows may load it.
-    std::function<void()> broadcastPriceReady;
+    virtual void PriceReady() {}
     // The long-price product list is complete.
-    std::function<void()> broadcastLongPriceReady;
-    std::function<void(const TQpcTick& tick)> addTicker;
-    // side: 'B', 'S' or 0 for both.
-    std::function<void(const char* product, int32_t quantity, uint8_t side)> addQuoteRequest;
-    std::function<void(const char* result, uint8_t language, int32_t returnCode)> productQueryReply;
+    virtual void LongPriceReady() {}
 };
 
-// The one hook set of the price links; each folder fills its own members.
-TQpcHooks& QpcHooks();
+inline qm::Seam<TQpcBroadcasts> QpcBroadcasts{"QpcBroadcasts"};
+
+// The stores the information server's pushes go to.
+class TQpcFeedStores {
+  public:
+    virtual ~TQpcFeedStores() = default;
+    virtual void AddTicker(const TQpcTick& /*tick*/) {}
+    // side: 'B', 'S' or 0 for both.
+    virtual void AddQuoteRequest(const char* /*product*/, int32_t /*quantity*/, uint8_t /*side*/) {}
+};
+
+inline qm::Seam<TQpcFeedStores> QpcFeedStores{"QpcFeedStores"};
+
+// The price server's answer to a product query, for the Insert Product dialog.
+class TProductQueryReplies {
+  public:
+    virtual ~TProductQueryReplies() = default;
+    virtual void Reply(const char* /*result*/, uint8_t /*language*/, int32_t /*returnCode*/) {}
+};
+
+inline qm::Seam<TProductQueryReplies> ProductQueryReplies{"ProductQueryReplies"};

@@ -58,12 +58,6 @@ int PutScrambled(TMsgData& body, uint16_t tag, const char* text)
 
 } // namespace
 
-TQpcHooks& QpcHooks()
-{
-    static TQpcHooks hooks;
-    return hooks;
-}
-
 TQpcLink::TQpcLink()
 {
     KvtSockCliEvents& events = Events();
@@ -344,8 +338,7 @@ void TQpcLink::OnRequestReply(uint16_t id, const uint8_t* bytes, uint16_t length
 void TQpcLink::OnProductDataNotice()
 {
     MarketsLoaded = InstrumentsLoaded = ProductDataComplete = 1;
-    if (QpcHooks().broadcastPriceReady)
-        QpcHooks().broadcastPriceReady();
+    QpcBroadcasts->PriceReady();
 }
 
 void TQpcLink::OnTicker(const uint8_t* bytes, uint16_t length)
@@ -366,8 +359,7 @@ void TQpcLink::OnTicker(const uint8_t* bytes, uint16_t length)
     // Ticks of products without static data or trade class show nowhere.
     if (!product || !TradeClassList || !TradeClassList->FindRecord(product->InstrumentCode))
         return;
-    if (QpcHooks().addTicker)
-        QpcHooks().addTicker(tick);
+    QpcFeedStores->AddTicker(tick);
 }
 
 void TQpcLink::OnServerMessage(const uint8_t* bytes, uint16_t length)
@@ -391,8 +383,7 @@ void TQpcLink::OnQuoteRequest(const uint8_t* bytes, uint16_t length)
     GetQpcText(body, tag::ProdCode, product);
     body.GetInt32(tag::Qty, &quantity);
     body.GetUInt8(tag::BuySell, &side);
-    if (QpcHooks().addQuoteRequest)
-        QpcHooks().addQuoteRequest(product, quantity, side);
+    QpcFeedStores->AddQuoteRequest(product, quantity, side);
 }
 
 void TQpcLink::OnLinkedCodes(const uint8_t* bytes, uint16_t length)
@@ -466,6 +457,5 @@ void TQpcLink::OnProductQueryReply(const uint8_t* bytes, uint16_t length)
     GetQpcText(body, tag::MessageText, result);
     body.GetUInt8(tag::Language, &language);
     body.GetInt32(tag::ReturnCode, &returnCode);
-    if (QpcHooks().productQueryReply)
-        QpcHooks().productQueryReply(result, language, returnCode);
+    ProductQueryReplies->Reply(result, language, returnCode);
 }

@@ -8,7 +8,7 @@
 #include "core/Wiretags.h"
 #include "links/Pricetestkit.h"
 #include "links/Pricetick.h"
-#include "links/Qpchooks.h"
+#include "links/Qpctestkit.h"
 #include "links/Tcclink.h"
 
 namespace {
@@ -17,11 +17,6 @@ using qm::test::Key;
 
 class QpcLinkTest : public qm::test::PriceStoreTest {
   protected:
-    void TearDown() override
-    {
-        QpcHooks() = {};
-        PriceStoreTest::TearDown();
-    }
     void Deliver(uint16_t id, uint8_t msgClass, const TMsgData& body)
     {
         link_.OnMessage(id, msgClass, body.Buffer(), static_cast<uint16_t>(body.WritePos()));
@@ -80,10 +75,7 @@ TEST_F(QpcLinkTest, OnlyPriceFeedSubscribeRepliesKeepTheirResult)
 
 TEST_F(QpcLinkTest, TicksNeedAKnownProductAndTradeClass)
 {
-    std::vector<std::string> ticks;
-    TQpcHooks hooks;
-    hooks.addTicker = [&](const TQpcTick& t) { ticks.push_back(qm::CodeText(t.ProductCode)); };
-    QpcHooks() = hooks;
+    qm::test::RecordingQpcUpward upward;
     TProduct known = qm::test::MakeProduct("K");
     qm::CopyCode(known.InstrumentCode, "CLS");
     Add(known);
@@ -99,7 +91,8 @@ TEST_F(QpcLinkTest, TicksNeedAKnownProductAndTradeClass)
         ASSERT_EQ(body.PutInt32(tag::Price, 100), 0);
         Deliver(kMsgTicker, 0, body);
     }
-    EXPECT_EQ(ticks, std::vector<std::string>{"K"});
+    ASSERT_EQ(upward.ticks.size(), 1u);
+    EXPECT_EQ(qm::CodeText(upward.ticks[0].ProductCode), "K");
 }
 
 TEST_F(QpcLinkTest, LinkedCodesAreTakenOnceUpToTheCountAndTheFirstEmptyToken)
@@ -153,32 +146,21 @@ TEST_F(QpcLinkTest, TickTablesTakeOnlyTheBandsTheirArraysCarry)
 
 TEST_F(QpcLinkTest, PushesOfTheInformationServerReachTheirStores)
 {
-    std::vector<std::string> quotes;
-    std::string query;
-    int ready = 0;
-    TQpcHooks hooks;
-    hooks.broadcastPriceReady = [&] { ++ready; };
-    hooks.addQuoteRequest = [&](const char* p, int32_t q, uint8_t side) {
-        quotes.push_back(std::string(p) + " " + std::to_string(q) + " " + char(side));
-    };
-    hooks.productQueryReply = [&](const char* text, uint8_t, int32_t code) {
-        query = std::string(text) + " " + std::to_string(code);
-    };
-    QpcHooks() = hooks;
+    qm::test::RecordingQpcUpward upward;
     TMsgData quote;
     ASSERT_EQ(quote.PutBinary(tag::ProdCode, "HSIZ6", 5), 0);
     ASSERT_EQ(quote.PutInt32(tag::Qty, 10), 0);
     ASSERT_EQ(quote.PutUInt8(tag::BuySell, 'B'), 0);
     Deliver(kMsgQuoteRequest, 0, quote);
-    EXPECT_EQ(quotes, std::vector<std::string>{"HSIZ6 10 B"});
+    EXPECT_EQ(upward.quotes, std::vector<std::string>{"HSIZ6 10 B"});
     TMsgData reply;
     ASSERT_EQ(reply.PutBinary(tag::MessageText, "HSI;MHI", 7), 0);
     ASSERT_EQ(reply.PutInt32(tag::ReturnCode, 0), 0);
     Deliver(kMsgProductQuery, 3, reply);
-    EXPECT_EQ(query, "HSI;MHI 0");
+    EXPECT_EQ(upward.query, "HSI;MHI 0");
     TMsgData none;
     Deliver(kMsgProductDataNotice, 0, none);
-    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(upward.priceReady, 1);
     EXPECT_EQ(ProductDataComplete, 1);
 }
 

@@ -524,8 +524,7 @@ int OnProductStaticBody(const uint8_t* body, uint32_t length, uint8_t encoding, 
     }
     if (end) {
         ProductDataComplete = 1;
-        if (QpcHooks().broadcastPriceReady)
-            QpcHooks().broadcastPriceReady();
+        QpcBroadcasts->PriceReady();
     }
     return named ? 0 : -1;
 }

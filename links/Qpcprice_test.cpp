@@ -10,7 +10,7 @@
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
 #include "links/Pricetestkit.h"
-#include "links/Qpchooks.h"
+#include "links/Qpctestkit.h"
 #include "tests/support/Pricefixtures.h"
 
 namespace {
@@ -384,13 +384,9 @@ TEST_F(QpcPriceTest, OptionFiguresGoToTheOptionRecord)
 TEST_F(QpcPriceTest, StaticFixtureStoresAStockWithTheHongKongDefaults)
 {
     AddClass("HK");
-    int ready = 0;
-    TQpcHooks hooks;
-    hooks.broadcastPriceReady = [&] { ++ready; };
-    QpcHooks() = hooks;
+    qm::test::RecordingQpcUpward upward;
     const auto& bytes = qm::testsupport::kStaticStock;
     ASSERT_EQ(OnProductStaticBody(bytes.data(), bytes.size(), TMsgData::kBinary, true, kNewServer), 0);
-    QpcHooks() = {};
     const TProduct& p = Stored("00005");
     EXPECT_EQ(qm::CodeText(p.ProductName, 40), "Demo Bank");
     EXPECT_EQ(std::string(p.TickTableId, 2), "01");
@@ -407,7 +403,7 @@ TEST_F(QpcPriceTest, StaticFixtureStoresAStockWithTheHongKongDefaults)
     EXPECT_EQ(qm::CodeText(market->Suffix), ".HK");
     EXPECT_NE(InstList->FindRecord(Key("HK")), nullptr);
     EXPECT_EQ(ProductDataComplete, 1);
-    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(upward.priceReady, 1);
 }
 
 TEST_F(QpcPriceTest, BurstReplacesTheProductList)

@@ -60,7 +60,7 @@ void OnPriceSideLoggedIn(int kind, TQpcLink& link)
     const int16_t code = kLinkTable[kind].linkCode;
     if (kind == kLinkPrice) {
         if (MachineOptions.NewPriceTree)
-            CallHook(QpcHooks().broadcastPriceReady);
+            QpcBroadcasts->PriceReady();
         else
             RequestAllTradeClassProducts();
     } else if (kind == kLinkLongPrice) {

@@ -559,6 +559,14 @@ void AddMgnCallSharedWindows(qm::Installation& program)
                          });
 }
 
+// The menu's margin-call items open the lists.
+class TMgnCallListOpeners final : public TMarginCallListOpeners {
+  public:
+    void ShowMarginCallList() override { ShowMgnCallWindow(0); }
+    void ShowLoanCallMVList() override { ShowMgnCallWindow(2); }
+    void ShowLoanCallMRList() override { ShowMgnCallWindow(3); }
+};
+
 class TMgnCallListWindows final : public TMarginCallWindows {
   public:
     void ShowList(int list, int32_t kind) override
@@ -581,9 +589,7 @@ void InstallMgnCallWindows(qm::Installation& program)
 {
     using namespace qm::wm;
     AddMgnCallSharedWindows(program);
-    program.Assign(DesktopHooks().showMarginCallList, [] { ShowMgnCallWindow(0); });
-    program.Assign(DesktopHooks().showLoanCallMVList, [] { ShowMgnCallWindow(2); });
-    program.Assign(DesktopHooks().showLoanCallMRList, [] { ShowMgnCallWindow(3); });
+    program.Install<TMgnCallListOpeners>(MarginCallListOpeners);
     Answer<PollDataChgEvent, TfrmMgnCallAccBox>(
         program, [](TfrmMgnCallAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<DisplaySettingsEvent, TfrmMgnCallAccBox>(

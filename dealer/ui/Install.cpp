@@ -26,7 +26,6 @@
 #include "platform/gui/Keptdialog.h"
 #include "services/Sessionlists.h"
 #include "session/Cloudstate.h"
-#include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Menucommands.h"
@@ -174,7 +173,6 @@ void InstallDealerUi(qm::Installation& program)
     InstallFinanInspectorWindow(program);
     // Every margin alert is a line in each open Margin Check window.
     program.Install<TMarginCheckAlertLists>(MarginAlertLists);
-    DesktopHooks().showFinanInspector = ShowFinanInspector;
     // A product an AE trade window showed before its price data came is
     // filled in once the product loads.
     program.Connect(PriceDataHooks().broadcastAETradeProductLoaded, [](const std::string& code) {

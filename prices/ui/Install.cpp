@@ -113,6 +113,7 @@ void InstallPricesUi(qm::Installation& program)
             OpenDdePriceInfo();
     };
     program.Install<TDdePrcSvrRefresh>(qm::wm::DdePriceRefreshHost);
+    program.Install<TPriceQueryReplies>(ProductQueryReplies);
     CreateFXFutHint();
     InstallPriceAlerts(program);
 }

@@ -7,7 +7,6 @@
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricewatch.h"
-#include "links/Qpchooks.h"
 #include "links/Qpclink.h"
 #include "platform/gui/Controls.h"
 #include "shell/ui/Fanoutevents.h"
@@ -44,15 +43,12 @@ void TfrmPriceQuery::Register()
 {
     RegisterWindowClass<TfrmPriceQuery>({.instances = Instances::KeepOne});
     Answer<LanguageEvent, TfrmPriceQuery>([](TfrmPriceQuery& w, LanguageEvent&) { w.UpdateLanguage(); });
-    TakeReplies();
 }
 
-void TfrmPriceQuery::TakeReplies()
+void TPriceQueryReplies::Reply(const char* result, uint8_t /*language*/, int32_t returnCode)
 {
-    QpcHooks().productQueryReply = [](const char* result, uint8_t, int32_t returnCode) {
-        if (TfrmPriceQuery* dialog = Instance())
-            dialog->OnReply(result, returnCode);
-    };
+    if (TfrmPriceQuery* dialog = TfrmPriceQuery::Instance())
+        dialog->OnReply(result, returnCode);
 }
 
 TfrmPriceQuery* TfrmPriceQuery::Instance()

@@ -3,6 +3,7 @@
 // the dialog, which polls its result.
 #pragma once
 
+#include "links/Qpchooks.h"
 #include "platform/gui/Form.h"
 #include "prices/Pricequery.h"
 
@@ -17,10 +18,7 @@ class TfrmPriceQuery : public qm::gui::Form {
   public:
     explicit TfrmPriceQuery(QWidget* owner = nullptr);
     ~TfrmPriceQuery() override;
-    // Registers the class and takes the replies.
     static void Register();
-    // Hands the price link's query replies to the dialog.
-    static void TakeReplies();
     // The dialog that takes the replies; null while none exists.
     static TfrmPriceQuery* Instance();
 
@@ -57,4 +55,10 @@ class TfrmPriceQuery : public qm::gui::Form {
 
     TPriceQuery query_;
     TQueryFocus focus_ = TQueryFocus::Typing;
+};
+
+// Hands the price link's query replies to the dialog while one exists.
+class TPriceQueryReplies final : public TProductQueryReplies {
+  public:
+    void Reply(const char* result, uint8_t language, int32_t returnCode) override;
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Seam.h"
+
 namespace qm::gui {
 class Form;
 }
@@ -43,15 +45,22 @@ std::string PresetDesktopFileForScreen(const std::string& role, bool fallBack);
 struct TDesktopHooks {
     std::function<bool()> singleWindowMode{};
     std::function<int()> singleViewKind{};
-    // The keep-one windows' openers: each shows its window and returns it.
-    std::function<void()> showMarginCallList{};
-    std::function<void()> showLoanCallMVList{};
-    std::function<void()> showLoanCallMRList{};
-    std::function<void()> showFinanInspector{};
     // The section "General" option "EnableTestMenu".
     std::function<bool()> testMenuEnabled{};
 };
 TDesktopHooks& DesktopHooks();
+
+// The margin-call windows' openers behind the menu's items: each shows its
+// keep-one window.
+class TMarginCallListOpeners {
+  public:
+    virtual ~TMarginCallListOpeners() = default;
+    virtual void ShowMarginCallList() {}
+    virtual void ShowLoanCallMVList() {}
+    virtual void ShowLoanCallMRList() {}
+};
+
+inline qm::Seam<TMarginCallListOpeners> MarginCallListOpeners{"MarginCallListOpeners"};
 
 // The form type keys in the order the restore compares them.
 std::vector<std::string> DesktopFormKeys();

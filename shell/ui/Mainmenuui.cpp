@@ -135,14 +135,6 @@ void BindCtpLogout(QAction* action, QMenu* menu)
 }
 
 // A menu item that opens a keep-one window through its desktop opener.
-std::function<void()> KeepOneOpener(std::function<void()> TDesktopHooks::*show)
-{
-    return [show] {
-        if (const auto& open = DesktopHooks().*show)
-            open();
-    };
-}
-
 } // namespace
 
 // The action of the item made after `index` in the same menu, if any: an
@@ -361,9 +353,9 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuAccWithdrawal", [] { ShowCashWithdrawal(""); }},
         {"mnuLogoutCTP", CtpLogout},
         {"mnuCutMargin", ShowCutMargin},
-        {"mnuMarginCallList", KeepOneOpener(&TDesktopHooks::showMarginCallList)},
-        {"mnuLoanCallMV", KeepOneOpener(&TDesktopHooks::showLoanCallMVList)},
-        {"mnuLoanCallMR", KeepOneOpener(&TDesktopHooks::showLoanCallMRList)},
+        {"mnuMarginCallList", [] { MarginCallListOpeners->ShowMarginCallList(); }},
+        {"mnuLoanCallMV", [] { MarginCallListOpeners->ShowLoanCallMVList(); }},
+        {"mnuLoanCallMR", [] { MarginCallListOpeners->ShowLoanCallMRList(); }},
         {"mnuCashInOut", adminOnly([] { ShowCashBox(""); })},
         {"mnuUnpresentedChange", adminOnly([] { ShowUnpresentedCash(""); })},
         {"mnuPosChange", adminOnly([] { ShowPosChange(""); })},
@@ -489,8 +481,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuShowTickerReq", DumpTickerRequestList},
         {"mnuShowBroker", DumpBrokerList},
         {"mnuUpdateVolatility", [] { UpdateOptionUnderlyingPrices(true); }},
-        {"mnuMgnCallAcc", KeepOneOpener(&TDesktopHooks::showMarginCallList)},
-        {"mnuTest1", KeepOneOpener(&TDesktopHooks::showLoanCallMVList)},
+        {"mnuMgnCallAcc", [] { MarginCallListOpeners->ShowMarginCallList(); }},
+        {"mnuTest1", [] { MarginCallListOpeners->ShowLoanCallMVList(); }},
         {"mnuGetInternet", [this] { ShowExternalIp(); }},
         {"mnuSetSingleTitleBar", [this] { LoadSingleDesktopFile(); }},
         // The browser needs no emulation setting here: the data folder is made again.

@@ -10,6 +10,17 @@
 #include "session/Loginhooks.h"
 #include "shell/ui/Fanout.h"
 
+namespace {
+
+// The price links' lists reach the windows through the fan-out.
+class TFanoutPriceBroadcasts final : public TQpcBroadcasts {
+  public:
+    void PriceReady() override { BroadcastPriceReady(); }
+    void LongPriceReady() override { BroadcastLongPriceReady(); }
+};
+
+} // namespace
+
 void InstallPriceLinkHooks(qm::Installation& program)
 {
     LoginLinkHooks.notifyLinkState = [](int kind, bool up) {
@@ -25,9 +36,7 @@ void InstallPriceLinkHooks(qm::Installation& program)
         else if (kind == kLinkTradeBlotter)
             NotifyTradeBlotterLinkState(up);
     };
-    TQpcHooks& prices = QpcHooks();
-    prices.broadcastPriceReady = BroadcastPriceReady;
-    prices.broadcastLongPriceReady = BroadcastLongPriceReady;
+    program.Install<TFanoutPriceBroadcasts>(QpcBroadcasts);
 
     // Trade classes the broker sends after the start reach the market trees,
     // which add the products of a trade class.

@@ -28,6 +28,7 @@
 #include "ctp/ui/Install.h"
 #include "dealer/Install.h"
 #include "dealer/ui/Install.h"
+#include "links/Install.h"
 #include "links/Tcclink.h"
 #include "options/ui/Install.h"
 #include "orders/Install.h"
@@ -37,7 +38,6 @@
 #include "session/Install.h"
 #include "session/Loginreq.h"
 #include "session/ui/Install.h"
-#include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Install.h"
@@ -136,6 +136,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"ServerNavStatus", InstallShellUi},        {"ServerNavProfile", InstallSessionUi},
         {"AccountSessionLists", InstallAccountsUi}, {"MarginSessionLists", InstallDealer},
         {"StoredOrderSession", InstallStrategyUi},  {"SpreadPairSession", InstallCtp},
+        {"QpcBroadcasts", InstallShellUi},          {"QpcFeedStores", InstallLinks},
+        {"ProductQueryReplies", InstallPricesUi},   {"MarginCallListOpeners", InstallAccountsUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);
@@ -164,9 +166,8 @@ template <class Hook> HookSlot SlotOf(Hook& hook)
             [&hook, held = hook] { hook = held; }};
 }
 
-// A folder's installation sets the hooks it sets directly (the desktop's
-// openers, the main window's questions) and gives them back what they held
-// when it goes.
+// A folder's installation sets the hooks it sets directly (the main window's
+// questions) and gives them back what they held when it goes.
 TEST(FolderInstalls, AFoldersHooksGoBackToWhatTheyHeldWithItsInstallation)
 {
     InstallProgramOnce();
@@ -176,9 +177,6 @@ TEST(FolderInstalls, AFoldersHooksGoBackToWhatTheyHeldWithItsInstallation)
         void (*install)(qm::Installation&);
     };
     const Case cases[] = {
-        {"showMarginCallList", SlotOf(DesktopHooks().showMarginCallList), InstallAccountsUi},
-        {"showLoanCallMVList", SlotOf(DesktopHooks().showLoanCallMVList), InstallAccountsUi},
-        {"showLoanCallMRList", SlotOf(DesktopHooks().showLoanCallMRList), InstallAccountsUi},
         {"ctpSpreadOrdersWorking", SlotOf(MainWindowHooks().ctpSpreadOrdersWorking), InstallCtpUi},
     };
     for (const Case& c : cases) {

@@ -33,7 +33,6 @@
 #include "links/Mcclink.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
-#include "links/Qpchooks.h"
 #include "links/Tbclink.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
@@ -154,11 +153,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&PriceDataHooks(), TPriceDataHooks, broadcastProductLoaded),
         QM_HOOK(&PriceDataHooks(), TPriceDataHooks, broadcastAETradeProductLoaded),
         QM_HOOK(&PriceDataHooks(), TPriceDataHooks, broadcastTradeClassLoaded),
-        QM_HOOK(&QpcHooks(), TQpcHooks, broadcastPriceReady),
-        QM_HOOK(&QpcHooks(), TQpcHooks, broadcastLongPriceReady),
-        QM_HOOK(&QpcHooks(), TQpcHooks, addTicker),
-        QM_HOOK(&QpcHooks(), TQpcHooks, addQuoteRequest),
-        QM_HOOK(&QpcHooks(), TQpcHooks, productQueryReply),
         QM_HOOK(&TbcHooks(), TTbcHooks, addOrUpdate),
         QM_HOOK(&TbcHooks(), TTbcHooks, resetStore),
         QM_HOOK(&TbcHooks(), TTbcHooks, bulkLoadStarts),
@@ -308,10 +302,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, refreshWebHelpGeneralWindows),
         QM_HOOK(&DesktopHooks(), TDesktopHooks, singleWindowMode),
         QM_HOOK(&DesktopHooks(), TDesktopHooks, singleViewKind),
-        QM_HOOK(&DesktopHooks(), TDesktopHooks, showMarginCallList),
-        QM_HOOK(&DesktopHooks(), TDesktopHooks, showLoanCallMVList),
-        QM_HOOK(&DesktopHooks(), TDesktopHooks, showLoanCallMRList),
-        QM_HOOK(&DesktopHooks(), TDesktopHooks, showFinanInspector),
         QM_HOOK(&DesktopHooks(), TDesktopHooks, testMenuEnabled),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, takeChallengeClosed),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, startMultiServerSwitch),

@@ -22,15 +22,14 @@ class PriceQueryDialog : public qm::test::PriceWindowSimTest {
     void SetUp() override
     {
         PriceWindowSimTest::SetUp();
-        saved_ = QpcHooks();
-        TfrmPriceQuery::TakeReplies();
+        repliesToken_ = ProductQueryReplies.Install(replies_);
         dialog_ = new TfrmPriceQuery;
         dialog_->Show();
     }
     void TearDown() override
     {
         delete dialog_.data();
-        QpcHooks() = saved_;
+        repliesToken_.Release();
         PriceWindowSimTest::TearDown();
     }
     QStringList Lines() const
@@ -48,7 +47,8 @@ class PriceQueryDialog : public qm::test::PriceWindowSimTest {
         return PollUntil([&] { return Lines() == expected; });
     }
 
-    TQpcHooks saved_;
+    TPriceQueryReplies replies_;
+    qm::SeamToken repliesToken_;
     QPointer<TfrmPriceQuery> dialog_;
 };
 

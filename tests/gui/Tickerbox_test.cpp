@@ -53,9 +53,15 @@ struct TTickerNotes : TClientLogHost {
     std::vector<TTickerData> added;
 };
 
+// The information server's ticks go to the tape, as the program's links send them.
+struct TTickerStore : TQpcFeedStores {
+    void AddTicker(const TQpcTick& tick) override { ::AddTicker(TickerFromFeed(tick)); }
+};
+
 class TickerWindow : public qm::test::PriceWindowSimTest {
   protected:
     qm::SeamToken clientLogToken_;
+    qm::SeamToken tickerToken_;
     void SetUp() override
     {
         // The entry points once (they add up); the class each time, since
@@ -76,7 +82,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         ASSERT_EQ(InitClientLogData(), 0);
         SetTickerLink(&link_);
         clientLogToken_ = ClientLogHost.Install(tickerNotes_);
-        QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
+        tickerToken_ = QpcFeedStores.Install(tickerStore_);
         pollWindows = [] {
             PollClientLogData();
             PollWindowsDataChg();
@@ -87,7 +93,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
     {
         delete window_.data();
         pollWindows = nullptr;
-        QpcHooks().addTicker = nullptr;
+        tickerToken_.Release();
         clientLogToken_.Release();
         SetTickerLink(nullptr);
         FreeClientLogData();
@@ -105,6 +111,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
 
     // The trades this test's feed added to the tape (and so to the day file).
     TTickerNotes tickerNotes_;
+    TTickerStore tickerStore_;
     InfoTickerLink link_;
     std::filesystem::path dataFolder_;
     QPointer<TfrmTicker2> window_;

@@ -21,8 +21,8 @@
 #include "links/Longpricedata.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
-#include "links/Qpchooks.h"
 #include "links/Qpclink.h"
+#include "links/Qpctestkit.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
@@ -99,9 +99,6 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
         }
         LoginSettings.priceLink.ascMode = LoginSettings.longPriceLink.ascMode =
             LoginSettings.informationLink.ascMode = GetParam().textFrames;
-        TQpcHooks hooks;
-        hooks.addTicker = [this](const TQpcTick& tick) { ticks_.push_back(tick); };
-        QpcHooks() = hooks;
         InstallLoginReq();
         InstallPriceLogin();
         InitPriceData();
@@ -114,7 +111,6 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
         FreeGenMsg();
         FreeLongPriceData();
         FreePriceData();
-        QpcHooks() = {};
         LoginLinkHooks = {};
         LinkSetHooks.changeLanguage = nullptr;
     }
@@ -185,7 +181,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
 
     qm::testsupport::SimBroker broker_;
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
-    std::vector<TQpcTick> ticks_;
+    qm::test::RecordingQpcUpward upward_;
 };
 
 TEST_P(PriceLinkTest, EachSlotLogsInAndItsSubscriptionReceivesData)
@@ -230,8 +226,8 @@ TEST_P(PriceLinkTest, EachSlotLogsInAndItsSubscriptionReceivesData)
         ASSERT_EQ(TradeClassList->AddRecord(futures), 0);
     }
     ASSERT_EQ(QpcLinks[kLinkInformation]->SendSubscribe("HSIZ6", kPriceKindFull, kFeedInformation), 0);
-    ASSERT_TRUE(PollUntil([this] { return ticks_.size() >= 3; }));
-    EXPECT_EQ(qm::CodeText(ticks_.back().ProductCode), "HSIZ6");
+    ASSERT_TRUE(PollUntil([this] { return upward_.ticks.size() >= 3; }));
+    EXPECT_EQ(qm::CodeText(upward_.ticks.back().ProductCode), "HSIZ6");
 
     // The information slot turned both feeds on after its login.
     int switches = 0;
