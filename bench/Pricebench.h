@@ -5,6 +5,7 @@
 // measuring of a one-second burst with its latency, CPU and memory figures.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "bench/Percentile.h"
 #include "core/Commondata.h"
 #include "core/Kvtsslsock.h"
@@ -239,10 +240,11 @@ class BenchSilentLogin : public TLoginStatusSink {
 };
 
 // Logs in to the broker as the price benchmarks do: the settings in a
-// folder of the run's own, the trade and price links up and the static
-// product data complete. The folder's path.
+// folder of the run's own, the login installed through `installed`, the
+// trade and price links up and the static product data complete. The
+// folder's path.
 inline std::filesystem::path LogInToBenchBroker(const BenchPriceBroker& broker, TLoginStatusSink& dialog,
-                                                const char* name)
+                                                qm::Installation& installed, const char* name)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          (std::string("qm-") + name + "-" + std::to_string(::getpid()));
@@ -251,7 +253,7 @@ inline std::filesystem::path LogInToBenchBroker(const BenchPriceBroker& broker, 
     SetRegRoot("quelmont");
     qm::testing::ResetSession();
     LoginStatusSink = &dialog;
-    InstallLoginReq();
+    InstallLoginReq(installed);
     InstallPriceLogin();
     InitPriceData();
     InitLongPriceData();

@@ -58,7 +58,7 @@ class TabDesk {
     TabDesk(BenchPriceBroker& broker, TabView view) : broker_(broker), paintedSeq_(kTabProducts, 0)
     {
         PriceBenchApp("bench_charttab");
-        folder_ = LogInToBenchBroker(broker_, dialog_, "bench-charttab");
+        folder_ = LogInToBenchBroker(broker_, dialog_, loginReq_, "bench-charttab");
         qm::testing::RestoreDataChgSteps(); // the stores' flags are cleared after the window walk
         for (int i = 0; i < kTabProducts; ++i)
             codes_.push_back(BenchCode(i));
@@ -167,6 +167,7 @@ class TabDesk {
 
     BenchPriceBroker& broker_;
     BenchSilentLogin dialog_;
+    qm::Installation loginReq_;
     BenchPaintMark paintMark_;
     std::filesystem::path folder_;
     bool measuring_ = false;

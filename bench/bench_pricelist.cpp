@@ -104,7 +104,7 @@ class Desk {
     {
         PriceBenchApp("bench_pricelist");
         if (broker_)
-            folder_ = LogInToBenchBroker(*broker_, dialog_, "bench-pricelist");
+            folder_ = LogInToBenchBroker(*broker_, dialog_, loginReq_, "bench-pricelist");
         else
             MakeProducts();
         area_ = std::make_unique<QMdiArea>();
@@ -307,6 +307,7 @@ class Desk {
     int64_t updates_ = 0;
     std::filesystem::path folder_;
     BenchSilentLogin dialog_;
+    qm::Installation loginReq_;
     std::vector<int64_t> changedNs_;
     std::vector<int64_t> firstPaintNs_;
     std::vector<int32_t> paintedSeq_;

@@ -110,7 +110,7 @@ class TLoginSimpleStyle : public qm::TClientAccHost {
 
 void InstallSession(qm::Installation& program)
 {
-    InstallLoginReq();
+    InstallLoginReq(program);
     program.Install<TLoginSimpleStyle>(qm::ClientAccHost);
     InstallApprovalListRequest(program);
     program.Install<TCacheTextDecoder>(BrokerListDecoder);

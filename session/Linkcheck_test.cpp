@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -57,6 +58,7 @@ class LinkCheckIoHost final : public qm::TCommonioHost {
 class LinkCheckTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::SeamToken commonioToken_;
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-linkcheck-" + std::to_string(::getpid()));
@@ -65,7 +67,7 @@ class LinkCheckTest : public qm::testsupport::ProgramStateTest {
         SetRegRoot("quelmont");
         qm::testing::ResetSession();
         commonioToken_ = qm::CommonioHost.Install(io_);
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         ASSERT_EQ(CliCallInit(), 0);
         InstallPriceLogin();
         InstallLinkCheck();

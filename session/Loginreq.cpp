@@ -15,6 +15,7 @@
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "core/Newestlistener.h"
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
@@ -53,6 +54,9 @@ TLoginModuleHooks LoginModuleHooks;
 TLoginStatusSink* LoginStatusSink = nullptr;
 
 namespace {
+
+// The login's handlers on a newly attached trade link.
+qm::Seam<qm::NewestListener<TTccLink&>> LoginHandlersAttach{"LoginHandlersAttach"};
 
 // What server navigation decided for a price-side address reply (else the
 // result of LoadNavigationGroupHosts).
@@ -381,13 +385,12 @@ void WipeStoredPassword()
     WipeSessionSecrets();
 }
 
-void InstallLoginReq()
+void InstallLoginReq(qm::Installation& program)
 {
     LinkSetHooks.initLoginReq = InitLogin;
     LinkSetHooks.freeLoginReq = FreeLogin;
-    // Installed again (by every login test), it replaces its own handler.
-    static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachTradeLink, TLinkSetHooks::kRankLoginHandlers);
+    ConnectNewest(program, LinkSetHooks.attachTradeLink, LoginHandlersAttach, AttachTradeLink,
+                  TLinkSetHooks::kRankLoginHandlers);
     LinkSetHooks.loginReqPoll = LoginReqPoll;
     LinkSetHooks.showLoginBox = ShowLoginBox;
     LinkSetHooks.userLogout = UserLogout;

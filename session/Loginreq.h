@@ -14,6 +14,9 @@
 #include "links/Serverhost.h"
 
 class KvtSockCli;
+namespace qm {
+class Installation;
+}
 
 // Values of LoginRequest (links/Loginstate.h).
 enum : uint8_t {
@@ -82,8 +85,10 @@ extern TLinkHosts TradeHosts;
 // Host tracking of the other links, by TLinkKind.
 extern TLinkHosts OtherHosts[kLinkKindCount];
 
-// Installs the login's hooks on the link set and the trade link.
-void InstallLoginReq();
+// Installs the login's hooks on the link set and the trade link; its
+// handlers go on every trade link attached while `program` stands (the
+// newest installation's, when several do).
+void InstallLoginReq(qm::Installation& program);
 
 // One step: a pending connect, the trade link's event, then the link checks.
 void LoginReqPoll();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvtrawsock.h"
@@ -30,6 +31,7 @@ namespace {
 
 class LoginReqTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -39,7 +41,7 @@ class LoginReqTest : public qm::testsupport::ProgramStateTest {
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
         qm::testing::ResetSession();
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         CliCallInit();
     }
     void TearDown() override
@@ -203,9 +205,8 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
     commonioToken.Release();
 }
 
-// The login installed again (as every login fixture does) replaces only its
-// own trade-link handlers: a later folder's listener still runs, once, after
-// them.
+// The login installed again beside the fixture's installation answers in
+// its place, once: a later folder's listener still runs, once, after it.
 TEST_F(LoginReqTest, InstallingTheLoginAgainKeepsTheOtherTradeLinkListeners)
 {
     std::vector<bool> sawLoginHandlers;
@@ -214,7 +215,8 @@ TEST_F(LoginReqTest, InstallingTheLoginAgainKeepsTheOtherTradeLinkListeners)
             sawLoginHandlers.push_back(static_cast<bool>(link.Session().onAccAccessResult));
         },
         TLinkSetHooks::kRankTradeServices);
-    InstallLoginReq();
+    qm::Installation again;
+    InstallLoginReq(again);
     qm::test::RecordingTccLink link;
     LinkSetHooks.attachTradeLink.Emit(link);
     EXPECT_EQ(sawLoginHandlers, std::vector<bool>{true});

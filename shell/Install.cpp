@@ -4,6 +4,7 @@
 
 #include "core/Httport.h"
 #include "core/Loopsteps.h"
+#include "core/Newestlistener.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "orders/Ordercells.h"
@@ -15,6 +16,13 @@
 #include "shell/Mainloop.h"
 #include "shell/Tradeservices.h"
 #include "shell/Webdesktop.h"
+
+namespace {
+
+// The trade services' handlers on a newly attached trade link.
+qm::Seam<qm::NewestListener<TTccLink&>> TradeServicesAttach{"TradeServicesAttach"};
+
+} // namespace
 
 void InstallShell(qm::Installation& program)
 {
@@ -30,10 +38,9 @@ void InstallShell(qm::Installation& program)
         PollServerNavigation();
         PollWebDesktop();
     });
-    static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Reconnect(
-        attachToken, [](TTccLink& link) { AttachTradeServices(link.Data()); },
-        TLinkSetHooks::kRankTradeServices);
+    ConnectNewest(
+        program, LinkSetHooks.attachTradeLink, TradeServicesAttach,
+        [](TTccLink& link) { AttachTradeServices(link.Data()); }, TLinkSetHooks::kRankTradeServices);
     InstallOrderAccessFlag(program);
 }
 

@@ -2,12 +2,16 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "core/Newestlistener.h"
 #include "links/Clicall.h"
 #include "orders/Ticketposition.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Strategypos.h"
 
 namespace {
+
+// The strategy engine's listeners on a newly attached trade link.
+qm::Seam<qm::NewestListener<TTccLink&>> StrategyEngineAttach{"StrategyEngineAttach"};
 
 // The order ticket's closing pages read the position figures from here.
 class TStrategyTicketPosition : public TTicketPositionHost {
@@ -37,7 +41,6 @@ void InstallStrategy(qm::Installation& program)
                 ScripterCommonDataFree);
     AddDataChgSharedStep(program, "ScripterCommonDataPoll", {.follows = {"DdeServicePoll"}},
                          ScripterCommonDataPoll);
-    static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,
-                                           TLinkSetHooks::kRankStrategyEngine);
+    ConnectNewest(program, LinkSetHooks.attachTradeLink, StrategyEngineAttach, AttachStrategyEngine,
+                  TLinkSetHooks::kRankStrategyEngine);
 }

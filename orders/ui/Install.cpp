@@ -2,6 +2,7 @@
 #include "orders/ui/Neworderentryforhotkey.h"
 
 #include "core/Commonio.h"
+#include "core/Newestlistener.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
@@ -40,6 +41,9 @@
 #include "shell/ui/Shareddlghost.h"
 
 namespace {
+
+// The odd-lot window's handlers on a newly attached trade link.
+qm::Seam<qm::NewestListener<TTccLink&>> OddLotWindowAttach{"OddLotWindowAttach"};
 
 // The preferences' price deviation table is the order windows' one.
 class TProdDevTableOpener final : public TPreferPriceDeviationTable {
@@ -190,9 +194,8 @@ void InstallOrdersUi(qm::Installation& program)
         SetAccountPickHandler(std::move(picked));
         OpenAccInfoPage(LoginSession.userId, account.c_str());
     };
-    static qm::SignalToken oddLotToken = 0;
-    LinkSetHooks.attachTradeLink.Reconnect(oddLotToken, ConnectOddLotWindow,
-                                           TLinkSetHooks::kRankTradeServices);
+    ConnectNewest(program, LinkSetHooks.attachTradeLink, OddLotWindowAttach, ConnectOddLotWindow,
+                  TLinkSetHooks::kRankTradeServices);
     AddDataChgSharedStep(program, "ClearSentOrders",
                          {.follows = {"ClearOptionList"}, .precedes = {"ClearAccountLists"}}, [] {
                              if (SentOrderList)

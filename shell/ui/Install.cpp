@@ -132,9 +132,8 @@ class TSessionClientLogHost : public TClientLogHost {
 void InstallClientLogHooks(qm::Installation& program)
 {
     program.Install<TSessionClientLogHost>(ClientLogHost);
-    static qm::SignalToken loadToken = 0;
-    LoginAccountHooks.loadAccount.Reconnect(
-        loadToken,
+    program.Connect(
+        LoginAccountHooks.loadAccount,
         [](const char*, uint16_t, uint16_t, uint16_t, uint8_t, int32_t loginTime) {
             AccountLoadTime = loginTime;
         },

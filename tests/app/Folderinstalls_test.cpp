@@ -38,12 +38,14 @@
 #include "session/Install.h"
 #include "session/Loginreq.h"
 #include "session/ui/Install.h"
+#include "shell/Install.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
+#include "strategy/Install.h"
 #include "strategy/ui/Install.h"
 #include "tests/app/Programfixture.h"
 
@@ -138,6 +140,8 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"StoredOrderSession", InstallStrategyUi},  {"SpreadPairSession", InstallCtp},
         {"QpcBroadcasts", InstallShellUi},          {"QpcFeedStores", InstallLinks},
         {"ProductQueryReplies", InstallPricesUi},   {"MarginCallListOpeners", InstallAccountsUi},
+        {"LoginHandlersAttach", InstallSession},    {"TradeServicesAttach", InstallShell},
+        {"StrategyEngineAttach", InstallStrategy},  {"OddLotWindowAttach", InstallOrdersUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);

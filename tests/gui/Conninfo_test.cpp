@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsslsock.h"
@@ -75,6 +76,7 @@ class SilentLoginDialog : public TLoginStatusSink {
 
 class ConStatusLive : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-constatus-" + std::to_string(::getpid()));
@@ -103,7 +105,7 @@ class ConStatusLive : public qm::testsupport::ProgramStateTest {
             trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginStatusSink = &dialog_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InitPriceData();
         InitLongPriceData();

@@ -15,6 +15,7 @@
 
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Install.h"
+#include "base/seam/Installation.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
@@ -85,7 +86,7 @@ class DealerSimTest : public qm::testsupport::ProgramStateTest {
         };
         TbcHooks().resetStore = TradeBlotterReset;
         LoginStatusSink = &sink_;
-        InstallLoginReq();
+        InstallLoginReq(installed_);
         InstallPriceLogin();
         InstallDealerLogin();
         ASSERT_EQ(TradeBlotterCreate(), 0);

@@ -26,6 +26,7 @@
 
 #include "base/ini/Inifile.h"
 #include "base/registry/Regtestdir.h"
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
@@ -105,6 +106,7 @@ class LoginBoxTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::SeamToken webToken_;
     qm::SeamToken commonioToken_;
+    qm::Installation loginReq_;
     void SetUp() override
     {
         SetRegRoot("quelmont");
@@ -116,7 +118,7 @@ class LoginBoxTest : public qm::testsupport::ProgramStateTest {
         dialog_ = std::make_unique<TfrmLoginBox>();
         sink_ = std::make_unique<RecordingSink>(*dialog_);
         LoginStatusSink = sink_.get();
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         CliCallInit();
 
         qm::sim::SimData data;

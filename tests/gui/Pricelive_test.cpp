@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -88,6 +89,7 @@ class PriceInfoLive : public qm::testsupport::ProgramStateTest {
   protected:
     qm::Installation installed_;
     qm::testing::DataChgWalk walk_;
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-pricelive-" + std::to_string(::getpid()));
@@ -117,7 +119,7 @@ class PriceInfoLive : public qm::testsupport::ProgramStateTest {
             trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginStatusSink = &dialog_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InitPriceData();
         InitLongPriceData();

@@ -5,6 +5,7 @@
 // the windows under test and clears the change flags as the fan-out does.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
@@ -78,6 +79,7 @@ class PriceWindowSimTest : public qm::testsupport::ProgramStateTest {
         bool IsDemoLogin() const override { return false; }
     };
 
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-pricewin-" + std::to_string(::getpid()));
@@ -106,7 +108,7 @@ class PriceWindowSimTest : public qm::testsupport::ProgramStateTest {
             trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginStatusSink = &dialog_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InitPriceData();
         InitLongPriceData();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
+#include "base/seam/Installation.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
@@ -57,6 +58,7 @@ class SecuritySimTest : public qm::testsupport::ProgramStateTest {
     qm::SeamToken commonioToken_;
     explicit SecuritySimTest(const char* simData) : simData_(simData) {}
 
+    qm::Installation loginReq_;
     void SetUp() override
     {
         SetRegRoot("quelmont");
@@ -69,7 +71,7 @@ class SecuritySimTest : public qm::testsupport::ProgramStateTest {
         SetLanguage(0);
         qm::testing::ResetSession();
         LoginStatusSink = &sink_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         CliCallInit();
 
         qm::sim::SimData data;

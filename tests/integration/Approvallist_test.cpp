@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
@@ -75,6 +76,7 @@ class ApprovalListTest : public ::testing::Test {
   protected:
     qm::Installation installed_;
     qm::SeamToken approvalToken_;
+    qm::Installation loginReq_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("approval", kSimData), "");
@@ -84,7 +86,7 @@ class ApprovalListTest : public ::testing::Test {
             Waiting('O', "ACC2", 1002, "HSIF6", 5, 20100, "Short sell"),
         };
         ASSERT_EQ(InitApprovalData(), 0);
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallApprovalListRequest(installed_);
         CliCallInit();
     }

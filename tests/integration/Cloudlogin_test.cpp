@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ini/Inifile.h"
+#include "base/seam/Installation.h"
 #include "core/Brokerlist.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
@@ -73,6 +74,7 @@ class CloudDialog : public TLoginStatusSink {
 
 class CloudLoginTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -91,7 +93,7 @@ class CloudLoginTest : public qm::testsupport::ProgramStateTest {
             doneTrades_ = records;
         };
         LoginStatusSink = &dialog_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         CliCallInit();
 
         qm::sim::SimData data;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "accounts/Tradeblotter.h"
+#include "base/seam/Installation.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Mcclink.h"
@@ -61,6 +62,7 @@ class UserQueryOnLogin : public TDealerLoginHost {
 class DealerLinksTest : public ::testing::Test {
   protected:
     qm::SeamToken dealerLoginToken_;
+    qm::Installation loginReq_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("dealer", kDealerlinksSimData), "");
@@ -95,7 +97,7 @@ class DealerLinksTest : public ::testing::Test {
             ++marginFigures_;
         };
         dealerLoginToken_ = DealerLoginHost.Install(marginLists_);
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InstallDealerLogin();
         ASSERT_EQ(TradeBlotterCreate(), 0);

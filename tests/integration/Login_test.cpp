@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -120,6 +121,7 @@ class LoginIoHost final : public qm::TCommonioHost {
 class LoginTest : public qm::testsupport::ProgramStateTest {
   protected:
     qm::SeamToken commonioToken_;
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -135,7 +137,7 @@ class LoginTest : public qm::testsupport::ProgramStateTest {
         commonioToken_ = qm::CommonioHost.Install(io_);
         qm::testing::ResetSession();
         LoginStatusSink = &dialog_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         CliCallInit();
         server_ = StartServer(true);
     }

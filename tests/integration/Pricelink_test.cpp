@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
@@ -80,6 +81,7 @@ struct PriceFaults {
 
 class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
   protected:
+    qm::Installation loginReq_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("price", kPricelinkSimData), "");
@@ -99,7 +101,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
         }
         LoginSettings.priceLink.ascMode = LoginSettings.longPriceLink.ascMode =
             LoginSettings.informationLink.ascMode = GetParam().textFrames;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InitPriceData();
         InitLongPriceData();

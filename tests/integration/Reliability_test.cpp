@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -69,6 +70,7 @@ last_price = 20000
 
 class ReliabilityTest : public ::testing::Test {
   protected:
+    qm::Installation loginReq_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("reliability", kReliabilitySimData), "");
@@ -76,7 +78,7 @@ class ReliabilityTest : public ::testing::Test {
 
         WindowOptions.ReloginIntv = 1; // also the pause before a single-host price link is tried again
         LinkCheckHooks.askRelogin = [this] { return CountDown(); };
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InstallLinkCheck();
         ASSERT_EQ(InitPriceData(), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Kvtsslsock.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -38,6 +39,7 @@ rights = 0, 0, 0, 0x00040000
 
 class ServerNavigationRoad : public ::testing::Test {
   protected:
+    qm::Installation loginReq_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("nav", kServernavSimData), "");
@@ -69,7 +71,7 @@ class ServerNavigationRoad : public ::testing::Test {
         link = &pageLink_;
         NavPageSource.pageLink = [](int) { return *link; };
 
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         InstallPriceLogin();
         InstallLinkCheck();
         InstallNavPageLoader(installed_);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
@@ -101,6 +102,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
     qm::SeamToken logoutToken_;
     static constexpr int kWaitSeconds = 40;
 
+    qm::Installation loginReq_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -117,7 +119,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
         qm::testing::ResetCloudState();
         commonioToken_ = qm::CommonioHost.Install(io_);
         LoginStatusSink = &dialog_;
-        InstallLoginReq();
+        InstallLoginReq(loginReq_);
         logoutToken_ = SwitchSystemLogout.Install(logout_);
         CliCallInit();
         systemA_ = StartSystem(kSystemAData, cert_);
