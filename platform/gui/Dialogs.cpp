@@ -1,8 +1,11 @@
 #include "platform/gui/Dialogs.h"
 
 #include "core/Modalcheck.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -13,7 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 namespace qm::gui {
 namespace {
@@ -52,6 +59,20 @@ QMessageBox::Icon IconOf(uint32_t flags)
     default:
         return QMessageBox::NoIcon;
     }
+}
+
+// The toolkit names its standard buttons in English; the program's boxes
+// name them in the user's language.
+void NameStandardButtons(const std::function<QAbstractButton*(QDialogButtonBox::StandardButton)>& button)
+{
+    const std::pair<QDialogButtonBox::StandardButton, TextId> names[] = {
+        {QDialogButtonBox::Ok, txt::Ok},
+        {QDialogButtonBox::Cancel, txt::Cancel},
+        {QDialogButtonBox::Yes, txt::Yes},
+        {QDialogButtonBox::No, txt::No}};
+    for (const auto& [which, text] : names)
+        if (QAbstractButton* shown = button(which))
+            shown->setText(LangText(text));
 }
 
 int ResultOf(int button)
@@ -94,6 +115,9 @@ int MessageBox(const QString& text, const QString& caption, uint32_t flags)
     // beneath a box that stays on top it would block that box unseen.
     QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags), QApplication::activeModalWidget());
     box.setTextFormat(Qt::PlainText);
+    NameStandardButtons([&box](QDialogButtonBox::StandardButton which) {
+        return box.button(static_cast<QMessageBox::StandardButton>(which));
+    });
     return ResultOf(box.exec());
 }
 
@@ -113,6 +137,9 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
         label->setTextFormat(Qt::PlainText);
         auto* edit = new QLineEdit(value, &dialog);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        NameStandardButtons([buttons](QDialogButtonBox::StandardButton which) -> QAbstractButton* {
+            return buttons->button(which);
+        });
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         layout->addWidget(label);
