@@ -206,6 +206,11 @@ TfrmNewSingleWin::TfrmNewSingleWin(QWidget* owner) : TfrmNewOrderEntry(owner)
     // The ticket's logo panel spans the whole desk above it.
     layout()->removeWidget(pnlLogo);
     ticketArea->setLayout(layout());
+    // In single-window mode the ticket laid itself out as it lost its caption,
+    // and its layout fixed the form to the ticket's size: the desk, maximised
+    // or not, takes its sizes from its own layout.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

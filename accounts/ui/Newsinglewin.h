@@ -57,8 +57,11 @@ class TfrmNewSingleWin : public TfrmNewOrderEntry {
     void RefreshWebPane();
     // Shows the quote area of the current quote mode.
     void ShowPage();
-    // The single window keeps its place in single-window mode.
-    void PlaceInSingleWindow() {}
+    // The single window is the whole desk, maximised or where its user put
+    // it: in single-window mode it keeps that place, never taking the lone
+    // ticket's at the main window's lower right (which moved its maximised
+    // frame's contents off the frame and left most of the frame empty).
+    void PlaceInSingleWindow() override {}
 
     void SetQuotePanelVisible(bool visible);
     void ShowCustomUrl();

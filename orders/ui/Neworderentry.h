@@ -194,10 +194,11 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void LoadSettings(TRegIniFile& file, const std::string& section);
     void ApplyColours();
     // Single-window mode: the ticket without its title bar, at its place at
-    // the main window's lower right.
+    // the main window's lower right (its show, resize and desktop restore
+    // place it there; a window built on the ticket may stand elsewhere).
     static bool SingleWindowMode();
     void RemoveCaption();
-    void PlaceInSingleWindow();
+    virtual void PlaceInSingleWindow();
 
     // --- Function keys ----------------------------------------------------------
     // Quantity key 1 to 10 (A to J) on the normal page's quantity.

@@ -58,6 +58,7 @@
 #include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Demobroker.h"
+#include "tests/gui/Textfit.h"
 
 namespace {
 
@@ -263,6 +264,54 @@ TEST_F(SingleWindowUser, TheProviderPageComesFromTheSetHostAndFollowsTheTicketsP
         return single->CppWebBrowser1->DocumentTitle().rfind("Sim quote.php qq HSIZ6", 0) == 0;
     })) << single->CurrentUrl()
         << " titled " << single->CppWebBrowser1->DocumentTitle();
+}
+
+// SINGLE1 with the login's Simple Style: the business date still opens the
+// single window maximised, in single-window mode, where each resize of the
+// main window places the desktop's windows.
+class SimpleStyleSingleWindowUser : public SingleWindowUser {
+  protected:
+    void Reinstalled() override
+    {
+        SingleWindowUser::Reinstalled();
+        LoginSettings.singleMode = true;
+    }
+};
+
+// The maximised desk fills its frame as the login leaves it and through the
+// main window's resizes, on the smallest and the usual screen: it stays where
+// its frame puts it, never where a lone ticket stands, with its texts whole.
+TEST_F(SimpleStyleSingleWindowUser, TheMaximisedDeskFillsItsFrameThroughTheMainWindowsResizes)
+{
+    TfrmNewSingleWin* single = OpenedSingleWindow();
+    ASSERT_NE(single, nullptr);
+    struct KeptSize {
+        int32_t width = MainClientWidth, height = MainClientHeight;
+        ~KeptSize()
+        {
+            MainClientWidth = width;
+            MainClientHeight = height;
+        }
+    } kept;
+    for (const QSize area : {area_.size(), QSize(1358, 700), QSize(1592, 932)}) {
+        area_.resize(area);
+        MainClientWidth = area.width();
+        MainClientHeight = area.height();
+        SetSingleWinSize(MainClientWidth, MainClientHeight);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        const auto text = [](const QRect& place) {
+            return std::to_string(place.x()) + "," + std::to_string(place.y()) + " " +
+                   std::to_string(place.width()) + "x" + std::to_string(place.height());
+        };
+        const QWidget* frame = single->Frame();
+        const std::string where = "area " + text(QRect(QPoint(), area));
+        EXPECT_EQ(single->WindowState(), qm::gui::wsMaximized) << where;
+        EXPECT_EQ(text(frame->geometry()), text(area_.viewport()->rect())) << where;
+        EXPECT_EQ(text(single->geometry()), text(frame->contentsRect())) << where;
+        for (const std::string& cut : qm::testing::CutTexts(single))
+            ADD_FAILURE() << where << ": " << cut;
+    }
 }
 
 // DEMO1 with the login's Simple Style.

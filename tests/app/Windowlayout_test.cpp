@@ -9,7 +9,7 @@
 // administrator's limit dialogs are opened on an accessed account. The
 // windows a login opens by itself are judged as it leaves them: SINGLE1's
 // single window, and the single-window desktop of a login in Simple Style
-// with its tool bar's chart page. Each window must show its labels, buttons,
+// with its tool bar's chart page, SINGLE1's maximised single window on it. Each window must show its labels, buttons,
 // check boxes, column headers and title whole, with no text running into
 // another control, no control lower than its layout's least and none cut at
 // the edge of the window or of a panel around it, no grid narrower than its
@@ -115,13 +115,14 @@ constexpr LayoutUser kLayoutUsers[] = {{"DEMO1", "demo1", true, "DEMO1"},
 // The windows a login opens by itself: SINGLE1's login opens the single
 // window in the main window's size the login sets, and a login in Simple
 // Style opens the single-window desktop in the main window the user keeps
-// filling the screen.
+// filling the screen, for SINGLE1 with the single window maximised over it.
 struct LoginDesk {
     LayoutUser user;
     bool simpleStyle;
 };
 constexpr LoginDesk kLoginDesks[] = {{{"SINGLE1", "single1", true, "DEMO1"}, false},
-                                     {{"DEMO1", "demo1", true, "DEMO1"}, true}};
+                                     {{"DEMO1", "demo1", true, "DEMO1"}, true},
+                                     {{"SINGLE1", "single1", true, "DEMO1"}, true}};
 
 // A few turns of the program, then the layouts its last turn asked for: a
 // price that came in that turn has given its labels new texts, and a window
