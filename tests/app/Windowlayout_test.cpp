@@ -9,13 +9,14 @@
 // administrator's limit dialogs are opened on an accessed account. The
 // windows a login opens by itself are judged as it leaves them: SINGLE1's
 // single window, and the single-window desktop of a login in Simple Style
-// with its tool bar's chart page, SINGLE1's maximised single window on it. Each window must show its labels, buttons,
-// check boxes, column headers and title whole, with no text running into
-// another control, no control lower than its layout's least and none cut at
-// the edge of the window or of a panel around it, no grid narrower than its
-// columns that cannot scroll to them, inside the main window's
-// client area or the screen and clear of the main menu bar, and in Chinese
-// no text the text table has in the language may be left in English.
+// with its tool bar's chart page, SINGLE1's maximised single window on it.
+// Each window must show its labels, buttons, check boxes, column headers and
+// title whole, with no text running into another control, no control lower
+// than its layout's least and none cut at the edge of the window or of a
+// panel around it, no grid narrower than its columns that cannot scroll to
+// them, inside the main window's client area or the screen and clear of the
+// main menu bar, and in Chinese no text the text table has in the language
+// may be left in English.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
