@@ -1359,26 +1359,16 @@ void TfrmAccBox::EditColumns()
         orderTbl_->EditColumns();
         return;
     }
-    TEditColumnsRequest request;
     if (tag == 1) {
         TPosTbl& table = ActivePositions();
-        for (int32_t id = 0; id < kPosColumnCount; ++id)
-            request.titles.push_back(PosColumnTitle(id));
-        request.shownIds = table.Columns();
-        request.keyColumnId = poscol::pcId;
-        request.maxShown = kPosColumnCount;
-        request.lockCount = table.lockCount;
-        request.defaultIds = table.DefaultColumnIds();
-        if (RunEditColumnsDialog(request) != 1)
-            return;
-        table.lockCount = request.lockCount;
-        table.ApplyColumns(request.shownIds);
-        ShowPositions(table, &table == &posTbl_ ? tblPos : tblComPos, true);
+        if (EditPositionColumns(table))
+            ShowPositions(table, &table == &posTbl_ ? tblPos : tblComPos, true);
     } else if (tag == kComTradeColumnTag) {
         comTradeTbl_->EditColumns();
     } else if (tag == kAccBoxBlotterColumnTag) {
         blotterTab_->Table().EditColumns();
     } else if (tag == 4) {
+        TEditColumnsRequest request;
         for (int32_t id = 0; id < kBalColumnCount; ++id)
             request.titles.push_back(BalColumnTitle(id));
         request.shownIds = balTbl_.Columns();
@@ -1527,6 +1517,23 @@ void ShowSummaryRows(qm::gui::Grid* grid, const TSummaryTbl& table)
     // The money figures show whole, clear of the scroll bar: the splitter
     // takes their room from the lists beside them.
     grid->setMinimumWidth(grid->WidthForAllColumns());
+}
+
+bool EditPositionColumns(TPosTbl& table)
+{
+    TEditColumnsRequest request;
+    for (int32_t id = 0; id < kPosColumnCount; ++id)
+        request.titles.push_back(PosColumnTitle(id));
+    request.shownIds = table.Columns();
+    request.keyColumnId = poscol::pcId;
+    request.maxShown = kPosColumnCount;
+    request.lockCount = table.lockCount;
+    request.defaultIds = table.DefaultColumnIds();
+    if (RunEditColumnsDialog(request) != 1)
+        return false;
+    table.lockCount = request.lockCount;
+    table.ApplyColumns(request.shownIds);
+    return true;
 }
 
 void ShowPositionRows(TPosTbl& table, qm::gui::Grid* grid, bool all)

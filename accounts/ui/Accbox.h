@@ -319,12 +319,15 @@ class TfrmAccBox : public qm::gui::Form {
 // The account grids shared by the account windows: a grid with one title
 // row and no lines, its desktop colours, a model's rows copied in, the
 // summary's captions and figures, never narrower than they are, and a
-// position table's rows (only the changed ones unless `all` or reshaped).
+// position table's rows (only the changed ones unless `all` or reshaped);
+// the column dialog over a position table, true when it took the user's
+// choice (the caller shows it).
 qm::gui::Grid* NewAccountGrid(QWidget* parent);
 void ApplyAccountGridColors(qm::gui::Grid* grid, TColor fixedColor);
 void ShowAccountRows(qm::gui::Grid* grid, int32_t dataRows, int32_t cols);
 void ShowSummaryRows(qm::gui::Grid* grid, const TSummaryTbl& table);
 void ShowPositionRows(TPosTbl& table, qm::gui::Grid* grid, bool all);
+bool EditPositionColumns(TPosTbl& table);
 // The order pop-up's change, delete, activate and inactivate items, acting
 // on the order number the window remembered when the pop-up opened.
 struct TOrderNoItems {

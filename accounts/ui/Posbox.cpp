@@ -1,6 +1,7 @@
 #include "accounts/ui/Posbox.h"
 
 #include "accounts/Posclose.h"
+#include "accounts/ui/Accbox.h"
 #include "accounts/ui/Posclicks.h"
 #include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
@@ -141,23 +142,9 @@ void TfrmPos::ApplyAccessColor()
 
 void TfrmPos::ShowTable(bool all)
 {
-    const int rows = table_.DataRowCount() + 1;
-    const int cols = static_cast<int>(table_.Columns().size());
-    const bool reshaped = tblPos->RowCount() != rows || tblPos->ColCount() != cols;
-    tblPos->SetRowCount(rows);
-    tblPos->SetColCount(cols);
-    tblPos->SetFixedCols(table_.FixedColumnCount());
-    tblPos->SetGridLineWidth(table_.PositionCount() > 0 ? 1 : 0);
+    ShowPositionRows(table_, tblPos, all);
     tblPos->SetSelectionVisible(table_.PositionCount() > 0);
-    const std::vector<int32_t> changed = table_.TakeChangedRows();
-    if (all || reshaped) {
-        tblPos->RepaintAll();
-        tblPos->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
-    } else {
-        for (int32_t row : changed)
-            tblPos->RepaintRow(row);
-    }
-    if (table_.currentRow >= 1 && table_.currentRow < rows)
+    if (table_.currentRow >= 1 && table_.currentRow < table_.DataRowCount() + 1)
         tblPos->SetRow(table_.currentRow);
 }
 
@@ -234,19 +221,8 @@ void TfrmPos::EditColumns()
 {
     if (popEditColumn->property("tag").toInt() != 1)
         return;
-    TEditColumnsRequest request;
-    for (int32_t id = 0; id < kPosColumnCount; ++id)
-        request.titles.push_back(PosColumnTitle(id));
-    request.shownIds = table_.Columns();
-    request.keyColumnId = poscol::pcId;
-    request.maxShown = kPosColumnCount;
-    request.lockCount = table_.lockCount;
-    request.defaultIds = table_.DefaultColumnIds();
-    if (RunEditColumnsDialog(request) != 1)
-        return;
-    table_.lockCount = request.lockCount;
-    table_.ApplyColumns(request.shownIds);
-    ShowTable(true);
+    if (EditPositionColumns(table_))
+        ShowTable(true);
 }
 
 void TfrmPos::SaveDesktop(TRegIniFile& file, const std::string& section)
