@@ -16,12 +16,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kFontSize = 10;
-
-} // namespace
-
 TfrmChartCnls::TfrmChartCnls(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::StayOnTop, .border = qm::gui::BorderStyle::Single}, owner)
 {
@@ -66,10 +60,7 @@ void TfrmChartCnls::ShowFor(TChartWidget* window)
 void TfrmChartCnls::InitControls()
 {
     SetupCnlsReport(*ReportTbl);
-    QFont boxFont = CnlsPatternBox->font();
-    boxFont.setPointSize(kFontSize);
-    CnlsPatternBox->setFont(boxFont);
-    FillCnlsPatternBox(*CnlsPatternBox);
+    SetupCnlsPatternBox(*CnlsPatternBox);
     {
         const QSignalBlocker quiet(CnlsPatternBox);
         CnlsPatternBox->setCurrentIndex(0);
@@ -80,13 +71,7 @@ void TfrmChartCnls::InitControls()
 void TfrmChartCnls::UpdateLanguage()
 {
     SetCaption(qm::gui::LangText(txt::CandlestickDetection));
-    ReportTbl->SetCell(0, 0, qm::gui::LangText(txt::BarNo));
-    ReportTbl->SetCell(1, 0, qm::gui::LangText(txt::ChartTime));
-    PatternLabel->setText(qm::gui::LangText(txt::Pattern));
-    btSearch->setText(qm::gui::LangText(txt::Search));
-    btMarkAll->setText(qm::gui::LangText(txt::MarkAll));
-    btRemoveMark->setText(qm::gui::LangText(txt::RemoveMark));
-    FillCnlsPatternBox(*CnlsPatternBox);
+    SetCnlsSearchTexts({CnlsPatternBox, btSearch, btMarkAll, btRemoveMark}, *PatternLabel, *ReportTbl);
 }
 
 void TfrmChartCnls::ClearReport()

@@ -113,10 +113,7 @@ void TCnlsForm::SetupGrids()
         cdTable->AddCheckBox(0, row, false);
     cdPageCtrl->setTabVisible(cdPageCtrl->indexOf(TabCnlsDetect), false);
     SetupCnlsReport(*ReportTbl);
-    QFont boxFont = CnlsPatternBox->font();
-    boxFont.setPointSize(kDetectFontSize);
-    CnlsPatternBox->setFont(boxFont);
-    FillCnlsPatternBox(*CnlsPatternBox);
+    SetupCnlsPatternBox(*CnlsPatternBox);
     btSearch->setEnabled(false);
 }
 
@@ -131,13 +128,7 @@ void TCnlsForm::ApplyLanguage()
     cdTable->SetCell(0, 0, qm::gui::LangText(txt::CandlestickFormation));
     for (int32_t row = 1; row <= kCnlsPatternCount; ++row)
         cdTable->SetCell(0, row, qm::gui::LangText(CnlsPatternTextId(row)));
-    ReportTbl->SetCell(0, 0, qm::gui::LangText(txt::BarNo));
-    ReportTbl->SetCell(1, 0, qm::gui::LangText(txt::ChartTime));
-    PatternLabel->setText(qm::gui::LangText(txt::Pattern));
-    btSearch->setText(qm::gui::LangText(txt::Search));
-    btMarkAll->setText(qm::gui::LangText(txt::MarkAll));
-    btRemoveMark->setText(qm::gui::LangText(txt::RemoveMark));
-    FillCnlsPatternBox(*CnlsPatternBox);
+    SetCnlsSearchTexts({CnlsPatternBox, btSearch, btMarkAll, btRemoveMark}, *PatternLabel, *ReportTbl);
 }
 
 void TCnlsForm::ShowFor(TChartForm* chart)

@@ -7,6 +7,7 @@
 #include "platform/gui/Guard.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -73,6 +74,25 @@ void FillCnlsPatternBox(QComboBox& box)
     for (int32_t item = 0; item <= kCnlsPatternCount; ++item)
         box.addItem(qm::gui::LangText(CnlsPatternTextId(item)));
     box.setCurrentIndex(selected);
+}
+
+void SetupCnlsPatternBox(QComboBox& box)
+{
+    QFont font = box.font();
+    font.setPointSize(kReportFontSize);
+    box.setFont(font);
+    FillCnlsPatternBox(box);
+}
+
+void SetCnlsSearchTexts(const TCnlsSearchRow& row, QLabel& patternLabel, qm::gui::Grid& report)
+{
+    report.SetCell(0, 0, qm::gui::LangText(txt::BarNo));
+    report.SetCell(1, 0, qm::gui::LangText(txt::ChartTime));
+    patternLabel.setText(qm::gui::LangText(txt::Pattern));
+    row.search->setText(qm::gui::LangText(txt::Search));
+    row.markAll->setText(qm::gui::LangText(txt::MarkAll));
+    row.removeMark->setText(qm::gui::LangText(txt::RemoveMark));
+    FillCnlsPatternBox(*row.patterns);
 }
 
 void ConnectCnlsSearchRow(const TCnlsSearchRow& row, std::function<void()> onSearch,

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 struct fmBars;
 
@@ -24,6 +25,8 @@ void FillCnlsReport(qm::gui::Grid& grid, const fmBars& bars, const std::vector<i
 int32_t CnlsReportBar(const qm::gui::Grid& grid, int row);
 // "None" and the patterns, keeping the chosen item.
 void FillCnlsPatternBox(QComboBox& box);
+// The pattern list at the report's font size, filled.
+void SetupCnlsPatternBox(QComboBox& box);
 // The search row: choosing an item enables the search; each button runs its
 // handler guarded against exceptions.
 struct TCnlsSearchRow {
@@ -34,3 +37,6 @@ struct TCnlsSearchRow {
 };
 void ConnectCnlsSearchRow(const TCnlsSearchRow& row, std::function<void()> onSearch,
                           std::function<void()> onMarkAll, std::function<void()> onRemoveMark);
+// The search row's, its label's and the report header's texts in the current
+// language, the pattern list filled again.
+void SetCnlsSearchTexts(const TCnlsSearchRow& row, QLabel& patternLabel, qm::gui::Grid& report);
