@@ -1,7 +1,50 @@
 #include "dealer/ui/Aeordertbl.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include "core/Options.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
+
+namespace {
+
+struct TAEOrderButtonKind {
+    void (TAEOrderTbl::*action)();
+    TextId caption;
+};
+constexpr std::array<TAEOrderButtonKind, 6> kAEOrderButtonKinds{{
+    {&TAEOrderTbl::DeleteSelectedOrders, txt::AccountInfoDelete},
+    {&TAEOrderTbl::ActivateSelectedOrders, txt::Activate},
+    {&TAEOrderTbl::InactivateSelectedOrders, txt::Inactivate},
+    {&TAEOrderTbl::DeleteAllOrders, txt::BulkDeleteRequest},
+    {&TAEOrderTbl::ActivateAllOrders, txt::BulkActivateRequest},
+    {&TAEOrderTbl::InactivateAllOrders, txt::BulkInactivateRequest},
+}};
+
+} // namespace
+
+QHBoxLayout* AddAEOrderButtons(QWidget* panel, const TAEOrderButtons& buttons,
+                               const std::function<void(void (TAEOrderTbl::*action)())>& run)
+{
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 2, 4, 2);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        auto* button = new QPushButton(panel);
+        QObject::connect(button, &QPushButton::clicked, panel,
+                         [run, action = kAEOrderButtonKinds[i].action] { run(action); });
+        row->addWidget(button);
+        *buttons[i] = button;
+    }
+    return row;
+}
+
+void SetAEOrderButtonCaptions(const TAEOrderButtons& buttons)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        (*buttons[i])->setText(qm::gui::LangText(kAEOrderButtonKinds[i].caption));
+}
 
 TAEOrderTbl::TAEOrderTbl(qm::gui::Grid* grid) : grid_(grid), look_(grid) {}
 

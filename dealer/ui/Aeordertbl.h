@@ -6,7 +6,9 @@
 // Refresh and the six order actions) keep their form.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dealer/Aeorderrows.h"
@@ -15,6 +17,9 @@
 namespace qm::gui {
 class Grid;
 }
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 class TAEOrderTbl {
   public:
@@ -61,3 +66,12 @@ class TAEOrderTbl {
     int32_t sortColumn_ = -1;
     bool sortAscending_ = true;
 };
+
+// A window's buttons of its order grid, in their row's order: delete,
+// activate and inactivate the selected orders, then every listed order.
+using TAEOrderButtons = std::array<QPushButton**, 6>;
+// Lays the buttons in a row on `panel` and gives the row, for more controls
+// after them; a click hands its action on the order grid to `run`.
+QHBoxLayout* AddAEOrderButtons(QWidget* panel, const TAEOrderButtons& buttons,
+                               const std::function<void(void (TAEOrderTbl::*action)())>& run);
+void SetAEOrderButtonCaptions(const TAEOrderButtons& buttons);

@@ -46,20 +46,8 @@ TfrmAETrade::TfrmAETrade(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     pnlTop = new QWidget(this);
-    auto* panel = new QHBoxLayout(pnlTop);
-    panel->setContentsMargins(4, 2, 4, 2);
-    const auto button = [this, panel](void (TAEOrderTbl::*action)()) {
-        auto* b = new QPushButton(pnlTop);
-        connect(b, &QPushButton::clicked, this, [this, action] { ((*orderTbl_).*action)(); });
-        panel->addWidget(b);
-        return b;
-    };
-    btnDeleteOrder = button(&TAEOrderTbl::DeleteSelectedOrders);
-    btnActivateOrder = button(&TAEOrderTbl::ActivateSelectedOrders);
-    btnInactivateOrder = button(&TAEOrderTbl::InactivateSelectedOrders);
-    btnDeleteAll = button(&TAEOrderTbl::DeleteAllOrders);
-    btnActivateAll = button(&TAEOrderTbl::ActivateAllOrders);
-    btnInactivateAll = button(&TAEOrderTbl::InactivateAllOrders);
+    QHBoxLayout* panel = AddAEOrderButtons(
+        pnlTop, OrderButtons(), [this](void (TAEOrderTbl::*action)()) { ((*orderTbl_).*action)(); });
     chkOwn = new QCheckBox(pnlTop);
     chkShowAE = new QCheckBox(pnlTop);
     btnChangeAcc = new QPushButton(pnlTop);
@@ -151,12 +139,7 @@ void TfrmAETrade::SetCaptions()
 {
     using qm::gui::LangText;
     SetCaption(LangText(txt::TradeConfirmation));
-    btnDeleteOrder->setText(LangText(txt::AccountInfoDelete));
-    btnActivateOrder->setText(LangText(txt::Activate));
-    btnInactivateOrder->setText(LangText(txt::Inactivate));
-    btnDeleteAll->setText(LangText(txt::BulkDeleteRequest));
-    btnActivateAll->setText(LangText(txt::BulkActivateRequest));
-    btnInactivateAll->setText(LangText(txt::BulkInactivateRequest));
+    SetAEOrderButtonCaptions(OrderButtons());
     chkOwn->setText(LangText(txt::BlotterOwn));
     chkShowAE->setText(LangText(txt::OnlyAE));
     btnChangeAcc->setText(LangText(txt::ChangeAcc));
@@ -177,9 +160,8 @@ void TfrmAETrade::UpdateControlStates()
     // The order actions belong to users with the AE order right on every
     // path: the buttons and the pop-up's change and delete alike.
     const bool mayAct = MayActOnAEOrders();
-    for (QWidget* b : std::initializer_list<QWidget*>{btnDeleteOrder, btnActivateOrder, btnInactivateOrder,
-                                                      btnDeleteAll, btnActivateAll, btnInactivateAll})
-        b->setVisible(mayAct);
+    for (QPushButton** b : OrderButtons())
+        (*b)->setVisible(mayAct);
     mnuChangeOrder->setVisible(mayAct);
     mnuDeleteOrder->setVisible(mayAct);
     chkAutoChgAcc->setChecked(AutoChangeAcc);

@@ -86,6 +86,11 @@ class TfrmAETrade : public qm::gui::Form {
     void FormClose(qm::gui::CloseAction& action) override;
 
   private:
+    TAEOrderButtons OrderButtons()
+    {
+        return {&btnDeleteOrder, &btnActivateOrder, &btnInactivateOrder,
+                &btnDeleteAll,   &btnActivateAll,   &btnInactivateAll};
+    }
     void SetCaptions();
     void UpdateControlStates();
     // Remembers the grid clicked last, then runs what the grid's table set.

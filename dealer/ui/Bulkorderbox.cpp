@@ -257,22 +257,9 @@ void TfrmBulkOrderBox::BuildOrderGrids()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     pnlOrder = new QWidget(Panel2);
-    auto* buttons = new QHBoxLayout(pnlOrder);
-    buttons->setContentsMargins(4, 2, 4, 2);
-    const auto button = [this, buttons](void (TAEOrderTbl::*action)()) {
-        auto* b = new QPushButton(pnlOrder);
-        connect(b, &QPushButton::clicked, this,
-                [this, action] { RunGuarded([this, action] { ((*orderTbl_).*action)(); }); });
-        buttons->addWidget(b);
-        return b;
-    };
-    btnDeleteOrder = button(&TAEOrderTbl::DeleteSelectedOrders);
-    btnActivateOrder = button(&TAEOrderTbl::ActivateSelectedOrders);
-    btnInactivateOrder = button(&TAEOrderTbl::InactivateSelectedOrders);
-    btnDeleteAll = button(&TAEOrderTbl::DeleteAllOrders);
-    btnActivateAll = button(&TAEOrderTbl::ActivateAllOrders);
-    btnInactivateAll = button(&TAEOrderTbl::InactivateAllOrders);
-    buttons->addStretch(1);
+    AddAEOrderButtons(pnlOrder, OrderButtons(), [this](void (TAEOrderTbl::*action)()) {
+        RunGuarded([this, action] { ((*orderTbl_).*action)(); });
+    })->addStretch(1);
     layout->addWidget(pnlOrder);
     splCom = new QSplitter(Qt::Vertical, Panel2);
     splCom->setChildrenCollapsible(false);
@@ -392,12 +379,7 @@ void TfrmBulkOrderBox::SetCaptions()
     btnSell->setText(LangText(txt::SellUpper));
     lblEscBuy->setText(LangText(txt::EscToUnlockSell));
     lblEscSell->setText(LangText(txt::EscToUnlockBuy));
-    btnDeleteOrder->setText(LangText(txt::AccountInfoDelete));
-    btnActivateOrder->setText(LangText(txt::Activate));
-    btnInactivateOrder->setText(LangText(txt::Inactivate));
-    btnDeleteAll->setText(LangText(txt::BulkDeleteRequest));
-    btnActivateAll->setText(LangText(txt::BulkActivateRequest));
-    btnInactivateAll->setText(LangText(txt::BulkInactivateRequest));
+    SetAEOrderButtonCaptions(OrderButtons());
     tblBulk->SetCell(TBulkOrderTbl::kAccountColumn, 0, LangText(txt::Acc));
     tblBulk->SetCell(TBulkOrderTbl::kRatioColumn, 0, LangText(txt::VolRatio));
     FitTexts(this);

@@ -6,6 +6,7 @@
 // order buttons.
 #pragma once
 
+#include "dealer/ui/Aeordertbl.h"
 #include "orders/Bulkordertbl.h"
 #include "orders/Bulksend.h"
 #include "orders/ui/Ordercustom3.h"
@@ -18,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class TAEOrderTbl;
 class TAETradeTbl;
 class TRegIniFile;
 class TBulkGroupGrid;
@@ -103,6 +103,11 @@ class TfrmBulkOrderBox : public TfrmOrderCustom3 {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    TAEOrderButtons OrderButtons()
+    {
+        return {&btnDeleteOrder, &btnActivateOrder, &btnInactivateOrder,
+                &btnDeleteAll,   &btnActivateAll,   &btnInactivateAll};
+    }
     void ArrangeEntry();
     void BuildGroupControls();
     void BuildAccountList();
