@@ -609,7 +609,7 @@ void TfrmOrderCustom3::FillMaxQty()
         txtQty->setText(QString::number(*qty));
 }
 
-void TfrmOrderCustom3::UpdateOrderValue()
+void TfrmOrderCustom3::ShowOrderValue(const std::string& code)
 {
     double value = 0;
     const bool shown =
@@ -617,7 +617,7 @@ void TfrmOrderCustom3::UpdateOrderValue()
                    txtQty->text().toStdString(), &value);
     txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
     lblOrderValue->setVisible(shown);
-    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    const TProduct* product = FindProduct(qm::wm::ProductCode(code.c_str()).code);
     btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
 }
 

@@ -248,7 +248,9 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // for a buy, minus it for a sell.
     void UpdateOCOPrices();
     // The order value of securities, and the Max button with it.
-    void UpdateOrderValue();
+    void UpdateOrderValue() { ShowOrderValue(product_); }
+    // The same, the Max button shown for a securities `code`.
+    void ShowOrderValue(const std::string& code);
     // A level picked in the depth grid: code, price, quantity and side.
     virtual void PickPrice(const std::string& code, int32_t price, int32_t qty, char side) = 0;
     // A step of a condition edit's arrows; forms without conditions of

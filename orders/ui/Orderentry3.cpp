@@ -417,15 +417,8 @@ TOrderEntryValues TfrmOrderEntry3::Values() const
 
 void TfrmOrderEntry3::UpdateOrderValue()
 {
-    double value = 0;
-    const bool shown =
-        OrderValue(txtProdCode->text().toStdString(), {txtPrice->isEnabled(), txtPrice->text().toStdString()},
-                   txtQty->text().toStdString(), &value);
-    txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
-    lblOrderValue->setVisible(shown);
-    const TProduct* product =
-        FindProduct(qm::wm::ProductCode(txtProdCode->text().toStdString().c_str()).code);
-    btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
+    // This ticket's Max button follows the typed code, not the product it holds.
+    ShowOrderValue(txtProdCode->text().toStdString());
 }
 
 void TfrmOrderEntry3::SetProduct(const std::string& code)
