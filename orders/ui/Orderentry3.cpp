@@ -525,17 +525,22 @@ void TfrmOrderEntry3::AfterSend()
         txtPrice->clear();
         txtQty->clear();
     }
+    ClearOrderKind();
+    ClearPriceLabel();
+    txtRef->clear();
+    ResetConditionFields();
+    txtOrderValue->clear();
+    ClearSide();
+}
+
+void TfrmOrderEntry3::ClearOrderKind()
+{
     cboValidType->setCurrentIndex(0);
     chkStopOrder->setChecked(false);
     cboStopOrder->setCurrentIndex(0);
     txtStopPrice->clear();
     for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
         box->setChecked(false);
-    ClearPriceLabel();
-    txtRef->clear();
-    ResetConditionFields();
-    txtOrderValue->clear();
-    ClearSide();
 }
 
 // The price box shows "Market" or the auction's mark while such an order is
@@ -556,12 +561,7 @@ void TfrmOrderEntry3::ResetFields()
     txtQty->clear();
     txtPrice->clear();
     chkKeepAll->setChecked(false);
-    cboValidType->setCurrentIndex(0);
-    chkStopOrder->setChecked(false);
-    cboStopOrder->setCurrentIndex(0);
-    txtStopPrice->clear();
-    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
-        box->setChecked(false);
+    ClearOrderKind();
     txtRef->clear();
     ResetConditionFields();
     txtOrderValue->clear();

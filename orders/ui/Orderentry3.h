@@ -55,6 +55,9 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void SendOrder(char side);
     void AfterSend();
     void ClearPriceLabel();
+    // Back to a plain order: today's validity, no stop, no auction, market
+    // or inactive order.
+    void ClearOrderKind();
     void ResetFields();
     void SelectSide(char side);
     void ClearSide();
