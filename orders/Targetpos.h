@@ -58,8 +58,6 @@ class TClosePosLines {
   public:
     virtual ~TClosePosLines() = default;
     virtual void Add(const std::string& /*line*/) {}
-    // The lines so far, oldest first.
-    virtual std::vector<std::string> Lines() const { return {}; }
 };
 inline qm::Seam<TClosePosLines> ClosePosLines{"ClosePosLines"};
 

@@ -201,6 +201,7 @@ void InstallOrdersUi(qm::Installation& program)
                              if (SentOrderList)
                                  SentOrderList->ClearAllFlags();
                          });
+    TfrmClosePosMonitor::Register(program, program.Install<TClosePosMonitorLines>(ClosePosLines));
     frmProdDev = new TfrmProdDev;
     program.Install<TProdDevTableOpener>(PreferPriceDeviationTable);
     static const bool classesRegistered = [] {
@@ -213,7 +214,6 @@ void InstallOrdersUi(qm::Installation& program)
         TfrmOrderEntry2::Register();
         TfrmOrderEntryMM2::Register();
         TfrmOrderChart::Register();
-        TfrmClosePosMonitor::Register();
         RegisterSharedOrderForms();
         return true;
     }();
@@ -231,7 +231,6 @@ void InstallOrdersUi(qm::Installation& program)
     SetSharedWindow("MarketOrderEntry", frmMarketOrderEntry);
     frmTargetPositionEntry = new TfrmTargetPositionEntry;
     SetSharedWindow("TargetPositionEntry", frmTargetPositionEntry);
-    program.Install<TClosePosMonitorLines>(ClosePosLines);
     frmOddLotTrade = new TfrmOddLotTrade;
     program.Install<TOrderDialogWindows>(OrderDialogs);
     program.Install<TOrderFormsHost>(OrderForms);

@@ -373,13 +373,13 @@ void TfrmTargetPositionEntry::RefreshData()
 
 // --- Close Position Monitor ---------------------------------------------------------
 
-void TfrmClosePosMonitor::Register()
+void TfrmClosePosMonitor::Register(qm::Installation& program, const TClosePosMonitorLines& lines)
 {
     qm::wm::RegisterWindowClass<TfrmClosePosMonitor>(
-        {.required = {Right::ClosePositionMonitor}, .instances = qm::wm::Instances::KeepOne});
+        program, lines, {.required = {Right::ClosePositionMonitor}, .instances = qm::wm::Instances::KeepOne});
 }
 
-TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
+TfrmClosePosMonitor::TfrmClosePosMonitor(const TClosePosMonitorLines& lines, QWidget* owner)
     : Form({.style = qm::gui::FormStyle::StayOnTop, .position = qm::gui::FormPosition::MainFormCenter}, owner)
 {
     setObjectName(QStringLiteral("frmClosePosMonitor"));
@@ -404,7 +404,7 @@ TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
             [] { SendClosePosCommand(kRescanAccounts); });
     connect(btnClosePosReport, &QPushButton::clicked, this,
             [this] { OpenJumpActionPage(Caption().toUtf8().constData(), "ClosePosition"); });
-    for (const std::string& line : ClosePosLines->Lines())
+    for (const std::string& line : lines.Lines())
         AddLine(line);
 }
 
@@ -425,9 +425,4 @@ void TClosePosMonitorLines::Add(const std::string& line)
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* monitor = qobject_cast<TfrmClosePosMonitor*>(window))
             monitor->AddLine(line);
-}
-
-std::vector<std::string> TClosePosMonitorLines::Lines() const
-{
-    return lines_;
 }

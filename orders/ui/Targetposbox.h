@@ -4,6 +4,7 @@
 // process lines and its two commands.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "orders/Targetpos.h"
 #include "platform/gui/Form.h"
 
@@ -78,12 +79,16 @@ class TfrmTargetPositionEntry : public qm::gui::Form {
     bool netPending_ = true;
 };
 
+class TClosePosMonitorLines;
+
+// Made with the lines its folder's installation keeps, which it lists first.
 class TfrmClosePosMonitor : public qm::gui::Form {
     Q_OBJECT
 
   public:
-    explicit TfrmClosePosMonitor(QWidget* owner = nullptr);
-    static void Register();
+    explicit TfrmClosePosMonitor(const TClosePosMonitorLines& lines, QWidget* owner = nullptr);
+    // Registered with the lines `program` keeps, until it goes.
+    static void Register(qm::Installation& program, const TClosePosMonitorLines& lines);
 
     void AddLine(const std::string& line);
 
@@ -101,7 +106,8 @@ class TfrmClosePosMonitor : public qm::gui::Form {
 class TClosePosMonitorLines final : public TClosePosLines {
   public:
     void Add(const std::string& line) override;
-    std::vector<std::string> Lines() const override;
+    // The lines so far, oldest first.
+    const std::vector<std::string>& Lines() const { return lines_; }
 
   private:
     std::vector<std::string> lines_;

@@ -103,22 +103,46 @@ constexpr std::array<std::string_view, 71> kOrderOfKinds = {
     "TfrmWebOrderEntry",
 };
 
-struct Entry {
-    WindowClassInfo info;
+// One registration of a class; token 0 names the one made outside an
+// installation.
+struct Registration {
+    uint64_t token = 0;
     std::function<gui::Form*(QWidget*)> create{};
     OpenRule rule{};
-    QPointer<gui::Form> latest{};
+    MadeWindows made = MadeWindows::Stay;
+    std::vector<QPointer<gui::Form>> windows{}; // those that go with it
 };
 
-std::vector<Entry>& Entries()
+struct Entry {
+    WindowClassInfo info;
+    std::vector<Registration> registrations{}; // the newest last; none: not built
+    QPointer<gui::Form> latest{};
+
+    // The registration a window of the class is made with (the class is built).
+    const OpenRule& Rule() const { return registrations.back().rule; }
+};
+
+struct ClassTable {
+    std::vector<Entry> entries;
+    uint64_t lastToken = 0;
+};
+
+// Never destroyed: an installation kept to the end of the process takes its
+// classes back after the statics are gone.
+ClassTable& Classes()
 {
-    static std::vector<Entry> entries = [] {
+    static ClassTable& entries = *new ClassTable{[] {
         std::vector<Entry> listed;
         for (std::string_view id : kOrderOfKinds)
             listed.push_back(Entry{.info = {.id = std::string(id), .listed = true}});
         return listed;
-    }();
+    }()};
     return entries;
+}
+
+std::vector<Entry>& Entries()
+{
+    return Classes().entries;
 }
 
 // The menu items bound to openers, to enable when their class registers.
@@ -150,6 +174,75 @@ Entry* FindEntry(std::string_view id)
     return it == entries.end() ? nullptr : &*it;
 }
 
+bool IsBuilt(const Entry* entry)
+{
+    return entry && !entry->registrations.empty();
+}
+
+void ShowOpeners(std::string_view id, bool built)
+{
+    for (const BoundOpener& opener : BoundOpeners())
+        if (opener.action && opener.id == id)
+            ShowOpenerState(opener.action, built);
+}
+
+// Makes a window with the class's newest registration, which keeps it when
+// its windows go with it.
+gui::Form* Make(Entry& entry)
+{
+    const std::string id = entry.info.id;
+    const uint64_t token = entry.registrations.back().token;
+    gui::Form* window = entry.registrations.back().create(gui::MainForm());
+    // The window's making may have registered classes of its own.
+    Entry* made = FindEntry(id);
+    if (!made)
+        return window;
+    for (Registration& registration : made->registrations) {
+        if (registration.token != token || registration.made != MadeWindows::GoWithTheClass)
+            continue;
+        std::erase_if(registration.windows, [](const QPointer<gui::Form>& kept) { return !kept; });
+        registration.windows.emplace_back(window);
+    }
+    return window;
+}
+
+void AddRegistration(const QMetaObject& windowClass, Registration registration)
+{
+    Entry* entry = FindEntry(windowClass.className());
+    if (!entry) {
+        Entries().push_back(Entry{.info = {.id = windowClass.className()}});
+        entry = &Entries().back();
+    }
+    entry->info.windowClass = &windowClass;
+    entry->registrations.push_back(std::move(registration));
+    ShowOpeners(windowClass.className(), true);
+}
+
+// Takes one installation's registration back, with the windows that go
+// with it. A registration a test cleared is passed over.
+void TakeBack(const std::string& id, uint64_t token)
+{
+    Entry* entry = FindEntry(id);
+    if (!entry)
+        return;
+    auto& registrations = entry->registrations;
+    const auto found = std::find_if(registrations.begin(), registrations.end(),
+                                    [token](const Registration& r) { return r.token == token; });
+    if (found == registrations.end())
+        return;
+    const std::vector<QPointer<gui::Form>> windows = std::move(found->windows);
+    registrations.erase(found);
+    if (registrations.empty()) {
+        if (entry->info.listed)
+            *entry = Entry{.info = {.id = id, .listed = true}};
+        else
+            std::erase_if(Entries(), [&id](const Entry& e) { return e.info.id == id; });
+        ShowOpeners(id, false);
+    }
+    for (const QPointer<gui::Form>& window : windows)
+        delete window.data();
+}
+
 bool RightsAllow(const OpenRule& rule)
 {
     if (std::any_of(rule.forbiddenBy.begin(), rule.forbiddenBy.end(),
@@ -169,7 +262,7 @@ bool GuardPasses(const OpenRule& rule)
 void OpenWindowForUser(const std::string& id, const QString& caption)
 {
     const Entry* entry = FindEntry(id);
-    if (entry && entry->info.windowClass && !RightsAllow(entry->rule)) {
+    if (IsBuilt(entry) && !RightsAllow(entry->Rule())) {
         gui::MessageBox(gui::LangText(txt::CurrentUserNotAllowed), caption);
         return;
     }
@@ -186,7 +279,7 @@ gui::Form* FindReusable(const Entry& entry)
         gui::Form* window = gui::MdiChildAt(index);
         if (!window || window->metaObject() != entry.info.windowClass || window->Closing())
             continue;
-        if (!entry.rule.reusable || entry.rule.reusable(*window))
+        if (!entry.Rule().reusable || entry.Rule().reusable(*window))
             return window;
     }
     return nullptr;
@@ -194,26 +287,30 @@ gui::Form* FindReusable(const Entry& entry)
 
 gui::Form* BringForward(Entry& entry, gui::Form* window)
 {
-    if (entry.rule.instances == Instances::Focus) {
+    const OpenRule& rule = entry.Rule();
+    if (rule.instances == Instances::Focus) {
         window->SetFocus();
     } else {
         window->SetWindowState(gui::wsNormal);
         window->Show();
         window->BringToFront();
     }
-    if (entry.rule.onFound)
-        entry.rule.onFound(*window);
+    if (rule.onFound)
+        rule.onFound(*window);
     return window;
 }
 
 gui::Form* OpenKeepOne(Entry& entry)
 {
-    if (!entry.latest)
-        entry.latest = entry.create(gui::MainForm());
+    const std::string id = entry.info.id;
     gui::Form* window = entry.latest;
+    if (!window) {
+        window = Make(entry);
+        FindEntry(id)->latest = window;
+    }
     window->Show();
-    if (entry.rule.onFound)
-        entry.rule.onFound(*window);
+    if (const Entry* kept = FindEntry(id); IsBuilt(kept) && kept->Rule().onFound)
+        kept->Rule().onFound(*window);
     return window;
 }
 
@@ -222,23 +319,24 @@ gui::Form* OpenKeepOne(Entry& entry)
 void RegisterWindowClass(const QMetaObject& windowClass, std::function<gui::Form*(QWidget* owner)> create,
                          OpenRule rule)
 {
-    Entry* entry = FindEntry(windowClass.className());
-    if (!entry) {
-        Entries().push_back(Entry{.info = {.id = windowClass.className()}});
-        entry = &Entries().back();
-    }
-    entry->info.windowClass = &windowClass;
-    entry->create = std::move(create);
-    entry->rule = std::move(rule);
-    for (const BoundOpener& opener : BoundOpeners())
-        if (opener.action && opener.id == windowClass.className())
-            ShowOpenerState(opener.action, true);
+    // Registered again, it replaces its own earlier registration.
+    if (Entry* entry = FindEntry(windowClass.className()))
+        std::erase_if(entry->registrations, [](const Registration& r) { return r.token == 0; });
+    AddRegistration(windowClass, {.create = std::move(create), .rule = std::move(rule)});
+}
+
+void RegisterWindowClass(Installation& program, const QMetaObject& windowClass,
+                         std::function<gui::Form*(QWidget* owner)> create, OpenRule rule, MadeWindows made)
+{
+    const uint64_t token = ++Classes().lastToken;
+    AddRegistration(windowClass,
+                    {.token = token, .create = std::move(create), .rule = std::move(rule), .made = made});
+    program.OnUninstall([id = std::string(windowClass.className()), token] { TakeBack(id, token); });
 }
 
 bool IsWindowClassBuilt(std::string_view id)
 {
-    const Entry* entry = FindEntry(id);
-    return entry && entry->info.windowClass;
+    return IsBuilt(FindEntry(id));
 }
 
 std::vector<WindowClassInfo> WindowClasses()
@@ -252,13 +350,13 @@ std::vector<WindowClassInfo> WindowClasses()
 gui::Form* OpenWindow(std::string_view id)
 {
     Entry* entry = FindEntry(id);
-    if (!entry || !entry->info.windowClass) {
+    if (!IsBuilt(entry)) {
         WriteLog("Window class %.*s is not available", static_cast<int>(id.size()), id.data());
         return nullptr;
     }
-    if (!GuardPasses(entry->rule))
+    if (!GuardPasses(entry->Rule()))
         return nullptr;
-    switch (entry->rule.instances) {
+    switch (entry->Rule().instances) {
     case Instances::KeepOne:
         return OpenKeepOne(*entry);
     case Instances::Focus:
@@ -269,13 +367,14 @@ gui::Form* OpenWindow(std::string_view id)
     case Instances::New:
         break;
     }
-    gui::Form* window = entry->create(gui::MainForm());
+    gui::Form* window = Make(*entry);
+    entry = FindEntry(id);
     entry->latest = window;
     // An MDI child shows inside the main window at once.
     if (window->Style() == gui::FormStyle::MdiChild)
         window->Show();
-    if (entry->rule.setUp)
-        entry->rule.setUp(*window);
+    if (const OpenRule rule = entry->Rule(); rule.setUp)
+        rule.setUp(*window);
     return window;
 }
 
@@ -297,7 +396,7 @@ std::vector<gui::Form*> KeptWindows()
 {
     std::vector<gui::Form*> kept;
     for (const Entry& entry : Entries())
-        if (entry.rule.instances == Instances::KeepOne && entry.latest)
+        if (IsBuilt(&entry) && entry.Rule().instances == Instances::KeepOne && entry.latest)
             kept.push_back(entry.latest);
     return kept;
 }

@@ -2,7 +2,10 @@
 // (its class name), how it is created and how its opener behaves.
 //
 // A window class registers itself from its own folder's install function
-// (RegisterWindowClass<W>); the factory needs no edit per window. The list of
+// (RegisterWindowClass<W>); the factory needs no edit per window. Registered
+// through an installation, a class stands while that installation does, and
+// a window may be handed the object the installation keeps for its folder,
+// so that it reaches the folder's state through its owner. The list of
 // classes keeps the terminal's order of window kinds, not the order of
 // registration; a class that is not built yet is listed but creates nothing:
 // opening it logs the fact and returns null, and the menu item that would
@@ -14,6 +17,7 @@
 // latest-instance reference of the class; the window's own set-up.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "core/Rights.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Entrypoints.h"
@@ -68,6 +72,35 @@ template <class W> void RegisterWindowClass(OpenRule rule = {})
 {
     RegisterWindowClass(
         *ClassOf<W>(), [](QWidget* owner) { return new W(owner); }, std::move(rule));
+}
+
+// What goes with a registration that an installation owns.
+enum class MadeWindows {
+    Stay,           // its windows need nothing the installation holds
+    GoWithTheClass, // its windows hold the installation's object: they are deleted with it
+};
+
+// Registers the class until `program` goes. A class that several
+// installations registered makes its windows with the newest one's
+// registration; when the last goes, the class is no longer built (a class
+// of the terminal's stays listed) and its openers are disabled.
+void RegisterWindowClass(Installation& program, const QMetaObject& windowClass,
+                         std::function<gui::Form*(QWidget* owner)> create, OpenRule rule, MadeWindows made);
+template <class W> void RegisterWindowClass(Installation& program, OpenRule rule = {})
+{
+    RegisterWindowClass(
+        program, *ClassOf<W>(), [](QWidget* owner) { return new W(owner); }, std::move(rule),
+        MadeWindows::Stay);
+}
+// The same for a window made as W(folder, owner): `folder` is the object the
+// installation keeps for the window's folder. The windows made go with the
+// registration, so that none outlives the object it was handed.
+template <class W, class Folder>
+void RegisterWindowClass(Installation& program, Folder& folder, OpenRule rule = {})
+{
+    RegisterWindowClass(
+        program, *ClassOf<W>(), [&folder](QWidget* owner) { return new W(folder, owner); }, std::move(rule),
+        MadeWindows::GoWithTheClass);
 }
 
 bool IsWindowClassBuilt(std::string_view id);

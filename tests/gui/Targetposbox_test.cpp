@@ -60,7 +60,7 @@ class TargetPositionForms : public qm::test::OrderSimTest {
             return;
         installed_.Install<SimLinkTargetPos>(TargetPosSender, link_);
         link_.Data().closePositionMessage = [](const char*, const char* line) { ClosePosLines->Add(line); };
-        installed_.Install<TClosePosMonitorLines>(ClosePosLines);
+        lines_ = &installed_.Install<TClosePosMonitorLines>(ClosePosLines);
         entry_ = new TfrmTargetPositionEntry;
         InstallSharedDialogHost(installed_);
         installed_.Install<TargetEntryOnly>(OrderDialogs, *entry_);
@@ -95,6 +95,7 @@ class TargetPositionForms : public qm::test::OrderSimTest {
     }
 
     TfrmTargetPositionEntry* entry_ = nullptr;
+    const TClosePosMonitorLines* lines_ = nullptr;
 };
 
 TEST_F(TargetPositionForms, ATargetFromThePositionOpenerReachesTheBroker)
@@ -134,7 +135,7 @@ TEST_F(TargetPositionForms, AProductWithoutAPositionIsRefused)
 
 TEST_F(TargetPositionForms, TheMonitorsCommandsBringTheProcesssLines)
 {
-    TfrmClosePosMonitor monitor;
+    TfrmClosePosMonitor monitor(*lines_);
     const int before = monitor.lbMsg->count();
     QTest::mouseClick(monitor.btnRescanAccToClosePos, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([&] { return monitor.lbMsg->count() == before + 2; }));
@@ -151,7 +152,7 @@ TEST_F(TargetPositionForms, TheMonitorsReportButtonOpensTheClosePositionPage)
     } host;
     qm::SeamToken webPageToken = WebPageHost.Install(host);
     ProfileLinks.jumpBase = "https://jump.broker.test/jump.php";
-    TfrmClosePosMonitor monitor;
+    TfrmClosePosMonitor monitor(*lines_);
     QTest::mouseClick(monitor.btnClosePosReport, Qt::LeftButton);
     webPageToken.Release();
     ProfileLinks.jumpBase.clear();
@@ -166,11 +167,11 @@ TEST_F(TargetPositionForms, TheMonitorsReportButtonOpensTheClosePositionPage)
 TEST(ClosePosMonitorLines, EveryMonitorListsTheLinesBeforeItAndEachNewOne)
 {
     qm::Installation installed;
-    installed.Install<TClosePosMonitorLines>(ClosePosLines);
+    const auto& kept = installed.Install<TClosePosMonitorLines>(ClosePosLines);
     ClosePosLines->Add(" closing ACC1");
-    TfrmClosePosMonitor early;
+    TfrmClosePosMonitor early(kept);
     ClosePosLines->Add(" closing ACC2");
-    TfrmClosePosMonitor late;
+    TfrmClosePosMonitor late(kept);
     ClosePosLines->Add(" done");
     const auto listed = [](const TfrmClosePosMonitor& monitor) {
         std::vector<std::string> lines;

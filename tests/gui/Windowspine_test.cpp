@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,23 @@ class TfrmKept : public Form {
   public:
     explicit TfrmKept(QWidget* owner = nullptr) : Form({.style = FormStyle::TopLevel}, owner) {}
     int languageUpdates = 0;
+};
+
+// What an installation keeps for a folder, which its windows are handed.
+struct TDeskFolder {
+    std::string name;
+};
+
+// A window made with its folder's object.
+class TfrmHanded : public Form {
+    Q_OBJECT
+
+  public:
+    TfrmHanded(TDeskFolder& folder, QWidget* owner)
+        : Form({.style = FormStyle::MdiChild}, owner), folder(folder)
+    {
+    }
+    TDeskFolder& folder;
 };
 
 class WindowSpineTest : public qm::testsupport::ProgramStateTest {
@@ -315,6 +333,46 @@ TEST_F(WindowSpineTest, AnInstallationsEntryPointAnswersOnceAndGoesWithTheLastIn
         EXPECT_EQ(deliver(), (Heard{"unowned", "first"}));
     }
     EXPECT_EQ(deliver(), (Heard{"unowned"}));
+}
+
+// A window made from an installation's registration is handed the object
+// that installation keeps for its folder; the newest installation's makes
+// the windows, and the class with its windows goes with the last.
+TEST_F(WindowSpineTest, AWindowReachesItsInstallationsObjectAndGoesWithIt)
+{
+    QAction opener(nullptr);
+    BindOpener(&opener, "TfrmHanded");
+    auto open = [] { return static_cast<TfrmHanded*>(OpenWindow("TfrmHanded")); };
+    auto listed = [] {
+        const auto classes = WindowClasses();
+        return std::any_of(classes.begin(), classes.end(),
+                           [](const WindowClassInfo& info) { return info.id == "TfrmHanded"; });
+    };
+    QPointer<TfrmHanded> firsts, seconds;
+    {
+        qm::Installation first;
+        TDeskFolder& firstFolder = first.Make<TDeskFolder>("first");
+        RegisterWindowClass<TfrmHanded>(first, firstFolder, {.needsLogin = false});
+        {
+            qm::Installation second;
+            RegisterWindowClass<TfrmHanded>(second, second.Make<TDeskFolder>("second"),
+                                            {.needsLogin = false});
+            seconds = open();
+            ASSERT_NE(seconds, nullptr);
+            EXPECT_EQ(seconds->folder.name, "second");
+        }
+        EXPECT_TRUE(seconds.isNull()) << "a window outliving the object it was handed";
+        EXPECT_TRUE(opener.isEnabled());
+        firsts = open();
+        ASSERT_NE(firsts, nullptr);
+        EXPECT_EQ(&firsts->folder, &firstFolder);
+    }
+    EXPECT_TRUE(firsts.isNull());
+    EXPECT_FALSE(IsWindowClassBuilt("TfrmHanded"));
+    EXPECT_FALSE(listed());
+    EXPECT_FALSE(opener.isEnabled());
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(MdiChildCount(), 0);
 }
 
 TEST_F(WindowSpineTest, ABurstRepaintsOnlyTheChangedRowsOnceAFrame)
