@@ -38,7 +38,6 @@
 #include "links/Updateacc.h"
 #include "orders/Orderacts.h"
 #include "orders/ui/Ordertbl.h"
-#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -60,6 +59,7 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QApplication>
@@ -587,7 +587,7 @@ void TfrmAccBox::BuildMenus()
     mnuPosQuotePrice = AddMenuItem(popPos, {}, [this] {
         const std::string code = SelectedProductOf(posTbl_);
         if (!code.empty())
-            (void)OpenQuoteRequest(code.c_str()); // the form answers for itself
+            (void)OrderForms->OpenQuoteRequest(code.c_str()); // the form answers for itself
     });
     mnuCopyAllPos =
         AddMenuItem(popPos, {}, [this] { (IsOrderTabActive() ? tblComPos : tblPos)->CopyToClipboard(); });

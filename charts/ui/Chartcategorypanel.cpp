@@ -34,7 +34,6 @@
 #include "links/Pricedata.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
-#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "prices/ui/Fxfuture.h"
@@ -47,6 +46,7 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -215,7 +215,7 @@ void TChartCategoryPanel::BuildPriceMenu()
     item("mnuOddLotTradeInput", "&Odd Lot Trade",
          forSelected([](const std::string& code) { qm::wm::ShowOddLotTrade(code.c_str()); }));
     item("mnuQuoteRequest", "Quote Request",
-         forSelected([](const std::string& code) { (void)OpenQuoteRequest(code.c_str()); }));
+         forSelected([](const std::string& code) { (void)OrderForms->OpenQuoteRequest(code.c_str()); }));
     item("mnuOptPrice", "Option Price", openForSelected("TfrmOptPrice"));
     item("mnuFXFuture", "FX Future",
          forSelected([](const std::string& code) { (void)OpenFXFutChildFor(code); }));

@@ -19,7 +19,6 @@
 #include "orders/Orderchecks.h"
 #include "orders/Orderconfirm.h"
 #include "orders/ui/Ordertbl.h"
-#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -381,7 +380,7 @@ void TChartTrading::QuoteSelectedProduct()
     if (orders_.GetSelectedOrder(order) != 0)
         return;
     const std::string code(order.ProdCode, strnlen(order.ProdCode, sizeof order.ProdCode));
-    OpenQuoteRequest(code.c_str());
+    (void)OrderForms->OpenQuoteRequest(code.c_str());
 }
 
 void TChartTrading::PollOrderInfo()

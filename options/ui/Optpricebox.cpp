@@ -18,7 +18,6 @@
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
-#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Formplace.h"
 #include "platform/gui/Grid.h"
 #include "services/Profile.h"
@@ -29,6 +28,7 @@
 #include "session/Loginreq.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Singleview.h"
 #include "shell/ui/Webbox.h"
 #include "shell/ui/Windowfactory.h"
@@ -474,7 +474,7 @@ void TfrmOptPrice::QuoteRequest(bool direct)
     if (direct) {
         if (SendQuoteReq(code.c_str(), 1, 0) != 0)
             WriteLog("OPT quote request of %s not sent", code.c_str());
-    } else if (OpenQuoteRequest(code.c_str()) != 0) {
+    } else if (OrderForms->OpenQuoteRequest(code.c_str()) != 0) {
         return;
     }
     btnQuoteReq->setEnabled(false);

@@ -7,10 +7,10 @@
 #include "links/Pricedata.h"
 #include "options/data/Optstorelists.h"
 #include "options/ui/Optgridcells.h"
-#include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QComboBox>
@@ -122,7 +122,7 @@ TfrmRT::TfrmRT(QWidget* owner)
     QObject::connect(btnQuoteReq, &QPushButton::clicked, this, [this] {
         std::string code;
         if (table_->CellProduct(tblRT->Col(), tblRT->Row(), code) == 0)
-            (void)OpenQuoteRequest(code.c_str());
+            (void)OrderForms->OpenQuoteRequest(code.c_str());
     });
     resize(900, 480);
     FillInstruments();

@@ -17,8 +17,6 @@
 
 using namespace qm::gui;
 
-TfrmApprReqReason* frmApprReqReason = nullptr;
-
 namespace {
 
 QPushButton* Button(const QString& text, QWidget* parent, int left, int top)

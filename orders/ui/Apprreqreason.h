@@ -46,5 +46,3 @@ class TfrmApprReqReason : public qm::gui::Form {
     // The list item the reason was picked from; -1 once the user types.
     int picked_ = -1;
 };
-
-extern TfrmApprReqReason* frmApprReqReason;

@@ -28,8 +28,6 @@
 #include <climits>
 #include <cstdio>
 
-TfrmChangeComboOrder* frmChangeComboOrder = nullptr;
-
 namespace {
 
 using qm::gui::FromUtf8;
@@ -164,12 +162,6 @@ TfrmChangeComboOrder::TfrmChangeComboOrder(QWidget* owner)
     connect(btnDelete, &QPushButton::clicked, this, [this] { SendComboDelete(); });
     connect(chkMarketTrailPrice, &QCheckBox::clicked, this, [this] { ApplyComboStates(); });
     connect(txtStopLossTol, &QLineEdit::editingFinished, this, [this] { RecalcStopPrice(); });
-}
-
-TfrmChangeComboOrder::~TfrmChangeComboOrder()
-{
-    if (frmChangeComboOrder == this)
-        frmChangeComboOrder = nullptr;
 }
 
 int TfrmChangeComboOrder::ShowForComboOrder(const TAccOrder& order)

@@ -24,7 +24,6 @@ class TfrmChangeComboOrder : public qm::gui::Form, private TOrderChangeView {
 
   public:
     explicit TfrmChangeComboOrder(QWidget* owner = nullptr);
-    ~TfrmChangeComboOrder() override;
 
     // The window manager's entry point: the modal result, 0 when the
     // dialog was not shown.
@@ -101,5 +100,3 @@ class TfrmChangeComboOrder : public qm::gui::Form, private TOrderChangeView {
 
     TOrderChange change_{*this};
 };
-
-extern TfrmChangeComboOrder* frmChangeComboOrder;

@@ -39,39 +39,110 @@
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Prefer.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Sharedwindows.h"
+
+#include <QPointer>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The odd-lot window's handlers on a newly attached trade link.
 qm::Seam<qm::NewestListener<TTccLink&>> OddLotWindowAttach{"OddLotWindowAttach"};
 
+// The folder's dialogs and shared tickets, made by each installation of the
+// folder and deleted with it; the shared dialogs, the order queue's
+// questions and the link's odd-lot answers reach them through it. Each is a
+// window of its own (no owner).
+class TOrderWindows {
+  public:
+    TOrderWindows()
+        : prodDev(new TfrmProdDev), apprReqReason(new TfrmApprReqReason), quoteReq(new TfrmQuoteReq),
+          change(new TfrmOrderChange3), history(new TfrmOrderHist), shortChange(new TfrmOrderChange2),
+          comboChange(new TfrmChangeComboOrder), marketOrder(new TfrmMarketOrderEntry),
+          targetPosition(new TfrmTargetPositionEntry), oddLot(new TfrmOddLotTrade)
+    {
+        Share("MarketOrderEntry", marketOrder);
+        Share("TargetPositionEntry", targetPosition);
+    }
+    ~TOrderWindows()
+    {
+        // The ticket it replaced (another installation's) is the shared one again.
+        for (const Shared& shared : shared_)
+            if (qm::wm::SharedWindow(shared.name) == shared.window)
+                qm::wm::SetSharedWindow(shared.name, shared.replaced);
+        delete oddLot.data();
+        delete targetPosition.data();
+        delete marketOrder.data();
+        delete comboChange.data();
+        delete shortChange.data();
+        delete history.data();
+        delete change.data();
+        delete quoteReq.data();
+        delete apprReqReason.data();
+        delete prodDev.data();
+    }
+    TOrderWindows(const TOrderWindows&) = delete;
+    TOrderWindows& operator=(const TOrderWindows&) = delete;
+
+    const QPointer<TfrmProdDev> prodDev;
+    const QPointer<TfrmApprReqReason> apprReqReason;
+    const QPointer<TfrmQuoteReq> quoteReq;
+    const QPointer<TfrmOrderChange3> change;
+    const QPointer<TfrmOrderHist> history;
+    const QPointer<TfrmOrderChange2> shortChange;
+    const QPointer<TfrmChangeComboOrder> comboChange;
+    const QPointer<TfrmMarketOrderEntry> marketOrder;
+    const QPointer<TfrmTargetPositionEntry> targetPosition;
+    const QPointer<TfrmOddLotTrade> oddLot;
+
+  private:
+    struct Shared {
+        const char* name;
+        qm::gui::Form* window;
+        QPointer<qm::gui::Form> replaced;
+    };
+    void Share(const char* name, qm::gui::Form* window)
+    {
+        shared_.push_back({name, window, qm::wm::SharedWindow(name)});
+        qm::wm::SetSharedWindow(name, window);
+    }
+    std::vector<Shared> shared_;
+};
+
 // The preferences' price deviation table is the order windows' one.
 class TProdDevTableOpener final : public TPreferPriceDeviationTable {
   public:
+    explicit TProdDevTableOpener(TOrderWindows& windows) : windows_(windows) {}
     void Open() override
     {
-        if (frmProdDev)
-            frmProdDev->ShowProdDevBox();
+        if (windows_.prodDev)
+            windows_.prodDev->ShowProdDevBox();
     }
+
+  private:
+    TOrderWindows& windows_;
 };
 
 // The odd-lot window hears the trade link's answers and lists from the
-// link's creation on.
-void ConnectOddLotWindow(TTccLink& link)
+// link's creation on, while it stands.
+void ConnectOddLotWindow(TTccLink& link, QPointer<TfrmOddLotTrade> window)
 {
     TTccDataHooks& data = link.Data();
-    data.oddLotQueryReply = [](int32_t code, const char* text) {
-        if (frmOddLotTrade)
-            frmOddLotTrade->OnQueryReply(code, text);
+    data.oddLotQueryReply = [window](int32_t code, const char* text) {
+        if (window)
+            window->OnQueryReply(code, text);
     };
-    data.oddLotOrder = [](int64_t orderNo, int32_t brokerNo, int32_t price, int32_t qty, char side,
-                          uint8_t decimals) {
-        if (frmOddLotTrade)
-            frmOddLotTrade->AddOddLotOrder({orderNo, brokerNo, price, qty, side, decimals, {}});
+    data.oddLotOrder = [window](int64_t orderNo, int32_t brokerNo, int32_t price, int32_t qty, char side,
+                                uint8_t decimals) {
+        if (window)
+            window->AddOddLotOrder({orderNo, brokerNo, price, qty, side, decimals, {}});
     };
-    data.oddLotListDone = [] {
-        if (frmOddLotTrade)
-            frmOddLotTrade->OnListComplete();
+    data.oddLotListDone = [window] {
+        if (window)
+            window->OnListComplete();
     };
 }
 
@@ -89,11 +160,12 @@ void RegisterSharedOrderForms()
 // the shared dialogs.
 class TOrderFormsHost : public TOrderForms {
   public:
-    void SetReleasePriceOnHide(bool on) override { frmOrderChange3->SetReleasePriceOnHide(on); }
-    void ShowCurrentChangeOnly() override { frmOrderChange3->ShowCurrent(); }
+    explicit TOrderFormsHost(TOrderWindows& windows) : windows_(windows) {}
+    void SetReleasePriceOnHide(bool on) override { windows_.change->SetReleasePriceOnHide(on); }
+    void ShowCurrentChangeOnly() override { windows_.change->ShowCurrent(); }
     void ShowTradeForChange(const TAccOrder& trade, int64_t tradeNo) override
     {
-        frmOrderChange3->ShowForTrade(trade, tradeNo);
+        windows_.change->ShowForTrade(trade, tradeNo);
     }
     // The delete of a trade asks the question of an order delete.
     bool ConfirmTradeDelete(const TAccOrder& trade) override
@@ -105,47 +177,60 @@ class TOrderFormsHost : public TOrderForms {
         if (QueueOrderReqNoText(kReqDeleteTrade, ClientAcc.AccNo, trade, tradeNo) != 0)
             WriteLog("Trade delete not queued: Trade#%lld", static_cast<long long>(tradeNo));
     }
-    bool HasOrderHistory() override { return frmOrderHist != nullptr; }
+    bool HasOrderHistory() override { return !windows_.history.isNull(); }
     void ShowOrderHistory(int32_t orderNumber, bool showDetail, bool tradeDetails) override
     {
         if (tradeDetails)
-            frmOrderHist->ShowForTrade(orderNumber);
+            windows_.history->ShowForTrade(orderNumber);
         else
-            frmOrderHist->ShowForOrder(orderNumber, showDetail);
+            windows_.history->ShowForOrder(orderNumber, showDetail);
     }
-    void OpenQuoteRequest(const char* product) override { (void)::OpenQuoteRequest(product); }
+    int OpenQuoteRequest(const char* product) override
+    {
+        return windows_.quoteReq ? windows_.quoteReq->OpenQuoteRequest(product) : -1;
+    }
+
+  private:
+    TOrderWindows& windows_;
 };
 
-// The order windows the shared dialogs open; each is made before this is
-// installed and lives as long as the program.
+// The order windows the shared dialogs open, made before this is installed
+// and deleted after it goes.
 class TOrderDialogWindows final : public TOrderDialogs {
   public:
-    void ShowChangeForOrder(const TAccOrder& order) override { frmOrderChange3->ShowForOrder(order); }
-    int32_t DeleteInChange(const TAccOrder& order) override { return frmOrderChange3->DeleteOrder(order); }
+    explicit TOrderDialogWindows(TOrderWindows& windows) : windows_(windows) {}
+    void ShowChangeForOrder(const TAccOrder& order) override { windows_.change->ShowForOrder(order); }
+    int32_t DeleteInChange(const TAccOrder& order) override { return windows_.change->DeleteOrder(order); }
     void SetChangePresetText(bool on, const std::string& account) override
     {
-        frmOrderChange3->SetPresetText(on, account);
+        windows_.change->SetPresetText(on, account);
     }
-    void ShowShortChangeForOrder(const TAccOrder& order) override { frmOrderChange2->ShowForOrder(order); }
+    void ShowShortChangeForOrder(const TAccOrder& order) override
+    {
+        windows_.shortChange->ShowForOrder(order);
+    }
     int32_t DeleteInShortChange(const TAccOrder& order) override
     {
-        return frmOrderChange2->DeleteOrder(order);
+        return windows_.shortChange->DeleteOrder(order);
     }
     void ShowComboChangeForOrder(const TAccOrder& order) override
     {
-        frmChangeComboOrder->ShowForComboOrder(order);
+        windows_.comboChange->ShowForComboOrder(order);
     }
     void ShowMarketOrder(int32_t mode, const char* product, char side, int32_t price, int32_t quantity,
                          int32_t flag, int32_t presetValue) override
     {
-        frmMarketOrderEntry->ShowOrder(mode, product, side, price, quantity, static_cast<char>(flag),
-                                       presetValue != 0);
+        windows_.marketOrder->ShowOrder(mode, product, side, price, quantity, static_cast<char>(flag),
+                                        presetValue != 0);
     }
     void ShowTargetPosition(int32_t mode, const char* product, int32_t value, int32_t flag) override
     {
-        frmTargetPositionEntry->Open(mode, product, value, static_cast<char>(flag));
+        windows_.targetPosition->Open(mode, product, value, static_cast<char>(flag));
     }
-    void ShowOddLot(const char* product) override { frmOddLotTrade->ShowProduct(product); }
+    void ShowOddLot(const char* product) override { windows_.oddLot->ShowProduct(product); }
+
+  private:
+    TOrderWindows& windows_;
 };
 
 } // namespace
@@ -154,14 +239,15 @@ namespace {
 
 // The user answers whether a large order goes out in parts, and whether a
 // change or delete of one part goes to the rest, and gives the reason of an
-// approval request.
+// approval request in the folder's dialog (without one, no reason is given).
 class TOrderQueuePopups final : public TOrderQueueQuestions {
   public:
+    explicit TOrderQueuePopups(QPointer<TfrmApprReqReason> reasons = {}) : reasons_(std::move(reasons)) {}
     bool AskYesNo(const char* text, const char* caption) override { return AskYesNoPopup(text, caption); }
-    bool AskReason(char (&reason)[1000]) override
-    {
-        return frmApprReqReason && frmApprReqReason->AskReason(reason);
-    }
+    bool AskReason(char (&reason)[1000]) override { return reasons_ && reasons_->AskReason(reason); }
+
+  private:
+    QPointer<TfrmApprReqReason> reasons_;
 };
 
 } // namespace
@@ -194,16 +280,18 @@ void InstallOrdersUi(qm::Installation& program)
         SetAccountPickHandler(std::move(picked));
         OpenAccInfoPage(LoginSession.userId, account.c_str());
     };
-    ConnectNewest(program, LinkSetHooks.attachTradeLink, OddLotWindowAttach, ConnectOddLotWindow,
-                  TLinkSetHooks::kRankTradeServices);
     AddDataChgSharedStep(program, "ClearSentOrders",
                          {.follows = {"ClearOptionList"}, .precedes = {"ClearAccountLists"}}, [] {
                              if (SentOrderList)
                                  SentOrderList->ClearAllFlags();
                          });
     TfrmClosePosMonitor::Register(program, program.Install<TClosePosMonitorLines>(ClosePosLines));
-    frmProdDev = new TfrmProdDev;
-    program.Install<TProdDevTableOpener>(PreferPriceDeviationTable);
+    auto& windows = program.Make<TOrderWindows>();
+    ConnectNewest(
+        program, LinkSetHooks.attachTradeLink, OddLotWindowAttach,
+        [oddLot = windows.oddLot](TTccLink& link) { ConnectOddLotWindow(link, oddLot); },
+        TLinkSetHooks::kRankTradeServices);
+    program.Install<TProdDevTableOpener>(PreferPriceDeviationTable, windows);
     static const bool classesRegistered = [] {
         TfrmOrderEntry3::Register();
         TfrmOrderEntry4::Register();
@@ -218,21 +306,10 @@ void InstallOrdersUi(qm::Installation& program)
         return true;
     }();
     (void)classesRegistered;
-    frmApprReqReason = new TfrmApprReqReason;
-    frmQuoteReq = new TfrmQuoteReq;
     frmQtyFunctionKey = new TfrmQtyFunctionKey;
     program.Install<THotKeyDialogs>(HotKeyDialogs);
-    frmOrderChange3 = new TfrmOrderChange3;
-    frmOrderHist = new TfrmOrderHist;
-    frmOrderChange2 = new TfrmOrderChange2;
-    frmChangeComboOrder = new TfrmChangeComboOrder;
     SetSharedWindow(kHotKeyOrderTicket, new TfrmNewOrderEntry1);
-    frmMarketOrderEntry = new TfrmMarketOrderEntry;
-    SetSharedWindow("MarketOrderEntry", frmMarketOrderEntry);
-    frmTargetPositionEntry = new TfrmTargetPositionEntry;
-    SetSharedWindow("TargetPositionEntry", frmTargetPositionEntry);
-    frmOddLotTrade = new TfrmOddLotTrade;
-    program.Install<TOrderDialogWindows>(OrderDialogs);
-    program.Install<TOrderFormsHost>(OrderForms);
-    InstallOrderQueueQuestions(program);
+    program.Install<TOrderDialogWindows>(OrderDialogs, windows);
+    program.Install<TOrderFormsHost>(OrderForms, windows);
+    program.Install<TOrderQueuePopups>(OrderQueueQuestions, windows.apprReqReason);
 }

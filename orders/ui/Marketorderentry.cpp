@@ -31,8 +31,6 @@
 
 #include <cstdlib>
 
-TfrmMarketOrderEntry* frmMarketOrderEntry = nullptr;
-
 namespace {
 
 constexpr const char* kSection = "MarketOrderEntry";
@@ -96,12 +94,6 @@ TfrmMarketOrderEntry::TfrmMarketOrderEntry(QWidget* owner)
     connect(chkTPlus1, &QCheckBox::clicked, this, [this] { SaveSettings(); });
     chkMarketOrder->setChecked(WindowOptions.ClosePMarketPrice);
     WatchPriceWheel(*this, [this](int32_t direction) { WheelStep(direction); });
-}
-
-TfrmMarketOrderEntry::~TfrmMarketOrderEntry()
-{
-    if (frmMarketOrderEntry == this)
-        frmMarketOrderEntry = nullptr;
 }
 
 void TfrmMarketOrderEntry::ShowOrder(int32_t mode, const char* code, char side, int32_t price, int32_t qty,

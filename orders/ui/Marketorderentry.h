@@ -21,7 +21,6 @@ class TfrmMarketOrderEntry : public qm::gui::Form {
 
   public:
     explicit TfrmMarketOrderEntry(QWidget* owner = nullptr);
-    ~TfrmMarketOrderEntry() override;
 
     // --- Entry points -----------------------------------------------------------
     void ShowOrder(int32_t mode, const char* code, char side, int32_t price, int32_t qty, char closeFlag,
@@ -73,5 +72,3 @@ class TfrmMarketOrderEntry : public qm::gui::Form {
     int32_t tolerance_ = 5;
     int32_t storedValidity_ = -1;
 };
-
-extern TfrmMarketOrderEntry* frmMarketOrderEntry;

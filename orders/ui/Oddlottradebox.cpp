@@ -23,8 +23,6 @@
 
 using namespace qm::oddlot;
 
-TfrmOddLotTrade* frmOddLotTrade = nullptr;
-
 TfrmOddLotTrade::TfrmOddLotTrade(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::StayOnTop, .border = qm::gui::BorderStyle::Sizeable}, owner)
 {
@@ -69,12 +67,6 @@ TfrmOddLotTrade::TfrmOddLotTrade(QWidget* owner)
     connect(txtProdCode, &QLineEdit::editingFinished, this, [this] { NormalizeProduct(); });
     tblOddLot->OnClickCell = [this](int, int) { tblOddLotClickCell(); };
     ClearTradePanel();
-}
-
-TfrmOddLotTrade::~TfrmOddLotTrade()
-{
-    if (frmOddLotTrade == this)
-        frmOddLotTrade = nullptr;
 }
 
 void TfrmOddLotTrade::FormClose(qm::gui::CloseAction& action)

@@ -21,7 +21,6 @@ class TfrmOddLotTrade : public qm::gui::Form {
 
   public:
     explicit TfrmOddLotTrade(QWidget* owner = nullptr);
-    ~TfrmOddLotTrade() override;
 
     // --- Entry points -----------------------------------------------------------
     // Shows the form with the code (empty from the main menu); sends nothing.
@@ -59,5 +58,3 @@ class TfrmOddLotTrade : public qm::gui::Form {
 
     qm::oddlot::Book book_;
 };
-
-extern TfrmOddLotTrade* frmOddLotTrade;

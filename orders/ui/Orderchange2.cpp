@@ -24,8 +24,6 @@
 
 #include <cstdio>
 
-TfrmOrderChange2* frmOrderChange2 = nullptr;
-
 namespace {
 
 QDate OrderDateOf(time_t t)
@@ -106,12 +104,6 @@ TfrmOrderChange2::TfrmOrderChange2(QWidget* owner)
         if (NormalizeSmallQtyText(text))
             txtQty->setText(qm::gui::FromUtf8(text));
     });
-}
-
-TfrmOrderChange2::~TfrmOrderChange2()
-{
-    if (frmOrderChange2 == this)
-        frmOrderChange2 = nullptr;
 }
 
 void TfrmOrderChange2::ShowForOrder(const TAccOrder& order)

@@ -24,7 +24,6 @@ class TfrmOrderChange2 : public qm::gui::Form, private TSmallChangeView {
 
   public:
     explicit TfrmOrderChange2(QWidget* owner = nullptr);
-    ~TfrmOrderChange2() override;
 
     // --- Entry points (through the window manager's order actions) ----------
     void ShowForOrder(const TAccOrder& order);
@@ -80,5 +79,3 @@ class TfrmOrderChange2 : public qm::gui::Form, private TSmallChangeView {
 
     TSmallOrderChange change_{*this};
 };
-
-extern TfrmOrderChange2* frmOrderChange2;

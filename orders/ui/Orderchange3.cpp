@@ -34,8 +34,6 @@
 #include <cstring>
 #include <utility>
 
-TfrmOrderChange3* frmOrderChange3 = nullptr;
-
 namespace {
 
 // The kind of the price subscription an opener takes for the change form.
@@ -175,12 +173,6 @@ TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
     for (QLineEdit* edit : {txtPrice, txtStopLevel, txtStopTol, txtOCOLevel, txtOCOTol})
         connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyCondition(); });
     WatchPriceWheel(*this, [this](int32_t direction) { WheelStep(direction); });
-}
-
-TfrmOrderChange3::~TfrmOrderChange3()
-{
-    if (frmOrderChange3 == this)
-        frmOrderChange3 = nullptr;
 }
 
 void TfrmOrderChange3::ShowForOrder(const TAccOrder& order)

@@ -28,7 +28,6 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
 
   public:
     explicit TfrmOrderChange3(QWidget* owner = nullptr);
-    ~TfrmOrderChange3() override;
 
     // --- Entry points (through the window manager's order actions) ----------
     void ShowForOrder(const TAccOrder& order);
@@ -124,5 +123,3 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     TChangeValues shown_;
     bool releasePriceOnHide_ = false;
 };
-
-extern TfrmOrderChange3* frmOrderChange3;

@@ -18,8 +18,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfrmOrderHist* frmOrderHist = nullptr;
-
 namespace {
 
 template <size_t N>

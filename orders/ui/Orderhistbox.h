@@ -48,5 +48,3 @@ class TfrmOrderHist : public qm::gui::Form {
     int32_t nextTrade_ = 0;
     bool filling_ = false;
 };
-
-extern TfrmOrderHist* frmOrderHist;

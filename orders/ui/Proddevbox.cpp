@@ -17,8 +17,6 @@
 
 using namespace qm::gui;
 
-TfrmProdDev* frmProdDev = nullptr;
-
 namespace {
 
 QString Number(const char* format, double value)

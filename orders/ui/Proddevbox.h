@@ -48,5 +48,3 @@ class TfrmProdDev : public qm::gui::Form {
     void RefreshGrid();
     void WriteRow(int row);
 };
-
-extern TfrmProdDev* frmProdDev;

@@ -25,8 +25,6 @@
 
 using namespace qm::gui;
 
-TfrmQuoteReq* frmQuoteReq = nullptr;
-
 TfrmQuoteReq::TfrmQuoteReq(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
             .border = BorderStyle::Single,
@@ -111,9 +109,4 @@ void TfrmQuoteReq::Timer1Timer()
 {
     btnSend->setEnabled(true);
     Timer1->SetEnabled(false);
-}
-
-int OpenQuoteRequest(const char* product)
-{
-    return frmQuoteReq ? frmQuoteReq->OpenQuoteRequest(product) : -1;
 }

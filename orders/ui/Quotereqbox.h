@@ -43,7 +43,3 @@ class TfrmQuoteReq : public qm::gui::Form {
 
     QButtonGroup* rgpBuySell;
 };
-
-extern TfrmQuoteReq* frmQuoteReq;
-// The form for the product, from any window; -1 without the right or the form.
-int OpenQuoteRequest(const char* product);

@@ -28,8 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmTargetPositionEntry* frmTargetPositionEntry = nullptr;
-
 namespace {
 
 constexpr int kCloseHeight = 208;
@@ -128,12 +126,6 @@ TfrmTargetPositionEntry::TfrmTargetPositionEntry(QWidget* owner)
     connect(lblAsk, &QPushButton::clicked, this, [this] { TakeMarketPrice('B'); });
     connect(lblBid, &QPushButton::clicked, this, [this] { TakeMarketPrice('S'); });
     connect(btnSend, &QPushButton::clicked, this, [this] { qm::gui::RunGuarded([this] { Send(); }); });
-}
-
-TfrmTargetPositionEntry::~TfrmTargetPositionEntry()
-{
-    if (frmTargetPositionEntry == this)
-        frmTargetPositionEntry = nullptr;
 }
 
 void TfrmTargetPositionEntry::Open(int32_t mode, const char* code, int32_t qty, char side)

@@ -24,7 +24,6 @@ class TfrmTargetPositionEntry : public qm::gui::Form {
 
   public:
     explicit TfrmTargetPositionEntry(QWidget* owner = nullptr);
-    ~TfrmTargetPositionEntry() override;
 
     // --- Entry points -----------------------------------------------------------
     void Open(int32_t mode, const char* code, int32_t qty, char side);
@@ -112,5 +111,3 @@ class TClosePosMonitorLines final : public TClosePosLines {
   private:
     std::vector<std::string> lines_;
 };
-
-extern TfrmTargetPositionEntry* frmTargetPositionEntry;

@@ -45,8 +45,8 @@ class TOrderForms {
     virtual bool HasOrderHistory() { return false; }
     // showDetail: the order log link; tradeDetails: the order's trades only.
     virtual void ShowOrderHistory(int32_t /*orderNumber*/, bool /*showDetail*/, bool /*tradeDetails*/) {}
-    // The quote request form on the product.
-    virtual void OpenQuoteRequest(const char* /*product*/) {}
+    // The quote request form on the product; -1 without the right or the form.
+    virtual int OpenQuoteRequest(const char* /*product*/) { return -1; }
 };
 inline qm::Seam<TOrderForms> OrderForms{"OrderForms"};
 

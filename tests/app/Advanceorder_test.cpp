@@ -56,6 +56,7 @@
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Demobroker.h"
 #include "tests/app/Programfixture.h"
@@ -341,22 +342,23 @@ TEST_F(AdvanceOrderProgram, F6ClosesTheHeldStockAtTheMarketAndReverseAsksForTwic
                                                   return int(qm::gui::mrOk);
                                               },
                                           .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
-    ASSERT_NE(frmMarketOrderEntry, nullptr);
+    auto* market = static_cast<TfrmMarketOrderEntry*>(qm::wm::SharedWindow("MarketOrderEntry"));
+    ASSERT_NE(market, nullptr);
     QTest::keyClick(ticket->txtPrice, Qt::Key_F3);
-    ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the reverse opens the market order window";
-    EXPECT_EQ(frmMarketOrderEntry->txtProdCode->text(), QStringLiteral("0005.HK"));
-    EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QStringLiteral("1,600")) << "twice the long 800";
-    frmMarketOrderEntry->hide();
+    ASSERT_TRUE(market->isVisible()) << "the reverse opens the market order window";
+    EXPECT_EQ(market->txtProdCode->text(), QStringLiteral("0005.HK"));
+    EXPECT_EQ(market->txtQty->text(), QStringLiteral("1,600")) << "twice the long 800";
+    market->hide();
 
     QTest::keyClick(ticket->txtPrice, Qt::Key_F6);
-    ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the quick close opens the closing market order";
-    EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QStringLiteral("800"));
+    ASSERT_TRUE(market->isVisible()) << "the quick close opens the closing market order";
+    EXPECT_EQ(market->txtQty->text(), QStringLiteral("800"));
     // At the market once the bid is known: without it nothing may go out.
-    ASSERT_TRUE(AdvanceOrderPoll([] {
-        const QString price = frmMarketOrderEntry->txtMarketPrice->text();
+    ASSERT_TRUE(AdvanceOrderPoll([market] {
+        const QString price = market->txtMarketPrice->text();
         return !price.isEmpty() && price != QStringLiteral("0");
     })) << "no bid for the market price";
-    frmMarketOrderEntry->btnSend->click();
+    market->btnSend->click();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     ASSERT_TRUE(AdvanceOrderPoll([] { return TicketPosition("0005.HK").netQty == 0; }))
         << "the closing sell fills at the market";

@@ -2,6 +2,7 @@
 // of their own in the program yet.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <cstdio>
@@ -33,6 +34,8 @@
 #include "options/ui/Install.h"
 #include "orders/Install.h"
 #include "orders/ui/Install.h"
+#include "orders/ui/Oddlottradebox.h"
+#include "orders/ui/Orderchange3.h"
 #include "platform/gui/Form.h"
 #include "prices/ui/Install.h"
 #include "session/Install.h"
@@ -207,7 +210,7 @@ template <class Event> size_t EntryPointCount(qm::wm::WindowClass windowClass)
 // link's routes; the option rows; the preference pages; the shared windows
 // in their order, with how often each is added, and the names the
 // broadcasts reach; the margin-call window's entry points; the futures
-// message windows.
+// message windows; the order dialogs and the shared order tickets.
 struct ProgramTables {
     std::vector<std::vector<std::pair<std::string, size_t>>> steps;
     std::vector<std::pair<int, int>> tradeRoutes;
@@ -217,6 +220,8 @@ struct ProgramTables {
     std::vector<std::string> reachedSharedWindows;
     std::vector<size_t> marginCallAnswers;
     size_t futuresMessageWindows = 0;
+    size_t orderDialogs = 0;
+    std::vector<const qm::gui::Form*> sharedTickets;
 
     bool operator==(const ProgramTables&) const = default;
 
@@ -249,6 +254,11 @@ struct ProgramTables {
                                     EntryPointCount<qm::wm::SaveDesktopEvent>(marginCall),
                                     EntryPointCount<qm::wm::LoadDesktopEvent>(marginCall)};
         tables.futuresMessageWindows = frmMain->findChildren<TfrmMultiMsg*>().size();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            tables.orderDialogs += qobject_cast<TfrmOrderChange3*>(widget) != nullptr ||
+                                   qobject_cast<TfrmOddLotTrade*>(widget) != nullptr;
+        for (const char* name : {"MarketOrderEntry", "TargetPositionEntry"})
+            tables.sharedTickets.push_back(qm::wm::SharedWindow(name));
         return tables;
     }
 };
@@ -279,6 +289,9 @@ void PrintTo(const ProgramTables& tables, std::ostream* out)
     for (size_t count : tables.marginCallAnswers)
         *out << ' ' << count;
     *out << "\n  futures message windows: " << tables.futuresMessageWindows;
+    *out << "\n  order dialogs: " << tables.orderDialogs << "\n  shared tickets:";
+    for (const qm::gui::Form* ticket : tables.sharedTickets)
+        *out << ' ' << ticket;
 }
 
 // Every folder installed beside the program and taken away again, twice in

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +40,22 @@
 #include "tests/app/Demobroker.h"
 
 namespace {
+
+// The program's full change form (one window of its own), where a trade's
+// change shows.
+// The change form on screen: each installation of the order windows keeps a
+// form of its own, and only the newest one's is shown.
+TfrmOrderChange3* ChangeForm()
+{
+    TfrmOrderChange3* hidden = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TfrmOrderChange3*>(widget)) {
+            if (form->isVisible())
+                return form;
+            hidden = hidden != nullptr ? hidden : form;
+        }
+    return hidden;
+}
 
 // The broker's answers as the pop-up would show them.
 class TManualTradeReplies : public TReplyMsgHost {
@@ -95,8 +112,8 @@ class ManualTrades : public qm::apptest::DemoBrokerProgram {
         WindowOptions.OrderConfirm = orderConfirm_;
         answers_.reset();
         repliesToken_.Release();
-        if (frmOrderChange3)
-            frmOrderChange3->Hide();
+        if (TfrmOrderChange3* form = ChangeForm())
+            form->Hide();
         DemoBrokerProgram::TearDown();
     }
     // The entry of the Clear Trade table's pop-up, its state brought up to date.
@@ -166,19 +183,20 @@ TEST_F(ManualTrades, ADealerChangesAndDeletesDoneTradesFromTheClearTradeTable)
     ASSERT_NE(change, nullptr);
     ASSERT_TRUE(change->isVisible()) << "DEALER1 books trades";
     change->trigger();
-    ASSERT_TRUE(frmOrderChange3 && frmOrderChange3->isVisible());
-    EXPECT_NE(frmOrderChange3->Caption().toStdString().find("#" + std::to_string(changed)), std::string::npos)
-        << frmOrderChange3->Caption().toStdString();
-    EXPECT_EQ(frmOrderChange3->Change().Mode(), TOrderChange::kModeTrade);
-    frmOrderChange3->txtRef->setText(QStringLiteral("MT1"));
-    frmOrderChange3->btnChange->click();
+    TfrmOrderChange3* form = ChangeForm();
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_NE(form->Caption().toStdString().find("#" + std::to_string(changed)), std::string::npos)
+        << form->Caption().toStdString();
+    EXPECT_EQ(form->Change().Mode(), TOrderChange::kModeTrade);
+    form->txtRef->setText(QStringLiteral("MT1"));
+    form->btnChange->click();
     EXPECT_TRUE(PollProgram([changed] {
         const TTradeLogData* trade = TradeNo(changed);
         return trade &&
                std::string(trade->Order.Ref, strnlen(trade->Order.Ref, sizeof trade->Order.Ref)) == "MT1";
     })) << "the broker changed the trade: "
         << ::testing::PrintToString(replies_.texts);
-    frmOrderChange3->Hide();
+    form->Hide();
 
     // Delete: refused at the question, nothing goes; confirmed, the trade goes.
     ASSERT_TRUE(SelectTrade(*tab, deleted));
@@ -232,15 +250,16 @@ TEST_F(ManualTrades, ATradeChangedInPlaceRepaintsItsRowOfTheClearTradeTable)
     QAction* change = Entry(*tab, txt::ChangeManualTrade);
     ASSERT_NE(change, nullptr);
     change->trigger();
-    ASSERT_TRUE(frmOrderChange3 && frmOrderChange3->isVisible());
+    TfrmOrderChange3* form = ChangeForm();
+    ASSERT_TRUE(form && form->isVisible());
     bool repainted = false;
     const QMetaObject::Connection watch =
         QObject::connect(tab->Tbl->Model(), &QAbstractItemModel::dataChanged,
                          [&repainted, row](const QModelIndex& from, const QModelIndex& to) {
                              repainted |= from.row() <= row && row <= to.row();
                          });
-    frmOrderChange3->txtRef->setText(QStringLiteral("MT2"));
-    frmOrderChange3->btnChange->click();
+    form->txtRef->setText(QStringLiteral("MT2"));
+    form->btnChange->click();
     // What the form's closing repainted is not the broker's change.
     QCoreApplication::processEvents();
     repainted = false;
@@ -251,7 +270,7 @@ TEST_F(ManualTrades, ATradeChangedInPlaceRepaintsItsRowOfTheClearTradeTable)
     })) << "the broker changed the trade";
     EXPECT_TRUE(PollProgram([&repainted] { return repainted; })) << "the changed trade's row";
     QObject::disconnect(watch);
-    frmOrderChange3->Hide();
+    form->Hide();
     box->Close();
 }
 

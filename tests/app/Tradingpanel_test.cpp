@@ -49,6 +49,7 @@
 #include "session/Multiswitch.h"
 #include "shell/Singlemode.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Singletoolbar.h"
 #include "shell/ui/Singleview.h"
 #include "shell/ui/Windowfactory.h"
@@ -472,13 +473,14 @@ TEST_F(ChartPanel, AQuickHitBuyShowsItsOrderTradeAndPositionInThePanelsTables)
     said.clear();
     qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
     chart->btnSiniReverse->click();
-    ASSERT_NE(frmMarketOrderEntry, nullptr);
-    ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the reverse opens the market order window";
-    EXPECT_EQ(frmMarketOrderEntry->txtProdCode->text(), QStringLiteral("HSIZ6"));
-    EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QString::number(2 * net));
+    auto* market = static_cast<TfrmMarketOrderEntry*>(qm::wm::SharedWindow("MarketOrderEntry"));
+    ASSERT_NE(market, nullptr);
+    ASSERT_TRUE(market->isVisible()) << "the reverse opens the market order window";
+    EXPECT_EQ(market->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(market->txtQty->text(), QString::number(2 * net));
     EXPECT_NE(::testing::PrintToString(said).find("Whether to cancel the order"), std::string::npos)
         << ::testing::PrintToString(said);
-    frmMarketOrderEntry->hide();
+    market->hide();
 }
 
 // The normal tab sends what was typed: the send takes the product box as it
