@@ -89,7 +89,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 CurlRequest::CurlRequest()
 {
     body_.reserve(500);
-    header_.reserve(500);
 }
 
 CurlRequest::~CurlRequest()
@@ -171,7 +170,6 @@ bool CurlRequest::Deliver()
 void CurlRequest::Transfer()
 {
     body_.clear();
-    header_.clear();
     curlCode_ = 0;
     responseCode_ = 0;
     caFailed_ = false;
@@ -183,7 +181,6 @@ void CurlRequest::Transfer()
     }
     CURL* h = curl.get();
     WriteTarget bodyTarget{&body_, &abort_, runMaxBody_};
-    WriteTarget headerTarget{&header_, &abort_, 0};
     CaTarget caTarget{&brokerCaFile_, &caFailed_};
     const char* protocols = StartsWithNoCase(runUrl_, "http:") ? "http,https" : "https";
     curl_easy_setopt(h, CURLOPT_URL, runUrl_.c_str());
@@ -209,8 +206,6 @@ void CurlRequest::Transfer()
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progressTarget);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Append);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &headerTarget);
     std::unique_ptr<curl_slist, SlistFree> headers;
     if (runPost_) {
         headers.reset(curl_slist_append(nullptr, runForm_ ? "Content-Type:application/x-www-form-urlencoded"

@@ -106,7 +106,6 @@ class CurlRequest {
     long responseCode_ = 0;
     bool caFailed_ = false;
     std::string body_;
-    std::string header_;
 };
 
 // The text with every sso_token value (in a query or a JSON body) replaced
