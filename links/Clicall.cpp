@@ -27,13 +27,17 @@ TLinkSetHooks LinkSetHooks;
 namespace {
 
 // Runs one poll of the pass. An exception of the program's type is logged
-// and shown, and the pass goes on; only the trade link's is fatal.
-template <typename Poll> void RunPollStep(const char* failText, bool fatal, Poll poll)
+// and shown as "CliPoll Exception: <source> <poll> Exception!", and the pass
+// goes on; only the trade link's is fatal. The text is made only when a poll
+// failed: the pass runs at every main step.
+template <typename Poll> void RunPollStep(const char* source, const char* poll, bool fatal, Poll run)
 {
     try {
-        poll();
+        run();
     } catch (const VQException& exception) {
         const char* message = exception.what() ? exception.what() : "";
+        char failText[96];
+        std::snprintf(failText, sizeof failText, "CliPoll Exception: %s %s Exception!", source, poll);
         LinkLog("%s", failText);
         LinkLog("CliPoll Exception: %s", message);
         if (fatal)
@@ -114,24 +118,20 @@ void CliPoll()
     if (!IsCliCallEnabled())
         return;
     if (TccLink)
-        RunPollStep("CliPoll Exception: Tcc Link Poll Exception!", true, [] { TccLink->Poll(); });
+        RunPollStep("Tcc", "Link Poll", true, [] { TccLink->Poll(); });
     for (const TLinkDescriptor& descriptor : kLinkTable) {
         KvtSockCli* link = LinkSlots[descriptor.kind];
-        if (!link)
-            continue;
-        char failText[64];
-        std::snprintf(failText, sizeof failText, "CliPoll Exception: %s Link Poll Exception!",
-                      descriptor.logName);
-        RunPollStep(failText, false, [link] { link->Poll(); });
+        if (link)
+            RunPollStep(descriptor.logName, "Link Poll", false, [link] { link->Poll(); });
     }
     // Data changed by the messages above is in place before the login step.
     // A box that the login step or the cloud client opens may keep the links
     // alive: they are not in the middle of a message any more.
     PastLinkPollsScope pastLinks;
     if (LinkSetHooks.loginReqPoll)
-        RunPollStep("CliPoll Exception: LoginReq Poll Exception!", false, LinkSetHooks.loginReqPoll);
+        RunPollStep("LoginReq", "Poll", false, LinkSetHooks.loginReqPoll);
     if (LinkSetHooks.pollCloudClient)
-        RunPollStep("CliPoll Exception: Speed Test Req Exception!", false, LinkSetHooks.pollCloudClient);
+        RunPollStep("Speed Test", "Req", false, LinkSetHooks.pollCloudClient);
 }
 
 void CliLogin()
