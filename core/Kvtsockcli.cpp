@@ -44,7 +44,7 @@ KvtSockCli::~KvtSockCli()
 
 void KvtSockCli::Reset(bool resetSocket, int socketType)
 {
-    ssl_.reset();
+    SetTlsSession(nullptr);
     ownCtx_.reset();
     ctx_ = nullptr;
     tlsOn_ = false;
@@ -336,7 +336,7 @@ int32_t KvtSockCli::GracefulClose()
     if (sock_ == kInvalidSocket || state_ == kSockStateClosed)
         return -1;
     writable_ = false;
-    ssl_.reset();
+    SetTlsSession(nullptr);
     KvtRawSock::Shutdown(sock_, SHUT_WR);
     SetState(kSockStateClosing);
     closingStartedTime_ = Now();
@@ -350,7 +350,7 @@ int32_t KvtSockCli::Close()
     if (sock_ == kInvalidSocket)
         hostLookup_.Cancel();
     int32_t code = 0;
-    ssl_.reset();
+    SetTlsSession(nullptr);
     if (sock_ != kInvalidSocket && KvtRawSock::Close(sock_) != 0)
         code = SockResultCode(KvtRawSock::LastError());
     DropQueues();
@@ -366,7 +366,7 @@ void KvtSockCli::ForcedClose()
         KvtRawSock::Recv(sock_, recvBuf_.data(), static_cast<int32_t>(recvBuf_.size()));
         KvtRawSock::Close(sock_);
     }
-    ssl_.reset();
+    SetTlsSession(nullptr);
     DropQueues();
     ++generation_;
     SetState(kSockStateClosed);
@@ -392,7 +392,7 @@ void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort
         SetState(kSockStateConnecting);
         return;
     }
-    ssl_.reset(SslNewOnSocket(ctx_, sock));
+    SetTlsSession(SslNewOnSocket(ctx_, sock));
     tlsWantsSocket_ = false;
     if (ssl_.get() == nullptr) {
         Report(1, "SSL setup failed for an accepted connection!");
@@ -682,7 +682,7 @@ void KvtSockCli::StartTlsConnect()
         ownCtx_.reset(SslNewClientCtx());
         ctx_ = ownCtx_.get();
     }
-    ssl_.reset(SslNewOnSocket(ctx_, sock_));
+    SetTlsSession(SslNewOnSocket(ctx_, sock_));
     tlsWantsSocket_ = false;
     const std::string address = IpToText(remoteAddress_);
     const char* name = !peerName_.empty()                                                ? peerName_.c_str()
@@ -960,7 +960,24 @@ int KvtSockCli::GetPeerCertField(int nid, char* buffer, int size) const
 
 int KvtSockCli::GetPeerCommonName(char* buffer, int size) const
 {
-    return GetPeerCertField(NID_commonName, buffer, size);
+    if (!tlsOn_ || ssl_.get() == nullptr || buffer == nullptr || size <= 0)
+        return -1;
+    if (peerCommonName_.empty()) {
+        char name[kPeerNameMax];
+        if (GetPeerCertField(NID_commonName, name, sizeof name) != 0)
+            return -1;
+        peerCommonName_ = name;
+    }
+    const size_t length = std::min(peerCommonName_.size(), static_cast<size_t>(size) - 1);
+    memcpy(buffer, peerCommonName_.data(), length);
+    buffer[length] = '\0';
+    return 0;
+}
+
+void KvtSockCli::SetTlsSession(SSL* ssl)
+{
+    ssl_.reset(ssl);
+    peerCommonName_.clear();
 }
 
 int KvtSockCli::GetPeerCountryName(char* buffer, int size) const

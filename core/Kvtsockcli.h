@@ -258,6 +258,8 @@ class KvtSockCli {
     void CheckLoginTimeout();
     void CheckClosing();
     void ForcedClose();
+    // The TLS session the socket speaks through from now on (none: nullptr).
+    void SetTlsSession(SSL* ssl);
     void CheckHostLookup();
     void CheckReconnect();
 
@@ -267,6 +269,11 @@ class KvtSockCli {
     TSslCtxPtr ownCtx_;      // the client context of SetSsl without one
     SSL_CTX* ctx_ = nullptr; // own or the server's
     TSslPtr ssl_;
+    // The server certificate's common name, read once a session: the log's
+    // user tag asks for it at every main step. Empty until the handshake
+    // gave a certificate that names one.
+    static constexpr int kPeerNameMax = 256;
+    mutable std::string peerCommonName_;
     // The last TLS read wanted bytes from the socket: what the TLS buffer
     // still holds is only part of a record.
     bool tlsWantsSocket_ = false;

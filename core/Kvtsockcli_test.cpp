@@ -754,6 +754,36 @@ TEST_F(SockCliTlsTest, ServerCloseReadsAsPeerClosed)
     EXPECT_TRUE(recorder.Has("log0 Remote disconnected (-9952)!"));
 }
 
+TEST_F(SockCliTlsTest, TheCommonNameIsTheServerOfTheCurrentSession)
+{
+    Connect();
+    ASSERT_TRUE(Settles());
+    char text[128];
+    ASSERT_EQ(client.GetPeerCommonName(text, sizeof text), 0);
+    ASSERT_STREQ(text, "tradesrv.test");
+
+    qm::testsupport::LeafSpec spec;
+    spec.subject.commonName = "backupsrv.test";
+    spec.ipAddresses = {"127.0.0.1"};
+    const qm::testsupport::TestCert backupLeaf = pki.Issue("backup", spec);
+    KvtSockSvr backup{4};
+    ASSERT_EQ(backup.EnableSsl(true), 0);
+    ASSERT_EQ(backup.UseCertificateFile(backupLeaf.certFile.c_str()), 0);
+    ASSERT_EQ(backup.UsePrivateKeyFile(backupLeaf.keyFile.c_str()), 0);
+    ASSERT_EQ(backup.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
+    (void)client.Close();
+    EXPECT_EQ(client.GetPeerCommonName(text, sizeof text), -1);
+
+    ASSERT_EQ(client.ConnectIp(kLoopback, backup.ListenPort(), 0), 0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return client.IsConnected() || client.IsInError(); }, &client, nullptr, &backup, 10));
+    ASSERT_TRUE(client.IsConnected()) << ::testing::PrintToString(recorder.events);
+    ASSERT_EQ(client.GetPeerCommonName(text, sizeof text), 0);
+    EXPECT_STREQ(text, "backupsrv.test");
+    ASSERT_EQ(client.GetPeerCommonName(text, 5), 0);
+    EXPECT_STREQ(text, "back");
+}
+
 // Between the client and the TLS server: the client's bytes go on at once,
 // the server's only when the test lets them, in the pieces it chooses, so
 // the test knows what the client's socket holds at each poll.
