@@ -1,16 +1,19 @@
 // The account summary of an account with 500 positions (futures, stocks and
 // options in two currencies) and 2,000 orders, computed afresh as every
 // account window refresh and order check does; and one price update applied
-// to a product of the account followed by the summary it changes.
+// to a product of the account followed by the summary it changes; and the
+// money texts the account windows show for such figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "links/Accvalue.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "links/Valuetext.h"
 
 namespace {
 
@@ -118,5 +121,22 @@ void BM_PriceUpdateThenSummary(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PriceUpdateThenSummary)->Unit(benchmark::kMicrosecond);
+
+// A thousand P/L figures of every size, each shown with its currency as the
+// account and spread windows show them at every price change.
+void BM_AmountTexts(benchmark::State& state)
+{
+    std::vector<double> amounts;
+    for (int i = 0; i < 1000; ++i)
+        amounts.push_back((i % 2 ? -1 : 1) * (i * 7919.37 + i * i * 0.013));
+    size_t length = 0;
+    for (auto _ : state) {
+        for (double amount : amounts)
+            length += AmountCcyStr(amount, "HKD").size();
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(amounts.size()));
+}
+BENCHMARK(BM_AmountTexts)->Unit(benchmark::kMicrosecond);
 
 } // namespace
