@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -64,8 +65,13 @@ TPicture ReadPicture(const char* picture)
 // rounded on the value's 15-digit decimal form rather than its binary one.
 std::string ScaledDigits(double magnitude, int decimals)
 {
+    // The same digits as printf's "%.14e", at a fraction of its cost: every
+    // money text of every window passes here. The longest such text,
+    // "d.dddddddddddddde+ddd", fits the buffer, so the conversion cannot fail.
     char text[40];
-    std::snprintf(text, sizeof text, "%.14e", magnitude);
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     std::string digits;
     digits += text[0];
     digits.append(text + 2, 14);
