@@ -164,10 +164,11 @@ void TDetailGridView::SetFontSize(int32_t size)
 TGridNatural TDetailGridView::Natural() const
 {
     TGridNatural natural = NaturalGridSize(kind, fontSize_, grid->ColCount(), grid->RowCount());
-    // The caption column takes a third of the detail grid: the grid grows
-    // until its widest caption ("Nominal" in bold, "Prv Close") fits.
+    // The caption column takes a third of the grid's inside: the grid grows,
+    // its frame counted, until its widest caption ("Nominal" in bold,
+    // "Prv Close") fits.
     if (kind == TDetailGrid::Detail)
-        natural.width = std::max(natural.width, CaptionWidth() * 3);
+        natural.width = std::max(natural.width, CaptionWidth() * 3 + 2 * grid->frameWidth());
     return natural;
 }
 

@@ -11,9 +11,9 @@
 #include "services/Weblinks.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/gui/Cutcells.h"
 #include "tests/gui/Pricewindowsim.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -160,20 +162,17 @@ TEST_F(PriceDetailWindow, LockSizesAndDesktopRoundTrip)
     file.EraseSection("W1");
 }
 
-// Every caption of the detail grid shows whole at every font size, "Nominal"
-// in bold among them.
+// Every caption of the detail grid shows whole, with the room a cell leaves
+// around its text, at every font size, "Nominal" in bold among them.
 TEST_F(PriceDetailWindow, DetailCaptionsShowWhole)
 {
     TfrmPriceDetail* window = Open(first_, "HSIZ6");
     TDetailGridView& detail = window->View(TDetailGrid::Detail);
     for (int32_t size : {kMinGridFont, kDefaultGridFont, kMaxGridFont}) {
         window->SetGridFontSize(detail, size);
-        const qm::gui::Grid* grid = window->tblDetail;
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            const QString caption = grid->Cell(0, row);
-            EXPECT_LE(QFontMetrics(grid->FontOf(0, row)).horizontalAdvance(caption), grid->ColWidth(0))
-                << caption.toStdString() << " at font size " << size;
-        }
+        EXPECT_EQ(qm::test::CutCells(window->tblDetail), std::vector<std::string>{})
+            << "at font size " << size;
+        EXPECT_TRUE(detail.CaptionsFit()) << "at font size " << size;
     }
 }
 
