@@ -177,23 +177,23 @@ void TradeBlotterPoll()
 
 void TradeBlotterLoadStep()
 {
-    TTradeBlotterHost& host = (*TradeBlotterHost);
-    if (!host.HasBlotterRight() || !gBlotter.windowSeen || !gBlotter.accountDataLoaded)
+    const auto host = TradeBlotterHost.Hold();
+    if (!host->HasBlotterRight() || !gBlotter.windowSeen || !gBlotter.accountDataLoaded)
         return;
     // The states are tested in this order within one call.
     if (gBlotter.loadState == kBlotterLoadIdle)
         gBlotter.loadState = kBlotterLoadStart;
-    if (gBlotter.loadState == kBlotterLoadStart && host.StartDownload()) {
+    if (gBlotter.loadState == kBlotterLoadStart && host->StartDownload()) {
         gBlotter.loadTimer.Start(kDownloadWaitSeconds);
         gBlotter.loadState = kBlotterLoadWaiting;
     }
     if (gBlotter.loadState == kBlotterLoadWaiting && gBlotter.loadTimer.IsDue()) {
         // Too late: the answer must not arrive over the follow-up's entries.
-        host.AbortDownload();
+        host->AbortDownload();
         gBlotter.loadState = kBlotterLoadFollowUp;
     }
     if (gBlotter.loadState == kBlotterLoadFollowUp &&
-        host.SendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
+        host->SendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
         gBlotter.loadState = kBlotterLoadAnswered;
     if (gBlotter.loadState == kBlotterLoadAnswered)
         gBlotter.loadState = kBlotterLoadDone;

@@ -27,19 +27,19 @@ class TerminalClassicPort final : public TClassicChartPort {
 
     TClassicQuery SessionQuery() override
     {
-        qm::TWebQueryHost& session = *qm::WebQueryHost;
+        const auto session = qm::WebQueryHost.Hold();
         TClassicQuery query;
-        query.language = session.Language();
-        query.version = session.Version();
-        query.release = session.Release();
+        query.language = session->Language();
+        query.version = session->Version();
+        query.release = session->Release();
         char key[128] = {};
         if (MakeWebKey(&query.time, key, sizeof key) == 0)
             query.key = key;
         OPENSSL_cleanse(key, sizeof key);
         query.userId = ChartLinkHost->UserId();
-        query.systemId = session.SystemId();
+        query.systemId = session->SystemId();
         query.ssoToken = DecryptPSW();
-        query.ssoTime = session.SsoTime();
+        query.ssoTime = session->SsoTime();
         return query;
     }
 

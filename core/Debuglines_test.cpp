@@ -19,7 +19,7 @@ TEST(DebugLinesTest, KeepsTenThousandLinesOnlyWhileShown)
 {
     TDebugLines debug;
     RecordingSink sink;
-    const TDebugSinkToken token = debug.InstallSink(sink);
+    const qm::SeamToken token = debug.InstallSink(sink);
     debug.AddLine("hidden");
     EXPECT_TRUE(debug.Lines().empty());
     debug.ShowDebug();
@@ -68,7 +68,7 @@ TEST(DebugLinesTest, RemovingTheSinkWaitsForALineAWorkerIsHandingToIt)
     HeldSink sink;
     std::atomic<bool> removed{false};
     sink.removed = &removed;
-    TDebugSinkToken token = debug.InstallSink(sink);
+    qm::SeamToken token = debug.InstallSink(sink);
     std::thread worker([&] { debug.AddLine("worker"); });
     ASSERT_TRUE(waitFor([&] { return sink.entered.load(); }));
     std::thread remover([&] {
@@ -100,7 +100,7 @@ TEST(DebugLinesTest, TheSinkMayBeRemovedFromInsideItsOwnCall)
             token.Release();
         }
         int calls = 0;
-        TDebugSinkToken token;
+        qm::SeamToken token;
     };
     TDebugLines debug;
     debug.ShowDebug();

@@ -43,7 +43,7 @@ void ConnectNewest(Installation& program, Signal<void(Args...)>& signal, Seam<Ne
     program.Connect(
         signal,
         [&seam, &mine](Args... args) {
-            if (&*seam == &mine)
+            if (seam.Answers(mine))
                 mine.Hear(args...);
         },
         rank);

@@ -93,14 +93,14 @@ bool ReadFIValue(const std::string& text, double& value)
 
 int FIAlertCreate()
 {
-    TFIAlertStore& store = *FIAlertStore;
-    store.list = std::make_unique<TFIAlertList>(kFIAlertCapacity, 0);
-    if (store.list->Capacity() < kFIAlertCapacity) {
-        store.list.reset();
+    const auto store = FIAlertStore.Hold();
+    store->list = std::make_unique<TFIAlertList>(kFIAlertCapacity, 0);
+    if (store->list->Capacity() < kFIAlertCapacity) {
+        store->list.reset();
         return -1;
     }
-    store.requestTimer.Start(1.0);
-    store.requestTimer.Expire();
+    store->requestTimer.Start(1.0);
+    store->requestTimer.Expire();
     return 0;
 }
 

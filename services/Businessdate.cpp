@@ -12,20 +12,20 @@ namespace {
 
 void RestoreLoginDesktop(int32_t date)
 {
-    TBusinessDateHost& host = (*BusinessDateHost);
+    const auto host = BusinessDateHost.Hold();
     WriteLog("UpdateBusinessDispose Begin");
-    host.ReleaseDeferredMenus();
-    if (!host.MultiServerSwitching()) {
+    host->ReleaseDeferredMenus();
+    if (!host->MultiServerSwitching()) {
         if (HasRight(Right::SingleWindow))
-            host.OpenSingleWindowMaximised();
-        else if (host.SingleWindowMode())
-            host.LoadSingleDesktop();
+            host->OpenSingleWindowMaximised();
+        else if (host->SingleWindowMode())
+            host->LoadSingleDesktop();
         else
-            host.LoadDesktop();
+            host->LoadDesktop();
     }
     constexpr int32_t kBrokerListLoaded = 3;
-    if (date > host.BrokerListDate() && host.BrokerListState() != kBrokerListLoaded)
-        host.ReloadBrokerList();
+    if (date > host->BrokerListDate() && host->BrokerListState() != kBrokerListLoaded)
+        host->ReloadBrokerList();
     WriteLog("UpdateBusinessDispose End!");
 }
 

@@ -110,14 +110,14 @@ bool NeedsFullOrderChange()
 
 int32_t ChangeOrder(const TAccOrder& order)
 {
-    auto& dialogs = (*SharedDialogs);
+    const auto dialogs = SharedDialogs.Hold();
     if (order.CondType == kCondOpenClose || order.CondType == kCondTriggerFollowUp) {
-        if (dialogs.HasComboOrderChange())
-            dialogs.ComboOrderChangeShowForOrder(order);
+        if (dialogs->HasComboOrderChange())
+            dialogs->ComboOrderChangeShowForOrder(order);
     } else if (NeedsFullOrderChange()) {
-        dialogs.OrderChange3ShowForOrder(order);
+        dialogs->OrderChange3ShowForOrder(order);
     } else {
-        dialogs.OrderChange2ShowForOrder(order);
+        dialogs->OrderChange2ShowForOrder(order);
     }
     return 0;
 }
@@ -130,19 +130,19 @@ int32_t DeleteOrder(const TAccOrder& order)
 
 int32_t ChangeOrderWithText(const TAccOrder& order, const std::string& text, int32_t value)
 {
-    auto& dialogs = (*SharedDialogs);
-    dialogs.OrderChange3SetPresetText(true, text.substr(0, 16));
-    dialogs.OrderChange3SetPresetValue(value);
-    dialogs.OrderChange3ShowForOrder(order);
+    const auto dialogs = SharedDialogs.Hold();
+    dialogs->OrderChange3SetPresetText(true, text.substr(0, 16));
+    dialogs->OrderChange3SetPresetValue(value);
+    dialogs->OrderChange3ShowForOrder(order);
     return 0;
 }
 
 void DeleteOrderWithText(const TAccOrder& order, const std::string& text)
 {
-    auto& dialogs = (*SharedDialogs);
-    dialogs.OrderChange3SetPresetText(true, text.substr(0, 16));
-    dialogs.OrderChange3DeleteOrder(order);
-    dialogs.OrderChange3SetPresetText(false, "");
+    const auto dialogs = SharedDialogs.Hold();
+    dialogs->OrderChange3SetPresetText(true, text.substr(0, 16));
+    dialogs->OrderChange3DeleteOrder(order);
+    dialogs->OrderChange3SetPresetText(false, "");
 }
 
 void ShowOrderChange3For(const TAccOrder& order)
@@ -167,11 +167,11 @@ void ChangeManualTrade(const TAccOrder& order, int64_t tradeNumber)
 
 void DeleteManualTrade(const TAccOrder& order, int64_t tradeNumber)
 {
-    auto& dialogs = (*SharedDialogs);
-    if (!dialogs.ConfirmTradeDelete(order))
+    const auto dialogs = SharedDialogs.Hold();
+    if (!dialogs->ConfirmTradeDelete(order))
         return;
-    dialogs.QueueManualTradeDelete(order, tradeNumber);
-    dialogs.NoteUserAction();
+    dialogs->QueueManualTradeDelete(order, tradeNumber);
+    dialogs->NoteUserAction();
 }
 
 void ShowOrderHistory(int32_t orderNumber, bool showDetail)

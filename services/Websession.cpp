@@ -46,15 +46,15 @@ class WebQuerySession : public qm::TWebQueryHost {
 
 TWebSessionValues WebSessionValues()
 {
-    qm::TWebQueryHost& session = (*qm::WebQueryHost);
+    const auto session = qm::WebQueryHost.Hold();
     TWebSessionValues values;
-    values.language = session.Language();
-    values.version = session.Version();
-    values.release = session.Release();
-    values.buildNumber = session.BuildNumber();
-    values.systemId = UrlEncode(session.SystemId().substr(0, 100));
-    values.ssoTime = session.SsoTime();
-    values.applicationId = session.ApplicationId();
+    values.language = session->Language();
+    values.version = session->Version();
+    values.release = session->Release();
+    values.buildNumber = session->BuildNumber();
+    values.systemId = UrlEncode(session->SystemId().substr(0, 100));
+    values.ssoTime = session->SsoTime();
+    values.applicationId = session->ApplicationId();
     values.userId.assign(LoginSession.userId, strnlen(LoginSession.userId, 16));
     return values;
 }

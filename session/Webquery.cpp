@@ -46,14 +46,14 @@ int MakeWebKey(int32_t* time_out, char* key, int key_size)
 {
     if (time_out == nullptr || key == nullptr || key_size <= 0)
         return -1;
-    qm::TWebQueryHost& session = (*qm::WebQueryHost);
+    const auto session = qm::WebQueryHost.Hold();
     char password[16] = {};
-    const std::string stored = session.StoredPassword();
+    const std::string stored = session->StoredPassword();
     if (DecryptPassword(password, sizeof password, stored.c_str()) < 0)
         return -1;
     for (char* p = password; *p; ++p)
         *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
-    std::string input = Field16(session.UserId());
+    std::string input = Field16(session->UserId());
     input += qm::GetCipherKeys().web_key_salt.substr(0, 100);
     input.append(password, strnlen(password, 16));
     std::string first = Md5HexOf(input);
@@ -102,21 +102,21 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
     if (!without_separator)
         text = HasQueryMark(url) ? "&" : "?";
 
-    qm::TWebQueryHost& session = (*qm::WebQueryHost);
-    const std::string system_id = session.SystemId().substr(0, 100);
-    text += Format("lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", session.Language(), session.Version(),
-                   session.Release(), UrlEncode(system_id).c_str());
+    const auto session = qm::WebQueryHost.Hold();
+    const std::string system_id = session->SystemId().substr(0, 100);
+    text += Format("lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", session->Language(), session->Version(),
+                   session->Release(), UrlEncode(system_id).c_str());
     // The token goes in apart, so that no format buffer keeps a copy of it.
     std::string sso_token = DecryptPSW();
     std::string encoded_token = UrlEncode(sso_token);
     text += encoded_token;
     OPENSSL_cleanse(sso_token.data(), sso_token.size());
     OPENSSL_cleanse(encoded_token.data(), encoded_token.size());
-    text += Format("&sso_time=%d&build_no=%g&bus_date=%d&app_id=%d", session.SsoTime(), session.BuildNumber(),
-                   DateToInt(session.BusinessDate()), session.ApplicationId());
+    text += Format("&sso_time=%d&build_no=%g&bus_date=%d&app_id=%d", session->SsoTime(),
+                   session->BuildNumber(), DateToInt(session->BusinessDate()), session->ApplicationId());
 
-    const bool admin = session.IsAdministrator();
-    const std::string ae_id = Field16(session.AeId());
+    const bool admin = session->IsAdministrator();
+    const std::string ae_id = Field16(session->AeId());
     if (with_hash) {
         std::string input = qm::GetCipherKeys().web_hash_salt + system_id;
         if (!admin)
@@ -146,17 +146,17 @@ std::string BuildMarketPageAddress(const std::string& link, std::string& shown)
     char key[100] = {};
     if (MakeWebKey(&time, key, sizeof key) != 0)
         key[0] = '\0';
-    qm::TWebQueryHost& session = (*qm::WebQueryHost);
-    const std::string system_id = session.SystemId().substr(0, 100);
-    const bool admin = session.IsAdministrator();
+    const auto session = qm::WebQueryHost.Hold();
+    const std::string system_id = session->SystemId().substr(0, 100);
+    const bool admin = session->IsAdministrator();
     const std::string head =
-        link + Format("&action=vqproduct&lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", session.Language(),
-                      session.Version(), session.Release(), UrlEncode(system_id).c_str());
-    std::string middle = Format("&sso_time=%d&user_id=%s&time=%d", session.SsoTime(),
-                                UrlEncode(Field16(session.UserId())).c_str(), time);
+        link + Format("&action=vqproduct&lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", session->Language(),
+                      session->Version(), session->Release(), UrlEncode(system_id).c_str());
+    std::string middle = Format("&sso_time=%d&user_id=%s&time=%d", session->SsoTime(),
+                                UrlEncode(Field16(session->UserId())).c_str(), time);
     std::string input = qm::GetCipherKeys().web_hash_salt + system_id;
     if (!admin) {
-        const std::string ae_id = Field16(session.AeId());
+        const std::string ae_id = Field16(session->AeId());
         input += ae_id;
         middle += "&ae_id=" + UrlEncode(ae_id);
     }

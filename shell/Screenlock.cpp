@@ -48,7 +48,7 @@ void LockDesktop()
 {
     if (!ScreenLockHost.Installed())
         return; // no way to unlock: never lock
-    TScreenLockHost* host = &*ScreenLockHost;
+    const auto host = ScreenLockHost.Hold();
     host->SaveDesktopWithoutTickers();
     host->CloseWindowsKeepingTickers();
     host->ShowLockForm();

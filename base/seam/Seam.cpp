@@ -5,6 +5,7 @@
 #include <mutex>
 
 namespace qm {
+
 namespace {
 
 // The list of seams lives as long as the last seam: it is made by the first
@@ -76,7 +77,22 @@ SeamToken SeamBase::InstallConsumer(void* consumer)
 void SeamBase::Remove(uint64_t id)
 {
     std::erase_if(consumers_, [id](const auto& entry) { return entry.first == id; });
-    current_.store(consumers_.empty() ? nullptr : consumers_.back().second, std::memory_order_release);
+    current_.store(consumers_.empty() ? nullptr : consumers_.back().second);
+    // Even a consumer hidden under a later one may be held by a call that
+    // began before the later one came.
+    AwaitCallsInFlight();
+}
+
+void SeamBase::AwaitCallsInFlight()
+{
+    const uint64_t left = epoch_.fetch_add(1);
+    std::atomic<uint32_t>& count = callsInFlight_[left & 1];
+    uint32_t own = 0;
+    for (const detail::SeamCallFrame* call = detail::InnermostSeamCall(); call; call = call->outer)
+        if (call->seam == this && (call->epoch & 1) == (left & 1))
+            ++own;
+    for (uint32_t inFlight = count.load(); inFlight > own; inFlight = count.load())
+        count.wait(inFlight);
 }
 
 void SeamBase::ReachedDefault() const

@@ -31,5 +31,5 @@ class TfrmDebug : public qm::gui::Form {
   private:
     class LinePoster;
     std::unique_ptr<LinePoster> poster_;
-    TDebugSinkToken sinkToken_;
+    qm::SeamToken sinkToken_;
 };
