@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/Commondata.h"
@@ -94,10 +96,8 @@ const std::vector<FormKey>& FormKeys()
                     HasRight(Right::Administrator);
          })},
         {"TRADEBLOTTER", "TfrmTradeBlotter", Never},
-        {"FXSPOT", "TfrmFXFut", When([] {
-             const auto& testMenu = DesktopHooks().testMenuEnabled;
-             return HasRight(Right::FxFuture) && testMenu && testMenu();
-         })},
+        {"FXSPOT", "TfrmFXFut",
+         When([] { return HasRight(Right::FxFuture) && DesktopModes->TestMenuEnabled(); })},
         {"FXFUTURE", "TfrmFXFutChild", When([] { return HasRight(Right::FxFuture); })},
         {"CLOCK", "TfrmClock", Always},
         {"VQCHARTFORM", "TChartForm", Always}, // restored by RestoreClassicChart
@@ -157,8 +157,7 @@ std::string TypeName(int number)
 
 bool DesktopSingleWindowMode()
 {
-    const auto& mode = DesktopHooks().singleWindowMode;
-    return mode && mode();
+    return DesktopModes->SingleWindowMode();
 }
 
 void SaveWindow(TRegIniFile& file, const std::string& section, int number, qm::gui::Form& window,
@@ -293,12 +292,6 @@ std::vector<int> SavedEntries(const TRegIniFile& file, const std::string& sectio
 
 } // namespace
 
-TDesktopHooks& DesktopHooks()
-{
-    static TDesktopHooks hooks;
-    return hooks;
-}
-
 std::vector<std::string> DesktopFormKeys()
 {
     std::vector<std::string> keys;
@@ -319,8 +312,9 @@ void SaveAllDesktop(bool noTickers, bool single)
     const std::string section = single ? kSingleDesktopSection : kDesktopSection;
     file->EraseSection(section);
     file->WriteInteger(section, "Count", count);
-    if (single && DesktopHooks().singleViewKind)
-        file->WriteInteger(section, "SingleKey", DesktopHooks().singleViewKind());
+    if (single)
+        if (const std::optional<int32_t> kind = DesktopModes->SingleViewKind())
+            file->WriteInteger(section, "SingleKey", *kind);
     for (int index = 0; index < count; ++index)
         if (qm::gui::Form* window = qm::gui::MdiChildAt(index))
             SaveWindow(*file, section, index + 1, *window, noTickers);

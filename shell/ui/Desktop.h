@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,15 +40,20 @@ void LoadSingleViewSettings(qm::gui::Form& window, int32_t kind);
 // The preset desktop file of a role letter, chosen for this screen's height.
 std::string PresetDesktopFileForScreen(const std::string& role, bool fallBack);
 
-// What the desktop needs of modules built elsewhere; unset entries mean the
-// window or mode does not exist.
-struct TDesktopHooks {
-    std::function<bool()> singleWindowMode{};
-    std::function<int()> singleViewKind{};
+// The modes the session sets that the desktop follows; without a session
+// there is no single-window mode and no test menu.
+class TDesktopModes {
+  public:
+    virtual ~TDesktopModes() = default;
+    virtual bool SingleWindowMode() { return false; }
+    // The main view of single-window mode, saved as the desktop's
+    // "SingleKey"; none when no session says, and then none is written.
+    virtual std::optional<int32_t> SingleViewKind() { return std::nullopt; }
     // The section "General" option "EnableTestMenu".
-    std::function<bool()> testMenuEnabled{};
+    virtual bool TestMenuEnabled() { return false; }
 };
-TDesktopHooks& DesktopHooks();
+
+inline qm::Seam<TDesktopModes> DesktopModes{"DesktopModes"};
 
 // The margin-call windows' openers behind the menu's items: each shows its
 // keep-one window.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/Acmapping.h"
@@ -71,6 +72,19 @@ bool SessionhooksSingleWindowMode()
     const auto& single = MainWindowHooks().isSingleWindow;
     return single && single();
 }
+
+// Single-window mode is the login dialog's "Simple Style"; its main view is
+// the session's.
+class TShellDesktopModes final : public TDesktopModes {
+  public:
+    bool SingleWindowMode() override { return SessionhooksSingleWindowMode(); }
+    std::optional<int32_t> SingleViewKind() override
+    {
+        const TSingleModeState* state = SingleModeState();
+        return state ? state->singleKey : int32_t(kSingleViewChart);
+    }
+    bool TestMenuEnabled() override { return MachineOptions.EnableTestMenu; }
+};
 
 // The main window and the desktop at the business date of a login.
 class TShellBusinessDateHost : public TBusinessDateHost {
@@ -288,10 +302,6 @@ void InstallSessionHooks(qm::Installation& program)
     // Single-window mode is the login dialog's "Simple Style".
     main.isSingleWindow = SingleWindowModeOn;
     OptionHooks().isSingleWindow = SingleWindowModeOn;
-    DesktopHooks().singleViewKind = [] {
-        const TSingleModeState* state = SingleModeState();
-        return state ? state->singleKey : int32_t(kSingleViewChart);
-    };
     TfrmClock::SetSingleWindowModeQuery(SingleWindowModeOn);
     // An open web price page holds the close back until the web boxes are closed.
     main.webPriceBoxOpen = [] { return CloseWebBoxes(true); };
@@ -317,8 +327,7 @@ void InstallSessionHooks(qm::Installation& program)
     program.Install<TShellBusinessDateHost>(BusinessDateHost);
     program.Install<TSessionCodemaskHost>(qm::CodemaskHost);
 
-    DesktopHooks().singleWindowMode = SessionhooksSingleWindowMode;
-    DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
+    program.Install<TShellDesktopModes>(DesktopModes);
     program.Install<TShellScreenLockHost>(ScreenLockHost);
     InstallCloudHooks();
 }

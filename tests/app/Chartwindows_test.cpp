@@ -4000,11 +4000,13 @@ TEST_F(ChartWindows, ChartWindowsTwoAndThreeComeBackFromTheDesktopAsSaved)
     // The single-window desktop opens its chart window 3 itself: the normal
     // load in single-window mode leaves the chart entries alone.
     SaveAllDesktop(false, true);
-    std::function<bool()>& singleMode = DesktopHooks().singleWindowMode;
-    const std::function<bool()> keptMode = singleMode;
-    singleMode = [] { return true; };
-    LoadAllDesktop(false);
-    singleMode = keptMode;
+    struct SingleWindowDesktop final : TDesktopModes {
+        bool SingleWindowMode() override { return true; }
+    } singleWindow;
+    {
+        const qm::SeamToken singleMode = DesktopModes.Install(singleWindow);
+        LoadAllDesktop(false);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qm::gui::MdiChildCount(), 0);
 }

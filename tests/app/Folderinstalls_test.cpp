@@ -145,6 +145,7 @@ TEST(FolderInstalls, AFoldersSeamConsumersGoWithItsInstallation)
         {"ProductQueryReplies", InstallPricesUi},   {"MarginCallListOpeners", InstallAccountsUi},
         {"LoginHandlersAttach", InstallSession},    {"TradeServicesAttach", InstallShell},
         {"StrategyEngineAttach", InstallStrategy},  {"OddLotWindowAttach", InstallOrdersUi},
+        {"DesktopModes", InstallShellUi},
     };
     for (const Case& c : cases) {
         const qm::SeamBase* seam = qm::FindSeam(c.seam);
