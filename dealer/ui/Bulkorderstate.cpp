@@ -316,11 +316,7 @@ void TfrmBulkOrderBox::ConfirmProduct()
     ClearFields();
     UpdateControls();
     ShowSideLock();
-    ShowProductInLinkedWindows(product_.c_str());
-    if (txtPrice->isEnabled())
-        txtPrice->setFocus();
-    else if (txtQty->isEnabled())
-        txtQty->setFocus();
+    HandOnFromProduct();
 }
 
 void TfrmBulkOrderBox::PickPrice(const std::string& code, int32_t price, int32_t qty, char side)

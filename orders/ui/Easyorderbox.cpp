@@ -255,15 +255,10 @@ void TfrmEasyOrderBox::FormClose(CloseAction& action)
 
 void TfrmEasyOrderBox::FocusFirstField()
 {
-    const bool accountOpen = HasRight(Right::Administrator) || HasRight(Right::AccountList);
-    if (accountOpen && !chkLockAccNo->isChecked())
-        cboAccNo->setFocus();
-    else if (txtProdCode->isEnabled() && !chkLockId->isChecked())
-        txtProdCode->setFocus();
-    else if (txtPrice->isEnabled())
-        txtPrice->setFocus();
-    else if (txtQty->isEnabled())
-        txtQty->setFocus();
+    FocusFirstOpen({{cboAccNo, MayTypeAccount() && !chkLockAccNo->isChecked()},
+                    {txtProdCode, txtProdCode->isEnabled() && !chkLockId->isChecked()},
+                    {txtPrice, txtPrice->isEnabled()},
+                    {txtQty, txtQty->isEnabled()}});
 }
 
 void TfrmEasyOrderBox::UpdateControls()

@@ -20,6 +20,7 @@
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "orders/ui/Sideradios.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -28,6 +29,7 @@
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 
 #include <QCheckBox>
@@ -645,6 +647,36 @@ bool TfrmOrderCustom3::StepFocusedField(const qm::gui::KeyCode& key)
     return true;
 }
 
+void TfrmOrderCustom3::HandOnFromProduct()
+{
+    ShowProductInLinkedWindows(product_.c_str());
+    if (txtPrice->isEnabled())
+        txtPrice->setFocus();
+    else if (txtQty->isEnabled())
+        txtQty->setFocus();
+}
+
+void TfrmOrderCustom3::AnswerTicketKey(KeyCode& key, const TicketKeys& keys)
+{
+    const bool ctrl = (key.shift & ssCtrl) != 0;
+    const bool sideKey = key.code == vk::Add || key.code == vk::Subtract;
+    if (StepFocusedField(key)) {
+        key.code = 0;
+    } else if (WindowOptions.BuySellHotKey && sideKey && (!keys.plainSideKeys || key.shift == 0)) {
+        keys.selectSide(key.code == vk::Add ? 'B' : 'S');
+        key.code = 0;
+    } else if (key.code == vk::Escape) {
+        if (keys.side != 0)
+            keys.leaveSide();
+        else
+            keys.startOver();
+        key.code = 0;
+    } else if (key.code == vk::Return && ctrl) {
+        ClickSideButton(keys.side);
+        key.code = 0;
+    }
+}
+
 void TfrmOrderCustom3::ClickSideButton(char side)
 {
     if (side == 'B')
@@ -712,8 +744,20 @@ void TfrmOrderCustom3::ConnectSharedFields(const std::function<void()>& switchAc
     });
 }
 
-void TfrmOrderCustom3::ConnectTrailingEnterKeys()
+void TfrmOrderCustom3::ConnectEnterKeys(const std::function<void()>& takeProduct,
+                                        const std::function<void()>& leavePrice)
 {
+    ConnectAccountEnter(cboAccNo, chkLockId, txtProdCode, txtPrice, txtQty);
+    connect(txtProdCode, &QLineEdit::returnPressed, this, [this, takeProduct] {
+        takeProduct();
+        HandOnFromProduct();
+    });
+    connect(txtPrice, &QLineEdit::returnPressed, this, [this, leavePrice] {
+        if (leavePrice)
+            leavePrice();
+        if (txtQty->isEnabled())
+            txtQty->setFocus();
+    });
     connect(txtQty, &QLineEdit::returnPressed, this,
             [this] { (pnlBookTrade->isVisibleTo(this) ? txtExecBrokerId : txtRef)->setFocus(); });
     connect(txtExecBrokerId, &QLineEdit::returnPressed, this, [this] { txtClearBrokerId->setFocus(); });

@@ -275,9 +275,27 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // the info button opens the account's page; AO and market clear the price
     // and `update`; leaving the quantity puts it in its normal form.
     void ConnectSharedFields(const std::function<void()>& switchAccount, const std::function<void()>& update);
-    // Enter from the quantity on: the brokers of a trade booking, the
-    // reference, then the Buy or Sell button that shows, where the next Enter sends.
-    void ConnectTrailingEnterKeys();
+    // Enter from the account to the Buy or Sell button. In the product it
+    // takes the typed code through `takeProduct`, shows the product in the
+    // linked windows and moves on to the price, else the quantity; in the
+    // price it runs `leavePrice` (when given) and moves on to the quantity.
+    void ConnectEnterKeys(const std::function<void()>& takeProduct, const std::function<void()>& leavePrice);
+    // After the product is taken: it shows in the linked windows and the
+    // focus moves on to the price, else the quantity.
+    void HandOnFromProduct();
+    // What a ticket's keys do where the tickets differ.
+    struct TicketKeys {
+        char side;          // the chosen side, 0 for none
+        bool plainSideKeys; // + and - choose a side only with no Shift, Ctrl or Alt held
+        std::function<void(char)> selectSide;
+        std::function<void()> leaveSide;
+        std::function<void()> startOver; // Escape with no side chosen
+    };
+    // Up and Down step the focused field; with "BuySellHotKey" the keypad's
+    // + and - choose a side; Escape leaves the chosen side, or starts the
+    // order over without one; Ctrl+Enter presses the chosen side's button.
+    // A key it answers is cleared.
+    void AnswerTicketKey(qm::gui::KeyCode& key, const TicketKeys& keys);
     // The form moves to `code`: the old product's prices released, the
     // code shown. False when the form already works on it. The caller
     // subscribes the new product last, once its own views follow it.

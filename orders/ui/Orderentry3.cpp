@@ -101,7 +101,14 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner) : TfrmOrderCustom3(owner, kBase
 {
     BuildOrderForm();
     ConnectHandlers();
-    ConnectEnterKeys();
+    ConnectEnterKeys(
+        [this] {
+            NormalizeProduct();
+            ResetFields();
+            UpdateControls();
+            refreshPending_ = true;
+        },
+        {});
     ConnectConditionHandlers();
     SetUpStopList();
     WatchOrderWindowHover(*this, {this, pnlPrice, tblDepth->viewport()});
@@ -202,39 +209,12 @@ void TfrmOrderEntry3::ConnectHandlers()
     connect(txtStopPrice, &QLineEdit::textChanged, this, [this] { SendWhatIf(); });
 }
 
-// Each field's Enter hands on to the next one; from the reference it reaches
-// the Buy or Sell button, where the next Enter sends.
-void TfrmOrderEntry3::ConnectEnterKeys()
-{
-    ConnectAccountEnter(cboAccNo, chkLockId, txtProdCode, txtPrice, txtQty);
-    connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
-        NormalizeProduct();
-        ResetFields();
-        UpdateControls();
-        ShowProductInLinkedWindows(product_.c_str());
-        if (txtPrice->isEnabled())
-            txtPrice->setFocus();
-        else if (txtQty->isEnabled())
-            txtQty->setFocus();
-        refreshPending_ = true;
-    });
-    connect(txtPrice, &QLineEdit::returnPressed, this, [this] {
-        if (txtQty->isEnabled())
-            txtQty->setFocus();
-    });
-    ConnectTrailingEnterKeys();
-}
-
 void TfrmOrderEntry3::FocusFirstField()
 {
-    if ((HasRight(Right::Administrator) || HasRight(Right::AccountList)) && !chkLockAccNo->isChecked())
-        cboAccNo->setFocus();
-    else if (!chkLockId->isChecked())
-        txtProdCode->setFocus();
-    else if (txtPrice->isEnabled())
-        txtPrice->setFocus();
-    else if (txtQty->isEnabled())
-        txtQty->setFocus();
+    FocusFirstOpen({{cboAccNo, MayTypeAccount() && !chkLockAccNo->isChecked()},
+                    {txtProdCode, !chkLockId->isChecked()},
+                    {txtPrice, txtPrice->isEnabled()},
+                    {txtQty, txtQty->isEnabled()}});
 }
 
 void TfrmOrderEntry3::FormShow()
@@ -625,25 +605,11 @@ void TfrmOrderEntry3::FillFromClick(const std::string& code, int32_t price, int3
 
 void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
 {
-    namespace vk = qm::gui::vk;
-    const bool ctrl = (key.shift & ssCtrl) != 0;
-    if (StepFocusedField(key)) {
-        key.code = 0;
-    } else if ((key.code == vk::Up || key.code == vk::Down) && !ctrl) {
-        return;
-    } else if (WindowOptions.BuySellHotKey && (key.code == vk::Add || key.code == vk::Subtract)) {
-        SelectSide(key.code == vk::Add ? 'B' : 'S');
-        key.code = 0;
-    } else if (key.code == vk::Escape) {
-        if (side_ != 0)
-            ClearSide();
-        else
-            AfterSend();
-        key.code = 0;
-    } else if (key.code == vk::Return && ctrl) {
-        ClickSideButton(side_);
-        key.code = 0;
-    }
+    AnswerTicketKey(key, {.side = side_,
+                          .plainSideKeys = false,
+                          .selectSide = [this](char side) { SelectSide(side); },
+                          .leaveSide = [this] { ClearSide(); },
+                          .startOver = [this] { AfterSend(); }});
 }
 
 bool TfrmOrderEntry3::SimpleMode() const

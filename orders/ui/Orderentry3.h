@@ -104,8 +104,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void ConnectHandlers();
-    // Enter moves on from field to field, down to the Buy or Sell button.
-    void ConnectEnterKeys();
     // The first field the user types into: the account, else the product,
     // the price or the quantity, as locks and enabling allow.
     void FocusFirstField();

@@ -97,7 +97,14 @@ TfrmOrderEntry4::TfrmOrderEntry4(QWidget* owner) : TfrmOrderCustom3(owner, kInla
     BuildOrderForm();
     BuildOpenCloseRadios();
     ConnectHandlers();
-    ConnectEnterKeys();
+    ConnectEnterKeys(
+        [this] {
+            ApplyTypedProduct();
+            UpdateControls();
+            txtPrice->clear();
+            txtQty->clear();
+        },
+        [this] { UpdateOrderValue(); });
     WatchOrderWindowHover(*this, {this, pnlPrice, tblDepth->viewport()});
     WatchPriceWheel(*this, [this](int32_t direction) {
         if (focusWidget() == txtPrice)
@@ -171,28 +178,6 @@ void TfrmOrderEntry4::ConnectHandlers()
     connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
 }
 
-void TfrmOrderEntry4::ConnectEnterKeys()
-{
-    ConnectAccountEnter(cboAccNo, chkLockId, txtProdCode, txtPrice, txtQty);
-    connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
-        ApplyTypedProduct();
-        UpdateControls();
-        txtPrice->clear();
-        txtQty->clear();
-        ShowProductInLinkedWindows(product_.c_str());
-        if (txtPrice->isEnabled())
-            txtPrice->setFocus();
-        else if (txtQty->isEnabled())
-            txtQty->setFocus();
-    });
-    connect(txtPrice, &QLineEdit::returnPressed, this, [this] {
-        UpdateOrderValue();
-        if (txtQty->isEnabled())
-            txtQty->setFocus();
-    });
-    ConnectTrailingEnterKeys();
-}
-
 void TfrmOrderEntry4::FormShow()
 {
     if (shown_)
@@ -216,15 +201,10 @@ void TfrmOrderEntry4::FormClose(CloseAction& action)
 
 void TfrmOrderEntry4::FocusFirstField()
 {
-    const bool accountOpen = HasRight(Right::Administrator) || HasRight(Right::AccountList);
-    if (accountOpen && !chkLockAccNo->isChecked())
-        cboAccNo->setFocus();
-    else if (txtProdCode->isEnabled() && !chkLockId->isChecked())
-        txtProdCode->setFocus();
-    else if (txtQty->isEnabled())
-        txtQty->setFocus();
-    else if (txtPrice->isEnabled())
-        txtPrice->setFocus();
+    FocusFirstOpen({{cboAccNo, MayTypeAccount() && !chkLockAccNo->isChecked()},
+                    {txtProdCode, txtProdCode->isEnabled() && !chkLockId->isChecked()},
+                    {txtQty, txtQty->isEnabled()},
+                    {txtPrice, txtPrice->isEnabled()}});
 }
 
 void TfrmOrderEntry4::ClearFields()
@@ -472,24 +452,11 @@ void TfrmOrderEntry4::UpdateSideButtons()
 
 void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
 {
-    namespace vk = qm::gui::vk;
-    const bool ctrl = (key.shift & ssCtrl) != 0;
-    if (StepFocusedField(key)) {
-        key.code = 0;
-    } else if (WindowOptions.BuySellHotKey && key.shift == 0 &&
-               (key.code == vk::Add || key.code == vk::Subtract)) {
-        SelectSide(key.code == vk::Add ? 'B' : 'S');
-        key.code = 0;
-    } else if (key.code == vk::Escape) {
-        if (side_ != 0)
-            ClearSideSelection();
-        else
-            ResetAfterSend();
-        key.code = 0;
-    } else if (key.code == vk::Return && ctrl) {
-        ClickSideButton(side_);
-        key.code = 0;
-    }
+    AnswerTicketKey(key, {.side = side_,
+                          .plainSideKeys = true,
+                          .selectSide = [this](char side) { SelectSide(side); },
+                          .leaveSide = [this] { ClearSideSelection(); },
+                          .startOver = [this] { ResetAfterSend(); }});
 }
 
 void TfrmOrderEntry4::RefreshAccount()

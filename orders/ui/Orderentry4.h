@@ -66,7 +66,6 @@ class TfrmOrderEntry4 : public TfrmOrderCustom3 {
   private:
     void BuildOpenCloseRadios();
     void ConnectHandlers();
-    void ConnectEnterKeys();
     void FocusFirstField();
     void FillCloseDefaults();
     void UpdateCaption();

@@ -98,3 +98,16 @@ void FillPickedQtyPrice(const TProduct& product, int32_t price, int32_t quantity
     priceEdit->setText(found ? FromUtf8(FormatPrice(shown, product.Decimals, GetProductTick(product)))
                              : QString());
 }
+
+bool MayTypeAccount()
+{
+    return HasRight(Right::Administrator) || HasRight(Right::AccountList);
+}
+
+void FocusFirstOpen(std::initializer_list<FocusChoice> choices)
+{
+    const auto first =
+        std::find_if(choices.begin(), choices.end(), [](const FocusChoice& c) { return c.open; });
+    if (first != choices.end())
+        first->field->setFocus();
+}

@@ -1,16 +1,19 @@
 // The steps the one-product order tickets share on their account and
 // product fields: the account box following the current account, Enter in
 // it, the account's name beside it, the switch to the typed account when the
-// ticket comes to the front, and a picked quantity and price.
+// ticket comes to the front, a picked quantity and price, and the first
+// field the focus goes to.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QWidget;
 struct TProduct;
 namespace qm::gui {
 class Form;
@@ -35,3 +38,12 @@ void SwitchAccountOnActivation(qm::gui::Form& form, const QComboBox* box,
 // or leaves the field empty without one.
 void FillPickedQtyPrice(const TProduct& product, int32_t price, int32_t quantity, char side, QLineEdit* qty,
                         QLineEdit* priceEdit, QCheckBox* auction);
+// An administrator or a user with the account list may type any account.
+bool MayTypeAccount();
+// A field the focus may go to, and whether the user may type there now.
+struct FocusChoice {
+    QWidget* field;
+    bool open;
+};
+// The focus goes to the first open field of `choices`.
+void FocusFirstOpen(std::initializer_list<FocusChoice> choices);
