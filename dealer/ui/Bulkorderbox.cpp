@@ -23,6 +23,7 @@
 #include "orders/ui/Pricewheel.h"
 #include "orders/ui/Sideradios.h"
 #include "orders/ui/Ticketanswers.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -458,15 +459,13 @@ void TfrmBulkOrderBox::FormKeyDown(KeyCode& key)
 
 void TfrmBulkOrderBox::ApplyTypedProduct()
 {
-    SetProduct(TypedProductCode());
+    SetProduct(NormalizeTypedCode(txtProdCode));
 }
 
 void TfrmBulkOrderBox::SetProduct(const std::string& code)
 {
-    if (!TakeProduct(code))
+    if (!HoldProduct(product_, code, txtProdCode))
         return;
-    if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateOrderValue();
 }

@@ -414,23 +414,13 @@ void TfrmEasyOrderBox::SwitchToTypedAccount()
 
 void TfrmEasyOrderBox::ApplyTypedProduct()
 {
-    char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
-    const std::string normal = qm::CodeText(code);
-    txtProdCode->setText(FromUtf8(normal));
-    SetProduct(normal);
+    SetProduct(NormalizeTypedCode(txtProdCode));
 }
 
 void TfrmEasyOrderBox::SetProduct(const std::string& code)
 {
-    if (code == product_)
+    if (!HoldProduct(product_, code, txtProdCode))
         return;
-    if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKindFull);
-    product_ = code;
-    txtProdCode->setText(FromUtf8(code));
-    if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateOrderValue();
 }

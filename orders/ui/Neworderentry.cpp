@@ -21,6 +21,7 @@
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Neworderentryforhotkey.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -1619,10 +1620,7 @@ void TfrmNewOrderEntry::ApplyTypedProduct()
     // A tab's placeholder left as it stands is no stock number typed.
     if (!IsRealProduct(curProdCode_.c_str()) && txtProdCode->text().toStdString() == curProdCode_)
         return;
-    char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
-    const std::string typed = qm::CodeText(code);
-    txtProdCode->setText(FromUtf8(typed));
+    const std::string typed = NormalizeTypedCode(txtProdCode);
     if (!typed.empty())
         ShowProduct(typed);
 }

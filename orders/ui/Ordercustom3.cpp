@@ -696,15 +696,6 @@ void TfrmOrderCustom3::ShowSideButtons(char side)
     PaintSideFields(txtPrice, txtQty, side);
 }
 
-std::string TfrmOrderCustom3::TypedProductCode()
-{
-    char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
-    const std::string normal = qm::CodeText(code);
-    txtProdCode->setText(FromUtf8(normal));
-    return normal;
-}
-
 void TfrmOrderCustom3::ConnectStepButtons()
 {
     connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
@@ -771,20 +762,9 @@ void TfrmOrderCustom3::ConnectEnterKeys(const std::function<void()>& takeProduct
     });
 }
 
-bool TfrmOrderCustom3::TakeProduct(const std::string& code)
-{
-    if (code == product_)
-        return false;
-    if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKindFull);
-    product_ = code;
-    txtProdCode->setText(FromUtf8(code));
-    return true;
-}
-
 bool TfrmOrderCustom3::FollowProduct(const std::string& code, bool scrollDepth)
 {
-    if (!TakeProduct(code))
+    if (!TakeHeldProduct(product_, code, txtProdCode))
         return false;
     depth_->SetProduct(product_);
     depth_->Refresh();

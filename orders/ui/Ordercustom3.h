@@ -64,8 +64,6 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // With a side chosen the other button hides, and its place tells how to
     // leave the side; the price and quantity take the side's colour.
     void ShowSideButtons(char side);
-    // The typed product code written back in its normal form.
-    std::string TypedProductCode();
     // Leaving the account box: an item of the list, the mapped or the masked number.
     void NormalizeAccount();
     // Simple mode: a narrow form without its panels.
@@ -296,11 +294,8 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // order over without one; Ctrl+Enter presses the chosen side's button.
     // A key it answers is cleared.
     void AnswerTicketKey(qm::gui::KeyCode& key, const TicketKeys& keys);
-    // The form moves to `code`: the old product's prices released, the
-    // code shown. False when the form already works on it. The caller
-    // subscribes the new product last, once its own views follow it.
-    bool TakeProduct(const std::string& code);
-    // TakeProduct, then the depth grid follows the product (back at its top
+    // The form takes `code` in place of its product (false when it already
+    // works on it), then the depth grid follows the product (back at its top
     // when `scrollDepth`) and its full prices are subscribed.
     bool FollowProduct(const std::string& code, bool scrollDepth);
     // After a send, unless "keep all" is ticked (false then): with the reset

@@ -24,6 +24,7 @@
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderwindowhover.h"
+#include "orders/ui/Ticketfields.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -475,21 +476,13 @@ void TfrmOrderEntry2::UpdateOrderValue()
 
 void TfrmOrderEntry2::ApplyProductText()
 {
-    char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
-    SetProduct(qm::CodeText(code));
+    SetProduct(TypedCode(txtProdCode));
 }
 
 void TfrmOrderEntry2::SetProduct(const std::string& code)
 {
-    if (code == product_)
+    if (!HoldProduct(product_, code, txtProdCode))
         return;
-    if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKindFull);
-    product_ = code;
-    txtProdCode->setText(FromUtf8(code));
-    if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateControls();
     RefreshPrices();

@@ -411,11 +411,7 @@ void TfrmOrderEntry3::SetProduct(const std::string& code)
 
 void TfrmOrderEntry3::NormalizeProduct()
 {
-    char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
-    const std::string normal = qm::CodeText(code);
-    txtProdCode->setText(FromUtf8(normal));
-    SetProduct(normal);
+    SetProduct(NormalizeTypedCode(txtProdCode));
 }
 
 void TfrmOrderEntry3::LockOnProduct(const std::string& code)

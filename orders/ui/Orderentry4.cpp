@@ -333,7 +333,7 @@ void TfrmOrderEntry4::FillCloseDefaults()
 
 void TfrmOrderEntry4::ApplyTypedProduct()
 {
-    SetProduct(TypedProductCode());
+    SetProduct(NormalizeTypedCode(txtProdCode));
 }
 
 void TfrmOrderEntry4::SetProduct(const std::string& code)

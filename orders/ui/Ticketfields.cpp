@@ -1,9 +1,11 @@
 #include "orders/ui/Ticketfields.h"
 
+#include "core/Codemask.h"
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "platform/gui/Controls.h"
@@ -110,4 +112,38 @@ void FocusFirstOpen(std::initializer_list<FocusChoice> choices)
         std::find_if(choices.begin(), choices.end(), [](const FocusChoice& c) { return c.open; });
     if (first != choices.end())
         first->field->setFocus();
+}
+
+std::string TypedCode(const QLineEdit* field)
+{
+    char code[kCodeSize + 1] = {};
+    NormalizeProdCode(code, field->text().toStdString().c_str());
+    return qm::CodeText(code);
+}
+
+std::string NormalizeTypedCode(QLineEdit* field)
+{
+    std::string code = TypedCode(field);
+    field->setText(FromUtf8(code));
+    return code;
+}
+
+bool TakeHeldProduct(std::string& held, const std::string& code, QLineEdit* field)
+{
+    if (code == held)
+        return false;
+    if (!held.empty())
+        ReleasePrice(held.c_str(), kPriceKindFull);
+    held = code;
+    field->setText(FromUtf8(code));
+    return true;
+}
+
+bool HoldProduct(std::string& held, const std::string& code, QLineEdit* field)
+{
+    if (!TakeHeldProduct(held, code, field))
+        return false;
+    if (!held.empty())
+        SubscribePrice(held.c_str(), kPriceKindFull);
+    return true;
 }

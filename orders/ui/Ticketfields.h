@@ -1,13 +1,14 @@
 // The steps the one-product order tickets share on their account and
 // product fields: the account box following the current account, Enter in
 // it, the account's name beside it, the switch to the typed account when the
-// ticket comes to the front, a picked quantity and price, and the first
-// field the focus goes to.
+// ticket comes to the front, a picked quantity and price, the first field
+// the focus goes to, and the typed product code and the product held.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -47,3 +48,13 @@ struct FocusChoice {
 };
 // The focus goes to the first open field of `choices`.
 void FocusFirstOpen(std::initializer_list<FocusChoice> choices);
+// The code typed in `field` in its normal form.
+std::string TypedCode(const QLineEdit* field);
+// The same, written back into the field.
+std::string NormalizeTypedCode(QLineEdit* field);
+// The ticket moves from the product it `held` to `code`: the old one's full
+// prices released and the code shown in `field`. False when the ticket
+// already holds it. The caller subscribes the new product.
+bool TakeHeldProduct(std::string& held, const std::string& code, QLineEdit* field);
+// The same, the new product's full prices subscribed at once.
+bool HoldProduct(std::string& held, const std::string& code, QLineEdit* field);
