@@ -154,9 +154,7 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {
     setObjectName("frmCtpArbOrderEntry");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    auto* layout = NewArbColumn(this, 2);
     btnHelp = NewArbHelpButton(this);
     layout->addWidget(btnHelp, 0, Qt::AlignRight);
 
@@ -168,8 +166,7 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     auto* pairsLayout = new QVBoxLayout(pairs);
     pairsLayout->setContentsMargins(0, 0, 0, 0);
     lblArbPrice = NewArbEntryLabel("lblArbPrice", pairs);
-    tblArbitrage = new qm::gui::Grid(pairs);
-    tblArbitrage->setObjectName("tblArbitrage");
+    tblArbitrage = NewArbNamed<qm::gui::Grid>("tblArbitrage", pairs);
     pairsLayout->addWidget(lblArbPrice);
     pairsLayout->addWidget(tblArbitrage, 1);
 
@@ -177,29 +174,23 @@ TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
     split->addWidget(pnlInput);
 
     // The working orders and the completed ones.
-    pnlArbitrageOrders = new QWidget(split);
-    pnlArbitrageOrders->setObjectName("pnlArbitrageOrders");
+    pnlArbitrageOrders = NewArbNamed<QWidget>("pnlArbitrageOrders", split);
     pnlArbitrageOrders->setAutoFillBackground(true);
     auto* ordersLayout = new QVBoxLayout(pnlArbitrageOrders);
     ordersLayout->setContentsMargins(0, 0, 0, 0);
     auto* orderHead = new QHBoxLayout();
     lblArbOrderCaption = NewArbEntryLabel("lblArbOrderCaption", pnlArbitrageOrders);
-    btnDeleteOrder = new QPushButton(pnlArbitrageOrders);
-    btnDeleteOrder->setObjectName("btnDeleteOrder");
-    btnDeleteAllOrder = new QPushButton(pnlArbitrageOrders);
-    btnDeleteAllOrder->setObjectName("btnDeleteAllOrder");
+    btnDeleteOrder = NewArbNamed<QPushButton>("btnDeleteOrder", pnlArbitrageOrders);
+    btnDeleteAllOrder = NewArbNamed<QPushButton>("btnDeleteAllOrder", pnlArbitrageOrders);
     orderHead->addWidget(lblArbOrderCaption, 1);
     orderHead->addWidget(btnDeleteOrder);
     orderHead->addWidget(btnDeleteAllOrder);
     ordersLayout->addLayout(orderHead);
-    tblArbOrder = new qm::gui::Grid(pnlArbitrageOrders);
-    tblArbOrder->setObjectName("tblArbOrder");
-    tblArbComTrade = new qm::gui::Grid(pnlArbitrageOrders);
-    tblArbComTrade->setObjectName("tblArbComTrade");
+    tblArbOrder = NewArbNamed<qm::gui::Grid>("tblArbOrder", pnlArbitrageOrders);
+    tblArbComTrade = NewArbNamed<qm::gui::Grid>("tblArbComTrade", pnlArbitrageOrders);
     ordersLayout->addWidget(tblArbOrder, 2);
     ordersLayout->addWidget(tblArbComTrade, 1);
-    mnuArbOrder = new QMenu(this);
-    mnuArbOrder->setObjectName("mnuArbOrder");
+    mnuArbOrder = NewArbNamed<QMenu>("mnuArbOrder", this);
     const std::pair<const char*, void (TCtpArbOrderTbl::*)()> orderActions[] = {
         {"mnuStart", &TCtpArbOrderTbl::RunSelected},   {"mnuStop", &TCtpArbOrderTbl::PauseSelected},
         {"mnuPauseAll", &TCtpArbOrderTbl::PauseAll},   {"mnuDelete", &TCtpArbOrderTbl::DeleteSelected},
@@ -260,8 +251,7 @@ void TfrmCtpArbOrderEntry::SetUpGrids()
 
 void TfrmCtpArbOrderEntry::BuildInputPanel()
 {
-    pnlInput = new QWidget(this);
-    pnlInput->setObjectName("pnlInput");
+    pnlInput = NewArbNamed<QWidget>("pnlInput", this);
     auto* grid = new QGridLayout(pnlInput);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setHorizontalSpacing(4);
@@ -272,17 +262,15 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
 
     // Row 1: the codes, with their click-trade buttons, M and ER.
     lblYId = NewArbEntryLabel("lblYId", pnlInput);
-    txtYId = NewArbEntryBox("txtYId", pnlInput);
-    btnYShowClick = new QPushButton("Y", pnlInput);
-    btnYShowClick->setObjectName("btnYShowClick");
+    txtYId = NewArbNamed<QLineEdit>("txtYId", pnlInput);
+    btnYShowClick = NewArbNamed<QPushButton>("btnYShowClick", pnlInput, "Y");
     lblXId = NewArbEntryLabel("lblXId", pnlInput);
-    txtXId = NewArbEntryBox("txtXId", pnlInput);
-    btnXShowClick = new QPushButton("X", pnlInput);
-    btnXShowClick->setObjectName("btnXShowClick");
+    txtXId = NewArbNamed<QLineEdit>("txtXId", pnlInput);
+    btnXShowClick = NewArbNamed<QPushButton>("btnXShowClick", pnlInput, "X");
     lblAMath = NewArbEntryLabel("lblAMath", pnlInput);
-    txtAMath = NewArbEntryBox("txtAMath", pnlInput);
+    txtAMath = NewArbNamed<QLineEdit>("txtAMath", pnlInput);
     lblccy = NewArbEntryLabel("lblccy", pnlInput);
-    txtCcy = NewArbEntryBox("txtCcy", pnlInput);
+    txtCcy = NewArbNamed<QLineEdit>("txtCcy", pnlInput);
     for (QLineEdit* code : {txtYId, txtXId})
         code->setMaxLength(30);
     grid->addWidget(lblYId, 1, 0);
@@ -298,13 +286,13 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
 
     // Row 2: the ratios and offsets.
     lblBQty = NewArbEntryLabel("lblBQty", pnlInput);
-    txtYQty = NewArbEntryBox("txtYQty", pnlInput);
+    txtYQty = NewArbNamed<QLineEdit>("txtYQty", pnlInput);
     lblAQty = NewArbEntryLabel("lblAQty", pnlInput);
-    txtXQty = NewArbEntryBox("txtXQty", pnlInput);
+    txtXQty = NewArbNamed<QLineEdit>("txtXQty", pnlInput);
     lblTickSize = NewArbEntryLabel("lblTickSize", pnlInput);
-    txtTickSize = NewArbEntryBox("txtTickSize", pnlInput);
+    txtTickSize = NewArbNamed<QLineEdit>("txtTickSize", pnlInput);
     lblTickSize1 = NewArbEntryLabel("lblTickSize1", pnlInput);
-    txtTickSize1 = NewArbEntryBox("txtTickSize1", pnlInput);
+    txtTickSize1 = NewArbNamed<QLineEdit>("txtTickSize1", pnlInput);
     lblYTickSizeTip = NewArbEntryLabel("lblYTickSizeTip", pnlInput);
     lblXTickSizeTip = NewArbEntryLabel("lblXTickSizeTip", pnlInput);
     const auto stepped = [this](QLineEdit* box, auto onStep) {
@@ -327,29 +315,23 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
 
     // Row 3: the change breaks and the order flags.
     lblAutoDelOrder = NewArbEntryLabel("lblAutoDelOrder", pnlInput);
-    txtAutoDelOrdBreak = NewArbEntryBox("txtAutoDelOrdBreak", pnlInput);
+    txtAutoDelOrdBreak = NewArbNamed<QLineEdit>("txtAutoDelOrdBreak", pnlInput);
     lblXTimeBreak = NewArbEntryLabel("lblXTimeBreak", pnlInput);
-    txtXTimeBreak = NewArbEntryBox("txtXTimeBreak", pnlInput);
+    txtXTimeBreak = NewArbNamed<QLineEdit>("txtXTimeBreak", pnlInput);
     txtAutoDelOrdBreak->setText(kDefaultBreakText);
     txtXTimeBreak->setText(kDefaultBreakText);
-    chkYChangeOrder = new QCheckBox("Y Auto Change Order", pnlInput);
-    chkYChangeOrder->setObjectName("chkYChangeOrder");
-    chkXChangeOrder = new QCheckBox("X Auto Change Order", pnlInput);
-    chkXChangeOrder->setObjectName("chkXChangeOrder");
+    chkYChangeOrder = NewArbNamed<QCheckBox>("chkYChangeOrder", pnlInput, "Y Auto Change Order");
+    chkXChangeOrder = NewArbNamed<QCheckBox>("chkXChangeOrder", pnlInput, "X Auto Change Order");
     grid->addWidget(lblAutoDelOrder, 3, 0);
     grid->addWidget(txtAutoDelOrdBreak, 3, 1);
     grid->addWidget(lblXTimeBreak, 3, 3);
     grid->addWidget(txtXTimeBreak, 3, 4);
     grid->addWidget(chkYChangeOrder, 4, 0, 1, 2);
     grid->addWidget(chkXChangeOrder, 4, 3, 1, 2);
-    chkYFirst = new QCheckBox(pnlInput);
-    chkYFirst->setObjectName("chkYFirst");
-    chkXFirst = new QCheckBox(pnlInput);
-    chkXFirst->setObjectName("chkXFirst");
-    chkTPlus1 = new QCheckBox("T+1", pnlInput);
-    chkTPlus1->setObjectName("chkTPlus1");
-    chkFollow = new QCheckBox(pnlInput);
-    chkFollow->setObjectName("chkFollow");
+    chkYFirst = NewArbNamed<QCheckBox>("chkYFirst", pnlInput);
+    chkXFirst = NewArbNamed<QCheckBox>("chkXFirst", pnlInput);
+    chkTPlus1 = NewArbNamed<QCheckBox>("chkTPlus1", pnlInput, "T+1");
+    chkFollow = NewArbNamed<QCheckBox>("chkFollow", pnlInput);
     grid->addWidget(chkYFirst, 4, 6);
     grid->addWidget(chkXFirst, 4, 7);
     grid->addWidget(chkTPlus1, 4, 8);
@@ -357,9 +339,9 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
 
     // Rows 5-6: the typed differences with their high and low.
     lblBuyPrice = NewArbEntryLabel("lblBuyPrice", pnlInput);
-    txtXPrice = NewArbEntryBox("txtXPrice", pnlInput);
+    txtXPrice = NewArbNamed<QLineEdit>("txtXPrice", pnlInput);
     lblSellPrice = NewArbEntryLabel("lblSellPrice", pnlInput);
-    txtSellPrice = NewArbEntryBox("txtSellPrice", pnlInput);
+    txtSellPrice = NewArbNamed<QLineEdit>("txtSellPrice", pnlInput);
     udXPriceUp = NewCtpStepButton("+", pnlInput);
     udXPriceDown = NewCtpStepButton("-", pnlInput);
     udYPriceUp = NewCtpStepButton("+", pnlInput);
@@ -368,10 +350,8 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     connect(udXPriceDown, &QToolButton::clicked, this, [this] { StepPriceDiff(txtXPrice, false); });
     connect(udYPriceUp, &QToolButton::clicked, this, [this] { StepPriceDiff(txtSellPrice, true); });
     connect(udYPriceDown, &QToolButton::clicked, this, [this] { StepPriceDiff(txtSellPrice, false); });
-    btnBuy = new QPushButton(pnlInput);
-    btnBuy->setObjectName("btnBuy");
-    btnSell = new QPushButton(pnlInput);
-    btnSell->setObjectName("btnSell");
+    btnBuy = NewArbNamed<QPushButton>("btnBuy", pnlInput);
+    btnSell = NewArbNamed<QPushButton>("btnSell", pnlInput);
     lblBySx = NewArbEntryLabel("lblBySx", pnlInput);
     lblSyBx = NewArbEntryLabel("lblSyBx", pnlInput);
     lblHighBid = NewArbEntryLabel("lblHighBid", pnlInput);
@@ -414,14 +394,10 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
     grid->addWidget(new qm::gui::HintGate(lblYPL), 8, 0, 1, 3);
     grid->addWidget(new qm::gui::HintGate(lblXPL), 8, 3, 1, 3);
     grid->addWidget(new qm::gui::HintGate(lblTotalPL), 8, 6, 1, 4);
-    btnAdd = new QPushButton(pnlInput);
-    btnAdd->setObjectName("btnAdd");
-    btnChange = new QPushButton(pnlInput);
-    btnChange->setObjectName("btnChange");
-    btnDel = new QPushButton(pnlInput);
-    btnDel->setObjectName("btnDel");
-    btnSetTime = new QPushButton(pnlInput);
-    btnSetTime->setObjectName("btnSetTime");
+    btnAdd = NewArbNamed<QPushButton>("btnAdd", pnlInput);
+    btnChange = NewArbNamed<QPushButton>("btnChange", pnlInput);
+    btnDel = NewArbNamed<QPushButton>("btnDel", pnlInput);
+    btnSetTime = NewArbNamed<QPushButton>("btnSetTime", pnlInput);
     txtTradeTime = NewArbEntryLabel("txtTradeTime", pnlInput);
     grid->addWidget(btnAdd, 9, 0, 1, 2);
     grid->addWidget(btnChange, 9, 2, 1, 2);
@@ -449,15 +425,7 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
         ApplyFollowMode();
         RefreshMarketButtons();
     });
-    // The two order-first boxes exclude each other.
-    connect(chkYFirst, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            chkXFirst->setChecked(false);
-    });
-    connect(chkXFirst, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            chkYFirst->setChecked(false);
-    });
+    ConnectArbLegFirstBoxes(this, chkYFirst, chkXFirst);
     connect(btnBuy, &QPushButton::clicked, this, [this] { PlaceOrder('0', TArbEntryKind::Typed); });
     connect(btnSell, &QPushButton::clicked, this, [this] { PlaceOrder('1', TArbEntryKind::Typed); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddOrChangePair(true); });
@@ -470,23 +438,18 @@ void TfrmCtpArbOrderEntry::BuildInputPanel()
 
 void TfrmCtpArbOrderEntry::BuildMarketPanel()
 {
-    pnlMarket = new QWidget(pnlInput);
-    pnlMarket->setObjectName("pnlMarket");
+    pnlMarket = NewArbNamed<QWidget>("pnlMarket", pnlInput);
     // The buy side above the sell side, so the window keeps its width.
     auto* rows = new QGridLayout(pnlMarket);
     rows->setContentsMargins(0, 0, 0, 0);
     lblHitTicks = NewArbEntryLabel("lblHitTicks", pnlMarket);
-    txtHitTicks = NewArbEntryBox("txtHitTicks", pnlMarket);
+    txtHitTicks = NewArbNamed<QLineEdit>("txtHitTicks", pnlMarket);
     lblJoinTicks = NewArbEntryLabel("lblJoinTicks", pnlMarket);
-    txtJoinTicks = NewArbEntryBox("txtJoinTicks", pnlMarket);
-    btnHitBuy = new QPushButton(pnlMarket);
-    btnHitBuy->setObjectName("btnHitBuy");
-    btnJoinBuy = new QPushButton(pnlMarket);
-    btnJoinBuy->setObjectName("btnJoinBuy");
-    btnHitSell = new QPushButton(pnlMarket);
-    btnHitSell->setObjectName("btnHitSell");
-    btnJoinSell = new QPushButton(pnlMarket);
-    btnJoinSell->setObjectName("btnJoinSell");
+    txtJoinTicks = NewArbNamed<QLineEdit>("txtJoinTicks", pnlMarket);
+    btnHitBuy = NewArbNamed<QPushButton>("btnHitBuy", pnlMarket);
+    btnJoinBuy = NewArbNamed<QPushButton>("btnJoinBuy", pnlMarket);
+    btnHitSell = NewArbNamed<QPushButton>("btnHitSell", pnlMarket);
+    btnJoinSell = NewArbNamed<QPushButton>("btnJoinSell", pnlMarket);
     lblMarketBid = NewArbEntryLabel("lblMarketBid", pnlMarket);
     lblMarketAsk = NewArbEntryLabel("lblMarketAsk", pnlMarket);
     const auto distance = [this](QLineEdit* box) {

@@ -72,13 +72,6 @@ std::string Order2BoxText(const QLineEdit* box)
     return box->text().toStdString();
 }
 
-QPushButton* NewOrder2Button(const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
-}
-
 // "%s %s" of a leg's label and its code.
 QString Order2LegCaption(TextId leg, const char* code)
 {
@@ -140,9 +133,7 @@ TfrmCtpArbOrderEntry2::TfrmCtpArbOrderEntry2(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {
     setObjectName("frmCtpArbOrderEntry2");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    auto* layout = NewArbColumn(this, 2);
     auto* head = new QHBoxLayout();
     lblTotalPL = NewArbEntryLabel("lblTotalPL", this);
     btnHelp = NewArbHelpButton(this);
@@ -159,7 +150,7 @@ TfrmCtpArbOrderEntry2::TfrmCtpArbOrderEntry2(QWidget* owner)
     layout->addWidget(grbQuickOrder);
     auto* foot = new QHBoxLayout();
     txtTradeTime = NewArbEntryLabel("txtTradeTime", this);
-    btnShowCTPOrderBox = NewOrder2Button("btnShowCTPOrderBox", this);
+    btnShowCTPOrderBox = NewArbNamed<QPushButton>("btnShowCTPOrderBox", this);
     foot->addWidget(txtTradeTime, 1);
     foot->addWidget(btnShowCTPOrderBox);
     connect(btnShowCTPOrderBox, &QPushButton::clicked, this, [] { OpenCtpArbOrderBox(); });
@@ -167,8 +158,7 @@ TfrmCtpArbOrderEntry2::TfrmCtpArbOrderEntry2(QWidget* owner)
     lblReminder = NewArbEntryLabel("lblReminder", this);
     lblReminder->setWordWrap(true);
     layout->addWidget(lblReminder);
-    tblArbitrage = new qm::gui::Grid(this);
-    tblArbitrage->setObjectName("tblArbitrage");
+    tblArbitrage = NewArbNamed<qm::gui::Grid>("tblArbitrage", this);
     tblArbitrage->setMinimumHeight(120);
     layout->addWidget(tblArbitrage, 1);
     BuildMenus();
@@ -203,43 +193,38 @@ TfrmCtpArbOrderEntry2::~TfrmCtpArbOrderEntry2()
 
 void TfrmCtpArbOrderEntry2::BuildLegGroups(QWidget* parent)
 {
-    grbNo1 = new QGroupBox(parent);
-    grbNo1->setObjectName("grbNo1");
+    grbNo1 = NewArbNamed<QGroupBox>("grbNo1", parent);
     auto* y = new QGridLayout(grbNo1);
     lblYAcc = NewArbEntryLabel("lblYAcc", grbNo1);
-    txtYAcc = NewArbEntryBox("txtYAcc", grbNo1);
+    txtYAcc = NewArbNamed<QLineEdit>("txtYAcc", grbNo1);
     txtYAcc->setReadOnly(true);
     lblYPLName = NewArbEntryLabel("lblYPLName", grbNo1);
     lblYPL = NewArbEntryLabel("lblYPL", grbNo1);
-    btnNo1ShowClick = NewOrder2Button("btnNo1ShowClick", grbNo1);
-    btnYClosePos = NewOrder2Button("btnYClosePos", grbNo1);
-    btnYClosePos2 = NewOrder2Button("btnYClosePos2", grbNo1);
+    btnNo1ShowClick = NewArbNamed<QPushButton>("btnNo1ShowClick", grbNo1);
+    btnYClosePos = NewArbNamed<QPushButton>("btnYClosePos", grbNo1);
+    btnYClosePos2 = NewArbNamed<QPushButton>("btnYClosePos2", grbNo1);
     y->addWidget(lblYAcc, 0, 0);
     y->addWidget(txtYAcc, 0, 1, 1, 2);
     y->addWidget(lblYPLName, 1, 0);
     y->addWidget(lblYPL, 1, 1, 1, 2);
     AddArbGridRow(y, 2, {btnNo1ShowClick, btnYClosePos, btnYClosePos2});
 
-    grbNo2 = new QGroupBox(parent);
-    grbNo2->setObjectName("grbNo2");
+    grbNo2 = NewArbNamed<QGroupBox>("grbNo2", parent);
     auto* x = new QGridLayout(grbNo2);
     lblXAcc = NewArbEntryLabel("lblXAcc", grbNo2);
-    pnlAccNo = new QWidget(grbNo2);
-    pnlAccNo->setObjectName("pnlAccNo");
+    pnlAccNo = NewArbNamed<QWidget>("pnlAccNo", grbNo2);
     auto* account = new QHBoxLayout(pnlAccNo);
     account->setContentsMargins(0, 0, 0, 0);
-    cboAccNo = new QComboBox(pnlAccNo);
-    cboAccNo->setObjectName("cboAccNo");
+    cboAccNo = NewArbNamed<QComboBox>("cboAccNo", pnlAccNo);
     cboAccNo->setEditable(true);
     cboAccNo->setInsertPolicy(QComboBox::NoInsert);
-    chkLockAccNo = new QCheckBox(pnlAccNo);
-    chkLockAccNo->setObjectName("chkLockAccNo");
+    chkLockAccNo = NewArbNamed<QCheckBox>("chkLockAccNo", pnlAccNo);
     account->addWidget(cboAccNo, 1);
     account->addWidget(chkLockAccNo);
     lblXPLName = NewArbEntryLabel("lblXPLName", grbNo2);
     lblXPL = NewArbEntryLabel("lblXPL", grbNo2);
-    btnNo2ShowClick = NewOrder2Button("btnNo2ShowClick", grbNo2);
-    btnXClosePos = NewOrder2Button("btnXClosePos", grbNo2);
+    btnNo2ShowClick = NewArbNamed<QPushButton>("btnNo2ShowClick", grbNo2);
+    btnXClosePos = NewArbNamed<QPushButton>("btnXClosePos", grbNo2);
     x->addWidget(lblXAcc, 0, 0);
     x->addWidget(pnlAccNo, 0, 1, 1, 2);
     x->addWidget(lblXPLName, 1, 0);
@@ -279,33 +264,28 @@ void TfrmCtpArbOrderEntry2::BuildLegGroups(QWidget* parent)
 
 QWidget* TfrmCtpArbOrderEntry2::BuildOrderPanel(QWidget* parent)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName("pnlOrder");
+    auto* panel = NewArbNamed<QWidget>("pnlOrder", parent);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(2, 2, 2, 2);
     lblYProd = NewArbEntryLabel("lblYProd", panel);
-    txtYProd = NewArbEntryBox("txtYProd", panel);
+    txtYProd = NewArbNamed<QLineEdit>("txtYProd", panel);
     lblXProd = NewArbEntryLabel("lblXProd", panel);
-    txtXProd = NewArbEntryBox("txtXProd", panel);
+    txtXProd = NewArbNamed<QLineEdit>("txtXProd", panel);
     for (QLineEdit* code : {txtYProd, txtXProd})
         code->setReadOnly(true);
     lblProp = NewArbEntryLabel("lblProp", panel);
-    txtProp = NewArbEntryBox("txtProp", panel);
+    txtProp = NewArbNamed<QLineEdit>("txtProp", panel);
     txtProp->setReadOnly(true);
     AddArbGridRow(grid, 0, {lblYProd, txtYProd, lblXProd, txtXProd, lblProp, txtProp});
 
-    chkTPlus1 = new QCheckBox("T+1", panel);
-    chkTPlus1->setObjectName("chkTPlus1");
-    chkYFirst = new QCheckBox(panel);
-    chkYFirst->setObjectName("chkYFirst");
-    chkXFirst = new QCheckBox(panel);
-    chkXFirst->setObjectName("chkXFirst");
+    chkTPlus1 = NewArbNamed<QCheckBox>("chkTPlus1", panel, "T+1");
+    chkYFirst = NewArbNamed<QCheckBox>("chkYFirst", panel);
+    chkXFirst = NewArbNamed<QCheckBox>("chkXFirst", panel);
     // Kept out of sight: the window always works in quick-order mode.
-    chkFollow = new QCheckBox(panel);
-    chkFollow->setObjectName("chkFollow");
+    chkFollow = NewArbNamed<QCheckBox>("chkFollow", panel);
     chkFollow->hide();
     lblQty = NewArbEntryLabel("lblQty", panel);
-    txtQty = NewArbEntryBox("txtQty", panel);
+    txtQty = NewArbNamed<QLineEdit>("txtQty", panel);
     const auto stepped = [this, panel](QLineEdit* box, auto onStep) {
         QToolButton* up = NewCtpStepButton("+", panel);
         QToolButton* down = NewCtpStepButton("-", panel);
@@ -319,14 +299,7 @@ QWidget* TfrmCtpArbOrderEntry2::BuildOrderPanel(QWidget* parent)
         stepped(txtQty,
                 [this](bool up) { txtQty->setText(FromUtf8(ArbStepLots(Order2BoxText(txtQty), up))); }),
         1, 5);
-    connect(chkYFirst, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            chkXFirst->setChecked(false);
-    });
-    connect(chkXFirst, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            chkYFirst->setChecked(false);
-    });
+    ConnectArbLegFirstBoxes(this, chkYFirst, chkXFirst);
 
     // The ranges: the Bid column the sell difference, the Ask column the buy.
     lblNowBid = NewArbEntryLabel("lblNowBid", panel);
@@ -343,9 +316,9 @@ QWidget* TfrmCtpArbOrderEntry2::BuildOrderPanel(QWidget* parent)
     AddArbGridRow(grid, 3, {lblNowAsk, lblHighAsk, txtHighAsk, lblLowAsk, txtLowAsk});
 
     lblBuyPrice = NewArbEntryLabel("lblBuyPrice", panel);
-    txtSellPrice = NewArbEntryBox("txtSellPrice", panel);
-    btnBuy = NewOrder2Button("btnBuy", panel);
-    btnSell = NewOrder2Button("btnSell", panel);
+    txtSellPrice = NewArbNamed<QLineEdit>("txtSellPrice", panel);
+    btnBuy = NewArbNamed<QPushButton>("btnBuy", panel);
+    btnSell = NewArbNamed<QPushButton>("btnSell", panel);
     grid->addWidget(lblBuyPrice, 4, 0);
     grid->addWidget(
         stepped(txtSellPrice,
@@ -364,17 +337,16 @@ QWidget* TfrmCtpArbOrderEntry2::BuildOrderPanel(QWidget* parent)
 
 void TfrmCtpArbOrderEntry2::BuildQuickOrder(QWidget* parent)
 {
-    grbQuickOrder = new QGroupBox(parent);
-    grbQuickOrder->setObjectName("grbQuickOrder");
+    grbQuickOrder = NewArbNamed<QGroupBox>("grbQuickOrder", parent);
     auto* rows = new QGridLayout(grbQuickOrder);
     lblHitTicks = NewArbEntryLabel("lblHitTicks", grbQuickOrder);
     lblJoinTicks = NewArbEntryLabel("lblJoinTicks", grbQuickOrder);
-    txtHitTicks = NewArbEntryBox("txtHitTicks", grbQuickOrder);
-    txtJoinTicks = NewArbEntryBox("txtJoinTicks", grbQuickOrder);
-    btnHitBuy = NewOrder2Button("btnHitBuy", grbQuickOrder);
-    btnHitSell = NewOrder2Button("btnHitSell", grbQuickOrder);
-    btnJoinBuy = NewOrder2Button("btnJoinBuy", grbQuickOrder);
-    btnJoinSell = NewOrder2Button("btnJoinSell", grbQuickOrder);
+    txtHitTicks = NewArbNamed<QLineEdit>("txtHitTicks", grbQuickOrder);
+    txtJoinTicks = NewArbNamed<QLineEdit>("txtJoinTicks", grbQuickOrder);
+    btnHitBuy = NewArbNamed<QPushButton>("btnHitBuy", grbQuickOrder);
+    btnHitSell = NewArbNamed<QPushButton>("btnHitSell", grbQuickOrder);
+    btnJoinBuy = NewArbNamed<QPushButton>("btnJoinBuy", grbQuickOrder);
+    btnJoinSell = NewArbNamed<QPushButton>("btnJoinSell", grbQuickOrder);
     const auto ticks = [this](QLineEdit* box) {
         QToolButton* up = NewCtpStepButton("+", grbQuickOrder);
         QToolButton* down = NewCtpStepButton("-", grbQuickOrder);
@@ -412,8 +384,7 @@ void TfrmCtpArbOrderEntry2::BuildMenus()
                                     .editColumns = [this] { EditArbPriceColumns(*pairTbl_); }});
     popArbProduct = pairMenus_.rows;
     popArbEditColumn = pairMenus_.columns;
-    popForm = new QMenu(this);
-    popForm->setObjectName("popForm");
+    popForm = NewArbNamed<QMenu>("popForm", this);
     popForm->addAction(QString(), this, [this] { mnuShowSpreaderProductClick(); })
         ->setObjectName("mnuShowSpreaderProduct");
     setContextMenuPolicy(Qt::CustomContextMenu);

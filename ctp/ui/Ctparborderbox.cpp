@@ -9,6 +9,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Textids.h"
+#include "ctp/ui/Ctparbshared.h"
 #include "ctp/ui/Ctpgridcontrol.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
@@ -117,9 +118,7 @@ void TfrmCtpArbOrderBox::Register()
 TfrmCtpArbOrderBox::TfrmCtpArbOrderBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {
     setObjectName("frmCtpArbOrderBox");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = NewArbColumn(this, 0);
     auto* caption = new QWidget(this);
     auto* buttons = new QHBoxLayout(caption);
     buttons->setContentsMargins(2, 2, 2, 2);

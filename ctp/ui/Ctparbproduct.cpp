@@ -41,9 +41,7 @@ TfrmCtpArbProductEntry::TfrmCtpArbProductEntry(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {
     setObjectName("frmCtpArbProductEntry");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = NewArbColumn(this, 0);
     auto* help = NewArbHelpButton(this);
     layout->addWidget(help, 0, Qt::AlignRight);
     tblArbitrage = new qm::gui::Grid(this);

@@ -1,10 +1,11 @@
 #include "ctp/ui/Ctparbshared.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/Desktopprop.h"
 #include "core/Textids.h"
@@ -19,6 +20,8 @@
 #include "platform/gui/Registry.h"
 #include "services/Webopeners.h"
 
+#include <utility>
+
 using qm::gui::LangText;
 
 qm::gui::CaptionButtons* NewArbHelpButton(QWidget* parent)
@@ -29,19 +32,28 @@ qm::gui::CaptionButtons* NewArbHelpButton(QWidget* parent)
     return help;
 }
 
-QLineEdit* NewArbEntryBox(const char* name, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QLabel* NewArbEntryLabel(const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = NewArbNamed<QLabel>(name, parent);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     return label;
+}
+
+QVBoxLayout* NewArbColumn(QWidget* window, int gap)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
+    return layout;
+}
+
+void ConnectArbLegFirstBoxes(QWidget* owner, QCheckBox* yFirst, QCheckBox* xFirst)
+{
+    for (auto [box, other] : {std::pair{yFirst, xFirst}, std::pair{xFirst, yFirst}})
+        QObject::connect(box, &QCheckBox::clicked, owner, [other](bool on) {
+            if (on)
+                other->setChecked(false);
+        });
 }
 
 void AddArbGridRow(QGridLayout* grid, int row, std::initializer_list<QWidget*> widgets)

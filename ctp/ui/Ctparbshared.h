@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
+class QCheckBox;
 class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 class TCtpArbPriceTbl;
 
@@ -24,9 +26,20 @@ class Grid;
 
 // The caption's help button, opening the spread windows' help page.
 qm::gui::CaptionButtons* NewArbHelpButton(QWidget* parent);
-QLineEdit* NewArbEntryBox(const char* name, QWidget* parent);
+// A widget of type W under `parent`, found by `name`; `args` come before
+// the parent, as a caption does.
+template <class W, class... Args> W* NewArbNamed(const char* name, QWidget* parent, Args&&... args)
+{
+    auto* widget = new W(std::forward<Args>(args)..., parent);
+    widget->setObjectName(name);
+    return widget;
+}
 // A label never narrower than its text.
 QLabel* NewArbEntryLabel(const char* name, QWidget* parent);
+// The window's column of panels, `gap` pixels apart and from its edges.
+QVBoxLayout* NewArbColumn(QWidget* window, int gap);
+// Ticking either leg's order-first box unticks the other's.
+void ConnectArbLegFirstBoxes(QWidget* owner, QCheckBox* yFirst, QCheckBox* xFirst);
 // The widgets side by side in `row` of the grid, from column 0.
 void AddArbGridRow(QGridLayout* grid, int row, std::initializer_list<QWidget*> widgets);
 // Bold, Buy in the desktop's bid colour and Sell in its ask colour.
