@@ -214,6 +214,20 @@ QWidget* TfrmNewOrderEntry::MakeSpinEdit(const char* edit, const char* spin, QWi
     return box;
 }
 
+std::function<void(int32_t)> TfrmNewOrderEntry::PriceStepper(const char* edit)
+{
+    return [this, edit](int32_t d) {
+        StepEdit(edit, [&](std::string& text) { SpinPriceEdit(text, d, curProdCode_.c_str(), 0); });
+    };
+}
+
+std::function<void(int32_t)> TfrmNewOrderEntry::QtyStepper(const char* edit)
+{
+    return [this, edit](int32_t d) {
+        StepEdit(edit, [&](std::string& text) { SpinQtyEdit(text, d, curProdCode_.c_str(), false); });
+    };
+}
+
 QWidget* TfrmNewOrderEntry::MakePage(const char* name)
 {
     auto* page = Make<QWidget>(name, this);
@@ -224,6 +238,40 @@ QWidget* TfrmNewOrderEntry::MakePage(const char* name)
     page->setSizePolicy(policy);
     pages_->addWidget(page, 0, 0);
     return page;
+}
+
+TfrmNewOrderEntry::TGridPage TfrmNewOrderEntry::MakeGridPage(const char* name)
+{
+    QWidget* page = MakePage(name);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    return {page, grid};
+}
+
+QPushButton* TfrmNewOrderEntry::MakeConfirmButton(const char* name, QWidget* page)
+{
+    auto* button = Make<QPushButton>(name, page);
+    button->setMinimumSize(116, 36);
+    return button;
+}
+
+QHBoxLayout* TfrmNewOrderEntry::ConfirmRow(QWidget* page, const char* tips, const char* tPlus1,
+                                           const char* button)
+{
+    auto* row = new QHBoxLayout;
+    auto* column = new QVBoxLayout;
+    column->addWidget(Make<QLabel>(tips, page));
+    column->addWidget(Make<QCheckBox>(tPlus1, page));
+    row->addLayout(column, 1);
+    row->addWidget(MakeConfirmButton(button, page));
+    return row;
+}
+
+void TfrmNewOrderEntry::EndPage(QGridLayout* grid, int row, int columns, int32_t first, int32_t last)
+{
+    grid->addLayout(FuncKeyRow(grid->parentWidget(), first, last), row, 0, 1, columns);
+    grid->setRowStretch(row + 1, 1);
+    grid->setColumnStretch(columns - 1, 1);
 }
 
 void TfrmNewOrderEntry::KeepPageRoom()
@@ -399,10 +447,8 @@ void TfrmNewOrderEntry::BuildFooter(QVBoxLayout* root)
 
 void TfrmNewOrderEntry::BuildNormalPage()
 {
-    pnlGeneral = MakePage("pnlGeneral");
-    QWidget* p = pnlGeneral;
-    auto* grid = new QGridLayout(p);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const auto [p, grid] = MakeGridPage("pnlGeneral");
+    pnlGeneral = p;
     grid->addWidget(Make<QLabel>("lblPrice", p), 0, 0);
     grid->addWidget(MakeSpinEdit("txtPrice", "udPrice", p, kEditWidth, [this](int32_t d) { StepPrice(d); }),
                     0, 1);
@@ -483,16 +529,10 @@ void TfrmNewOrderEntry::BuildNormalPage()
 
 void TfrmNewOrderEntry::BuildMarketPage()
 {
-    QWidget* p = MakePage("pnlMarket");
-    auto* grid = new QGridLayout(p);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const auto [p, grid] = MakeGridPage("pnlMarket");
     auto* qty = new QHBoxLayout;
     qty->addWidget(Make<QLabel>("lblQty1", p));
-    qty->addWidget(MakeSpinEdit("txtQty1", "udQty1", p, kEditWidth, [this](int32_t d) {
-        std::string text = Named<QLineEdit>("txtQty1")->text().toStdString();
-        SpinQtyEdit(text, d, curProdCode_.c_str(), false);
-        Named<QLineEdit>("txtQty1")->setText(FromUtf8(text));
-    }));
+    qty->addWidget(MakeSpinEdit("txtQty1", "udQty1", p, kEditWidth, QtyStepper("txtQty1")));
     qty->addWidget(Make<QPushButton>("btnMaxQty1", p));
     qty->addWidget(MakeEdit("txtOrderValue1", p, kEditWidth), 1);
     Named<QLineEdit>("txtOrderValue1")->setReadOnly(true);
@@ -526,9 +566,7 @@ void TfrmNewOrderEntry::BuildMarketPage()
 
 void TfrmNewOrderEntry::BuildStopPage()
 {
-    QWidget* p = MakePage("pnlStopOrder");
-    auto* grid = new QGridLayout(p);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const auto [p, grid] = MakeGridPage("pnlStopOrder");
     grid->addWidget(Make<TRadioGroup>("rgpSelectPoint", p), 0, 0, 1, 4);
     grid->addWidget(Make<TRadioGroup>("rgpBuySell", p), 1, 0, 1, 4);
     const char* rows[3][3] = {{"lblStopLevel", "txtStopLevel", "udStopLevel"},
@@ -539,11 +577,7 @@ void TfrmNewOrderEntry::BuildStopPage()
         [this](int32_t d) {
             StepFromLevel("txtStopTol", Named<TRadioGroup>("rgpBuySell")->ItemIndex() == 1, 0, d);
         },
-        [this](int32_t d) {
-            std::string text = Named<QLineEdit>("txtQty2")->text().toStdString();
-            SpinQtyEdit(text, d, curProdCode_.c_str(), false);
-            Named<QLineEdit>("txtQty2")->setText(FromUtf8(text));
-        }};
+        QtyStepper("txtQty2")};
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(Make<QLabel>(rows[i][0], p), 2 + i, 0);
         grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, steps[i]), 2 + i, 1);
@@ -565,25 +599,13 @@ void TfrmNewOrderEntry::BuildStopPage()
     validity->addStretch();
     grid->addWidget(group, 7, 0, 1, 4);
     grid->addWidget(Make<QLabel>("lblStopValue", p), 8, 0, 1, 4);
-    auto* confirm = new QHBoxLayout;
-    auto* tips = new QVBoxLayout;
-    tips->addWidget(Make<QLabel>("lblTips1", p));
-    tips->addWidget(Make<QCheckBox>("chkStopTPlus1", p));
-    confirm->addLayout(tips, 1);
-    auto* button = Make<QPushButton>("btnStopConfirm", p);
-    button->setMinimumSize(116, 36);
-    confirm->addWidget(button);
-    grid->addLayout(confirm, 9, 0, 1, 4);
-    grid->addLayout(FuncKeyRow(p, 10, 15), 10, 0, 1, 4);
-    grid->setRowStretch(11, 1);
-    grid->setColumnStretch(3, 1);
+    grid->addLayout(ConfirmRow(p, "lblTips1", "chkStopTPlus1", "btnStopConfirm"), 9, 0, 1, 4);
+    EndPage(grid, 10, 4, 10, 15);
 }
 
 void TfrmNewOrderEntry::BuildOcoPage()
 {
-    QWidget* p = MakePage("pnlOCO");
-    auto* grid = new QGridLayout(p);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const auto [p, grid] = MakeGridPage("pnlOCO");
     grid->addWidget(Make<QLabel>("lblOCOCaption", p), 0, 0, 1, 3);
     grid->addWidget(Make<TRadioGroup>("rgpSelectPoint1", p), 1, 0, 1, 3);
     grid->addWidget(Make<TRadioGroup>("rgpBuySell1", p), 2, 0, 1, 3);
@@ -605,50 +627,23 @@ void TfrmNewOrderEntry::BuildOcoPage()
                                       curProdCode_.c_str(), 0, INT32_MAX);
             });
         },
-        [this](int32_t d) {
-            StepEdit("txtQty3",
-                     [&](std::string& text) { SpinQtyEdit(text, d, curProdCode_.c_str(), false); });
-        }};
+        QtyStepper("txtQty3")};
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(Make<QLabel>(rows[i][0], p), 3 + i, 0);
         grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, steps[i]), 3 + i, 1);
     }
     grid->addWidget(Make<QLabel>("lblOcoValue", p), 7, 0, 1, 3);
-    auto* confirm = new QHBoxLayout;
-    auto* tips = new QVBoxLayout;
-    tips->addWidget(Make<QLabel>("lblTips2", p));
-    tips->addWidget(Make<QCheckBox>("chkOcoTPlus1", p));
-    confirm->addLayout(tips, 1);
-    auto* button = Make<QPushButton>("btnOcoConfirm", p);
-    button->setMinimumSize(116, 36);
-    confirm->addWidget(button);
-    grid->addLayout(confirm, 8, 0, 1, 3);
-    grid->addLayout(FuncKeyRow(p, 16, 21), 9, 0, 1, 3);
-    grid->setRowStretch(10, 1);
-    grid->setColumnStretch(2, 1);
+    grid->addLayout(ConfirmRow(p, "lblTips2", "chkOcoTPlus1", "btnOcoConfirm"), 8, 0, 1, 3);
+    EndPage(grid, 9, 3, 16, 21);
 }
 
 void TfrmNewOrderEntry::BuildClosePage()
 {
-    QWidget* p = MakePage("pnlClosePos");
-    auto* grid = new QGridLayout(p);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const auto [p, grid] = MakeGridPage("pnlClosePos");
     grid->addWidget(Make<QLabel>("lblPrice1", p), 0, 0);
-    grid->addWidget(MakeSpinEdit("txtPrice1", "udPrice1", p, kEditWidth,
-                                 [this](int32_t d) {
-                                     StepEdit("txtPrice1", [&](std::string& text) {
-                                         SpinPriceEdit(text, d, curProdCode_.c_str(), 0);
-                                     });
-                                 }),
-                    0, 1);
+    grid->addWidget(MakeSpinEdit("txtPrice1", "udPrice1", p, kEditWidth, PriceStepper("txtPrice1")), 0, 1);
     grid->addWidget(Make<QLabel>("lblQty4", p), 1, 0);
-    grid->addWidget(MakeSpinEdit("txtQty4", "udQty4", p, kEditWidth,
-                                 [this](int32_t d) {
-                                     StepEdit("txtQty4", [&](std::string& text) {
-                                         SpinQtyEdit(text, d, curProdCode_.c_str(), false);
-                                     });
-                                 }),
-                    1, 1);
+    grid->addWidget(MakeSpinEdit("txtQty4", "udQty4", p, kEditWidth, QtyStepper("txtQty4")), 1, 1);
     grid->addWidget(Make<QLabel>("lblValidType1", p), 2, 0);
     grid->addWidget(Make<QComboBox>("cboValidType1", p), 2, 1);
     grid->addWidget(Make<QCheckBox>("chkTrailPrice", p), 3, 0);
@@ -657,12 +652,8 @@ void TfrmNewOrderEntry::BuildClosePage()
                     3, 1);
     grid->addWidget(Make<QLabel>("lblClosePosValue", p), 5, 0, 1, 3);
     grid->addWidget(Make<QCheckBox>("chkCloseTPlus1", p), 4, 0);
-    auto* button = Make<QPushButton>("btnCloseConfirm", p);
-    button->setMinimumSize(116, 36);
-    grid->addWidget(button, 4, 2, Qt::AlignRight);
-    grid->addLayout(FuncKeyRow(p, 22, 27), 6, 0, 1, 3);
-    grid->setRowStretch(7, 1);
-    grid->setColumnStretch(2, 1);
+    grid->addWidget(MakeConfirmButton("btnCloseConfirm", p), 4, 2, Qt::AlignRight);
+    EndPage(grid, 6, 3, 22, 27);
 }
 
 void TfrmNewOrderEntry::BuildOpenClosePage()
@@ -675,13 +666,8 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
     auto* open = Make<QGroupBox>("GroupBox7", p);
     auto* openGrid = new QGridLayout(open);
     openGrid->addWidget(Make<QLabel>("lblOpenPrice", open), 0, 0);
-    openGrid->addWidget(MakeSpinEdit("txtOpenPrice", "udOpenPrice", open, kEditWidth,
-                                     [this](int32_t d) {
-                                         StepEdit("txtOpenPrice", [&](std::string& text) {
-                                             SpinPriceEdit(text, d, curProdCode_.c_str(), 0);
-                                         });
-                                     }),
-                        0, 1);
+    openGrid->addWidget(
+        MakeSpinEdit("txtOpenPrice", "udOpenPrice", open, kEditWidth, PriceStepper("txtOpenPrice")), 0, 1);
     auto* market = new QHBoxLayout;
     market->addWidget(Make<QCheckBox>("chkMarketTrailPrice", open));
     market->addWidget(Make<QLabel>("lblMarketTrailPrice", open));
@@ -696,13 +682,7 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
     market->addStretch();
     openGrid->addLayout(market, 0, 2);
     openGrid->addWidget(Make<QLabel>("lblQty5", open), 1, 0);
-    openGrid->addWidget(MakeSpinEdit("txtQty5", "udQty5", open, kEditWidth,
-                                     [this](int32_t d) {
-                                         StepEdit("txtQty5", [&](std::string& text) {
-                                             SpinQtyEdit(text, d, curProdCode_.c_str(), false);
-                                         });
-                                     }),
-                        1, 1);
+    openGrid->addWidget(MakeSpinEdit("txtQty5", "udQty5", open, kEditWidth, QtyStepper("txtQty5")), 1, 1);
     auto* value = new QHBoxLayout;
     value->addWidget(Make<QPushButton>("btnMaxQty2", open));
     value->addWidget(MakeEdit("txtOrderValue2", open, kEditWidth), 1);
@@ -744,7 +724,7 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
         return [this, edit, priceType, pointsType](int32_t d) {
             const int32_t type = Named<QComboBox>("cboOpenCloseType")->currentIndex();
             if (type == priceType || (edit == std::string("txtProfit1") && type == ccProfitPrice))
-                StepEdit(edit, [&](std::string& text) { SpinPriceEdit(text, d, curProdCode_.c_str(), 0); });
+                PriceStepper(edit)(d);
             else if (type == pointsType || (edit == std::string("txtProfit1") && type == ccProfitPoints))
                 StepFromOpen(edit, 1, d);
         };
@@ -866,26 +846,21 @@ void TfrmNewOrderEntry::BuildActions()
                 button->click();
         };
     };
+    // A price is followed on the normal page, while the hot keys are on.
+    const auto follow = [this](char level, char lock) {
+        return [this, level, lock] {
+            if (orderPage_ == kPageNormal && chkHotKey->isChecked())
+                FollowPrice(level, lock);
+        };
+    };
     actions.Add("delBuy", press(btnXBuy));
     actions.Add("delSell", press(btnXSell));
     actions.Add("delAll", press(btnXBuySell));
     actions.Add("actQuickClosePos", press(Named<QPushButton>("btnQuickClosePos")));
-    actions.Add("actFollowBid", [this] {
-        if (orderPage_ == kPageNormal && chkHotKey->isChecked())
-            FollowPrice('B', 'B');
-    });
-    actions.Add("actFollowBuy", [this] {
-        if (orderPage_ == kPageNormal && chkHotKey->isChecked())
-            FollowPrice('A', 'B');
-    });
-    actions.Add("actFollowSell", [this] {
-        if (orderPage_ == kPageNormal && chkHotKey->isChecked())
-            FollowPrice('A', 'S');
-    });
-    actions.Add("actFollowAsk", [this] {
-        if (orderPage_ == kPageNormal && chkHotKey->isChecked())
-            FollowPrice('B', 'S');
-    });
+    actions.Add("actFollowBid", follow('B', 'B'));
+    actions.Add("actFollowBuy", follow('A', 'B'));
+    actions.Add("actFollowSell", follow('A', 'S'));
+    actions.Add("actFollowAsk", follow('B', 'S'));
     actions.Add("delLast", press(btnXLast));
     // The reverse button is hidden from users without its right; the key
     // works only where the button could be pressed.

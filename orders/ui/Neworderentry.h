@@ -368,8 +368,24 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     // An edit with its spin beside it, in a box of their own.
     QWidget* MakeSpinEdit(const char* edit, const char* spin, QWidget* parent, int width,
                           std::function<void(int32_t)> step);
+    // A spin's step of an edit: one price tick, or one lot, of the product.
+    std::function<void(int32_t)> PriceStepper(const char* edit);
+    std::function<void(int32_t)> QtyStepper(const char* edit);
     // A page panel in the ticket's one page place.
     QWidget* MakePage(const char* name);
+    // A page whose controls sit in a grid that reaches its edges.
+    struct TGridPage {
+        QWidget* page;
+        QGridLayout* grid;
+    };
+    TGridPage MakeGridPage(const char* name);
+    QPushButton* MakeConfirmButton(const char* name, QWidget* page);
+    // Under an order page's fields: its tips over its T+1 box, beside its
+    // confirm button.
+    QHBoxLayout* ConfirmRow(QWidget* page, const char* tips, const char* tPlus1, const char* button);
+    // A page's last row: its function keys `first` to `last` across its
+    // `columns`; the row below and the last column take the room left.
+    void EndPage(QGridLayout* grid, int row, int columns, int32_t first, int32_t last);
     void KeepPageRoom();
 
     std::map<std::string, QWidget*> controls_;
