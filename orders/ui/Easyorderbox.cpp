@@ -439,23 +439,22 @@ void TfrmEasyOrderBox::SetProductPrice(const std::string& code, int32_t price, i
 
 void TfrmEasyOrderBox::StepEdit(QLineEdit* edit, int32_t direction)
 {
-    if (!edit->isEnabled())
-        return;
-    std::string text = edit->text().toStdString();
     if (edit == txtPrice) {
-        SpinPriceEdit(text, direction, product_.c_str(), 0);
+        StepPriceField(edit, product_, direction);
     } else if (edit == txtQty) {
-        SpinQtyEdit(text, direction, product_.c_str(), false);
+        StepQtyField(edit, product_, direction);
     } else {
+        // The profit: a distance from the typed price.
         const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
-        if (product == nullptr)
+        if (!edit->isEnabled() || product == nullptr)
             return;
+        std::string text = edit->text().toStdString();
         const std::string price = txtPrice->text().toStdString();
         const int32_t base =
             IsPriceText(price, product->Decimals) ? PriceTextToInt(price, product->Decimals) : 0;
         StepPriceEditFrom(text, base, false, direction, product_.c_str(), 0, INT32_MAX);
+        edit->setText(FromUtf8(text));
     }
-    edit->setText(FromUtf8(text));
 }
 
 TEasyOrderInput TfrmEasyOrderBox::Input() const

@@ -589,20 +589,12 @@ TOrderEntryValues TfrmOrderCustom3::FormValues(int32_t condition) const
 
 void TfrmOrderCustom3::StepPrice(int32_t direction)
 {
-    if (!txtPrice->isEnabled())
-        return;
-    std::string text = txtPrice->text().toStdString();
-    SpinPriceEdit(text, direction, product_.c_str(), 0);
-    txtPrice->setText(FromUtf8(text));
+    StepPriceField(txtPrice, product_, direction);
 }
 
 void TfrmOrderCustom3::StepQty(int32_t direction)
 {
-    if (!txtQty->isEnabled())
-        return;
-    std::string text = txtQty->text().toStdString();
-    SpinQtyEdit(text, direction, product_.c_str(), false);
-    txtQty->setText(FromUtf8(text));
+    StepQtyField(txtQty, product_, direction);
 }
 
 void TfrmOrderCustom3::FillMaxQty()

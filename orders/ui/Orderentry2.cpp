@@ -618,20 +618,12 @@ void TfrmOrderEntry2::MaxQty()
 
 void TfrmOrderEntry2::StepPrice(QLineEdit* edit, int32_t direction)
 {
-    if (!edit->isEnabled())
-        return;
-    std::string text = edit->text().toStdString();
-    SpinPriceEdit(text, direction, product_.c_str(), 0);
-    edit->setText(FromUtf8(text));
+    StepPriceField(edit, product_, direction);
 }
 
 void TfrmOrderEntry2::StepQty(int32_t direction)
 {
-    if (!txtQty->isEnabled())
-        return;
-    std::string text = txtQty->text().toStdString();
-    SpinQtyEdit(text, direction, product_.c_str(), false);
-    txtQty->setText(FromUtf8(text));
+    StepQtyField(txtQty, product_, direction);
 }
 
 void TfrmOrderEntry2::FormKeyDown(KeyCode& key)

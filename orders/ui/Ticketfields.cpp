@@ -8,6 +8,7 @@
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Guard.h"
@@ -112,6 +113,24 @@ void FocusFirstOpen(std::initializer_list<FocusChoice> choices)
         std::find_if(choices.begin(), choices.end(), [](const FocusChoice& c) { return c.open; });
     if (first != choices.end())
         first->field->setFocus();
+}
+
+void StepPriceField(QLineEdit* field, const std::string& product, int32_t direction)
+{
+    if (!field->isEnabled())
+        return;
+    std::string text = field->text().toStdString();
+    SpinPriceEdit(text, direction, product.c_str(), 0);
+    field->setText(FromUtf8(text));
+}
+
+void StepQtyField(QLineEdit* field, const std::string& product, int32_t direction)
+{
+    if (!field->isEnabled())
+        return;
+    std::string text = field->text().toStdString();
+    SpinQtyEdit(text, direction, product.c_str(), false);
+    field->setText(FromUtf8(text));
 }
 
 std::string TypedCode(const QLineEdit* field)

@@ -2,7 +2,8 @@
 // product fields: the account box following the current account, Enter in
 // it, the account's name beside it, the switch to the typed account when the
 // ticket comes to the front, a picked quantity and price, the first field
-// the focus goes to, and the typed product code and the product held.
+// the focus goes to, the price and quantity arrows, and the typed product
+// code and the product held.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,9 @@ struct FocusChoice {
 };
 // The focus goes to the first open field of `choices`.
 void FocusFirstOpen(std::initializer_list<FocusChoice> choices);
+// An enabled field stepped one price tick, or one lot, of `product`.
+void StepPriceField(QLineEdit* field, const std::string& product, int32_t direction);
+void StepQtyField(QLineEdit* field, const std::string& product, int32_t direction);
 // The code typed in `field` in its normal form.
 std::string TypedCode(const QLineEdit* field);
 // The same, written back into the field.
