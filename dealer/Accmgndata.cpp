@@ -34,18 +34,6 @@ namespace {
 
 constexpr uint8_t kAlertCtrlFrozen = 3;
 
-struct TRotation {
-    TVclIntervalTimer timer;
-    int32_t next = 0;
-};
-
-TRotation accRotation;
-TRotation aeRotation;
-TVclIntervalTimer mgnCallTimer;
-int32_t mgnCallNext[kMgnCallListCount];
-TVclIntervalTimer alertedTimer;
-bool mgnCallChanged[kMgnCallListCount];
-
 template <class List> bool Create(std::unique_ptr<List>& list, int32_t capacity)
 {
     list = std::make_unique<List>(capacity, 1);
@@ -84,7 +72,7 @@ void RequestAccMargin(const char* account, int8_t flag)
 
 // The rotation's next record, or null when the list is empty or the timer
 // is not due.
-template <class List> auto* NextInRotation(List* list, TRotation& rotation)
+template <class List, class Rotation> auto* NextInRotation(List* list, Rotation& rotation)
 {
     using Record = std::remove_pointer_t<decltype(list->At(0))>;
     if (!list || list->Count() == 0 || !rotation.timer.CheckDue())
@@ -242,16 +230,6 @@ int AccMgnInit()
     if (!Create(MgnCallAccListPrev, 500) || !Create(AccMgnList, 1000) || !Create(AEMgnList, 1000) ||
         !Create(MgnAlertedList, 500) || !Create(CutMargin().products, 50))
         return -1;
-    for (int i = 0; i < kMgnCallListCount; ++i) {
-        mgnCallNext[i] = 0;
-        mgnCallChanged[i] = false;
-    }
-    StartTimer(accRotation.timer, 1.0);
-    StartTimer(aeRotation.timer, 1.0);
-    StartTimer(mgnCallTimer, 1.0);
-    StartTimer(alertedTimer, 5.0);
-    accRotation.next = 0;
-    aeRotation.next = 0;
     ResetCutMarginProcess();
     return 0;
 }
@@ -271,39 +249,47 @@ int AccMgnFree()
     return 0;
 }
 
-void AccMgnPoll()
+TMarginRounds::TMarginRounds()
 {
-    AccMgnRequestNext();
-    AEMgnRequestNext();
-    AlertedExpiry();
-    CutMarginStep();
-    MgnCallRequestNext();
-    MgnCallWindowsRefresh();
+    StartTimer(accounts_.timer, 1.0);
+    StartTimer(aes_.timer, 1.0);
+    StartTimer(marginCallTimer_, 1.0);
+    StartTimer(alertedTimer_, 5.0);
 }
 
-void AccMgnRequestNext()
+void TMarginRounds::Poll()
 {
-    if (const TAccMgnData* record = NextInRotation(AccMgnList.get(), accRotation))
+    RequestNextAccount();
+    RequestNextAE();
+    AlertedExpiry();
+    CutMarginStep();
+    RequestNextMarginCall();
+    RefreshMarginCallWindows();
+}
+
+void TMarginRounds::RequestNextAccount()
+{
+    if (const TAccMgnData* record = NextInRotation(AccMgnList.get(), accounts_))
         RequestAccMargin(record->AccNo, 0);
 }
 
-void AEMgnRequestNext()
+void TMarginRounds::RequestNextAE()
 {
-    if (const TAEMgnData* record = NextInRotation(AEMgnList.get(), aeRotation); record && MccLink)
+    if (const TAEMgnData* record = NextInRotation(AEMgnList.get(), aes_); record && MccLink)
         (void)MccLink->SendAEMarginSubscribe(record->AENo, 0);
 }
 
-void MgnCallRequestNext()
+void TMarginRounds::RequestNextMarginCall()
 {
-    if (!mgnCallTimer.CheckDue())
+    if (!marginCallTimer_.CheckDue())
         return;
     for (int i = 0; i < kMgnCallListCount && MgnCallAccList[i]; ++i) {
         TMgnCallAccList& list = *MgnCallAccList[i];
         if (list.Count() == 0)
             continue;
-        if (mgnCallNext[i] >= list.Count())
-            mgnCallNext[i] = 0;
-        RequestAccMargin(list.At(mgnCallNext[i]++)->AccNo, 0);
+        if (marginCallNext_[i] >= list.Count())
+            marginCallNext_[i] = 0;
+        RequestAccMargin(list.At(marginCallNext_[i]++)->AccNo, 0);
     }
 }
 
@@ -349,9 +335,9 @@ void MarginAlertCheck(const TAccMgnData& record)
         PlayMarginAlertSound(chosen);
 }
 
-void AlertedExpiry()
+void TMarginRounds::AlertedExpiry()
 {
-    if (!MgnAlertedList || !MccLink || !alertedTimer.CheckDue())
+    if (!MgnAlertedList || !MccLink || !alertedTimer_.CheckDue())
         return;
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
     for (int32_t i = 0; i < MgnAlertedList->Count(); ++i) {
@@ -406,14 +392,14 @@ void ClearMarginSessionLists()
     AEMgnListComplete = false;
 }
 
-void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,
-                     int count)
+int MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,
+                    int count)
 {
     if (kind < 1 || kind > 4 || !HasMgnCallKindRight(kind) || !MgnCallAccListPrev)
-        return;
+        return -1;
     const int index = MgnCallListIndex(kind);
     if (!MgnCallAccList[index])
-        return;
+        return -1;
     TMgnCallAccList& list = *MgnCallAccList[index];
     if (index == 0)
         MgnCallListKind = kind;
@@ -428,22 +414,28 @@ void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, 
         FillRowMargin(row);
         (void)list.AddRecord(row); // a repeated account keeps its first row
     }
-    mgnCallChanged[index] = true;
+    return index;
 }
 
-void MgnCallWindowsRefresh()
+void TMarginRounds::ListLoaded(int index)
+{
+    if (index >= 0 && index < kMgnCallListCount)
+        marginCallChanged_[index] = true;
+}
+
+void TMarginRounds::RefreshMarginCallWindows()
 {
     if (!HasRight(Right::Administrator))
         return;
     for (int i = 0; i < kMgnCallListCount; ++i) {
-        if (!mgnCallChanged[i])
+        if (!marginCallChanged_[i])
             continue;
         const bool allowed = i <= 1   ? HasRight(Right::MarginCallList)
                              : i == 2 ? HasRight(Right::LoanCallMvList)
                                       : HasRight(Right::LoanCallMrList);
         if (allowed)
             MarginCallWindows->ShowList(i, MgnCallListKind);
-        mgnCallChanged[i] = false;
+        marginCallChanged_[i] = false;
     }
 }
 
@@ -468,14 +460,10 @@ int MgnCallHasAcc(const char* account)
     return -1;
 }
 
-namespace qm::testing {
-
-void ExpireAccMgnTimers()
+void TMarginRounds::ExpireTimers()
 {
-    accRotation.timer.Expire();
-    aeRotation.timer.Expire();
-    mgnCallTimer.Expire();
-    alertedTimer.Expire();
+    accounts_.timer.Expire();
+    aes_.timer.Expire();
+    marginCallTimer_.Expire();
+    alertedTimer_.Expire();
 }
-
-} // namespace qm::testing

@@ -15,6 +15,7 @@
 
 #include "base/seam/Seam.h"
 #include "core/Keylist.h"
+#include "core/Vcltimer.h"
 #include "links/Mccdata.h"
 
 // One automatic-liquidation rule.
@@ -153,15 +154,51 @@ inline qm::Seam<TCutMarginLog> CutMarginLog{"CutMarginLog"};
 
 int AccMgnInit();
 int AccMgnFree();
-// One step of the main poll: the rotations, the alert expiry, the cut
-// process and the margin-call windows.
-void AccMgnPoll();
+
+// The margin watch's slow rounds over its lists: one account, one AE and one
+// row of each margin-call list asked for a second, the alerted accounts'
+// expiry every five seconds, and each margin-call window shown once per load
+// of its list. Made with every round due at once; the dealer's installation
+// keeps one and drives it from the main poll.
+class TMarginRounds {
+  public:
+    TMarginRounds();
+    // One step of the main poll: the rounds, the cut process and the
+    // margin-call windows. Each step below runs on its own timer.
+    void Poll();
+    void RequestNextAccount();
+    void RequestNextAE();
+    void RequestNextMarginCall();
+    void AlertedExpiry();
+    // Shows (or refreshes) the window of each margin-call list loaded since
+    // the last call.
+    void RefreshMarginCallWindows();
+    // Margin-call list `index` was loaded (MgnCallListLoad's result; -1:
+    // none was).
+    void ListLoaded(int index);
+    // Every round due again (a test's next step runs every one).
+    void ExpireTimers();
+
+  private:
+    struct TRotation {
+        TVclIntervalTimer timer;
+        int32_t next = 0;
+    };
+    TRotation accounts_;
+    TRotation aes_;
+    TVclIntervalTimer marginCallTimer_;
+    int32_t marginCallNext_[kMgnCallListCount] = {};
+    TVclIntervalTimer alertedTimer_;
+    bool marginCallChanged_[kMgnCallListCount] = {};
+};
 
 // Entry points of the margin-check link.
 void AccMgnQueryUser(const char* userId);
 void MarginAlertCheck(const TAccMgnData& record);
-void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,
-                     int count);
+// Loads margin-call list `kind` (1 to 4); returns the index of the list
+// loaded, or -1 when the list was dropped (no right, no lists).
+int MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,
+                    int count);
 void MgnCallUpdateAcc(const TAccMgnData& record);
 // 0 when any margin-call list holds the account, else -1.
 int MgnCallHasAcc(const char* account);
@@ -177,15 +214,3 @@ void ReloadAccountAsk(const char* account);
 // lists are emptied; the cut rules, classes, process list, alerted and
 // previous lists keep their contents.
 void ClearMarginSessionLists();
-
-// The steps of one poll, each on its own timer (tests call them one by one).
-void AccMgnRequestNext();
-void AEMgnRequestNext();
-void MgnCallRequestNext();
-void AlertedExpiry();
-void MgnCallWindowsRefresh();
-
-namespace qm::testing {
-// The four timers due again (a test's next poll runs every rotation).
-void ExpireAccMgnTimers();
-} // namespace qm::testing

@@ -129,6 +129,7 @@ class AccMgnTest : public qm::testsupport::ProgramStateTest,
 
     qm::FakeClock clock_{1767225600};
     qm::ScopedClock scoped_{clock_};
+    TMarginRounds rounds_;
     RecordingMccLink link_;
     std::vector<std::string> lines_;
     std::vector<int> sounds_;
@@ -138,13 +139,13 @@ class AccMgnTest : public qm::testsupport::ProgramStateTest,
 
 TEST_F(AccMgnTest, RotationAsksOneAccountASecondEachInTurn)
 {
-    AccMgnRequestNext(); // an empty list asks nothing, and the timer stays due
+    rounds_.RequestNextAccount(); // an empty list asks nothing, and the timer stays due
     EXPECT_TRUE(TakeSent().empty());
     AddAccounts({"A1", "A2", "A3"});
     std::vector<std::string> asked;
     for (int second = 0; second < 7; ++second) {
-        AccMgnRequestNext();
-        AccMgnRequestNext(); // a second call in the same second asks nothing
+        rounds_.RequestNextAccount();
+        rounds_.RequestNextAccount(); // a second call in the same second asks nothing
         for (const std::string& s : TakeSent())
             asked.push_back(s);
         clock_.AdvanceSeconds(1);
@@ -165,9 +166,9 @@ TEST_F(AccMgnTest, AERotationAndMarginCallListsEachAskOnceASecond)
     MgnCallListLoad(3, "L1", f, f, 1);
     TakeSent(); // the unknown rows were asked for at once
     for (int second = 0; second < 2; ++second) {
-        AEMgnRequestNext();
-        MgnCallRequestNext();
-        MgnCallRequestNext();
+        rounds_.RequestNextAE();
+        rounds_.RequestNextMarginCall();
+        rounds_.RequestNextMarginCall();
         clock_.AdvanceSeconds(1);
     }
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{"5007 AE01 0", "5004 C1 0", "5004 L1 0", "5007 AE01 0",
@@ -279,14 +280,14 @@ TEST_F(AccMgnTest, AlertedAccountsExpireAndARecheckAsksForTheMarginAgain)
     SetAlertedRecheck("A2", 400);
     SetAlertedRecheck("A9", 5); // not alerted: nothing
     clock_.AdvanceSeconds(300);
-    qm::testing::ExpireAccMgnTimers();
-    AlertedExpiry();
+    rounds_.ExpireTimers();
+    rounds_.AlertedExpiry();
     EXPECT_TRUE(TakeSent().empty());
     ASSERT_EQ(MgnAlertedList->Count(), 1); // A1 left once its interval was over
     EXPECT_STREQ(MgnAlertedList->At(0)->AccNo, "A2");
     clock_.AdvanceSeconds(101);
-    qm::testing::ExpireAccMgnTimers();
-    AlertedExpiry();
+    rounds_.ExpireTimers();
+    rounds_.AlertedExpiry();
     EXPECT_EQ(TakeSent(), std::vector<std::string>{"5004 A2 1"});
     EXPECT_EQ(MgnAlertedList->Count(), 0);
 }
@@ -297,11 +298,11 @@ TEST_F(AccMgnTest, MarginCallListsFillByKindAndRight)
     SetRight(Right::MarginCallList, true);
     const float calls[3] = {50000, 20000, 1000};
     const float levels[3] = {0.4f, 0.3f, 0.2f};
-    MgnCallListLoad(3, "L1", calls, levels, 1); // no right 115.3: dropped whole
+    EXPECT_EQ(MgnCallListLoad(3, "L1", calls, levels, 1), -1); // no right 115.3: dropped whole
     EXPECT_EQ(MgnCallAccList[2]->Count(), 0);
 
     AddAccounts({"A2"});
-    MgnCallListLoad(1, "A1,A2,A3", calls, levels, 3);
+    EXPECT_EQ(MgnCallListLoad(1, "A1,A2,A3", calls, levels, 3), 0);
     ASSERT_EQ(MgnCallAccList[0]->Count(), 3);
     EXPECT_STREQ(MgnCallAccList[0]->At(1)->AccNo, "A2");
     EXPECT_DOUBLE_EQ(MgnCallAccList[0]->At(1)->Figure1, 20000);
@@ -315,13 +316,13 @@ TEST_F(AccMgnTest, MarginCallListsFillByKindAndRight)
     EXPECT_EQ(MgnCallHasAcc("A9"), -1);
 
     // Kind 2 replaces list 0; a row known from the list before keeps its figures.
-    MgnCallListLoad(2, "A1", calls, levels, 1);
+    rounds_.ListLoaded(MgnCallListLoad(2, "A1", calls, levels, 1));
     ASSERT_EQ(MgnCallAccList[0]->Count(), 1);
     EXPECT_DOUBLE_EQ(MgnCallAccList[0]->At(0)->Margin.MarginLevel, 0.35);
     EXPECT_TRUE(TakeSent().empty());
 
-    MgnCallWindowsRefresh();
-    MgnCallWindowsRefresh(); // shown once per change
+    rounds_.RefreshMarginCallWindows();
+    rounds_.RefreshMarginCallWindows(); // shown once per change
     EXPECT_EQ(windows_, std::vector<std::string>{"0/2"});
 }
 

@@ -58,7 +58,9 @@ template <class List> void ClearViewer0(List* list)
     list->ClearChanged();
 }
 
-void ConnectMarginLink()
+// The margin link's pushes go into the margin lists; a margin-call list
+// loaded shows its window at `rounds`' next refresh.
+void ConnectMarginLink(qm::Installation& program, TMarginRounds& rounds)
 {
     TMccHooks& link = MccHooks();
     link.clearAccounts = [] {
@@ -81,7 +83,10 @@ void ConnectMarginLink()
     link.setAEsComplete = [](bool complete) { AEMgnListComplete = complete; };
     link.mgnCallHasAcc = [](const char* account) { return MgnCallHasAcc(account) == 0; };
     link.mgnCallUpdateAcc = MgnCallUpdateAcc;
-    link.mgnCallListLoad = MgnCallListLoad;
+    program.Assign(link.mgnCallListLoad, [&rounds](uint8_t kind, const char* accounts, const float* figures1,
+                                                   const float* figures2, int count) {
+        rounds.ListLoaded(MgnCallListLoad(kind, accounts, figures1, figures2, count));
+    });
     link.cutMarginCheck = CutMarginCheck;
     link.marginAlertCheck = MarginAlertCheck;
 }
@@ -154,7 +159,8 @@ void InstallDealer(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep(program, "AccMgnInit", {.follows = {"InitClientLogData"}}, AccMgnInit);
-    AddPollStep(program, "AccMgn", {.follows = {"PollDataChg"}}, AccMgnPoll);
+    TMarginRounds& rounds = program.Make<TMarginRounds>();
+    AddPollStep(program, "AccMgn", {.follows = {"PollDataChg"}}, [&rounds] { rounds.Poll(); });
     AddFreeStep(program, "AccMgnFree", {.precedes = {"FreeClientLogData"}}, AccMgnFree);
     AddDataChgSharedStep(program, "ClearAccMgn", {.follows = {"ClearAccountControlChanged"}},
                          [] { ClearViewer0(AccMgnList.get()); });
@@ -173,7 +179,7 @@ void InstallDealer(qm::Installation& program)
     InstallAEOrders(program);
     InstallFIAlerts(program);
     RegisterOptionRows(program, MarginAlertRows());
-    ConnectMarginLink();
+    ConnectMarginLink(program, rounds);
     program.Install<MarginListLogin>(DealerLoginHost);
     program.Install<TMarginListsReset>(MarginSessionLists);
 }

@@ -300,7 +300,7 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         if (margin_) {
             mcc_.Poll();
             margin_->Poll();
-            AccMgnPoll();
+            qm::loop::Table(qm::loop::TLoopTable::Poll).Find("AccMgn")->run(); // the installed margin watch
         }
         if (blotter_) {
             tbc_.Poll();

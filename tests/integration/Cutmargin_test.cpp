@@ -215,7 +215,7 @@ class CutMarginRoad : public ::testing::Test, public TCutMarginLog {
         mcc_.Poll();
         trade_->Poll();
         margin_->Poll();
-        AccMgnPoll();
+        qm::loop::Table(qm::loop::TLoopTable::Poll).Find("AccMgn")->run(); // the installed margin watch
     }
     bool PollUntil(const std::function<bool()>& done)
     {
