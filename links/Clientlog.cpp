@@ -40,8 +40,6 @@ constexpr uint32_t kCheckIntervalMs = 1000;
 constexpr int32_t kMaxChecks = 5;
 constexpr int32_t kTickerFileRecords = 1000;
 
-TTickerLinkPort* gTickerLink = nullptr;
-
 uint32_t NowMs()
 {
     return ClientLogHost->NowMs();
@@ -197,11 +195,6 @@ uint32_t TClientLogHost::NowMs()
 {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void SetTickerLink(TTickerLinkPort* link)
-{
-    gTickerLink = link;
 }
 
 int InitClientLogData()
@@ -517,7 +510,7 @@ void AddTicker(const TTickerData& tick)
 void SubscribeTicker(const char* code)
 {
     SubscribePrice(code, kPriceKindFull);
-    if (!TickerReqList || gTickerLink == nullptr || code == nullptr || code[0] == 0)
+    if (!TickerReqList || !TickerLink.Installed() || code == nullptr || code[0] == 0)
         return;
     char key[kCodeSize];
     qm::CopyCode(key, code);
@@ -558,9 +551,9 @@ void ResetTickerRequests()
 
 void SendTickerRequests()
 {
-    if (!TickerReqList || gTickerLink == nullptr)
+    if (!TickerReqList || !TickerLink.Installed())
         return;
-    const bool connected = gTickerLink->IsConnected();
+    const bool connected = TickerLink->IsConnected();
     for (int32_t i = TickerReqList->Count() - 1; i >= 0; --i) {
         const TPriceReq& entry = *TickerReqList->At(i);
         if (entry.RefCount <= 0 && (!connected || entry.Subscribed == 0))
@@ -571,13 +564,13 @@ void SendTickerRequests()
     for (int32_t i = 0; i < TickerReqList->Count(); ++i) {
         TPriceReq& entry = *TickerReqList->At(i);
         if (entry.RefCount > 0 && entry.Subscribed == 0 &&
-            gTickerLink->SendTickerSubscribe(entry.ProductCode) == 0)
+            TickerLink->SendTickerSubscribe(entry.ProductCode) == 0)
             entry.Subscribed = 1;
     }
     for (int32_t i = 0; i < TickerReqList->Count(); ++i) {
         TPriceReq& entry = *TickerReqList->At(i);
         if (entry.RefCount <= 0 && entry.Subscribed != 0 &&
-            gTickerLink->SendTickerRelease(entry.ProductCode) == 0)
+            TickerLink->SendTickerRelease(entry.ProductCode) == 0)
             entry.Subscribed = 0;
     }
 }

@@ -70,16 +70,17 @@ extern int32_t AccountLoadTime;
 // Set while the whole trade list is loaded over HTTP: no trade pop-ups.
 extern bool SuppressTradePopups;
 
-// The information link as the ticker subscriptions need it.
+// The information link as the ticker subscriptions need it, installed by the
+// links' installation. None installed: no ticker is subscribed.
 class TTickerLinkPort {
   public:
     virtual ~TTickerLinkPort() = default;
-    virtual bool IsConnected() const = 0;
+    virtual bool IsConnected() const { return false; }
     // 0 when sent.
-    virtual int SendTickerSubscribe(const char* code) = 0;
-    virtual int SendTickerRelease(const char* code) = 0;
+    virtual int SendTickerSubscribe(const char* /*code*/) { return -1; }
+    virtual int SendTickerRelease(const char* /*code*/) { return -1; }
 };
-void SetTickerLink(TTickerLinkPort* link);
+inline qm::Seam<TTickerLinkPort> TickerLink{"TickerLink"};
 
 // What the trade and ticker logs ask of the modules above. By default
 // nobody is told, nobody is logged in and the clock is the steady clock.

@@ -429,16 +429,17 @@ class TickerRequests : public ClientLog {
     void SetUp() override
     {
         ClientLog::SetUp();
-        SetTickerLink(&link);
+        tickerLinkToken_ = TickerLink.Install(link);
         LinkLoginStatus[kLinkInformation] = LinkStatus::LoggedIn;
     }
     void TearDown() override
     {
         LinkLoginStatus[kLinkInformation] = LinkStatus::Idle;
-        SetTickerLink(nullptr);
+        tickerLinkToken_.Release();
         ClientLog::TearDown();
     }
     RecordingTickerLink link;
+    qm::SeamToken tickerLinkToken_;
 };
 
 TEST_F(TickerRequests, OneSubscriptionPerCodeWhileReferenced)

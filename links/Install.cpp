@@ -58,8 +58,7 @@ class TClientLogFeedStores final : public TQpcFeedStores {
 
 void InstallClientLogData(qm::Installation& program)
 {
-    static TInfoTickerLink tickerLink;
-    SetTickerLink(&tickerLink);
+    program.Install<TInfoTickerLink>(TickerLink);
     AddInitStep(program, "InitClientLogData", {}, InitClientLogData);
     AddInitStep(program, "PollClientLogData", {.follows = {"InitCcyRates"}, .precedes = {"LoadBrokerNames"}},
                 LoadClientLogData);

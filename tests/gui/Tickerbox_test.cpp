@@ -80,7 +80,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         SetDataFolder(dataFolder_.string());
         MachineOptions.EnableFileTicker = true;
         ASSERT_EQ(InitClientLogData(), 0);
-        SetTickerLink(&link_);
+        tickerLinkToken_ = TickerLink.Install(link_);
         clientLogToken_ = ClientLogHost.Install(tickerNotes_);
         tickerToken_ = QpcFeedStores.Install(tickerStore_);
         pollWindows = [] {
@@ -95,7 +95,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         pollWindows = nullptr;
         tickerToken_.Release();
         clientLogToken_.Release();
-        SetTickerLink(nullptr);
+        tickerLinkToken_.Release();
         FreeClientLogData();
         MachineOptions.EnableFileTicker = false;
         SetDataFolder("");
@@ -113,6 +113,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
     TTickerNotes tickerNotes_;
     TTickerStore tickerStore_;
     InfoTickerLink link_;
+    qm::SeamToken tickerLinkToken_;
     std::filesystem::path dataFolder_;
     QPointer<TfrmTicker2> window_;
 };
