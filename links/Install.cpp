@@ -15,7 +15,6 @@
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
 #include "links/Quotereqdata.h"
-#include "links/Systemtime.h"
 #include "links/Updateacc.h"
 
 using namespace qm::loop;
@@ -88,7 +87,6 @@ void InstallLinks(qm::Installation& program)
     AddFreeStep(program, "FreeDealOrderData",
                 {.follows = {"FreeApprovalData"}, .precedes = {"FreeBrokerLists"}}, FreeDealOrderData);
     AddRequestPollStep(program, "PollMRList", {}, PollMRList);
-    AddRequestPollStep(program, "CheckServerTime", {.follows = {"PollMRList"}}, CheckServerTime);
     AddPollStep(program, kCliPollStep, {.first = true}, [] {
         HttportPoll(); // tunnelled links move only while the tunnel is polled
         CliPoll();

@@ -8,52 +8,29 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 
-namespace {
-
-int32_t gClockOffset = 0;
-bool gClockWarningRaised = false;
-
-} // namespace
-
-int32_t ServerTimeOffset()
-{
-    return gClockOffset;
-}
-
-bool ServerTimeWarningRaised()
-{
-    return gClockWarningRaised;
-}
-
-void ResetServerTime()
-{
-    gClockOffset = 0;
-    gClockWarningRaised = false;
-}
-
-void SetServerTimeOffset(int64_t receiveTime, int32_t serverClock)
+void TServerClock::SetOffset(int64_t receiveTime, int32_t serverClock)
 {
     if (receiveTime == 0 || serverClock == 0)
         return;
-    gClockOffset = static_cast<int32_t>(receiveTime - serverClock);
-    if (gClockOffset > kAllowedClockDifference || gClockOffset < -kAllowedClockDifference)
-        gClockWarningRaised = true;
+    offset_ = static_cast<int32_t>(receiveTime - serverClock);
+    if (offset_ > kAllowedClockDifference || offset_ < -kAllowedClockDifference)
+        warningRaised_ = true;
 }
 
-void CheckServerTime()
+void TServerClock::Check()
 {
     // The business-date handling of a login may restore the desktop; the
     // question waits until it has run.
     if (HasRight(Right::BusinessDate) && !ServerTimeHost->BusinessDateHandled())
         return;
-    if (!gClockWarningRaised)
+    if (!warningRaised_)
         return;
-    gClockWarningRaised = false;
+    warningRaised_ = false;
     if (!HasRight(Right::SystemTimeAlert) || !WindowOptions.EnableAlertSystemTime)
         return;
     char text[256];
-    std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(txt::PCsTimeDifferenceServer),
-                  gClockOffset, GetLangText(txt::Seconds));
+    std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(txt::PCsTimeDifferenceServer), offset_,
+                  GetLangText(txt::Seconds));
     if (ServerTimeHost->Ask(text, GetLangText(txt::PCsTime), GetLangText(txt::AdjustYourPCsTime),
                             GetLangText(txt::ClockCheckIgnore)) != kIdYes)
         return;

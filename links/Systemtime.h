@@ -31,15 +31,24 @@ class TServerTimeHost {
 };
 inline qm::Seam<TServerTimeHost> ServerTimeHost{"ServerTimeHost"};
 
-// Local minus server, in seconds; 0 until a login carried a server clock.
-int32_t ServerTimeOffset();
-bool ServerTimeWarningRaised();
-// Forgets the offset and the warning.
-void ResetServerTime();
+// The offset the trade logins measured and the warning it raised; the main
+// window's installation keeps one, fed by the login replies and checked by
+// its request-poll step.
+class TServerClock {
+  public:
+    // Local minus server, in seconds; 0 until a login carried a server clock.
+    int32_t Offset() const { return offset_; }
+    bool WarningRaised() const { return warningRaised_; }
 
-// From a login reply: when both are non-zero, keeps local - server and raises
-// the warning when it is more than the allowed difference either way.
-void SetServerTimeOffset(int64_t receiveTime, int32_t serverClock);
-// The request-poll step: asks about a raised warning once, when the user has
-// the right and the option, and not before the login's business date.
-void CheckServerTime();
+    // From a login reply: when both are non-zero, keeps local - server and
+    // raises the warning when it is more than the allowed difference either
+    // way.
+    void SetOffset(int64_t receiveTime, int32_t serverClock);
+    // Asks about a raised warning once, when the user has the right and the
+    // option, and not before the login's business date.
+    void Check();
+
+  private:
+    int32_t offset_ = 0;
+    bool warningRaised_ = false;
+};

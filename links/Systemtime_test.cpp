@@ -37,7 +37,6 @@ class ServerTime : public ::testing::Test {
     qm::SeamToken serverTimeToken_;
     void SetUp() override
     {
-        ResetServerTime();
         UserRights.Clear();
         SetRight(Right::SystemTimeAlert, true);
         WindowOptions.EnableAlertSystemTime = true;
@@ -46,12 +45,12 @@ class ServerTime : public ::testing::Test {
     void TearDown() override
     {
         serverTimeToken_.Release();
-        ResetServerTime();
         UserRights.Clear();
         WindowOptions = {};
     }
 
     TFakeServerTimeHost host;
+    TServerClock clock;
 };
 
 TEST_F(ServerTime, MoreThanFiveSecondsEitherWayRaisesTheWarning)
@@ -66,60 +65,60 @@ TEST_F(ServerTime, MoreThanFiveSecondsEitherWayRaisesTheWarning)
         {1000, 1006, -6, true}, {0, 994, 0, false},   {1000, 0, 0, false}, // no clock: nothing changes
     };
     for (const auto& c : cases) {
-        ResetServerTime();
-        SetServerTimeOffset(c.local, c.server);
-        EXPECT_EQ(ServerTimeOffset(), c.offset) << c.local << " " << c.server;
-        EXPECT_EQ(ServerTimeWarningRaised(), c.raised) << c.local << " " << c.server;
+        clock = {};
+        clock.SetOffset(c.local, c.server);
+        EXPECT_EQ(clock.Offset(), c.offset) << c.local << " " << c.server;
+        EXPECT_EQ(clock.WarningRaised(), c.raised) << c.local << " " << c.server;
     }
 }
 
 TEST_F(ServerTime, TheQuestionIsAskedOnceAndNeverSetsTheClock)
 {
-    SetServerTimeOffset(1000, 994);
-    CheckServerTime();
+    clock.SetOffset(1000, 994);
+    clock.Check();
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(
         host.questions[0],
         "PC's Time|Your PC's time difference to the server is +6 seconds!|Adjust your PC's time|Ignore");
     EXPECT_TRUE(host.notes.empty()); // "Ignore"
-    CheckServerTime();
+    clock.Check();
     EXPECT_EQ(host.questions.size(), 1u);
 
     host.answer = 6;
-    SetServerTimeOffset(1000, 1010);
-    CheckServerTime();
+    clock.SetOffset(1000, 1010);
+    clock.Check();
     ASSERT_EQ(host.questions.size(), 2u);
     EXPECT_NE(host.questions[1].find("is -10 seconds!"), std::string::npos);
     ASSERT_EQ(host.notes.size(), 1u);
     EXPECT_NE(host.notes[0].find("timedatectl"), std::string::npos) << host.notes[0];
-    EXPECT_EQ(ServerTimeOffset(), -10); // the clock was not touched, so the offset stands
+    EXPECT_EQ(clock.Offset(), -10); // the clock was not touched, so the offset stands
 }
 
 TEST_F(ServerTime, TheWarningIsDroppedWithoutTheOptionOrRightAndWaitsForTheBusinessDate)
 {
     WindowOptions.EnableAlertSystemTime = false;
-    SetServerTimeOffset(1000, 994);
-    CheckServerTime();
-    EXPECT_FALSE(ServerTimeWarningRaised());
+    clock.SetOffset(1000, 994);
+    clock.Check();
+    EXPECT_FALSE(clock.WarningRaised());
     EXPECT_TRUE(host.questions.empty());
 
     WindowOptions.EnableAlertSystemTime = true;
     SetRight(Right::SystemTimeAlert, false);
-    SetServerTimeOffset(1000, 994);
-    CheckServerTime();
-    EXPECT_FALSE(ServerTimeWarningRaised());
+    clock.SetOffset(1000, 994);
+    clock.Check();
+    EXPECT_FALSE(clock.WarningRaised());
     EXPECT_TRUE(host.questions.empty());
 
     // With the business-date option the question waits for the date.
     SetRight(Right::SystemTimeAlert, true);
     SetRight(Right::BusinessDate, true);
     host.dateHandled = false;
-    SetServerTimeOffset(1000, 994);
-    CheckServerTime();
-    EXPECT_TRUE(ServerTimeWarningRaised());
+    clock.SetOffset(1000, 994);
+    clock.Check();
+    EXPECT_TRUE(clock.WarningRaised());
     EXPECT_TRUE(host.questions.empty());
     host.dateHandled = true;
-    CheckServerTime();
+    clock.Check();
     EXPECT_EQ(host.questions.size(), 1u);
 }
 

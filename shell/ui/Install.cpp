@@ -8,6 +8,7 @@
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Loopsteps.h"
 #include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -157,9 +158,16 @@ class TPopupServerTimeHost : public TServerTimeHost {
     }
 };
 
+// The trade logins' server clock: each login reply sets its offset and the
+// request poll asks about a raised warning through the main pop-up.
 void InstallServerTime(qm::Installation& program)
 {
-    LoginLinkHooks.setServerTimeOffset = SetServerTimeOffset;
+    TServerClock& clock = program.Make<TServerClock>();
+    program.Assign(LoginLinkHooks.setServerTimeOffset, [&clock](int64_t receiveTime, int32_t serverClock) {
+        clock.SetOffset(receiveTime, serverClock);
+    });
+    qm::loop::AddRequestPollStep(program, "CheckServerTime", {.follows = {"PollMRList"}},
+                                 [&clock] { clock.Check(); });
     program.Install<TPopupServerTimeHost>(ServerTimeHost);
 }
 

@@ -52,12 +52,13 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
     void SetUp() override
     {
         UserRights.Clear();
-        ResetServerTime();
         ASSERT_EQ(InitApprovalData(), 0);
         ASSERT_EQ(InitQuoteReqData(), 0);
         replyMsgToken_ = ReplyMsgHost.Install(*this);
         popupMsgToken_ = PopupMsgHost.Install(acks_);
-        link_.Session().setServerTimeOffset = SetServerTimeOffset;
+        link_.Session().setServerTimeOffset = [this](int64_t receiveTime, int32_t serverClock) {
+            clock_.SetOffset(receiveTime, serverClock);
+        };
     }
     // The broker with the given [server] lines, and a login of USER01.
     void Start(const std::string& serverLines = "")
@@ -80,7 +81,6 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
         replyMsgToken_.Release();
         FreeApprovalData();
         FreeQuoteReqData();
-        ResetServerTime();
         UserRights.Clear();
         MarketState = 0;
     }
@@ -136,7 +136,7 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
 
     // The questions of the clock check after the login of a user with the
     // clock warning's right (the session sets the rights in the program).
-    static std::vector<std::string> TimeQuestions()
+    std::vector<std::string> TimeQuestions()
     {
         SetRight(Right::SystemTimeAlert, true);
         struct TQuestions : TServerTimeHost {
@@ -150,7 +150,7 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
         } host;
         {
             const qm::SeamToken installed = ServerTimeHost.Install(host);
-            CheckServerTime();
+            clock_.Check();
         }
         return host.asked;
     }
@@ -161,6 +161,7 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
         box_.QueueMessage(text, caption, colour, language, messageNo);
     }
 
+    TServerClock clock_; // what the program's login replies set
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     TTccLink link_;
     TradeLinkAcks acks_{link_};
@@ -219,7 +220,7 @@ TEST_F(ServicePushTest, AServerClockFiveSecondsAheadRaisesNoTimeQuestion)
 {
     // The second turning between send and receipt only shrinks this offset.
     Start("clock_offset = 5\n");
-    EXPECT_LE(ServerTimeOffset(), -4);
+    EXPECT_LE(clock_.Offset(), -4);
     EXPECT_TRUE(TimeQuestions().empty());
 }
 
@@ -227,7 +228,7 @@ TEST_F(ServicePushTest, AServerClockSixSecondsBehindRaisesTheTimeQuestion)
 {
     // The same turn only widens this one.
     Start("clock_offset = -6\n");
-    EXPECT_GE(ServerTimeOffset(), 6);
+    EXPECT_GE(clock_.Offset(), 6);
     const std::vector<std::string> questions = TimeQuestions();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("Your PC's time difference to the server is +"), std::string::npos);
