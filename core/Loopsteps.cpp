@@ -54,6 +54,21 @@ void AddKeepAliveStep(Installation& program, std::string name, TStepPlace place,
     AddStep(program, TLoopTable::KeepAlive, std::move(name), std::move(place), std::move(step));
 }
 
+std::function<void()> OutermostOnly(Installation& program, std::function<void()> step)
+{
+    bool& running = program.Make<bool>(false);
+    return [&running, step = std::move(step)] {
+        if (running)
+            return;
+        running = true;
+        struct Done {
+            bool& running;
+            ~Done() { running = false; }
+        } done{running};
+        step();
+    };
+}
+
 const TStepTable& Table(TLoopTable table)
 {
     return Writable(table);

@@ -33,6 +33,11 @@ void AddRequestPollStep(Installation& program, std::string name, TStepPlace plac
 void AddFreeStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step);
 void AddKeepAliveStep(Installation& program, std::string name, TStepPlace place, std::function<void()> step);
 
+// `step` made to run only as the outermost call: a box it opens runs a
+// nested event loop that polls again, and the outer call must finish first.
+// Whether a call runs is kept by `program`; a call that throws ends too.
+std::function<void()> OutermostOnly(Installation& program, std::function<void()> step);
+
 // The table the main loop runs.
 const TStepTable& Table(TLoopTable table);
 

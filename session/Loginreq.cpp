@@ -14,6 +14,7 @@
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
+#include "core/Loopsteps.h"
 #include "core/Modalcheck.h"
 #include "core/Newestlistener.h"
 #include "core/Options.h"
@@ -67,7 +68,6 @@ constexpr int32_t kNavHostsNotUsed = 2; // no navigation: the reply's hosts
 
 // Host tracking of the other links, by TLinkKind.
 char DeviceId[201];
-bool InLoginReqPoll = false;
 
 void Progress(TLoginStep step)
 {
@@ -391,7 +391,9 @@ void InstallLoginReq(qm::Installation& program)
     LinkSetHooks.freeLoginReq = FreeLogin;
     ConnectNewest(program, LinkSetHooks.attachTradeLink, LoginHandlersAttach, AttachTradeLink,
                   TLinkSetHooks::kRankLoginHandlers);
-    LinkSetHooks.loginReqPoll = LoginReqPoll;
+    // A box opened by a step runs a nested loop that polls again; the outer
+    // poll finishes first.
+    program.Assign(LinkSetHooks.loginReqPoll, qm::loop::OutermostOnly(program, LoginReqPoll));
     LinkSetHooks.showLoginBox = ShowLoginBox;
     LinkSetHooks.userLogout = UserLogout;
     LinkSetHooks.pollCloudClient = PollCloudClient;
@@ -408,11 +410,6 @@ void InstallLoginReq(qm::Installation& program)
 
 void LoginReqPoll()
 {
-    // A box opened by a step runs a nested loop that polls again; the
-    // outer step finishes first.
-    if (InLoginReqPoll)
-        return;
-    InLoginReqPoll = true;
     RunStep("UserLoginReq", [] {
         if (LoginRequest == kLoginRequestProfileReady)
             UserLoginReq();
@@ -426,7 +423,6 @@ void LoginReqPoll()
     RunStep("CheckUserStatus", [] { CallHook(LoginLinkHooks.checkUserStatus); });
     RunStep("CheckCtpAutoShowLoginBox", [] { CallHook(LoginLinkHooks.checkCtpAutoShowLoginBox); });
     PushLogUserTag();
-    InLoginReqPoll = false;
 }
 
 void PushLogUserTag()

@@ -40,7 +40,7 @@ void InstallStrategy(qm::Installation& program)
     AddFreeStep(program, "ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}},
                 ScripterCommonDataFree);
     AddDataChgSharedStep(program, "ScripterCommonDataPoll", {.follows = {"DdeServicePoll"}},
-                         ScripterCommonDataPoll);
+                         OutermostOnly(program, ScripterCommonDataPoll));
     ConnectNewest(program, LinkSetHooks.attachTradeLink, StrategyEngineAttach, AttachStrategyEngine,
                   TLinkSetHooks::kRankStrategyEngine);
 }

@@ -42,7 +42,6 @@ constexpr uint8_t kUpdateRemoved = 3;
 constexpr int32_t kSuppressedCodes[] = {-90009028, -90009022, -90009021, -15270033, -15270026, -15230000, -1};
 
 int32_t gLastStrategyNo = 0;
-bool gPolling = false;
 
 bool IsSuppressedCode(int32_t code)
 {
@@ -477,16 +476,10 @@ void ScripterCommonDataFree()
 
 void ScripterCommonDataPoll()
 {
-    // A question asked while the engine sends (a split order) runs a nested
-    // event loop; the engine must not poll again inside it.
-    if (gPolling)
-        return;
-    gPolling = true;
     if (ScriptOrderList)
         PollStrategyOrders();
     if (SlotOrderList)
         PollSlotOrders();
-    gPolling = false;
 }
 
 void AttachStrategyEngine(TTccLink& link)

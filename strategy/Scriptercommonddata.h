@@ -175,7 +175,9 @@ inline qm::Seam<TStrategyHost> StrategyHost{"StrategyHost"};
 
 int ScripterCommonDataInit();
 void ScripterCommonDataFree();
-// The engine's turn in the data-change poll, after the windows' polls.
+// The engine's turn in the data-change poll, after the windows' polls. A
+// question asked while the engine sends (a split order) runs a nested event
+// loop: the step runs it as the outermost call only.
 void ScripterCommonDataPoll();
 // Connects the hooks to the trade link's order replies and updates.
 void AttachStrategyEngine(TTccLink& link);
