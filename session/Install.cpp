@@ -132,7 +132,7 @@ void InstallSession(qm::Installation& program)
     };
     InstallPriceLogin();
     InstallDealerLogin();
-    InstallLinkCheck();
+    InstallLinkCheck(program);
     // The password never outlives a free step that fails.
     qm::loop::AddFreeStep(program, "ClearStoredPassword", {.first = true}, WipeStoredPassword);
     InstallServerNavigation(program);

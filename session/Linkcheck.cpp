@@ -32,13 +32,6 @@ constexpr int32_t kReloginDue = 3;
 constexpr int32_t kReloginRunning = 4;
 constexpr const char* kMismatch = "####";
 
-// When the round of each link other than the trade link ended (program clock, ms).
-int64_t RoundEndedMs[kLinkKindCount] = {};
-// The user state at the last check, and the price-side links that were
-// still logging out of an earlier session when the user logged in again.
-UserStatus LastUserStatus = UserStatus::Idle;
-bool LateFromLastSession[kLinkKindCount] = {};
-
 bool HookTrue(const std::function<bool()>& hook)
 {
     return hook && hook();
@@ -102,22 +95,41 @@ void MoveTradeLink()
     }
 }
 
+// The relogin's poll step with what it keeps from one check to the next.
+class TReloginCheck {
+  public:
+    void Check();
+
+  private:
+    void RetryEndedRound(int kind);
+    void MoveOtherLink(int kind);
+    void BringUpLinksOfTheLastSession();
+
+    // When the round of each link other than the trade link ended (program
+    // clock, ms).
+    int64_t roundEndedMs_[kLinkKindCount] = {};
+    // The user state at the last check, and the price-side links that were
+    // still logging out of an earlier session when the user logged in again.
+    UserStatus lastUserStatus_ = UserStatus::Idle;
+    bool lateFromLastSession_[kLinkKindCount] = {};
+};
+
 // A link whose round ended while the user stays logged in: the relogin
 // waits for a lost trade session, which may never come, so the link tries
 // its hosts again once every relogin interval instead of staying down.
-void RetryEndedRound(int kind)
+void TReloginCheck::RetryEndedRound(int kind)
 {
     TLinkHosts& hosts = OtherHosts[kind];
     if (hosts.reloginMark != kReloginRoundEnded || UserLoginStatus != UserStatus::LoggedIn ||
         !LinkSlots[kind] || !LinkSlots[kind]->IsClosed())
         return;
-    if (qm::NowMilliseconds() - RoundEndedMs[kind] < int64_t{WindowOptions.ReloginIntv} * 1000)
+    if (qm::NowMilliseconds() - roundEndedMs_[kind] < int64_t{WindowOptions.ReloginIntv} * 1000)
         return;
     RequestLinkAddress(kLinkTable[kind].linkCode);
     hosts.reloginMark = kReloginIssued;
 }
 
-void MoveOtherLink(int kind)
+void TReloginCheck::MoveOtherLink(int kind)
 {
     TLinkHosts& hosts = OtherHosts[kind];
     RetryEndedRound(kind);
@@ -128,7 +140,7 @@ void MoveOtherLink(int kind)
         hosts.reloginMark = kReloginIssued;
     } else if (MachineOptions.AutoRelogin) {
         RoundEnded(hosts);
-        RoundEndedMs[kind] = qm::NowMilliseconds();
+        roundEndedMs_[kind] = qm::NowMilliseconds();
     } else {
         TellUser(kTextLinkBroken[kind], txt::Disconnect);
         CallHook(LoginLinkHooks.notifyLinkState, kind, false);
@@ -142,24 +154,24 @@ void MoveOtherLink(int kind)
 // closed, and its close marks nothing, so it would stay down. Such a link
 // connects to its current host once it has closed. (A link the address
 // requests took is at "address requested" by then.)
-void BringUpLinksOfTheLastSession()
+void TReloginCheck::BringUpLinksOfTheLastSession()
 {
     const bool loggedIn = UserLoginStatus == UserStatus::LoggedIn;
-    const bool justLoggedIn = loggedIn && LastUserStatus != UserStatus::LoggedIn;
-    LastUserStatus = UserLoginStatus;
+    const bool justLoggedIn = loggedIn && lastUserStatus_ != UserStatus::LoggedIn;
+    lastUserStatus_ = UserLoginStatus;
     for (int kind = 0; kind < kLinkKindCount; ++kind) {
         KvtSockCli* link = LinkSlots[kind];
         if (!loggedIn || !link) {
-            LateFromLastSession[kind] = false;
+            lateFromLastSession_[kind] = false;
             continue;
         }
         const LinkStatus status = LinkLoginStatus[kind];
         // Idle here means its close came between the login and this check.
         if (justLoggedIn && (status == LinkStatus::Idle || status == LinkStatus::LoggingOut ||
                              status == LinkStatus::LoggedOut))
-            LateFromLastSession[kind] = true;
-        if (LateFromLastSession[kind] && link->IsClosed() && status == LinkStatus::Idle) {
-            LateFromLastSession[kind] = false;
+            lateFromLastSession_[kind] = true;
+        if (lateFromLastSession_[kind] && link->IsClosed() && status == LinkStatus::Idle) {
+            lateFromLastSession_[kind] = false;
             RequestLinkAddress(kLinkTable[kind].linkCode);
         }
     }
@@ -254,7 +266,7 @@ void LogoutForRelogin()
     CallHook(LoginMainHooks.refreshTitleAndEntries);
 }
 
-void CheckRelogin()
+void TReloginCheck::Check()
 {
     MoveTradeLink();
     for (int kind = 0; kind < kLinkKindCount; ++kind)
@@ -413,10 +425,11 @@ void OnSystemList(int32_t count, const char* systemIds, const char* userIds, con
     CallHook(LinkCheckHooks.refreshSystemSwitching);
 }
 
-void InstallLinkCheck()
+void InstallLinkCheck(qm::Installation& program)
 {
     LoginLinkHooks.checkIdleTime = CheckIdleTime;
-    LoginLinkHooks.checkRelogin = CheckRelogin;
+    TReloginCheck& relogin = program.Make<TReloginCheck>();
+    program.Assign(LoginLinkHooks.checkRelogin, [&relogin] { relogin.Check(); });
     LoginLinkHooks.checkUserStatus = CheckUserStatus;
     LoginLinkHooks.checkCtpAutoShowLoginBox = CheckCtpAutoShowLoginBox;
     LoginLinkHooks.logoutForRelogin = LogoutForRelogin;

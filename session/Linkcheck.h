@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
+
 // What the link checks need of the windows (all unset in tests that do not
 // care: an unset hook means "no such window").
 struct TLinkCheckHooks {
@@ -43,9 +45,8 @@ struct TCasSystemList {
 };
 extern TCasSystemList CasSystems;
 
-// The poll steps.
+// The poll steps (the relogin's is installed with the checks).
 void CheckIdleTime();
-void CheckRelogin();
 void CheckUserStatus();
 void CheckCtpAutoShowLoginBox();
 
@@ -70,5 +71,6 @@ void OnSystemList(int32_t count, const char* systemIds, const char* userIds, con
 // blanks kept; "####" when the count differs.
 std::string GetDelimitedItem(const char* text, int32_t expected, int32_t index);
 
-// Installs the checks on the login's hooks and the language change on the link set.
-void InstallLinkCheck();
+// Installs the checks on the login's hooks and the language change on the
+// link set; the relogin's check keeps its rounds in an object `program` owns.
+void InstallLinkCheck(qm::Installation& program);

@@ -70,7 +70,7 @@ class LinkCheckTest : public qm::testsupport::ProgramStateTest {
         InstallLoginReq(loginReq_);
         ASSERT_EQ(CliCallInit(), 0);
         InstallPriceLogin();
-        InstallLinkCheck();
+        InstallLinkCheck(loginReq_);
         LoginLinkHooks.notifyLinkState = [this](int kind, bool up) { notices_.emplace_back(kind, up); };
         LinkCheckHooks = {};
         LinkCheckHooks.askRelogin = [this] {
@@ -88,6 +88,8 @@ class LinkCheckTest : public qm::testsupport::ProgramStateTest {
         std::filesystem::remove_all(folder_);
     }
 
+    // The relogin's poll step as the login's poll runs it.
+    static void CheckRelogin() { LoginLinkHooks.checkRelogin(); }
     void SetTradeHosts(int count, int32_t index)
     {
         *TradeHosts.list = RefusingHosts(count);

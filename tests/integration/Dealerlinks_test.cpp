@@ -214,7 +214,7 @@ TEST_F(DealerLinksTest, AnAEWithoutTheBlotterRightGetsOnlyTheMarginLink)
 // its trade link.
 TEST_F(DealerLinksTest, AMarginLinkBackDuringTheNextLoginLogsInAsTheNextUser)
 {
-    InstallLinkCheck();
+    InstallLinkCheck(loginReq_);
     Login("DEALER1", "dealer01");
     ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkMarginCheck] == LinkStatus::LoggedIn; }));
     ASSERT_EQ(CliLogout(), 0);

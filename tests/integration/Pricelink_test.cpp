@@ -325,7 +325,7 @@ TEST_P(PriceLinkTest, PriceLoginsAcrossAUserSwitchCarryOneSessionsIdAndKey)
         {"language change before the logout", Reconnect::LanguageChangeBeforeLogout},
         {"link brought back during the next login", Reconnect::DuringTheNextLogin},
     };
-    InstallLinkCheck();
+    InstallLinkCheck(loginReq_);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Login("USER01", "secret01");

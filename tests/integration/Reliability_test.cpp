@@ -80,7 +80,7 @@ class ReliabilityTest : public ::testing::Test {
         LinkCheckHooks.askRelogin = [this] { return CountDown(); };
         InstallLoginReq(loginReq_);
         InstallPriceLogin();
-        InstallLinkCheck();
+        InstallLinkCheck(loginReq_);
         ASSERT_EQ(InitPriceData(), 0);
         ASSERT_EQ(CliCallInit(), 0);
         ASSERT_EQ(InitUpdateAcc(), 0);

@@ -73,7 +73,7 @@ class ServerNavigationRoad : public ::testing::Test {
 
         InstallLoginReq(loginReq_);
         InstallPriceLogin();
-        InstallLinkCheck();
+        InstallLinkCheck(loginReq_);
         InstallNavPageLoader(installed_);
         LoginMainHooks.startServerNavigation = [] {
             StartServerNavigation();
