@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -29,7 +30,9 @@
 #include "ctp/ui/Install.h"
 #include "dealer/Install.h"
 #include "dealer/ui/Install.h"
+#include "links/Clicall.h"
 #include "links/Install.h"
+#include "links/Mcclink.h"
 #include "links/Tcclink.h"
 #include "options/ui/Install.h"
 #include "orders/Install.h"
@@ -39,6 +42,7 @@
 #include "platform/gui/Form.h"
 #include "prices/ui/Install.h"
 #include "session/Install.h"
+#include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/ui/Install.h"
 #include "shell/Install.h"
@@ -174,21 +178,19 @@ template <class Hook> HookSlot SlotOf(Hook& hook)
             [&hook, held = hook] { hook = held; }};
 }
 
-// A folder's installation sets the hooks it sets directly (the main window's
-// questions) and gives them back what they held when it goes.
-TEST(FolderInstalls, AFoldersHooksGoBackToWhatTheyHeldWithItsInstallation)
+// A hook a folder's installation sets, with that install function.
+struct HookCase {
+    const char* hook;
+    HookSlot slot;
+    void (*install)(qm::Installation&);
+};
+
+// Installs each case's folder beside the program's with the hook emptied:
+// the installation sets it and empties it again when it goes; the hook then
+// gets back what it held.
+void ExpectEachHookGoesWithItsInstallation(std::initializer_list<HookCase> cases)
 {
-    InstallProgramOnce();
-    struct Case {
-        const char* hook;
-        HookSlot slot;
-        void (*install)(qm::Installation&);
-    };
-    const Case cases[] = {
-        {"ctpSpreadOrdersWorking", SlotOf(MainWindowHooks().ctpSpreadOrdersWorking), InstallCtpUi},
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(c.slot.isSet()) << c.hook << ": the program's";
+    for (const HookCase& c : cases) {
         c.slot.clear();
         {
             qm::Installation folder;
@@ -198,6 +200,31 @@ TEST(FolderInstalls, AFoldersHooksGoBackToWhatTheyHeldWithItsInstallation)
         EXPECT_FALSE(c.slot.isSet()) << c.hook << " left behind";
         c.slot.restore();
     }
+}
+
+// A folder's installation sets the hooks it sets directly (the main window's
+// questions) and gives them back what they held when it goes.
+TEST(FolderInstalls, AFoldersHooksGoBackToWhatTheyHeldWithItsInstallation)
+{
+    InstallProgramOnce();
+    const HookCase ctpSpread{"ctpSpreadOrdersWorking", SlotOf(MainWindowHooks().ctpSpreadOrdersWorking),
+                             InstallCtpUi};
+    ASSERT_TRUE(ctpSpread.slot.isSet()) << ctpSpread.hook << ": the program's";
+    ExpectEachHookGoesWithItsInstallation({ctpSpread});
+}
+
+// A hook that calls into an object its installation keeps must not outlive
+// it: left set, it would call an object already gone. (Other tests' session
+// resets empty the login's hooks, so the program's may be unset here.)
+TEST(FolderInstalls, AHookReachingAnInstallationsObjectGoesWithIt)
+{
+    InstallProgramOnce();
+    ExpectEachHookGoesWithItsInstallation({
+        {"setServerTimeOffset", SlotOf(LoginLinkHooks.setServerTimeOffset), InstallShellUi},
+        {"mgnCallListLoad", SlotOf(MccHooks().mgnCallListLoad), InstallDealer},
+        {"checkRelogin", SlotOf(LoginLinkHooks.checkRelogin), InstallSession},
+        {"loginReqPoll", SlotOf(LinkSetHooks.loginReqPoll), InstallSession},
+    });
 }
 
 template <class Event> size_t EntryPointCount(qm::wm::WindowClass windowClass)
