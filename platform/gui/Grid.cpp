@@ -783,11 +783,29 @@ int Grid::PaintedTextWidth(int col, int row) const
 
 void Grid::WidenColumnToText(int col, int row, int padding)
 {
-    if (col < 0 || col >= ColCount() || isColumnHidden(col) || columnSpan(row, col) > 1)
+    if (col < 0 || col >= ColCount() || isColumnHidden(col))
         return;
-    const int needed = PaintedTextWidth(col, row) + padding;
-    if (needed > columnWidth(col))
-        SetColWidth(col, needed);
+    const int text = PaintedTextWidth(col, row);
+    const int needed = text + padding;
+    const int span = columnSpan(row, col);
+    if (span <= 1) {
+        if (needed > columnWidth(col))
+            SetColWidth(col, needed);
+        return;
+    }
+    // A title merged across columns: the last shown of them takes what the
+    // title lacks, so that the others keep the widths their own texts asked.
+    if (text == 0)
+        return;
+    int spanned = 0;
+    int last = col;
+    for (int merged = col; merged < std::min(col + span, ColCount()); ++merged)
+        if (!isColumnHidden(merged)) {
+            spanned += columnWidth(merged);
+            last = merged;
+        }
+    if (needed > spanned)
+        SetColWidth(last, columnWidth(last) + needed - spanned);
 }
 
 void Grid::AutoSizeColumns(bool withFixed, int padding)

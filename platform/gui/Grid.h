@@ -96,11 +96,12 @@ class Grid : public QTableView {
     // From now on a cell given a text wider than its column widens the
     // column to the text plus `padding` (never narrows it), whether the text
     // is set or asked for at a repaint of the cell, its row or the grid:
-    // prices and volumes that grow after a sizing show whole. Merged cells
-    // are left out.
+    // prices and volumes that grow after a sizing show whole. A text merged
+    // across columns widens the last of them.
     void SetColumnsGrowToTexts(int padding) { growPadding_ = padding; }
-    // Widens a shown, unmerged column to the text of its cell in `row` plus
-    // `padding` when the text is wider; never narrows it.
+    // Widens a shown column to the text of its cell in `row` plus `padding`
+    // when the text is wider (the last of merged columns, when the text is
+    // wider than they are together); never narrows it.
     void WidenColumnToText(int col, int row, int padding);
     // The width that shows every shown column whole: the columns, the frame
     // and room for the vertical scroll bar, which a short grid may show.

@@ -7,11 +7,12 @@
 // are given a product the sim streams, as a user gives it, and are judged
 // with its quotes, chart and labels shown; the change of an order and the
 // administrator's limit dialogs are opened on an accessed account. The
-// windows a login opens by itself are judged as it leaves them: SINGLE1's
-// single window, and the single-window desktop of a login in Simple Style
-// with its tool bar's chart page, SINGLE1's maximised single window on it.
-// Each window must show its labels, buttons, check boxes, column headers and
-// title whole, with no text running into another control, no control lower
+// windows a login opens by itself are judged as it leaves them, then given
+// the product: SINGLE1's single window, and the single-window desktop of a
+// login in Simple Style with its tool bar's chart page, SINGLE1's maximised
+// single window on it. Each window must show its labels, buttons, check
+// boxes, column headers (a grid's fixed rows, or the title row it paints)
+// and title whole, with no text running into another control, no control lower
 // than its layout's least and none cut at the edge of the window or of a
 // panel around it, no grid narrower than its columns that cannot scroll to
 // them, inside the main window's client area or the screen and clear of the
@@ -158,12 +159,30 @@ void FillScreen(Form& main)
     LayoutSettle();
 }
 
-// The fixed rows of a grid are its column headers; a text wider than its
-// cell (or merged cells) is drawn cut with an ellipsis.
+// A grid without fixed rows may paint its own title row: its first row in
+// bold, or a title merged across its columns (the quote grids' "Last").
+bool PaintsTitleRow(const Grid& grid)
+{
+    if (grid.FixedRows() > 0 || grid.RowCount() == 0)
+        return false;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        if (grid.columnSpan(0, col) > 1 || (grid.StyleOf(col, 0).fontStyle & fsBold))
+            return true;
+    return false;
+}
+
+// The rows that title a grid's columns: its fixed rows, or the title row it paints.
+int TitleRows(const Grid& grid)
+{
+    return PaintsTitleRow(grid) ? 1 : grid.FixedRows();
+}
+
+// A title text wider than its cell (or merged cells) is drawn cut with an
+// ellipsis.
 void CutHeaders(const Grid& grid, std::vector<std::string>& faults)
 {
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    for (int row = 0; row < grid.FixedRows(); ++row)
+    for (int row = 0; row < TitleRows(grid); ++row)
         for (int col = 0; col < grid.ColCount(); ++col) {
             if (grid.IsHiddenColumn(col) || grid.ColWidth(col) <= 0 || grid.rowHeight(row) <= 0)
                 continue;
@@ -345,7 +364,7 @@ std::vector<QString> ShownTexts(const Form& window)
     }
     for (const Grid* grid : window.findChildren<Grid*>())
         if (grid->isVisibleTo(&window))
-            for (int row = 0; row < grid->FixedRows(); ++row)
+            for (int row = 0; row < TitleRows(*grid); ++row)
                 for (int col = 0; col < grid->ColCount(); ++col)
                     texts.push_back(grid->Model()->data(grid->Model()->index(row, col)).toString());
     for (const QHeaderView* header : window.findChildren<QHeaderView*>())
@@ -569,9 +588,9 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
         return refused;
     }
 
-    // The windows `desk`'s login opens, given the product and judged on each
-    // screen in each language; in Simple Style the chart page is chosen on
-    // the desktop's tool bar.
+    // The windows `desk`'s login opens, judged on each screen in each
+    // language as the login leaves them, then given the product; in Simple
+    // Style the chart page is chosen on the desktop's tool bar.
     void CheckLoginDesk(const LoginDesk& desk)
     {
         simpleStyle_ = desk.simpleStyle;
@@ -580,10 +599,18 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
             faults_["the login of " + name + " never finished"] = name;
             return;
         }
+        for (const bool withProduct : {false, true})
+            CheckLoginDeskScreens(name, withProduct);
+        SetLanguage(LANG_ENGLISH);
+        simpleStyle_ = false;
+    }
+
+    void CheckLoginDeskScreens(const std::string& name, bool withProduct)
+    {
         for (const LayoutScreen& screen : kLayoutScreens) {
             where_ = screen.name;
             SetLayoutScreen(screen.size);
-            if (desk.simpleStyle)
+            if (simpleStyle_)
                 FillScreen(*frmMain);
             for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
                 SetLanguage(language);
@@ -602,16 +629,14 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
                     if (!window)
                         continue;
                     const std::string id = window->metaObject()->className();
-                    if (!LoadProduct(*window))
+                    if (withProduct && !LoadProduct(*window))
                         faults_[id + " [" + name + " " + where_ + " " + std::to_string(language) +
                                 "] never showed " + kLayoutProduct] = id;
                     if (window)
-                        Note(id + " as " + name, *window);
+                        Note(id + " as " + name + (withProduct ? "" : " before a product"), *window);
                 }
             }
         }
-        SetLanguage(LANG_ENGLISH);
-        simpleStyle_ = false;
     }
 
     // The administrator's limit dialogs from the Admin menu, on a client

@@ -571,7 +571,9 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
 }
 
 // Texts that grow after a sizing widen their columns once the grid is told
-// to; a shorter text, a merged cell and a grid never told leave them alone.
+// to (a title merged across columns widens the last of them, so that the
+// columns together hold it); a shorter text and a grid never told leave
+// them alone.
 TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
 {
     const QString wide = QStringLiteral("1,234,567,890");
@@ -591,8 +593,9 @@ TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
         {"a wider text asked for at its row's repaint", true, Via::AskedAtRowRepaint, 1, wide, true},
         {"a wider text asked for at the grid's repaint", true, Via::AskedAtWholeRepaint, 1, wide, true},
         {"a shorter text", true, Via::Set, 1, QStringLiteral("1"), false},
-        {"a merged cell", true, Via::Set, 2, wide, false},
-        {"a merged cell repainted", true, Via::AskedAtRepaint, 2, wide, false},
+        {"a merged cell", true, Via::Set, 2, wide, true},
+        {"a merged cell repainted", true, Via::AskedAtRepaint, 2, wide, true},
+        {"a shorter text in a merged cell", true, Via::Set, 2, QStringLiteral("1"), false},
         {"a grid not told to", false, Via::Set, 1, wide, false},
         {"a grid not told to, repainted", false, Via::AskedAtRepaint, 1, wide, false},
         {"a grid not told to, repainted whole", false, Via::AskedAtWholeRepaint, 1, wide, false},
@@ -609,6 +612,7 @@ TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
         if (c.merged > 1)
             grid.MergeCells(1, 1, c.merged, 1);
         const int before = grid.ColWidth(1);
+        const int beforeNext = grid.ColWidth(2);
         if (c.via == Via::Set) {
             grid.SetCell(1, 1, c.text);
         } else {
@@ -626,10 +630,15 @@ TEST_F(GridTest, ColumnsGrowToTextsGivenAfterASizing)
             else
                 grid.RepaintCell(1, 1);
         }
-        if (c.widened)
+        if (c.widened && c.merged > 1) {
+            EXPECT_EQ(grid.ColWidth(1), before) << "the merged cell's first column";
+            EXPECT_EQ(grid.ColWidth(1) + grid.ColWidth(2), grid.TextWidth(c.text) + 4);
+        } else if (c.widened) {
             EXPECT_EQ(grid.ColWidth(1), grid.TextWidth(c.text) + 4);
-        else
+        } else {
             EXPECT_EQ(grid.ColWidth(1), before);
+            EXPECT_EQ(grid.ColWidth(2), beforeNext);
+        }
     }
 }
 
