@@ -151,7 +151,7 @@ void TfrmCtpArbOrderEntry::Register()
 }
 
 TfrmCtpArbOrderEntry::TfrmCtpArbOrderEntry(QWidget* owner)
-    : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
+    : Form({.style = qm::gui::FormStyle::MdiChild, .widensToLayout = true}, owner)
 {
     setObjectName("frmCtpArbOrderEntry");
     auto* layout = NewArbColumn(this, 2);

@@ -5,8 +5,9 @@
 // they open) at its default size; the classes DEMO1 may not open are opened
 // as DEALER1, and those still closed as AE1. The chart and quote windows
 // are given a product the sim streams, as a user gives it, and are judged
-// with its quotes, chart and labels shown; the change of an order and the
-// administrator's limit dialogs are opened on an accessed account. The
+// with its quotes, chart and labels shown; the Auto Spreader is given the
+// pair and the size a user's desktop brings back; the change of an order and
+// the administrator's limit dialogs are opened on an accessed account. The
 // windows a login opens by itself are judged as it leaves them, then given
 // the product: SINGLE1's single window, and the single-window desktop of a
 // login in Simple Style with its tool bar's chart page, SINGLE1's maximised
@@ -50,6 +51,7 @@
 
 #include "accounts/ui/Newsinglewin.h"
 #include "app/Folders.h"
+#include "base/ctpapi/Ctprecords.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartwindows.h"
@@ -57,6 +59,8 @@
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
+#include "ctp/Ctparb.h"
+#include "ctp/ui/Ctparborder.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -732,6 +736,24 @@ class WindowLayout : public qm::testsupport::ProgramStateTest {
                 const TDailyChart& chart = daily->Chart();
                 return chart.Product() == kLayoutProduct && !chart.QueryPending() && chart.Bars().size() > 1;
             });
+        }
+        if (auto* spreader = qobject_cast<TfrmCtpArbOrderEntry*>(&window)) {
+            // The pair and the size a user's desktop brings back: a futures
+            // leg against the product, as the demo's desktop holds it.
+            spreader->SetBounds(spreader->Left(), spreader->Top(), 900, 620);
+            TCTPArbPrice pair{};
+            qm::ctpapi::SetText(pair.YProdCode, "IF2601");
+            qm::ctpapi::SetText(pair.XProdCode, kLayoutProduct);
+            pair.YCodeType = kArbSourceCtp;
+            pair.XCodeType = kArbSourceOwn;
+            pair.MValue = 0.1;
+            pair.ExchangeRate = 1;
+            pair.YQty = pair.XQty = 1;
+            pair.YTimeBreak = pair.XTimeBreak = 1000;
+            pair.TimeZone[0][0] = pair.TimeZone[0][1] = kArbWholeDay;
+            spreader->SelectPair(pair);
+            return loaded(
+                [spreader] { return std::string(spreader->CurrentPair().XProdCode) == kLayoutProduct; });
         }
         if (auto* single = qobject_cast<TfrmNewSingleWin*>(&window)) {
             // Its ticket's product box, with the quotes shown beside the ticket.
