@@ -90,11 +90,16 @@ void TfrmLoginInfo::ShowLoginInfo()
     chkSkipInfo->setChecked(ReadSkipInfo(chkSkipInfo->isChecked()));
     if (chkSkipInfo->isChecked())
         return;
+    UpdateLanguage();
+    show();
+    raise();
+}
+
+void TfrmLoginInfo::UpdateLanguage()
+{
     ApplyLanguageTexts();
     if (TccLink)
         FillFromTradeLink();
-    show();
-    raise();
 }
 
 void TfrmLoginInfo::FillFromTradeLink()
@@ -131,6 +136,12 @@ void TfrmLoginInfo::chkSkipInfoClick()
 void TfrmLoginInfo::btnOKClick()
 {
     close();
+}
+
+void RecaptionLoginInfo()
+{
+    if (frmLoginInfo)
+        frmLoginInfo->UpdateLanguage();
 }
 
 void ShowLoginInfo()

@@ -22,6 +22,9 @@ class TfrmLoginInfo : public qm::gui::Form {
     // Fills the window from the trade link and shows it, unless the user
     // chose to skip it ("SkipInfo" in the root key's "Login" section).
     void ShowLoginInfo();
+    // The captions and the certificate's field names in the language in
+    // use, the fields read again from the trade link.
+    void UpdateLanguage();
 
     QLabel* pnlCompanyName;
     QPlainTextEdit* mmoText;
@@ -39,3 +42,5 @@ extern QPointer<TfrmLoginInfo> frmLoginInfo;
 
 // The login's hook: the window of the main form, made at its first use.
 void ShowLoginInfo();
+// A language switch: the window, shown or not, takes the language in use.
+void RecaptionLoginInfo();

@@ -13,6 +13,7 @@
 #include "links/Pricetick.h"
 #include "platform/gui/Registry.h"
 #include "session/Multiswitch.h"
+#include "session/ui/Logininfo.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Mainwin.h"
@@ -126,6 +127,9 @@ void BroadcastLanguage()
 {
     if (frmMain)
         frmMain->UpdateLanguage();
+    // The login's information box belongs to the login, outside the windows
+    // the window manager keeps.
+    RecaptionLoginInfo();
     Walk(LanguageEvent{});
     // A kept window changes with the others, hidden or not: it may be on
     // the screen now, and it shows again as it was left.

@@ -4,6 +4,7 @@
 // again in the language chosen while it was hidden.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "prices/ui/Pricequerydlg.h"
+#include "session/Loginhooks.h"
+#include "session/ui/Logininfo.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
 #include "tests/support/Programstate.h"
@@ -123,6 +126,25 @@ TEST_F(KeptWindows, FollowAChangeOfLanguageOnTheScreenAtOnceAndWhileHidden)
         window->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The login's information box, shown by the login and left on the screen,
+// changes with the other windows.
+TEST_F(KeptWindows, TheLoginInformationBoxFollowsAChangeOfLanguageOnTheScreen)
+{
+    SetLanguage(LANG_ENGLISH);
+    ASSERT_TRUE(LoginMainHooks.showLoginInfo);
+    LoginMainHooks.showLoginInfo();
+    ASSERT_TRUE(frmLoginInfo && frmLoginInfo->isVisible());
+    for (const int32_t language : {LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        EXPECT_EQ(frmLoginInfo->Caption().toStdString(), FindLangText(language, txt::LoginInformation));
+        EXPECT_EQ(frmLoginInfo->chkSkipInfo->text().toStdString(),
+                  FindLangText(language, txt::SkipInfoNextLogin));
+        EXPECT_EQ(frmLoginInfo->btnOK->text().toStdString(), FindLangText(language, txt::Ok));
+    }
+    frmLoginInfo->btnOK->click();
 }
 
 } // namespace
