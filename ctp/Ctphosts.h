@@ -10,6 +10,7 @@
 
 #include "base/ctpapi/Ctprecords.h"
 #include "base/seam/Seam.h"
+#include "core/Langtext.h"
 
 class TCtpDataLink;
 struct TCtpConfig;
@@ -129,6 +130,8 @@ class TCtpMainWindowHost {
     virtual ~TCtpMainWindowHost() = default;
     virtual void Open() {}
     virtual void SetStatusText(const std::string& /*utf8*/) {}
+    // A status of the table's, shown again in the language the user switches to.
+    virtual void SetStatusTextOf(TextId /*id*/) {}
 };
 inline qm::Seam<TCtpMainWindowHost> CtpMainWindowHost{"CtpMainWindowHost"};
 

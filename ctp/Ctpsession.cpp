@@ -58,7 +58,7 @@ int SendQueryStep(TCtpDataLink& data, int step)
     case 7:
         return CtpReqQryTrade();
     case 8:
-        ShowCtpStatus(GetLangText(txt::CtpReady));
+        CtpMainWindowHost->SetStatusTextOf(txt::CtpReady);
         return 0;
     case 9: {
         int result = CtpQueryNextMarginRate();

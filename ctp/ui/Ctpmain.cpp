@@ -263,6 +263,8 @@ void TfrmCTPMain::UpdateLanguage()
 {
     SetCaptions();
     ShowStatus();
+    if (statusTextId_ != txt::NoText)
+        sbrCtpMain->SetPanelText(0, qm::gui::LangText(statusTextId_));
     orderTbl_->UpdateLanguage();
     comTradeTbl_->UpdateLanguage();
     tradeTbl_->UpdateLanguage();
@@ -296,7 +298,14 @@ void TfrmCTPMain::ShowStatus()
 
 void TfrmCTPMain::SetStatusText(const QString& text)
 {
+    statusTextId_ = txt::NoText;
     sbrCtpMain->SetPanelText(0, text);
+}
+
+void TfrmCTPMain::SetStatusText(TextId id)
+{
+    statusTextId_ = id;
+    sbrCtpMain->SetPanelText(0, qm::gui::LangText(id));
 }
 
 QString TfrmCTPMain::StatusText() const

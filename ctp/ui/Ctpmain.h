@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Form.h"
 
 class QCheckBox;
@@ -47,6 +49,8 @@ class TfrmCTPMain : public qm::gui::Form {
     // " [NOT LOGGED IN]".
     void ShowStatus();
     void SetStatusText(const QString& text);
+    // A text of the table, which follows the language.
+    void SetStatusText(TextId id);
     QString StatusText() const;
     // Desktop key "CTPMAIN": WindowState, Left, Top, Width, Height,
     // ShowOrderTradeMsg.
@@ -111,4 +115,5 @@ class TfrmCTPMain : public qm::gui::Form {
     std::unique_ptr<TCtpSummaryTbl> summaryTbl_;
     std::unique_ptr<TCtpNetPosTbl> netPosTbl_;
     bool loggedInShown_ = false;
+    TextId statusTextId_ = txt::NoText;
 };

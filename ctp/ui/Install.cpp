@@ -94,6 +94,11 @@ class TCtpMainWindowAnswers final : public TCtpMainWindowHost {
         if (auto* window = qm::gui::FindMdiChild<TfrmCTPMain>())
             window->SetStatusText(qm::gui::FromUtf8(utf8));
     }
+    void SetStatusTextOf(TextId id) override
+    {
+        if (auto* window = qm::gui::FindMdiChild<TfrmCTPMain>())
+            window->SetStatusText(id);
+    }
 };
 
 // The paged message window, made once at start: the futures drains' order

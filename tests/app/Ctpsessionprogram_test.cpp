@@ -16,6 +16,7 @@
 
 #include "core/Clock.h"
 #include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpstore.h"
@@ -51,6 +52,16 @@ TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
     EXPECT_FALSE(logout->isEnabled());
     EXPECT_FALSE(logout->toolTip().isEmpty());
 
+    // The account window, open before the login as a user may have it.
+    QAction* accountItem = frmMain->MenuItem("mnuCTPAccInfo");
+    ASSERT_NE(accountItem, nullptr);
+    for (QObject* menu : accountItem->associatedObjects())
+        if (auto* shown = qobject_cast<QMenu*>(menu))
+            emit shown->aboutToShow();
+    accountItem->trigger();
+    auto* account = qm::gui::FindMdiChild<TfrmCTPMain>();
+    ASSERT_NE(account, nullptr);
+
     // What the login box sets and starts at Login.
     ASSERT_EQ(session.Login(), "");
 
@@ -59,6 +70,12 @@ TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
         [&] { return data->SessionState == 17 && data->InstrumentsLoaded && front.MdConnections() == 1; },
         poll));
     EXPECT_EQ(front.TradeConnections(), 1);
+    // The account window's status line follows a language switch.
+    ASSERT_TRUE(qm::testsupport::PollUntil([account] { return account->StatusText() == "CTP Ready"; }, poll));
+    SetLanguage(LANG_TRADITIONAL);
+    EXPECT_EQ(account->StatusText().toStdString(), "CTP 就緒");
+    SetLanguage(LANG_ENGLISH);
+    EXPECT_EQ(account->StatusText().toStdString(), "CTP Ready");
 
     openMenu();
     ASSERT_TRUE(logout->isEnabled());
@@ -71,10 +88,8 @@ TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
         [&] { return front.TradeConnections() == 0 && front.MdConnections() == 0; }, [] {}));
     openMenu();
     EXPECT_FALSE(logout->isEnabled()) << "nothing left to log out of";
-    // The login's completion opened the account window, which the logout
-    // leaves open and not logged in.
-    auto* account = qm::gui::FindMdiChild<TfrmCTPMain>();
-    ASSERT_NE(account, nullptr);
+    // The logout leaves the account window open and not logged in.
+    ASSERT_EQ(qm::gui::FindMdiChild<TfrmCTPMain>(), account);
     PollDataChg();
     EXPECT_EQ(account->Caption().toStdString(), "CTP Account Info [NOT LOGGED IN]");
     account->Close();

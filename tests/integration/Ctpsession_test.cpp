@@ -57,6 +57,7 @@ class SessionMainWindow final : public TCtpMainWindowHost {
     explicit SessionMainWindow(std::vector<std::string>& calls) : calls_(calls) {}
     void Open() override { calls_.push_back("Open"); }
     void SetStatusText(const std::string& text) override { calls_.push_back("Status " + text); }
+    void SetStatusTextOf(TextId id) override { calls_.push_back("Status " + std::string(GetLangText(id))); }
 
   private:
     std::vector<std::string>& calls_;
