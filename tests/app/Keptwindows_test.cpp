@@ -23,7 +23,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "prices/ui/Pricequerydlg.h"
-#include "session/Loginhooks.h"
 #include "session/ui/Logininfo.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
@@ -129,12 +128,13 @@ TEST_F(KeptWindows, FollowAChangeOfLanguageOnTheScreenAtOnceAndWhileHidden)
 }
 
 // The login's information box, shown by the login and left on the screen,
-// changes with the other windows.
+// changes with the other windows. The box is shown as the login's hook shows
+// it, through the function the session windows' installation hands the hook:
+// an earlier test's session reset may have emptied the hook itself.
 TEST_F(KeptWindows, TheLoginInformationBoxFollowsAChangeOfLanguageOnTheScreen)
 {
     SetLanguage(LANG_ENGLISH);
-    ASSERT_TRUE(LoginMainHooks.showLoginInfo);
-    LoginMainHooks.showLoginInfo();
+    ShowLoginInfo();
     ASSERT_TRUE(frmLoginInfo && frmLoginInfo->isVisible());
     for (const int32_t language : {LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
         SCOPED_TRACE(language);
