@@ -2398,9 +2398,11 @@ TEST_F(ChartWindows, ThePriceInfoWindowsChartProgramItemFeedsTheProductsLinesToT
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(feed.started, (std::vector<std::string>{"/opt/chart/vezuz-er.exe"}));
+    // Both ends up: a quote that changes while the terminal's end still
+    // connects is not sent, and nothing changes the quote again.
     ASSERT_TRUE(PollEvents([&] {
         program.Poll();
-        return program.Connected();
+        return program.Connected() && feed.Feed()->Link().IsConnected();
     }));
     SimCommand("price HSIZ6 20050 20045 20055 2");
     EXPECT_TRUE(PollEvents([&] {
